@@ -1,0 +1,108 @@
+#include "connection/serverlink.h"
+
+#include "connection/floodmeters.h"
+#include "connection/serverpacket.h"
+#include "support/testhelpers.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A loopback listener that keeps whatever the client sends.
+class Peer {
+ public:
+  Peer() {
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      conn = server.nextPendingConnection();
+      QObject::connect(conn, &QTcpSocket::readyRead, [this] { received += conn->readAll(); });
+    });
+  }
+  quint16 port() const { return server.serverPort(); }
+
+  QTcpServer server;
+  QTcpSocket *conn = nullptr;
+  QByteArray received;
+};
+
+struct Connected {
+  Peer peer;
+  ServerLink link;
+  FloodMeters meters;
+  FloodMeter room{5};
+
+  Connected() {
+    link.setFloodMeters(&meters);
+    meters.add(&room);
+    link.connectTo(QStringLiteral("127.0.0.1"), peer.port());
+    EXPECT_TRUE(waitUntil([&] { return link.state() == ServerLink::Connected && peer.conn; }));
+  }
+};
+
+}  // namespace
+
+TEST(ServerLink, ClosedSocketSendsNothing) {
+  ServerLink link;
+  FloodMeters meters;
+  FloodMeter room(5);
+  meters.add(&room);
+  link.setFloodMeters(&meters);
+  EXPECT_EQ(link.state(), ServerLink::Closed);
+  EXPECT_FALSE(link.SendPacket(QByteArrayView("6.1.0"), 1, 4));
+  EXPECT_EQ(room.value(), 0);
+}
+
+TEST(ServerLink, SendWhileConnectingEndsTheAttempt) {
+  Peer peer;
+  ServerLink link;
+  link.connectTo(QStringLiteral("127.0.0.1"), peer.port());
+  ASSERT_EQ(link.state(), ServerLink::Connecting);
+  EXPECT_FALSE(link.SendPacket(QByteArrayView("x"), 1, 4));
+  EXPECT_EQ(link.state(), ServerLink::Closed);
+}
+
+TEST(ServerLink, FramesGoOutWholeAndCountOnTheMeters) {
+  Connected c;
+  EXPECT_TRUE(c.link.SendPacket(QByteArrayView("Get"), 2, 2));
+  EXPECT_TRUE(c.link.SendPacket(QByteArrayView(""), 1, 10));
+  EXPECT_TRUE(c.link.SendPacket(QByteArrayView("bob:1"), 2, 16));  // typing report
+  EXPECT_TRUE(c.link.SendPacket(QStringLiteral("caf\u00e9 \u20ac"), 2, 7));
+
+  const QByteArray want = *BuildServerPacket("Get", 2, 2) + *BuildServerPacket("", 1, 10) +
+                          *BuildServerPacket("bob:1", 2, 16) + *BuildServerPacket("caf\xe9 \x80", 2, 7);
+  EXPECT_TRUE(waitUntil([&] { return c.peer.received.size() >= want.size(); }));
+  EXPECT_EQ(c.peer.received, want);
+  EXPECT_EQ(c.room.value(), 3);  // the typing report does not count
+}
+
+TEST(ServerLink, PeerCloseShowsClosingUntilClosed) {
+  Connected c;
+  c.peer.conn->close();
+  EXPECT_TRUE(waitUntil([&] { return c.link.state() == ServerLink::Closing; }));
+  EXPECT_FALSE(c.link.SendPacket(QByteArrayView("x"), 1, 4));
+  EXPECT_EQ(c.link.state(), ServerLink::Closed);
+  EXPECT_EQ(c.room.value(), 0);
+}
+
+TEST(ServerLink, RefusedConnectionShowsError) {
+  quint16 port;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+  }
+  ServerLink link;
+  link.connectTo(QStringLiteral("127.0.0.1"), port);
+  EXPECT_TRUE(waitUntil([&] { return link.state() == ServerLink::Error; }));
+  link.close();
+  EXPECT_EQ(link.state(), ServerLink::Closed);
+}
+
+TEST(ServerLink, MessageNumbersOutOfRangeAreNotSent) {
+  Connected c;
+  EXPECT_FALSE(c.link.SendPacket(QByteArrayView("x"), 70000, 1));
+  EXPECT_EQ(c.room.value(), 0);
+}

@@ -1,0 +1,36 @@
+#include "foundation/cp1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(Cp1252, EveryByteSurvivesTextAndBack) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  const QString text = cp1252::toText(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_EQ(cp1252::toWire(text), all);
+}
+
+TEST(Cp1252, MapsBothWays) {
+  struct Case {
+    QString text;
+    QByteArray wire;
+  };
+  const Case cases[] = {
+      {QStringLiteral("abc"), "abc"},
+      {QString(QChar(0x20AC)), "\x80"},                       // euro sign
+      {QString(QChar(0x2019)), "\x92"},                       // right quote
+      {QString(QChar(0x00B3)), "\xB3"},                       // the rank mark "³"
+      {QString(QChar(0x0178)), "\x9F"},
+      {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QByteArray("a\0b", 3)},  // NUL stays
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cp1252::toWire(c.text), c.wire) << c.text.toStdString();
+    EXPECT_EQ(cp1252::toText(c.wire), c.text) << c.text.toStdString();
+  }
+}
+
+TEST(Cp1252, CharactersWithoutAByteBecomeOneQuestionMark) {
+  EXPECT_EQ(cp1252::toWire(QString::fromUtf8("x\u4E2Dy")), "x?y");
+  // An emoji is two UTF-16 units but one character.
+  EXPECT_EQ(cp1252::toWire(QString::fromUtf8("a\U0001F600b")), "a?b");
+}
