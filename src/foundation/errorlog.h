@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The error log's contents, apart from the window that shows them, so code
+// without widgets can report errors and tests can read what was reported.
+class ErrorLog : public QObject {
+  Q_OBJECT
+ public:
+  explicit ErrorLog(QObject *parent = nullptr) : QObject(parent) {}
+
+  // "(" time ") ~ " message CR LF, the time as "H:MM:SS AM/PM".
+  static QString formatEntry(const QDateTime &when, const QString &message);
+
+  // Appends one entry; a non-empty title replaces the heading's title.
+  void ShowErrorLog(const QString &message, const QString &title = {});
+
+  QString text() const { return m_text; }
+  QString title() const { return m_title; }
+  int count() const { return m_count; }
+  // The window's Close: the log empties; the heading keeps its title.
+  void clear();
+
+ Q_SIGNALS:
+  // A window shows itself, plays the error sound and scrolls to the end.
+  void entryAdded(const QString &entry, const QString &title);
+  void cleared();
+
+ private:
+  QString m_text;
+  QString m_title;
+  int m_count = 0;
+};
