@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: text values by section and key under
+// "Tavemo". With TAVEMO_HOME set, the store is a file in that folder, so
+// tests and side-by-side instances each keep their own.
+namespace SettingsStore {
+
+// The stored text, or `fallback` when the key is missing.
+QString read(const QString &section, const QString &key, const QString &fallback = {});
+// False when the store could not be written; the old value then stays.
+bool write(const QString &section, const QString &key, const QString &value);
+void remove(const QString &section, const QString &key);
+bool contains(const QString &section, const QString &key);
+
+}  // namespace SettingsStore
+
+// The program's own folder for data files ("smiles", "downloaded", "schemes",
+// "sounds", the list files): TAVEMO_HOME, or the per-user data folder.
+QString AppFolder();
+// AppFolder() + "/" + name.
+QString AppPath(const QString &name);
