@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <memory>
 
@@ -48,6 +49,10 @@ bool contains(const QString &section, const QString &key) {
   auto s = openStore();
   s->beginGroup(section);
   return s->contains(key);
+}
+
+QString folderKey(const QString &prefix) {
+  return prefix + QString::fromLatin1(QUrl::toPercentEncoding(AppFolder()));
 }
 
 }  // namespace SettingsStore

@@ -14,6 +14,11 @@ bool write(const QString &section, const QString &key, const QString &value);
 void remove(const QString &section, const QString &key);
 bool contains(const QString &section, const QString &key);
 
+// A key made of `prefix` and the program folder, so every data folder keeps
+// its own value ("nick", "UserString"). The path is percent-encoded: a "/"
+// would otherwise open a subgroup.
+QString folderKey(const QString &prefix);
+
 }  // namespace SettingsStore
 
 // The program's own folder for data files ("smiles", "downloaded", "schemes",

@@ -22,3 +22,14 @@ TEST(SettingsStore, ValuesSurviveByHomeFolderAndSection) {
   EXPECT_FALSE(SettingsStore::contains(QStringLiteral("Sounds"), QStringLiteral("bold")));
   qunsetenv("TAVEMO_HOME");
 }
+
+TEST(SettingsStore, FolderKeysDifferByFolderAndHoldNoSlash) {
+  qputenv("TAVEMO_HOME", "/tmp/a b/one");
+  const QString one = SettingsStore::folderKey(QStringLiteral("nick"));
+  qputenv("TAVEMO_HOME", "/tmp/a b/two");
+  const QString two = SettingsStore::folderKey(QStringLiteral("nick"));
+  qunsetenv("TAVEMO_HOME");
+  EXPECT_NE(one, two);
+  EXPECT_TRUE(one.startsWith(QStringLiteral("nick")));
+  EXPECT_FALSE(one.contains(QLatin1Char('/')));
+}
