@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Where saved passwords live. Answers come later through the callbacks; an
+// empty optional means "no password known" (none stored, or no keyring).
+class SecretStore : public QObject {
+  Q_OBJECT
+ public:
+  using ReadDone = std::function<void(std::optional<QString>)>;
+  using WriteDone = std::function<void(bool stored)>;
+
+  using QObject::QObject;
+  ~SecretStore() override = default;
+
+  virtual void readPassword(const QString &key, ReadDone done) = 0;
+  virtual void writePassword(const QString &key, const QString &password, WriteDone done = {}) = 0;
+  virtual void deletePassword(const QString &key) = 0;
+};
+
+// The desktop keyring. A keyring that fails or does not answer within a few
+// seconds counts as absent: nothing is stored and reads give no password.
+class KeychainSecretStore : public SecretStore {
+  Q_OBJECT
+ public:
+  explicit KeychainSecretStore(QObject *parent = nullptr);
+
+  void readPassword(const QString &key, ReadDone done) override;
+  void writePassword(const QString &key, const QString &password, WriteDone done = {}) override;
+  void deletePassword(const QString &key) override;
+
+  static constexpr int kTimeoutMs = 3000;
+};
+
+// In memory, for tests; `available` false behaves as a missing keyring.
+class MemorySecretStore : public SecretStore {
+  Q_OBJECT
+ public:
+  using SecretStore::SecretStore;
+
+  void readPassword(const QString &key, ReadDone done) override;
+  void writePassword(const QString &key, const QString &password, WriteDone done = {}) override;
+  void deletePassword(const QString &key) override;
+
+  bool available = true;
+  QHash<QString, QString> secrets;
+};
