@@ -1,0 +1,231 @@
+#include "foundation/installerdownload.h"
+
+#include "foundation/clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace {
+
+bool isWebScheme(const QString &scheme) {
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The server's reason phrase is outside text: shown plain and kept short.
+QString shortReason(const QVariant &reason) {
+  return QString::fromLatin1(reason.toByteArray().left(80)).simplified();
+}
+
+}  // namespace
+
+InstallerDownload::InstallerDownload(QObject *parent)
+    : QObject(parent), m_network(std::make_unique<QNetworkAccessManager>()) {
+  m_watchdog.setSingleShot(true);
+  connect(&m_watchdog, &QTimer::timeout, this, [this] {
+    fail(Failure::TimedOut,
+         tr("The server sent nothing for %1 seconds; the download was stopped.").arg(m_timeoutMs / 1000));
+  });
+}
+
+InstallerDownload::~InstallerDownload() {
+  endReply();
+}
+
+bool InstallerDownload::start(const QString &link, const QString &targetPath) {
+  endReply();
+  m_file.reset();
+  m_failure = Failure::None;
+  m_failureText.clear();
+  m_received = 0;
+  m_total = 0;
+  m_httpStatus = 0;
+  m_headerAccepted = false;
+  m_redirects = 0;
+  m_targetPath = targetPath;
+  m_url = QUrl(link.trimmed());
+  m_startedAt = Clock::now();
+
+  if (!m_url.isValid() || !isWebScheme(m_url.scheme()) || m_url.host().isEmpty() || m_url.path().isEmpty()) {
+    fail(Failure::BadLink, tr("The download link is not an http or https link to a file."));
+    return false;
+  }
+
+  QDir().mkpath(QFileInfo(targetPath).absolutePath());
+  m_file = std::make_unique<QSaveFile>(targetPath);
+  if (!m_file->open(QIODevice::WriteOnly)) {
+    fail(Failure::WriteFailed,
+         tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(targetPath)));
+    return false;
+  }
+
+  QNetworkRequest request(m_url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+  request.setRawHeader("Accept", "*.*, */*");
+  request.setRawHeader("User-Agent", "Downloader");
+  request.setRawHeader("Referer", m_url.host(QUrl::FullyEncoded).toLatin1());
+  // Ask for the bytes as stored, so Content-Length counts what we write.
+  request.setRawHeader("Accept-Encoding", "identity");
+
+  m_reply = m_network->get(request);
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, &InstallerDownload::onMetaData);
+  connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
+  connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
+  connect(m_reply, &QNetworkReply::redirected, this, &InstallerDownload::onRedirected);
+  m_watchdog.start(Clock::interval(m_timeoutMs));
+  setState(State::Connecting);
+  return true;
+}
+
+void InstallerDownload::cancel() {
+  if (!isRunning()) return;
+  endReply();
+  m_file.reset();
+  m_failure = Failure::None;
+  m_failureText = tr("The download was cancelled.");
+  setState(State::Cancelled);
+}
+
+void InstallerDownload::onRedirected(const QUrl &url) {
+  const QUrl next = m_url.resolved(url);
+  const bool sameHost = next.host().compare(m_url.host(), Qt::CaseInsensitive) == 0;
+  const bool downgrade = m_url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
+  if (!sameHost || !isWebScheme(next.scheme()) || downgrade) {
+    fail(Failure::ForeignRedirect,
+         tr("The server sent the download to another address; it was not followed."));
+    return;
+  }
+  if (++m_redirects > kMaxRedirects) {
+    fail(Failure::HttpStatus, tr("The server redirected the download too many times."));
+    return;
+  }
+  m_url = next;
+  m_watchdog.start(Clock::interval(m_timeoutMs));
+  Q_EMIT m_reply->redirectAllowed();
+}
+
+void InstallerDownload::onMetaData() {
+  m_watchdog.start(Clock::interval(m_timeoutMs));
+  const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (!finalHeader(status) || status > 299) return;  // an error status is judged when the reply ends
+  acceptHeader();
+}
+
+bool InstallerDownload::finalHeader(int status) const {
+  // Between redirects the reply reports a provisional 1xx status.
+  if (status < 200) return false;
+  // A redirect's own header; the redirected signal decides about it.
+  return !(status >= 300 && status < 400 && m_reply->hasRawHeader("Location"));
+}
+
+bool InstallerDownload::acceptHeader() {
+  if (m_headerAccepted) return true;
+  m_httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (m_httpStatus < 200) {
+    fail(Failure::Network, tr("The server gave no answer."));
+    return false;
+  }
+  if (m_httpStatus > 299) {
+    const QString reason = shortReason(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute));
+    fail(Failure::HttpStatus,
+         tr("The server answered %1 %2; nothing was saved.").arg(m_httpStatus).arg(reason).simplified());
+    return false;
+  }
+  const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  if (!length.isValid() || length.toLongLong() < 0) {
+    fail(Failure::NoLength, tr("The server did not say how large the file is, so it cannot be checked."));
+    return false;
+  }
+  if (length.toLongLong() == 0) {
+    fail(Failure::EmptyFile, tr("The server sent an empty file."));
+    return false;
+  }
+  m_total = length.toLongLong();
+  m_headerAccepted = true;
+  setState(State::Receiving);
+  Q_EMIT progress(m_received, m_total);
+  return true;
+}
+
+void InstallerDownload::onReadyRead() {
+  if (!m_reply) return;
+  m_watchdog.start(Clock::interval(m_timeoutMs));
+  if (!m_headerAccepted) {
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!finalHeader(status)) return;
+    // An error page is dropped; aborting here would race Qt's own error report.
+    if (status > 299) {
+      m_reply->readAll();
+      return;
+    }
+  }
+  if (!acceptHeader()) return;
+  const QByteArray data = m_reply->readAll();
+  if (data.isEmpty()) return;
+  if (m_received + data.size() > m_total) {
+    fail(Failure::TooLong, tr("The server sent more than the %1 bytes it announced.").arg(m_total));
+    return;
+  }
+  if (m_file->write(data) != data.size()) {
+    fail(Failure::WriteFailed,
+         tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(m_targetPath)));
+    return;
+  }
+  m_received += data.size();
+  Q_EMIT progress(m_received, m_total);
+}
+
+void InstallerDownload::onFinished() {
+  if (!m_reply || !isRunning()) return;
+  m_watchdog.stop();
+  const QNetworkReply::NetworkError error = m_reply->error();
+  const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (!answered && error != QNetworkReply::NoError) {
+    fail(Failure::Network, tr("The download failed: %1.").arg(m_reply->errorString()));
+    return;
+  }
+  if (!acceptHeader()) return;
+  onReadyRead();
+  if (!isRunning()) return;
+  if (m_received < m_total) {
+    fail(Failure::EarlyClose, tr("The connection closed after %1 of %2 bytes; the download is incomplete.")
+                                  .arg(m_received)
+                                  .arg(m_total));
+    return;
+  }
+  if (!m_file->commit()) {
+    fail(Failure::WriteFailed,
+         tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(m_targetPath)));
+    return;
+  }
+  m_file.reset();
+  endReply();
+  setState(State::Complete);
+}
+
+void InstallerDownload::fail(Failure failure, const QString &text) {
+  endReply();
+  m_file.reset();  // an uncommitted save file takes its temporary file with it
+  m_failure = failure;
+  m_failureText = text;
+  setState(State::Failed);
+}
+
+void InstallerDownload::endReply() {
+  m_watchdog.stop();
+  if (!m_reply) return;
+  QNetworkReply *reply = m_reply;
+  m_reply = nullptr;
+  disconnect(reply, nullptr, this, nullptr);
+  if (reply->isRunning()) reply->abort();
+  reply->deleteLater();
+}
+
+void InstallerDownload::setState(State state) {
+  m_state = state;
+  Q_EMIT stateChanged(state);
+}

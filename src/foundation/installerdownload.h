@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+
+// Fetches the new installer from the link the chat server sent. The file is
+// written to a temporary file beside the target and only takes the target's
+// name when the reply was a 2xx with a length and every byte arrived. It is
+// never started: the member decides what to do with it.
+class InstallerDownload : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { Idle, Connecting, Receiving, Complete, Failed, Cancelled };
+  enum class Failure {
+    None,
+    BadLink,          // not an http or https link to a file
+    HttpStatus,       // any answer but 2xx, or too many redirects
+    NoLength,         // no Content-Length, so completion cannot be checked
+    EmptyFile,        // a length of 0
+    TooLong,          // more bytes than the length said
+    EarlyClose,       // the connection ended before the last byte
+    ForeignRedirect,  // a redirect to another host or to plain http
+    TimedOut,         // nothing arrived for the timeout
+    Network,          // host not found, refused, reset ...
+    WriteFailed,      // the file could not be written or renamed
+  };
+
+  explicit InstallerDownload(QObject *parent = nullptr);
+  ~InstallerDownload() override;
+
+  // Starts a new download, ending any running one first. False (and the
+  // Failed state) when the link cannot be used.
+  bool start(const QString &link, const QString &targetPath);
+  // Stops a running download; what was received is thrown away.
+  void cancel();
+
+  State state() const { return m_state; }
+  Failure failure() const { return m_failure; }
+  // One sentence for the member; empty unless Failed or Cancelled.
+  QString failureText() const { return m_failureText; }
+  bool isRunning() const { return m_state == State::Connecting || m_state == State::Receiving; }
+
+  qint64 received() const { return m_received; }
+  // The announced length; 0 until the header has arrived.
+  qint64 total() const { return m_total; }
+  // When the request went out (Clock::now()).
+  QDateTime startedAt() const { return m_startedAt; }
+  QString targetPath() const { return m_targetPath; }
+  int httpStatus() const { return m_httpStatus; }
+
+  // Silence after which the download fails, in unscaled milliseconds.
+  void setTimeout(int ms) { m_timeoutMs = ms; }
+  static constexpr int kDefaultTimeoutMs = 60000;
+  static constexpr int kMaxRedirects = 5;
+
+ Q_SIGNALS:
+  void stateChanged(InstallerDownload::State state);
+  void progress(qint64 received, qint64 total);
+
+ private:
+  void onMetaData();
+  void onReadyRead();
+  void onFinished();
+  void onRedirected(const QUrl &url);
+  bool finalHeader(int status) const;
+  bool acceptHeader();
+  void fail(Failure failure, const QString &text);
+  void endReply();
+  void setState(State state);
+
+  std::unique_ptr<QNetworkAccessManager> m_network;
+  QPointer<QNetworkReply> m_reply;
+  std::unique_ptr<QSaveFile> m_file;
+  QTimer m_watchdog;
+  QUrl m_url;
+  QString m_targetPath;
+  State m_state = State::Idle;
+  Failure m_failure = Failure::None;
+  QString m_failureText;
+  QDateTime m_startedAt;
+  qint64 m_received = 0;
+  qint64 m_total = 0;
+  int m_httpStatus = 0;
+  bool m_headerAccepted = false;
+  int m_redirects = 0;
+  int m_timeoutMs = kDefaultTimeoutMs;
+};
