@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
 #include <QStringView>
 #include <QTcpSocket>
+#include <QTimer>
 
 class FloodMeters;
 
-// The one connection to the chat server. Callers see the socket states the
-// client reacts to as numbers, and every message goes out through SendPacket.
+// The one connection to the chat server, as the client sees it: the socket
+// states as numbers, the socket's errors as the client's error numbers (see
+// linkerrors.h), and every message going out through SendPacket. The event
+// handling on top of it is ServerConnection's.
 class ServerLink : public QObject {
   Q_OBJECT
  public:
@@ -28,9 +32,19 @@ class ServerLink : public QObject {
   explicit ServerLink(QObject *parent = nullptr);
 
   int state() const;
+  // Starts connecting and returns at once; the outcome arrives as
+  // connected() or socketError(). A host text that cannot be an address
+  // fails with error 87; an attempt that takes too long with 10060.
   void connectTo(const QString &host, quint16 port);
-  // Closing on our side raises no close event.
+  // Closing on our side raises no event.
   void close();
+
+  // Changes with every connectTo() and close(), so a reader can tell that
+  // the connection it was reading has gone.
+  quint64 attempt() const { return m_attempt; }
+  QString remoteHost() const { return m_host; }
+  quint16 remotePort() const { return m_port; }
+  void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
   void setFloodMeters(FloodMeters *meters) { m_meters = meters; }
   void setPacketTag(int tag) { m_tag = tag; }
@@ -42,12 +56,31 @@ class ServerLink : public QObject {
   // report (subtype 16) counts on the flood meters.
   bool SendPacket(QByteArrayView payload, int type, int subtype);
   bool SendPacket(QStringView text, int type, int subtype);
+  // Unframed bytes, for the proxy request.
+  bool sendRaw(QByteArrayView bytes);
+  // Everything received and not yet taken.
+  QByteArray takeAll();
 
   QTcpSocket *socket() { return &m_socket; }
 
+ Q_SIGNALS:
+  void connected();
+  void dataArrived();
+  // The peer closed the connection (not raised by close()).
+  void peerClosed();
+  void socketError(int number, const QString &description);
+
  private:
+  void fail(int number, const QString &description);
+
   QTcpSocket m_socket;
+  QTimer m_connectTimer;
+  QTimer m_badAddress;
   FloodMeters *m_meters = nullptr;
+  QString m_host;
+  quint16 m_port = 0;
+  quint64 m_attempt = 0;
+  int m_connectTimeoutMs = 30000;
   int m_tag = 20;
   bool m_errored = false;
   bool m_peerClosed = false;

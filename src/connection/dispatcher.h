@@ -1,0 +1,67 @@
+#pragma once
+
+#include "connection/serverpacket.h"
+#include "connection/wirefields.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <type_traits>
+
+class ErrorLog;
+
+// Routes every whole server message to the one handler registered for its
+// (type, subtype). Subsystems register the messages they own when the
+// program starts; a catalogue pair without a handler is received and
+// ignored, and a pair outside the catalogue is ignored too.
+//
+// A handler that fails is reported with one error-log entry and the next
+// message is handled as usual: the frame was already taken from the
+// stream, so the stream stays in step. Handlers may be re-entered.
+class Dispatcher {
+ public:
+  using Handler = std::function<StepResult(QByteArrayView payload)>;
+
+  explicit Dispatcher(ErrorLog *log = nullptr) : m_log(log) {}
+  void setErrorLog(ErrorLog *log) { m_log = log; }
+
+  // Replaces the pair's handler; false for a pair outside the catalogue.
+  bool setHandler(int type, int subtype, Handler handler);
+  void removeHandler(int type, int subtype);
+  bool hasHandler(int type, int subtype) const;
+
+  // Registers a typed handler: the message's parser runs first; a refused
+  // payload never reaches `f`. `f` returns void or StepResult.
+  template <typename Msg, typename F>
+  bool on(F f) {
+    return setHandler(Msg::kType, Msg::kSubtype, [f = std::move(f)](QByteArrayView payload) -> StepResult {
+      Parsed<Msg> parsed = Msg::parse(payload);
+      if (parsed.value) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, const Msg &>>) {
+          f(*parsed.value);
+        } else {
+          if (StepResult r = f(*parsed.value)) return r;
+        }
+      }
+      return parsed.failure;
+    });
+  }
+
+  // The sixty (type, subtype) pairs the client handles.
+  static bool isCataloguePair(int type, int subtype);
+
+  void DispatchServerPacket(const ServerPacket &packet);
+
+  // The error-log text of a failed message: description, CR LF, "Data: ",
+  // type, subtype and the first 30 payload characters with code 0 shown as
+  // "0". Passwords (1/9, 3/3) are masked.
+  static QString failureText(const Failure &failure, int type, int subtype, QByteArrayView payload);
+
+ private:
+  void report(const Failure &failure, int type, int subtype, QByteArrayView payload);
+
+  ErrorLog *m_log = nullptr;
+  QHash<int, Handler> m_handlers;  // key: type * 65536 + subtype
+};

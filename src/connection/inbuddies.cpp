@@ -1,0 +1,66 @@
+#include "connection/inbuddies.h"
+
+namespace in {
+
+Parsed<BuddyRoster> BuddyRoster::parse(QByteArrayView payload) {
+  BuddyRoster m;
+  if (!payload.contains(':')) return Parsed<BuddyRoster>::ok(m);
+  for (const QByteArray &item : wire::split(payload, ':')) {
+    if (item.isEmpty()) continue;
+    const auto parts = wire::split(item, '.', 2);
+    Entry e = parts.size() < 2 ? Entry{QString::fromLatin1(kDefaultGroup), cp1252::toText(parts[0])}
+                               : Entry{cp1252::toText(parts[0]), cp1252::toText(parts[1])};
+    // A node needs a key: entries with an empty group or nick are dropped.
+    if (e.group.isEmpty() || e.nick.isEmpty()) continue;
+    m.entries.append(e);
+  }
+  return Parsed<BuddyRoster>::ok(m);
+}
+
+QString BuddyStatusChanged::wrapAwayText(const QString &t) {
+  constexpr int kLine = 20;
+  if (t.size() < kLine) return t;
+  const QString second = t.size() >= 35 ? t.mid(kLine, kLine) : t.mid(kLine);
+  return t.left(kLine) + QStringLiteral("\r\n  ") + second;
+}
+
+Parsed<BuddyStatusChanged> BuddyStatusChanged::parse(QByteArrayView payload) {
+  BuddyStatusChanged m;
+  QList<QByteArray> records;
+  if (payload.contains(':')) {
+    m.quiet = true;
+    for (const QByteArray &r : wire::split(payload, ':')) {
+      if (!r.isEmpty()) records.append(r);
+    }
+  } else {
+    records.append(payload.toByteArray());
+  }
+  for (const QByteArray &r : records) {
+    const wire::Fields f(r, ';', 7);
+    std::optional<Failure> failure;
+    QString v[7];
+    for (int i = 0; i < 7; ++i) v[i] = f.text(i, failure).value_or(QString());
+    if (failure) return Parsed<BuddyStatusChanged>::partial(m, *failure);
+    m.records.append({v[0], v[1], v[2], v[3], v[4], v[5], wrapAwayText(v[6])});
+  }
+  return Parsed<BuddyStatusChanged>::ok(m);
+}
+
+Parsed<AwayChanged> AwayChanged::parse(QByteArrayView payload) {
+  const wire::Fields f(payload, ';', 2);
+  std::optional<Failure> failure;
+  const auto state = f.text(0, failure);
+  if (failure) return Parsed<AwayChanged>::fail(*failure);
+  AwayChanged m;
+  if (*state == u"True") {
+    const auto text = f.text(1, failure);
+    if (failure) return Parsed<AwayChanged>::fail(*failure);
+    m.state = State::Away;
+    m.awayText = *text;
+  } else if (*state == u"False") {
+    m.state = State::Back;
+  }
+  return Parsed<AwayChanged>::ok(m);
+}
+
+}  // namespace in

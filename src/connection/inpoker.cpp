@@ -1,0 +1,232 @@
+#include "connection/inpoker.h"
+
+#include <limits>
+
+namespace in {
+namespace {
+
+// Reads fields of one payload and keeps the first failure.
+class Reader {
+ public:
+  Reader(QByteArrayView text, char sep, int limit = 0) : m_f(text, sep, limit) {}
+
+  QString text(int i) { return m_f.text(i, m_failure).value_or(QString()); }
+  QByteArray raw(int i) {
+    if (!m_f.has(i) && !m_failure) m_failure = Failure::missingField(i);
+    return m_f.raw(i);
+  }
+  double amount(int i) { return static_cast<double>(whole(i)); }
+  qint64 whole(int i) {
+    const QByteArray r = raw(i);
+    if (m_failure) return 0;
+    const auto v = wire::toWholeFloor(r);
+    if (!v) m_failure = Failure::notANumber(cp1252::toText(r));
+    return v.value_or(0);
+  }
+  // A seat, card or flag: a whole number that fits a signed 16-bit value.
+  int small(int i) {
+    const qint64 v = whole(i);
+    if (!m_failure && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
+      m_failure = Failure::outOfRange(QString::number(v));
+    return m_failure ? 0 : static_cast<int>(v);
+  }
+  const std::optional<Failure> &failure() const { return m_failure; }
+
+ private:
+  wire::Fields m_f;
+  std::optional<Failure> m_failure;
+};
+
+template <typename T>
+Parsed<T> result(T m, const Reader &r) {
+  return r.failure() ? Parsed<T>::fail(*r.failure()) : Parsed<T>::ok(std::move(m));
+}
+
+}  // namespace
+
+SeatList SeatList::parse(QByteArrayView field) {
+  SeatList list;
+  for (const QByteArray &record : wire::split(field, wire::kSep3)) {
+    if (record.isEmpty()) continue;
+    Reader r(record, wire::kSep2, 4);
+    SeatRecord s;
+    s.nick = r.text(0);
+    s.seat = r.small(1);
+    s.cash = r.amount(2);
+    const QByteArray flag = r.raw(3);
+    if (!r.failure() && (s.seat < 1 || s.seat > 8)) {
+      list.failure = Failure::outOfRange(QString::number(s.seat));
+      return list;
+    }
+    if (r.failure()) {
+      list.failure = r.failure();
+      return list;
+    }
+    const auto inHand = wire::toTruth(flag);
+    if (!inHand) {
+      list.failure = Failure::notATruthValue(cp1252::toText(flag));
+      return list;
+    }
+    s.inHand = *inHand;
+    list.seats.append(s);
+  }
+  return list;
+}
+
+Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 6);
+  TableOpened m;
+  m.table = r.text(0);
+  m.description = r.text(1);
+  const QByteArray seats = r.raw(2);
+  m.pot = r.amount(4);
+  const QByteArray turn = r.raw(5);
+  if (r.failure()) return Parsed<TableOpened>::fail(*r.failure());
+  SeatList list = SeatList::parse(seats);
+  m.seats = list.seats;
+  if (list.failure) return Parsed<TableOpened>::partial(m, *list.failure);
+  const auto seat = wire::toWholeFloor(turn);
+  if (!seat) return Parsed<TableOpened>::partial(m, Failure::notANumber(cp1252::toText(turn)));
+  m.turnSeat = static_cast<int>(std::clamp<qint64>(*seat, -1, 8));
+  return Parsed<TableOpened>::ok(m);
+}
+
+template <int Subtype>
+Parsed<TableSeats<Subtype>> TableSeats<Subtype>::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 2);
+  TableSeats m;
+  const QByteArray seats = r.raw(0);
+  m.table = r.text(1);
+  if (r.failure()) return Parsed<TableSeats>::fail(*r.failure());
+  SeatList list = SeatList::parse(seats);
+  m.seats = list.seats;
+  if (list.failure) return Parsed<TableSeats>::partial(m, *list.failure);
+  return Parsed<TableSeats>::ok(m);
+}
+template struct TableSeats<2>;
+template struct TableSeats<3>;
+
+Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
+  TableListing m;
+  for (const QByteArray &row : wire::split(payload, wire::kSep2)) {
+    if (row.isEmpty()) continue;
+    Reader r(row, wire::kSep1, 4);
+    Row out;
+    const QByteArray players = r.raw(0);
+    out.name = r.text(1);
+    out.description = r.text(2);
+    const QByteArray flag = r.raw(3);
+    if (r.failure()) return Parsed<TableListing>::partial(m, *r.failure());
+    const auto isProtected = wire::toTruth(flag);
+    if (!isProtected) return Parsed<TableListing>::partial(m, Failure::notATruthValue(cp1252::toText(flag)));
+    out.isProtected = *isProtected;
+    // The count matters only for unprotected tables.
+    const auto count = wire::toNumber(players);
+    if (!count && !out.isProtected)
+      return Parsed<TableListing>::partial(m, Failure::notANumber(cp1252::toText(players)));
+    out.players = count.value_or(0);
+    m.rows.append(out);
+  }
+  return Parsed<TableListing>::ok(m);
+}
+
+Parsed<TableText> TableText::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 3);
+  TableText m{r.text(0), r.text(1), r.text(2)};
+  return result(m, r);
+}
+
+Parsed<TableDealt> TableDealt::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1);
+  TableDealt m;
+  m.table = r.text(0);
+  if (r.failure()) return Parsed<TableDealt>::fail(*r.failure());
+  Reader cards(payload, wire::kSep1);
+  Deal d{cards.small(1), cards.small(2), cards.small(4)};
+  if (!cards.failure()) m.deal = d;
+  return Parsed<TableDealt>::ok(m);
+}
+
+Parsed<TableBoard> TableBoard::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1);
+  TableBoard m;
+  m.table = r.text(0);
+  m.stage = r.text(1);
+  if (m.stage == u"1") {
+    m.cards = {r.small(2), r.small(3), r.small(4)};
+  } else if (m.stage == u"2" || m.stage == u"3") {
+    m.cards = {r.small(2)};
+  }
+  return result(m, r);
+}
+
+Parsed<TablePot> TablePot::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 2);
+  TablePot m;
+  m.table = r.text(0);
+  m.pot = r.amount(1);
+  return result(m, r);
+}
+
+Parsed<TableBetShown> TableBetShown::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 4);
+  TableBetShown m;
+  m.table = r.text(0);
+  m.amount = r.amount(1);
+  m.nick = r.text(2);
+  m.action = r.text(3);
+  return result(m, r);
+}
+
+Parsed<TableFolded> TableFolded::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1);
+  TableFolded m{r.text(0), r.text(1)};
+  return result(m, r);
+}
+
+Parsed<TableNewHand> TableNewHand::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1);
+  TableNewHand m{r.text(0)};
+  return result(m, r);
+}
+
+Parsed<TableTurn> TableTurn::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1);
+  TableTurn m;
+  m.table = r.text(0);
+  m.seat = r.small(1);
+  m.amount = r.amount(2);
+  m.flag = r.small(3);
+  return result(m, r);
+}
+
+Parsed<TableCash> TableCash::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 4);
+  TableCash m;
+  m.table = r.text(0);
+  m.cash = r.amount(2);
+  m.seat = r.small(3);
+  if (!r.failure() && (m.seat < 1 || m.seat > 8))
+    return Parsed<TableCash>::fail(Failure::outOfRange(QString::number(m.seat)));
+  return result(m, r);
+}
+
+Parsed<TableWinner> TableWinner::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 2);
+  TableWinner m{r.text(0), r.text(1)};
+  return result(m, r);
+}
+
+Parsed<TableOutOfCash> TableOutOfCash::parse(QByteArrayView payload) {
+  Reader r(payload, wire::kSep1, 2);
+  TableOutOfCash m{r.text(0), r.text(1)};
+  return result(m, r);
+}
+
+Parsed<TableInvitation> TableInvitation::parse(QByteArrayView payload) {
+  Reader r(payload, '\0', 3);
+  TableInvitation m{r.text(0), r.text(1), r.text(2)};
+  return result(m, r);
+}
+
+}  // namespace in

@@ -1,0 +1,111 @@
+#include "connection/inprivate.h"
+
+#include "connection/numcodec.h"
+
+namespace in {
+namespace {
+
+template <typename T>
+Parsed<T> twoFields(QByteArrayView payload, QString T::*first, QString T::*second) {
+  const wire::Fields f(payload, ':', 2);
+  std::optional<Failure> failure;
+  const auto a = f.text(0, failure);
+  const auto b = f.text(1, failure);
+  if (failure) return Parsed<T>::fail(*failure);
+  T m;
+  m.*first = *a;
+  m.*second = *b;
+  return Parsed<T>::ok(m);
+}
+
+}  // namespace
+
+Parsed<PmText> PmText::parse(QByteArrayView payload) {
+  return twoFields<PmText>(payload, &PmText::nick, &PmText::text);
+}
+
+Parsed<UserLocation> UserLocation::parse(QByteArrayView payload) {
+  const wire::Fields f(payload, ':');
+  std::optional<Failure> failure;
+  UserLocation m;
+  m.online = payload.startsWith('+');
+  const auto nick = f.text(1, failure);
+  const auto rooms = m.online ? f.text(2, failure) : std::optional<QString>(QString());
+  if (failure) return Parsed<UserLocation>::fail(*failure);
+  m.nick = *nick;
+  m.roomsField = *rooms;
+  for (const QByteArray &room : wire::split(f.raw(2), ';')) {
+    if (m.online && !room.isEmpty()) m.rooms.append(cp1252::toText(room));
+  }
+  return Parsed<UserLocation>::ok(m);
+}
+
+QString UserLocation::boxTitle() const {
+  return QStringLiteral("User: ") + nick;
+}
+
+QString UserLocation::boxText() const {
+  const QString start = QStringLiteral("User ") + nick;
+  if (!online) return start + QStringLiteral(" is Offline");
+  if (roomsField.isEmpty()) return start + QStringLiteral(" is Online but not in a channel");
+  QString list;
+  if (roomsField.contains(u';')) {
+    for (const QString &room : rooms) list += QStringLiteral(" - ") + room + QStringLiteral("\r\n");
+  } else {
+    list = QStringLiteral(" - ") + roomsField;
+  }
+  return start + QStringLiteral(" is Online in channel(s): \r\n") + list;
+}
+
+Parsed<ProfileOwnText> ProfileOwnText::parse(QByteArrayView payload) {
+  QString text = cp1252::toText(payload);
+  text.replace(u'\r', QStringLiteral("\r\n"));
+  return Parsed<ProfileOwnText>::ok({text});
+}
+
+Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {
+  return twoFields<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html);
+}
+
+Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {
+  const wire::Fields f(payload, ':', 4);
+  std::optional<Failure> failure;
+  DirectNotice m;
+  m.nick = f.text(0, failure).value_or(QString());
+  const auto code = f.text(2, failure);
+  if (failure) return Parsed<DirectNotice>::fail(*failure);
+  m.code = *code;
+  if (f.has(3)) m.argument = cp1252::toText(f.raw(3));
+  if (m.code == u"1") {
+    if (!m.argument) return Parsed<DirectNotice>::fail(Failure::missingField(3));
+    const auto number = wire::toNumber(f.raw(1));
+    if (!number) return Parsed<DirectNotice>::fail(Failure::notANumber(cp1252::toText(f.raw(1))));
+    // A number without an IPv4 address is refused rather than wrapped.
+    if (*number < 0 || *number > 4294967295.0)
+      return Parsed<DirectNotice>::fail(Failure::outOfRange(cp1252::toText(f.raw(1))));
+    const auto ip = NumberToIp(*number);
+    if (!ip) return Parsed<DirectNotice>::fail(Failure::fromCodec(ip.error));
+    m.peerAddress = cp1252::toText(ip.value) + u':' + *m.argument;
+  }
+  return Parsed<DirectNotice>::ok(m);
+}
+
+std::optional<QString> DirectNotice::errorText() const {
+  if (!argument) return std::nullopt;
+  return QStringLiteral("** Error: Your Buddy Could NOT Connect Because: (") + *argument +
+         QStringLiteral(") **");
+}
+
+Parsed<PmTyping> PmTyping::parse(QByteArrayView payload) {
+  return twoFields<PmTyping>(payload, &PmTyping::nick, &PmTyping::code);
+}
+
+QString PmTyping::statusText() const {
+  if (code == u"1") return QStringLiteral("Typing Status: (Typing..)");
+  if (code == u"2") return QStringLiteral("Typing Status: (BackSpacing..)");
+  if (code == u"3") return QStringLiteral("Typing Status: (Nothing..)");
+  if (code == u"4") return QStringLiteral("Typing Status: (Entered Text..)");
+  return QString();
+}
+
+}  // namespace in

@@ -1,0 +1,75 @@
+#include "connection/inrooms.h"
+
+#include "connection/numcodec.h"
+
+#include <limits>
+
+namespace in {
+
+Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
+  RoomListing m;
+  m.payload = payload.toByteArray();
+  for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
+    if (record.isEmpty()) continue;
+    const wire::Fields f(record, wire::kSep1, 5);
+    auto t = [&](int i) { return cp1252::toText(f.raw(i)); };
+    m.entries.append({t(0), t(1), t(2), t(3), t(4)});
+  }
+  return Parsed<RoomListing>::ok(m);
+}
+
+Parsed<RoomInvitation> RoomInvitation::parse(QByteArrayView payload) {
+  const wire::Fields f(payload, ';', 3);
+  std::optional<Failure> failure;
+  const auto room = f.text(0, failure);
+  const auto inviter = f.text(1, failure);
+  const auto flag = f.text(2, failure);
+  if (failure) return Parsed<RoomInvitation>::fail(*failure);
+  return Parsed<RoomInvitation>::ok({*room, *inviter, *flag});
+}
+
+int RoomUsers::levelOf(const QString &name) {
+  if (name.startsWith(u"@\u00b3")) return 5;
+  if (name.startsWith(u"@\u00b2")) return 4;
+  if (name.startsWith(u"@\u00b9")) return 3;
+  if (name.startsWith(u'@')) return 2;
+  return 1;
+}
+
+Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
+  if (!payload.contains(';') || !payload.contains(':')) return Parsed<RoomUsers>::ignored();
+  const wire::Fields f(payload, ':');
+  RoomUsers m;
+  m.room = cp1252::toText(f.raw(0));
+  for (const QByteArray &name : wire::split(f.raw(1), ';')) {
+    if (!name.isEmpty()) m.names.append(cp1252::toText(name));
+  }
+  return Parsed<RoomUsers>::ok(m);
+}
+
+Parsed<RoomText> RoomText::parse(QByteArrayView payload) {
+  const wire::Fields f(payload, ':', 3);
+  std::optional<Failure> failure;
+  const auto room = f.text(0, failure);
+  const auto nick = f.text(1, failure);
+  const auto text = f.text(2, failure);
+  if (failure) return Parsed<RoomText>::fail(*failure);
+  return Parsed<RoomText>::ok({*room, *nick, *text});
+}
+
+Parsed<SessionOwnAddress> SessionOwnAddress::parse(QByteArrayView payload) {
+  const auto number = IpToNumber(payload);
+  if (!number) return Parsed<SessionOwnAddress>::fail(Failure::fromCodec(number.error));
+  return Parsed<SessionOwnAddress>::ok(
+      {cp1252::toText(payload), QString::number(static_cast<qulonglong>(number.value))});
+}
+
+Parsed<FloodLimitUpdate> FloodLimitUpdate::parse(QByteArrayView payload) {
+  const auto n = wire::toWholeNearest(payload);
+  if (!n) return Parsed<FloodLimitUpdate>::fail(Failure::notANumber(cp1252::toText(payload)));
+  if (*n < 1 || *n > std::numeric_limits<qint16>::max())
+    return Parsed<FloodLimitUpdate>::fail(Failure::outOfRange(cp1252::toText(payload)));
+  return Parsed<FloodLimitUpdate>::ok({static_cast<int>(*n)});
+}
+
+}  // namespace in

@@ -1,0 +1,178 @@
+#include "connection/serverconnection.h"
+
+#include "connection/dispatcher.h"
+#include "connection/linkerrors.h"
+#include "connection/outsession.h"
+#include "connection/serverlink.h"
+#include "foundation/cp1252.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+
+namespace {
+
+constexpr qsizetype kShortestProxyReply = 11;
+
+// A host text from the settings goes into the request line: nothing in it
+// may end the line or add a header.
+QByteArray requestHost(const QString &host) {
+  QByteArray out;
+  for (char c : cp1252::toWire(host)) {
+    if (static_cast<unsigned char>(c) > ' ' && c != 0x7f) out.append(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+ServerConnection::ServerConnection(ServerLink *link, Session *session, Dispatcher *dispatcher, ErrorLog *log,
+                                   QObject *parent)
+    : QObject(parent), m_link(link), m_session(session), m_dispatcher(dispatcher), m_log(log) {
+  connect(link, &ServerLink::connected, this, &ServerConnection::OnServerConnect);
+  connect(link, &ServerLink::dataArrived, this, &ServerConnection::ReadServerPackets);
+  connect(link, &ServerLink::peerClosed, this, &ServerConnection::OnServerClose);
+  connect(link, &ServerLink::socketError, this, &ServerConnection::OnServerError);
+}
+
+LinkSettings ServerConnection::settings() const {
+  return m_settings ? m_settings() : LinkSettings{};
+}
+
+void ServerConnection::connectToServer(const QString &host, quint16 port) {
+  const LinkSettings s = settings();
+  if (s.useProxy)
+    m_link->connectTo(s.proxyHost, s.proxyPort);
+  else
+    m_link->connectTo(host, port);
+}
+
+void ServerConnection::OnServerConnect() {
+  Q_EMIT onlineClockStart();
+  m_splitter = FrameSplitter(m_link->packetTag());
+  m_tunnelPending = false;
+  m_proxyErrorLogged = false;
+  const LinkSettings s = settings();
+  if (s.useProxy) {
+    // A bare HTTP/1.0 request ended by two line feeds; the proxy answers
+    // before the server says anything.
+    m_tunnelPending = true;
+    m_link->sendRaw("CONNECT " + requestHost(s.tunnelHost) + ':' + QByteArray::number(s.tunnelPort) +
+                    " HTTP/1.0\n\n");
+    return;
+  }
+  openingStep();
+}
+
+void ServerConnection::openingStep() {
+  if (m_purpose != QLatin1String(kPurposeSignUp)) {
+    const OutMessage hello = out::SessionHello();
+    m_link->SendPacket(hello.payload, hello.type, hello.subtype);
+    return;
+  }
+  const quint64 attempt = m_link->attempt();
+  Q_EMIT signUpStarting();
+  if (m_link->attempt() != attempt) return;
+  const OutMessage hello = out::SessionSignUpHello();
+  m_link->SendPacket(hello.payload, hello.type, hello.subtype);
+}
+
+void ServerConnection::ReadServerPackets() {
+  const quint64 attempt = m_link->attempt();
+  for (;;) {
+    // A handler may have closed the link, or closed it and started anew.
+    if (m_link->attempt() != attempt) return;
+    if (m_link->state() != ServerLink::Connected) {
+      m_link->close();
+      return;
+    }
+    m_splitter.append(m_link->takeAll());
+    if (m_splitter.pending().isEmpty()) return;
+
+    if (m_tunnelPending && settings().useProxy) {
+      if (!handleProxyReply()) return;
+      continue;
+    }
+    m_tunnelPending = false;
+
+    ServerPacket packet;
+    switch (m_splitter.next(packet)) {
+      case FrameSplitter::Status::NeedMore:
+        return;
+      case FrameSplitter::Status::Damaged:
+        streamDamaged(m_splitter.damageReason());
+        return;
+      case FrameSplitter::Status::Frame:
+        if (m_dispatcher) m_dispatcher->DispatchServerPacket(packet);
+        break;
+    }
+  }
+}
+
+bool ServerConnection::handleProxyReply() {
+  const QByteArrayView buf = m_splitter.pending();
+  if (m_proxyErrorLogged) {
+    // The rest of a refusal (its page) until the proxy closes.
+    m_splitter.discard(buf.size());
+    return false;
+  }
+  if (buf.size() < kShortestProxyReply) return false;
+  if (buf.first(5).toByteArray().toLower() != "http/") {
+    // Not a proxy reply: read it as frames.
+    m_tunnelPending = false;
+    return true;
+  }
+  if (buf.sliced(9, 3) == "200") {
+    qsizetype end = buf.indexOf("\r\n\r\n");
+    qsizetype endLength = 4;
+    const qsizetype bare = buf.indexOf("\n\n");
+    if (bare >= 0 && (end < 0 || bare < end)) {
+      end = bare;
+      endLength = 2;
+    }
+    if (end < 0) return false;
+    m_splitter.discard(end + endLength);
+    m_tunnelPending = false;
+    const quint64 attempt = m_link->attempt();
+    openingStep();
+    return m_link->attempt() == attempt;
+  }
+  // The proxy refused: report it once; the proxy or the member ends the
+  // connection.
+  m_proxyErrorLogged = true;
+  if (m_log) {
+    m_log->ShowErrorLog(QStringLiteral("Proxy Connections error!\r\n -> Proxy Host Message: ") +
+                        cp1252::toText(buf));
+  }
+  m_splitter.discard(buf.size());
+  return false;
+}
+
+void ServerConnection::streamDamaged(const QString &reason) {
+  OnServerError(linkerror::kDamagedStream, QStringLiteral("The data from the server is damaged: ") + reason);
+}
+
+void ServerConnection::OnServerClose() {
+  m_link->close();
+  Q_EMIT disconnectedState(true);
+}
+
+void ServerConnection::OnServerError(int number, const QString &description) {
+  const QString host = m_link->remoteHost();
+  const quint16 port = m_link->remotePort();
+  m_link->close();
+  const bool autoReconnect = m_session && m_session->ReconnectWanted && m_session->AutoReconnectFlag;
+  const linkerror::Reaction r = linkerror::reactionFor(number, autoReconnect);
+  if (r.restartCountdown) Q_EMIT reconnectCountdownRestart();
+  if (r.stopCountdown) Q_EMIT reconnectCountdownStop();
+  if (!r.box.isEmpty()) Q_EMIT messageBox(r.box, QString::fromLatin1(kBoxTitle));
+  if (r.log && m_log) {
+    m_log->ShowErrorLog(description + QStringLiteral("\r\nHost: ") + host + QStringLiteral("\r\nPort: ") +
+                            QString::number(port),
+                        QString::number(number));
+  }
+  if (autoReconnect) {
+    Q_EMIT trayImageRequested(2);
+    return;
+  }
+  Q_EMIT loginButtonReset();
+  Q_EMIT disconnectedState(false);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "connection/framesplitter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Dispatcher;
+class ErrorLog;
+class ServerLink;
+class Session;
+
+// Where the link connects and how. Read afresh at every socket event.
+struct LinkSettings {
+  static constexpr const char *kDefaultTunnelHost = "chat.tavemo.net";
+  static constexpr quint16 kDefaultTunnelPort = 5678;
+
+  bool useProxy = false;
+  QString proxyHost;
+  quint16 proxyPort = 0;
+  // The server the proxy is asked to reach.
+  QString tunnelHost = QString::fromLatin1(kDefaultTunnelHost);
+  quint16 tunnelPort = kDefaultTunnelPort;
+};
+
+// The four handlers of the server socket's events: the opening message (or
+// the proxy's CONNECT request) on connect, the cutting of the incoming
+// stream into frames for the dispatcher, and the turning of a closed or
+// failed connection into the logged-off state, a message box, an error-log
+// entry or a silent automatic reconnect.
+//
+// What the windows must do is announced through signals; the application
+// connects them. Message boxes are shown with open(), never exec(), so that
+// frames keep flowing while a box is up.
+class ServerConnection : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char *kBoxTitle = "Tavemo Chat Service Login.";
+  static constexpr const char *kPurposeLogin = "normal";
+  static constexpr const char *kPurposeSignUp = "new";
+
+  ServerConnection(ServerLink *link, Session *session, Dispatcher *dispatcher, ErrorLog *log,
+                   QObject *parent = nullptr);
+
+  void setSettingsProvider(std::function<LinkSettings()> provider) { m_settings = std::move(provider); }
+  LinkSettings settings() const;
+
+  // "normal" for a login, "new" for a sign-up, empty when no attempt is wanted.
+  void setConnectPurpose(const QString &purpose) { m_purpose = purpose; }
+  QString connectPurpose() const { return m_purpose; }
+
+  // Closes the link and connects it to the proxy when the settings say so,
+  // otherwise to host and port.
+  void connectToServer(const QString &host, quint16 port);
+
+  // The four handlers, public so that tests and the error table can drive them.
+  void OnServerConnect();
+  void ReadServerPackets();
+  void OnServerClose();
+  void OnServerError(int number, const QString &description);
+
+  ServerLink *link() const { return m_link; }
+
+ Q_SIGNALS:
+  // The connection is up: the online clock starts.
+  void onlineClockStart();
+  // A sign-up connection is up: prepare and show the sign-up window and
+  // unload the private-message and room windows, before the sign-up hello.
+  void signUpStarting();
+  // The logged-off transition OnDisconnected(notify).
+  void disconnectedState(bool notify);
+  // ChatLogin.ResetLoginButton and the saved-account list enabled again.
+  void loginButtonReset();
+  // Automatic reconnect: unless the placeholder row is selected, the login
+  // button reads "&Login" and the countdown starts again.
+  void reconnectCountdownRestart();
+  void reconnectCountdownStop();
+  void trayImageRequested(int image);
+  // A box with the critical icon and one OK button, shown with open().
+  void messageBox(const QString &text, const QString &title);
+
+ private:
+  void openingStep();
+  // False: wait for more bytes or stop reading.
+  bool handleProxyReply();
+  void streamDamaged(const QString &reason);
+
+  ServerLink *m_link;
+  Session *m_session;
+  Dispatcher *m_dispatcher;
+  ErrorLog *m_log;
+  std::function<LinkSettings()> m_settings;
+  FrameSplitter m_splitter;
+  QString m_purpose;
+  quint64 m_generation = 0;  // one per connection attempt
+  bool m_tunnelPending = false;
+  bool m_proxyErrorLogged = false;
+};

@@ -1,0 +1,127 @@
+#include "connection/wirefields.h"
+
+#include "foundation/cp1252.h"
+
+#include <cmath>
+
+Failure Failure::missingField(int index) {
+  return {9, QStringLiteral("Subscript out of range (field %1 is missing)").arg(index)};
+}
+
+Failure Failure::notANumber(const QString &field) {
+  return {13, QStringLiteral("Type mismatch (\"%1\" is not a number)").arg(field.left(20))};
+}
+
+Failure Failure::notATruthValue(const QString &field) {
+  return {13, QStringLiteral("Type mismatch (\"%1\" is not True or False)").arg(field.left(20))};
+}
+
+Failure Failure::outOfRange(const QString &field) {
+  return {6, QStringLiteral("Overflow (\"%1\" is out of range)").arg(field.left(20))};
+}
+
+Failure Failure::fromCodec(CodecError e) {
+  int number = 5;
+  switch (e) {
+    case CodecError::None:
+    case CodecError::InvalidArgument:
+      number = 5;
+      break;
+    case CodecError::Overflow:
+      number = 6;
+      break;
+    case CodecError::SubscriptOutOfRange:
+      number = 9;
+      break;
+    case CodecError::DivisionByZero:
+      number = 11;
+      break;
+    case CodecError::TypeMismatch:
+      number = 13;
+      break;
+  }
+  return {number, QString::fromLatin1(codecErrorText(e))};
+}
+
+namespace wire {
+
+QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit) {
+  QList<QByteArray> out;
+  if (text.isEmpty()) return out;
+  if (sep.isEmpty()) return {text.toByteArray()};
+  qsizetype start = 0;
+  while (limit <= 0 || out.size() < limit - 1) {
+    const qsizetype at = text.indexOf(sep, start);
+    if (at < 0) break;
+    out.append(text.sliced(start, at - start).toByteArray());
+    start = at + sep.size();
+  }
+  out.append(text.sliced(start).toByteArray());
+  return out;
+}
+
+QList<QByteArray> split(QByteArrayView text, char sep, int limit) {
+  return split(text, QByteArrayView(&sep, 1), limit);
+}
+
+std::optional<QString> Fields::text(int index, std::optional<Failure> &failure) const {
+  if (!has(index)) {
+    if (!failure) failure = Failure::missingField(index);
+    return std::nullopt;
+  }
+  return cp1252::toText(m_parts.at(index));
+}
+
+std::optional<bool> toTruth(QByteArrayView field) {
+  const QByteArray t = field.toByteArray().trimmed().toLower();
+  if (t == "true") return true;
+  if (t == "false") return false;
+  const auto n = toNumber(field);
+  if (!n) return std::nullopt;
+  return *n != 0.0;
+}
+
+std::optional<double> toNumber(QByteArrayView field) {
+  const QByteArray t = trimSpaces(field);
+  if (t.isEmpty()) return std::nullopt;
+  // Plain decimal notation only: no hex, no exponent, no "inf"/"nan".
+  for (char c : t) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return std::nullopt;
+  }
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+namespace {
+constexpr double kWholeLimit = 9.0e15;  // beyond this doubles stop being whole numbers
+}
+
+std::optional<qint64> toWholeFloor(QByteArrayView field) {
+  const auto v = toNumber(field);
+  if (!v || std::fabs(*v) > kWholeLimit) return std::nullopt;
+  return static_cast<qint64>(std::floor(*v));
+}
+
+std::optional<qint64> toWholeNearest(QByteArrayView field) {
+  const auto v = toNumber(field);
+  if (!v || std::fabs(*v) > kWholeLimit) return std::nullopt;
+  return static_cast<qint64>(std::nearbyint(*v));
+}
+
+QByteArray trimSpaces(QByteArrayView text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return text.sliced(b, e - b).toByteArray();
+}
+
+QString trimSpacesText(const QString &text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.sliced(b, e - b);
+}
+
+}  // namespace wire

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "connection/numcodec.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Why a server message could not be applied: a number and a description for
+// the error log. The numbers follow the classic run-time error numbers.
+struct Failure {
+  int number = 0;
+  QString description;
+
+  static Failure missingField(int index);
+  static Failure notANumber(const QString &field);
+  static Failure notATruthValue(const QString &field);
+  static Failure outOfRange(const QString &field);
+  static Failure fromCodec(CodecError e);
+};
+
+// The result of applying one step; empty means it worked.
+using StepResult = std::optional<Failure>;
+
+// A parsed message. `value` without `failure`: apply it. `failure` without
+// `value`: refused, nothing applies. Both: `value` holds what was read before
+// the failure (the records before a bad one); it is applied, then the
+// failure is reported. Neither: the message is ignored without a trace.
+template <typename T>
+struct Parsed {
+  std::optional<T> value;
+  std::optional<Failure> failure;
+
+  static Parsed ok(T v) { return {std::move(v), std::nullopt}; }
+  static Parsed fail(Failure f) { return {std::nullopt, std::move(f)}; }
+  static Parsed partial(T v, Failure f) { return {std::move(v), std::move(f)}; }
+  static Parsed ignored() { return {}; }
+};
+
+namespace wire {
+
+inline constexpr char kSep1 = '\x01';
+inline constexpr char kSep2 = '\x02';
+inline constexpr char kSep3 = '\x03';
+
+// Cuts at the first `limit` - 1 separators (every one when limit <= 0); the
+// last field keeps the rest. An empty text gives no fields at all.
+QList<QByteArray> split(QByteArrayView text, char sep, int limit = 0);
+QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit = 0);
+
+// Fields of one record, read with a failure for the first missing one.
+class Fields {
+ public:
+  Fields(QByteArrayView text, char sep, int limit = 0) : m_parts(split(text, sep, limit)) {}
+  explicit Fields(QList<QByteArray> parts) : m_parts(std::move(parts)) {}
+
+  qsizetype size() const { return m_parts.size(); }
+  bool has(int index) const { return index < m_parts.size(); }
+  // The field as text; the failure names the missing index.
+  std::optional<QString> text(int index, std::optional<Failure> &failure) const;
+  QByteArray raw(int index) const { return has(index) ? m_parts.at(index) : QByteArray(); }
+
+ private:
+  QList<QByteArray> m_parts;
+};
+
+// "True"/"False" in any letter case, or a decimal number (0 is false).
+std::optional<bool> toTruth(QByteArrayView field);
+// A decimal number; blanks around it are allowed.
+std::optional<double> toNumber(QByteArrayView field);
+// A decimal number taken down to the next whole number (12.7 -> 12, -2.5 -> -3).
+std::optional<qint64> toWholeFloor(QByteArrayView field);
+// A decimal number rounded to the nearest whole number, a tie to the even one.
+std::optional<qint64> toWholeNearest(QByteArrayView field);
+
+// Blanks (spaces only) removed from both ends, as the protocol trims.
+QByteArray trimSpaces(QByteArrayView text);
+QString trimSpacesText(const QString &text);
+
+}  // namespace wire

@@ -1,0 +1,245 @@
+#include "connection/serverconnection.h"
+#include "connection/linkerrors.h"
+#include "support/clientrig.h"
+#include "support/scriptedserver.h"
+#include "support/testhelpers.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray wireFrame(int type, int subtype, QByteArrayView payload) {
+  return ScriptedServer::frame(type, subtype, payload);
+}
+
+// A client logged in to a scripted server, recording the room lines (2/7)
+// it is handed.
+struct Connected {
+  ScriptedServer server;
+  ClientRig client;
+  QList<QByteArray> lines;
+
+  explicit Connected(const char *purpose = ServerConnection::kPurposeLogin) {
+    client.connection.setConnectPurpose(QString::fromLatin1(purpose));
+    client.dispatcher.setHandler(2, 7, [this](QByteArrayView p) -> StepResult {
+      lines.append(p.toByteArray());
+      if (p == "bad") return Failure{13, QStringLiteral("Type mismatch")};
+      return std::nullopt;
+    });
+    client.connectTo(server.port());
+    EXPECT_TRUE(server.waitForClient());
+    EXPECT_TRUE(client.waitConnected());
+  }
+};
+
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace
+
+TEST(ServerConnection, SendsItsVersionAsHelloAndStartsTheClock) {
+  Connected c;
+  EXPECT_TRUE(c.server.expectNext(1, 4, "6.1.0"));
+  EXPECT_TRUE(c.client.keepAlive.onlineClockRunning());
+  EXPECT_EQ(c.client.keepAlive.OnlineTime, "00:00:00:00");
+  EXPECT_TRUE(c.client.events.isEmpty());
+}
+
+TEST(ServerConnection, SignUpOpensTheFormBeforeItsHello) {
+  Connected c(ServerConnection::kPurposeSignUp);
+  EXPECT_TRUE(c.server.expectNext(1, 6, "6.1.0"));
+  EXPECT_EQ(c.client.events, QStringList{"signUpStarting"});
+}
+
+TEST(ServerConnection, CutsFramesWhateverTheArrivals) {
+  Connected c;
+  // Two frames in one arrival: both, in order.
+  c.server.sendRaw(wireFrame(2, 7, "Lobby:a:one") + wireFrame(2, 7, "Lobby:b:two"));
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 2; }));
+  EXPECT_EQ(c.lines, (QList<QByteArray>{"Lobby:a:one", "Lobby:b:two"}));
+
+  // One frame in three arrivals: taken once, when its last byte arrives.
+  const QByteArray f = wireFrame(2, 7, "Lobby:c:three");
+  c.server.sendRaw(f.first(3));
+  waitUntil([] { return false; }, 30);
+  EXPECT_EQ(c.lines.size(), 2);
+  c.server.sendRaw(f.sliced(3, 8));
+  waitUntil([] { return false; }, 30);
+  EXPECT_EQ(c.lines.size(), 2);
+  c.server.sendRaw(f.sliced(3 + 8));
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 3; }));
+  EXPECT_EQ(c.lines.last(), "Lobby:c:three");
+
+  // An empty payload is exactly its header.
+  c.server.sendRaw(wireFrame(2, 7, "") + wireFrame(2, 7, "x"));
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 5; }));
+  EXPECT_EQ(c.lines.mid(3), (QList<QByteArray>{"", "x"}));
+  EXPECT_EQ(c.client.link.state(), ServerLink::Connected);
+}
+
+TEST(ServerConnection, NestedReadTakesEachFrameOnce) {
+  Connected c;
+  const QByteArray later = wireFrame(2, 7, "B") + wireFrame(2, 7, "C");
+  bool nested = false;
+  c.client.dispatcher.setHandler(2, 7, [&](QByteArrayView p) -> StepResult {
+    c.lines.append(p.toByteArray());
+    if (p == "A" && !nested) {
+      nested = true;
+      // While A is handled, B and C arrive and a nested read takes them.
+      c.server.sendRaw(later);
+      EXPECT_TRUE(waitUntil([&] { return c.client.link.socket()->bytesAvailable() >= later.size(); }));
+      c.client.connection.ReadServerPackets();
+    }
+    return std::nullopt;
+  });
+  c.server.send(2, 7, "A");
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 3; }));
+  c.server.send(2, 7, "D");
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 4; }));
+  EXPECT_EQ(c.lines, (QList<QByteArray>{"A", "B", "C", "D"}));
+}
+
+TEST(ServerConnection, FailingHandlerLeavesOneEntryAndTheStreamInStep) {
+  Connected c;
+  c.server.sendRaw(wireFrame(2, 7, "bad") + wireFrame(2, 7, "good"));
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 2; }));
+  EXPECT_EQ(c.lines.last(), "good");
+  EXPECT_EQ(c.client.log.count(), 1);
+  EXPECT_TRUE(c.client.log.text().contains("Type mismatch\r\nData: 2 7 bad"))
+      << c.client.log.text().toStdString();
+  EXPECT_EQ(c.client.log.title(), "13");
+  EXPECT_EQ(c.client.link.state(), ServerLink::Connected);
+}
+
+TEST(ServerConnection, DamagedStreamClosesWithOneEntry) {
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"no frame mark", "HTTP/1.0 200 OK\r\n\r\n"},
+      {"wrong tag", bytesOf({42, 21, 0, 0, 0, 0, 0, 1, 0, 1})},
+      {"oversized length", bytesOf({42, 20, 1, 0, 0, 1, 0, 2, 0, 7})},
+      {"junk after a good frame", wireFrame(2, 7, "ok") + "junk"},
+  };
+  for (const auto &cs : cases) {
+    Connected c;
+    c.server.sendRaw(cs.bytes);
+    ASSERT_TRUE(waitUntil([&] {
+      return c.client.link.state() == ServerLink::Closed && c.client.log.count() > 0;
+    })) << cs.name;
+    EXPECT_EQ(c.client.log.count(), 1) << cs.name;
+    EXPECT_EQ(c.client.log.title(), QString::number(linkerror::kDamagedStream)) << cs.name;
+    EXPECT_EQ(c.client.events, (QStringList{"loginButtonReset", "disconnected(false)"})) << cs.name;
+    // More bytes from the server change nothing.
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(c.client.log.count(), 1) << cs.name;
+  }
+}
+
+TEST(ServerConnection, PeerCloseIsTheLoggedOffTransitionWithSound) {
+  Connected c;
+  c.server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !c.client.events.isEmpty(); }));
+  EXPECT_EQ(c.client.events, QStringList{"disconnected(true)"});
+  EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
+  EXPECT_EQ(c.client.log.count(), 0);
+}
+
+// Qt reports a reset by the peer as the peer closing; the client then goes
+// offline as after a close.
+TEST(ServerConnection, ResetEndsTheConnectionLikeAClose) {
+  Connected c;
+  c.server.resetClient();
+  ASSERT_TRUE(waitUntil([&] { return !c.client.events.isEmpty(); }));
+  EXPECT_EQ(c.client.events, QStringList{"disconnected(true)"});
+  EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
+}
+
+TEST(ServerConnection, RefusedConnectionShowsTheOfflineBox) {
+  ClientRig client;
+  client.connectTo(closedPort());
+  ASSERT_TRUE(waitUntil([&] { return client.events.size() >= 3; }));
+  EXPECT_EQ(client.events,
+            (QStringList{"box(Server is Offline. Please try again later..|Tavemo Chat Service Login.)",
+                         "loginButtonReset", "disconnected(false)"}));
+  EXPECT_EQ(client.link.state(), ServerLink::Closed);
+  EXPECT_EQ(client.log.count(), 0);
+}
+
+TEST(ServerConnection, BadAddressShowsItsBoxEvenWhileReconnecting) {
+  ClientRig client;
+  client.session.ReconnectWanted = true;
+  client.session.AutoReconnectFlag = true;
+  client.connectTo(1234, QStringLiteral("no such host!"));
+  ASSERT_TRUE(waitUntil([&] { return client.events.size() >= 3; }));
+  EXPECT_EQ(client.events,
+            (QStringList{"countdownStop",
+                         "box(Invalid Server/Proxy address please check...|Tavemo Chat Service Login.)",
+                         "tray(2)"}));
+}
+
+TEST(ServerConnection, RefusedWhileReconnectingRestartsTheCountdownSilently) {
+  ClientRig client;
+  client.session.ReconnectWanted = true;
+  client.session.AutoReconnectFlag = true;
+  client.connectTo(closedPort());
+  ASSERT_TRUE(waitUntil([&] { return client.events.size() >= 2; }));
+  EXPECT_EQ(client.events, (QStringList{"countdownRestart", "tray(2)"}));
+}
+
+TEST(ServerConnection, ErrorTableForEveryNumber) {
+  using linkerror::reactionFor;
+  const struct {
+    int number;
+    const char *box;  // without automatic reconnect
+    bool boxWhenReconnecting;
+    bool restart;  // while reconnecting
+  } rows[] = {
+      {10061, "Server is Offline. Please try again later..", false, true},
+      {10060, "Server could not be reached, please try again later..", false, true},
+      {10053, "Connection Abort, Please try again...", false, true},
+      {87, "Invalid Server/Proxy address please check...", true, false},
+      {11001, "No Server was found at this address. Please try alternative server..", true, false},
+      {10054, "", false, false},
+      {10065, "", false, false},
+  };
+  for (const auto &row : rows) {
+    const auto plain = reactionFor(row.number, false);
+    EXPECT_EQ(plain.box, QString::fromLatin1(row.box)) << row.number;
+    EXPECT_EQ(plain.log, QString::fromLatin1(row.box).isEmpty()) << row.number;
+    EXPECT_FALSE(plain.restartCountdown || plain.stopCountdown) << row.number;
+    const auto again = reactionFor(row.number, true);
+    EXPECT_EQ(!again.box.isEmpty(), row.boxWhenReconnecting) << row.number;
+    EXPECT_EQ(again.restartCountdown, row.restart) << row.number;
+    EXPECT_EQ(again.stopCountdown, !row.restart) << row.number;
+    EXPECT_EQ(again.log, plain.log) << row.number;
+  }
+}
+
+TEST(ServerConnection, OtherErrorsGoToTheLogWithHostAndPort) {
+  Connected c;
+  c.client.connection.OnServerError(10065, QStringLiteral("No route to host"));
+  EXPECT_EQ(c.client.log.count(), 1);
+  EXPECT_EQ(c.client.log.title(), "10065");
+  EXPECT_TRUE(c.client.log.text().contains(
+      "No route to host\r\nHost: 127.0.0.1\r\nPort: " + QString::number(c.server.port()) + "\r\n"));
+  EXPECT_EQ(c.client.events, (QStringList{"loginButtonReset", "disconnected(false)"}));
+  EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
+}
+
+TEST(ServerConnection, HandlerThatReconnectsIsNotUndoneByTheOuterRead) {
+  Connected c;
+  ScriptedServer second;
+  c.client.dispatcher.setHandler(2, 7, [&](QByteArrayView) -> StepResult {
+    c.client.connectTo(second.port());
+    return std::nullopt;
+  });
+  c.server.sendRaw(wireFrame(2, 7, "switch") + wireFrame(2, 7, "never"));
+  ASSERT_TRUE(second.waitForClient());
+  EXPECT_TRUE(second.expectNext(1, 4, "6.1.0"));
+}
