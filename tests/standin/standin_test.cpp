@@ -1,0 +1,355 @@
+#include "rawclient.h"
+#include "standinserver.h"
+#include "support/testhelpers.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace msg;
+
+namespace {
+
+const QChar F = kField;
+const QChar R = kRecord;
+
+class Standin : public ::testing::Test {
+ protected:
+  void SetUp() override { startServer(60000); }
+
+  void startServer(int pingMs) {
+    server = std::make_unique<StandinServer>(StandinConfig{0, pingMs, dir.path()});
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+  }
+
+  std::unique_ptr<RawClient> member(const QString &nick, const QString &password) {
+    auto c = std::make_unique<RawClient>(server->port());
+    EXPECT_TRUE(c->signOn(nick, password)) << nick.toStdString();
+    return c;
+  }
+  std::unique_ptr<RawClient> alice() { return member("Alice", "alice-pass"); }
+  std::unique_ptr<RawClient> bob() { return member("Bob", "bob-pass"); }
+
+  QString registration(const QString &nick, const QString &password) const {
+    return QStringList{
+        nick,          password, "dave@example.org", "T1",          "Dave",          "Davis", "",
+        "07\\3\\1985", "Male",   "Website",          "example.org", "Texas - Austin"}
+        .join(F);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<StandinServer> server;
+};
+
+TEST_F(Standin, LoginRunsTheWholeSignOn) {
+  RawClient c(server->port());
+  c.send(in::SessionHello, "6.1.0");
+  ASSERT_TRUE(c.next(out::SessionLoginPrompt));
+  c.send(in::SessionLogin, "alice:alice-pass");
+  EXPECT_EQ(c.next(out::SessionNickConfirmed), "Alice");  // the account's letter case
+  const auto banner = c.next(out::SessionAdBanner);
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->contains("DDEAFF"));
+  EXPECT_TRUE(c.unread(out::SessionSignedOn).isEmpty()) << "sign-on waits for the banner's acknowledgement";
+
+  c.send(in::SessionAdAck, "OK");
+  EXPECT_EQ(c.next(out::SessionSignedOn), "False;False;False;False;False;False;False");
+  EXPECT_EQ(c.next(out::FloodLimitUpdate), "10");
+  EXPECT_EQ(c.next(out::SessionOnlineCount), "1");
+  EXPECT_EQ(c.next(out::BuddyRoster), "Buddies.Bob:");
+  EXPECT_TRUE(c.next(out::ProfileOwnText));
+
+  RawClient admin(server->port());
+  ASSERT_TRUE(admin.signOn("Admin", "admin-pass"));
+  EXPECT_TRUE(admin.unread(out::SessionSignedOn).isEmpty());
+}
+
+TEST_F(Standin, RefusedLogins) {
+  struct Case {
+    const char *login;
+    Id answer;
+    const char *payloadStart;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Alice:wrong-pass", out::NoticeAttention, "Login refused", true},
+      {"Alice:", out::NoticeAttention, "Login refused", true},
+      {"Alice", out::NoticeAttention, "Login refused", true},
+      {"Nobody:whatever", out::RegisterNickUnknown, "Nobody;", false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.login);
+    RawClient c(server->port());
+    c.send(in::SessionHello, "6.1.0");
+    ASSERT_TRUE(c.next(out::SessionLoginPrompt));
+    c.send(in::SessionLogin, k.login);
+    const auto answer = c.next(k.answer);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->startsWith(k.payloadStart)) << answer->toStdString();
+    if (k.closes) {
+      EXPECT_TRUE(c.waitClosed());
+    } else {
+      c.send(in::SessionHello, "6.1.0");
+      EXPECT_TRUE(c.next(out::SessionLoginPrompt)) << "the link stays open for the registration";
+    }
+    EXPECT_TRUE(c.unread(out::SessionAdBanner).isEmpty());
+  }
+}
+
+TEST_F(Standin, RegistrationCreatesAnAccountThatCanLogIn) {
+  {
+    RawClient c(server->port());
+    c.send(in::SessionHello, "6.1.0");
+    c.send(in::SessionLogin, "Dave:s3cret:pw");
+    ASSERT_TRUE(c.next(out::RegisterNickUnknown));
+    c.send(in::RegisterSubmit, registration("Dave", "s3cret-pw"));
+    const auto ok = c.next(out::RegisterSucceeded);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->startsWith("Dave;s3cret-pw:")) << ok->toStdString();
+    EXPECT_TRUE(c.isOpen());
+  }
+  auto dave = member("dave", "s3cret-pw");
+  dave->send(in::SearchMembers, QStringLiteral("Location") + F + "austin");
+  EXPECT_EQ(
+      dave->next(out::SearchResultList),
+      QStringList({"Dave", "", "", "Texas - Austin", "T1", "Male", "Website", "example.org"}).join(F) + R);
+
+  QFile file(dir.filePath("accounts.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  EXPECT_TRUE(stored.contains("\"Dave\""));
+  EXPECT_FALSE(stored.contains("s3cret-pw"));
+  EXPECT_FALSE(stored.contains("alice-pass"));
+}
+
+TEST_F(Standin, RegistrationRefusals) {
+  struct Case {
+    const char *what;
+    QString payload;
+  };
+  const Case cases[] = {
+      {"taken, other case", registration("aLiCe", "good-pass")},
+      {"short password", registration("Erin", "abcd")},
+      {"password the answer cannot carry", registration("Erin", "ab:cdef")},
+      {"mark in the nick", registration("@Erin", "good-pass")},
+      {"reserved nick", registration("ChanHost", "good-pass")},
+      {"short nick", registration("Er", "good-pass")},
+      {"incomplete form", QStringList{"Erin", "good-pass", "x@y.z"}.join(F)},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    RawClient c(server->port());
+    c.send(in::SessionSignUpHello, "6.1.0");
+    c.send(in::RegisterSubmit, k.payload);
+    EXPECT_TRUE(c.next(out::RegisterFailed));
+    EXPECT_TRUE(c.unread(out::RegisterSucceeded).isEmpty());
+    EXPECT_TRUE(c.unread(out::SessionLoginPrompt).isEmpty()) << "no login prompt on a sign-up";
+  }
+  EXPECT_EQ(server->accounts().all().size(), AccountStore::demoAccounts().size());
+}
+
+TEST_F(Standin, TwoMembersShareARoomAndSeePresence) {
+  auto a = alice();
+  auto b = bob();
+  const QString bobOnline = "+;Buddies.Bob;False;False;False;6.1.0;";
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), bobOnline) << "a live record: no ':'";
+  EXPECT_EQ(b->next(out::BuddyStatusChanged), "+;Buddies.Alice;False;False;False;6.1.0;:") << "a quiet batch";
+
+  a->send(in::RoomJoin, "lobby");
+  EXPECT_EQ(a->next(out::RoomJoined), "Lobby");
+  EXPECT_EQ(a->next(out::RoomUsers), "Lobby:Alice;");
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:**ChanHost:Topic: Welcome to Tavemo!") << "to the joiner only";
+  b->send(in::RoomJoin, "Lobby");
+  EXPECT_EQ(b->next(out::RoomJoined), "Lobby");
+  EXPECT_EQ(b->next(out::RoomText), "Lobby:**ChanHost:Topic: Welcome to Tavemo!");
+  EXPECT_EQ(a->next(out::RoomUsers), "Lobby:Alice;Bob;");
+  EXPECT_EQ(b->next(out::RoomUsers), "Lobby:Alice;Bob;");
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:**ChanHost:Bob has joined the channel.");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "u;Buddies.Bob;False;True;False;6.1.0;");
+
+  b->send(in::RoomSay, "Lobby:see you at 12:30 :)");
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:see you at 12:30 :)");
+  EXPECT_EQ(b->next(out::RoomText), "Lobby:Bob:see you at 12:30 :)") << "the sender sees the line too";
+
+  b->send(in::SessionCommand, "/away out: for lunch");
+  EXPECT_EQ(b->next(out::AwayChanged), "True;out: for lunch");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "u;Buddies.Bob;True;True;False;6.1.0;out for lunch");
+  b->send(in::SessionCommand, "/back");
+  EXPECT_EQ(b->next(out::AwayChanged), "False;");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged),
+            bobOnline.sliced(1).prepend('u').replace(";False;False;False", ";False;True;False"));
+
+  b.reset();  // the link drops
+  EXPECT_EQ(a->next(out::RoomUsers), "Lobby:Alice;");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "-;Buddies.Bob;False;False;False;6.1.0;");
+  a->send(in::UserLocate, "bob");
+  EXPECT_EQ(a->next(out::UserLocation), "-:Bob");
+}
+
+TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomCreate, "Secret Club:hush:  <b>members</b> only ");
+  EXPECT_EQ(a->next(out::RoomJoined), "Secret Club");
+  EXPECT_EQ(a->next(out::RoomUsers), "Secret Club:@Alice;") << "the creator runs the room";
+
+  a->send(in::RoomInvite, "bob;secret club");
+  EXPECT_EQ(b->next(out::RoomInvitation), "Secret Club;Alice;True");
+  b->send(in::RoomJoin, "Secret Club");
+  EXPECT_TRUE(b->next(out::NoticeAttention));
+  b->send(in::RoomJoin, "Secret Club:hush");
+  EXPECT_EQ(b->next(out::RoomJoined), "Secret Club");
+  EXPECT_EQ(b->next(out::RoomUsers), "Secret Club:@Alice;Bob;");
+  EXPECT_EQ(a->next(out::RoomUsers), "Secret Club:@Alice;Bob;");
+
+  b->send(in::RoomGetList, "Get");
+  const auto listing = b->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(
+      listing->contains(QStringList{"2", "Secret Club", "True", "<b>members</b> only", "True"}.join(F) + R));
+  EXPECT_TRUE(listing->startsWith(QStringList{"0", "Lobby", "False"}.join(F)));
+
+  a->send(in::RoomSay, "Secret Club:/kick Bob:too loud");
+  EXPECT_EQ(b->next(out::RoomRemoved), "Secret Club");
+  EXPECT_EQ(a->next(out::RoomUsers), "Secret Club:@Alice;");
+
+  a->send(in::RoomLeave, "Secret Club");
+  ASSERT_TRUE(a->sync());
+  EXPECT_EQ(server->hub().rooms().find("Secret Club"), nullptr) << "an empty member room goes away";
+}
+
+TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::PmSendTyping, "bob:1");
+  EXPECT_EQ(b->next(out::PmTyping), "Alice:1");
+  a->send(in::PmSend, "Bob:hello: are you there?");
+  EXPECT_EQ(b->next(out::PmText), "Alice:hello: are you there?");
+  a->send(in::PmSend, "Carol:anyone?");
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+
+  b->send(in::RoomJoin, "Lobby");
+  b->send(in::RoomJoin, "Help Desk");
+  ASSERT_TRUE(b->sync());
+  a->send(in::UserLocate, "BOB");
+  EXPECT_EQ(a->next(out::UserLocation), "+:Bob:Lobby;Help Desk;");
+
+  b->send(in::ProfileSave, "line one\r\nline <i>two</i>");
+  ASSERT_TRUE(b->sync());
+  a->send(in::ProfileGet, "bob");
+  EXPECT_EQ(a->next(out::ProfileContent), "Bob:line one\r\nline <i>two</i>");
+  auto again = member("Bob", "bob-pass");
+  EXPECT_EQ(again->next(out::ProfileOwnText), "line one\rline <i>two</i>");
+  EXPECT_TRUE(b->waitClosed()) << "a second login takes the member's place";
+}
+
+TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
+  auto carol = member("Carol", "carol-pass");
+  auto a = alice();
+  EXPECT_EQ(carol->next(out::BuddyRoster), "");
+  carol->send(in::BuddyAdd, "alice");
+  EXPECT_EQ(carol->next(out::BuddyRoster), "Buddies.Alice:");
+  EXPECT_EQ(carol->next(out::BuddyStatusChanged), "+;Buddies.Alice;False;False;False;6.1.0;:");
+  carol->send(in::BuddySaveList, "Work.Alice:Friends.Bob:bad entry:Friends.:");
+  EXPECT_EQ(carol->next(out::BuddyRoster), "Work.Alice:Friends.Bob:");
+  EXPECT_EQ(carol->next(out::BuddyStatusChanged), "+;Work.Alice;False;False;False;6.1.0;:");
+  auto b = bob();
+  EXPECT_EQ(carol->next(out::BuddyStatusChanged), "+;Friends.Bob;False;False;False;6.1.0;");
+  EXPECT_EQ(server->accounts().find("carol")->buddies, QStringList({"Work.Alice", "Friends.Bob"}));
+}
+
+TEST_F(Standin, MailRoundTrip) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::MailPost, QStringList{"Bob", "Hi Bob<br>see you", "Plans"}.join(F) + R);
+  EXPECT_TRUE(a->next(out::MailSent));
+  EXPECT_TRUE(b->next(out::MailArrived));
+  b->send(in::MailGetInbox, "Mail-Recv");
+  const auto inbox = b->next(out::MailInboxList);
+  ASSERT_TRUE(inbox);
+  const QList<QString> rec = split(split(*inbox, R).value(0), F, 4);
+  ASSERT_EQ(rec.size(), 4);
+  EXPECT_EQ(rec[0], "Alice");
+  EXPECT_TRUE(QRegularExpression("^\\d{1,2}/\\d{1,2}/\\d{4} - \\d{1,2}:\\d\\d:\\d\\d (AM|PM)$")
+                  .match(rec[1])
+                  .hasMatch())
+      << rec[1].toStdString();
+  EXPECT_EQ(rec[2], "Hi Bob<br>see you");
+  EXPECT_EQ(rec[3], "Plans");
+
+  const QString deletion = QStringList{"Alice", rec[1], "Plans"}.join(F) + R;
+  b->send(in::MailDelete, deletion + QStringList{"Nobody", "1/1/2000 - 1:00:00 AM", "x"}.join(F) + R);
+  EXPECT_EQ(b->next(out::MailInboxPruned), deletion) << "only what was deleted is named";
+  b->send(in::MailGetInbox, "Mail-Recv");
+  EXPECT_EQ(b->next(out::MailInboxList), "");
+
+  // One unknown recipient: nobody gets the letter.
+  a->send(in::MailPost,
+          QStringList{"Bob", "x", "y"}.join(F) + R + QStringList{"Ghost", "x", "y"}.join(F) + R);
+  EXPECT_TRUE(a->next(out::MailComposeFailed));
+  EXPECT_TRUE(server->accounts().find("bob")->mail.isEmpty());
+}
+
+TEST_F(Standin, DirectSignalsCarryTheSendersAddress) {
+  auto a = alice();
+  auto b = bob();
+  const char *signals[][2] = {
+      {"Bob:1:2000", "Alice:2130706433:1:2000"},
+      {"bob:3:Connection refused: no listener", "Alice:2130706433:3:Connection refused: no listener"},
+      {"Bob:5:0", "Alice:2130706433:5:0"},
+  };
+  for (auto &s : signals) {
+    a->send(in::DirectSignal, s[0]);
+    EXPECT_EQ(b->next(out::DirectNotice), s[1]);
+  }
+}
+
+TEST_F(Standin, MemberMessagesBeforeSignOnAreIgnored) {
+  auto b = bob();
+  RawClient stranger(server->port());
+  stranger.send(in::PmSend, "Bob:spam");
+  stranger.send(in::RoomJoin, "Lobby");
+  stranger.send(in::SessionHello, "6.1.0");
+  ASSERT_TRUE(stranger.next(out::SessionLoginPrompt));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::PmText).isEmpty());
+  EXPECT_TRUE(stranger.unread(out::RoomJoined).isEmpty());
+}
+
+TEST_F(Standin, BadFramesCloseOnlyThatConnection) {
+  auto a = alice();
+  a->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(a->next(out::RoomJoined));
+  const QByteArray bad[] = {
+      "GET / HTTP/1.0\r\n\r\n", bytesOf({'*', 21, 0, 0, 0, 0, 0, 1, 0, 4}),  // wrong tag
+      bytesOf({'*', 20, 0x7f, 0xff, 0xff, 0xff, 0, 2, 0, 7}),                // absurd length
+  };
+  for (const QByteArray &bytes : bad) {
+    RawClient c(server->port());
+    ASSERT_TRUE(c.signOn("Bob", "bob-pass"));
+    c.sendBytes(bytes);
+    EXPECT_TRUE(c.waitClosed());
+  }
+  a->send(in::RoomSay, "Lobby:still here");
+  EXPECT_TRUE(a->next(out::RoomText).has_value());
+  EXPECT_TRUE(a->isOpen());
+}
+
+TEST_F(Standin, SilentMembersArePingedOut) {
+  server.reset();
+  startServer(20);
+  auto quiet = alice();
+  auto b = bob();
+  b->answerPings = true;
+  EXPECT_TRUE(quiet->next(out::SessionPing));
+  EXPECT_TRUE(quiet->waitClosed(10000));
+  EXPECT_TRUE(b->isOpen());
+  EXPECT_TRUE(b->sync());
+}
+
+}  // namespace

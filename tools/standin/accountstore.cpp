@@ -1,0 +1,181 @@
+#include "accountstore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kIterations = 10000;
+constexpr int kKeyLength = 32;
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations) {
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                            kKeyLength);
+}
+
+QJsonObject toJson(const Account &a) {
+  QJsonArray rights;
+  for (bool r : a.rights) rights.append(r);
+  QJsonArray mail;
+  for (const MailItem &m : a.mail)
+    mail.append(QJsonObject{{"from", m.from}, {"date", m.date}, {"subject", m.subject}, {"body", m.body}});
+  return QJsonObject{
+      {"nick", a.nick},
+      {"salt", QString::fromLatin1(a.salt.toHex())},
+      {"hash", QString::fromLatin1(a.hash.toHex())},
+      {"iterations", a.iterations},
+      {"email", a.email},
+      {"firstName", a.firstName},
+      {"lastName", a.lastName},
+      {"homepage", a.homepage},
+      {"location", a.location},
+      {"gender", a.gender},
+      {"lineSpeed", a.lineSpeed},
+      {"birthday", a.birthday},
+      {"referralType", a.referralType},
+      {"referral", a.referral},
+      {"rights", rights},
+      {"level", a.level},
+      {"score", a.score},
+      {"profile", a.profile},
+      {"buddies", QJsonArray::fromStringList(a.buddies)},
+      {"mail", mail},
+  };
+}
+
+std::unique_ptr<Account> fromJson(const QJsonObject &o) {
+  auto a = std::make_unique<Account>();
+  a->nick = o.value("nick").toString();
+  a->salt = QByteArray::fromHex(o.value("salt").toString().toLatin1());
+  a->hash = QByteArray::fromHex(o.value("hash").toString().toLatin1());
+  a->iterations = o.value("iterations").toInt();
+  a->email = o.value("email").toString();
+  a->firstName = o.value("firstName").toString();
+  a->lastName = o.value("lastName").toString();
+  a->homepage = o.value("homepage").toString();
+  a->location = o.value("location").toString();
+  a->gender = o.value("gender").toString();
+  a->lineSpeed = o.value("lineSpeed").toString();
+  a->birthday = o.value("birthday").toString();
+  a->referralType = o.value("referralType").toString();
+  a->referral = o.value("referral").toString();
+  const QJsonArray rights = o.value("rights").toArray();
+  for (int i = 0; i < int(a->rights.size()) && i < rights.size(); ++i) a->rights[i] = rights[i].toBool();
+  a->level = qBound(1, o.value("level").toInt(1), 5);
+  a->score = o.value("score").toInt();
+  a->profile = o.value("profile").toString();
+  for (const QJsonValue &b : o.value("buddies").toArray()) a->buddies.append(b.toString());
+  for (const QJsonValue &v : o.value("mail").toArray()) {
+    const QJsonObject m = v.toObject();
+    a->mail.append({m.value("from").toString(), m.value("date").toString(), m.value("subject").toString(),
+                    m.value("body").toString()});
+  }
+  return a;
+}
+
+}  // namespace
+
+AccountStore::AccountStore(QString filePath) : m_path(std::move(filePath)) {}
+
+const QList<AccountStore::Demo> &AccountStore::demoAccounts() {
+  static const QList<Demo> demos = {
+      {"Alice", "alice-pass", 1, false},
+      {"Bob", "bob-pass", 1, false},
+      {"Carol", "carol-pass", 1, false},
+      {"Admin", "admin-pass", 5, true},
+  };
+  return demos;
+}
+
+bool AccountStore::load(QString *error) {
+  m_accounts.clear();
+  QFile file(m_path);
+  if (!file.exists()) {
+    for (const Demo &d : demoAccounts()) {
+      Account &a = create(QString::fromLatin1(d.nick), QString::fromLatin1(d.password));
+      a.level = d.level;
+      a.rights.fill(d.allRights);
+      a.email = a.nick.toLower() + QStringLiteral("@example.org");
+      a.firstName = a.nick;
+      a.lastName = QStringLiteral("Demo");
+      a.location = QStringLiteral("*Outside of USA*");
+      a.lineSpeed = QStringLiteral("Cable/DSL");
+      a.profile = QStringLiteral("<b>%1</b> is a demo member of the development server.").arg(a.nick);
+    }
+    // The first two know each other, so presence shows at once.
+    m_accounts[0]->buddies = {QStringLiteral("Buddies.Bob")};
+    m_accounts[1]->buddies = {QStringLiteral("Buddies.Alice")};
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    return save(error);
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QJsonParseError parseError;
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+  if (!doc.isObject()) {
+    if (error) *error = parseError.errorString();
+    return false;
+  }
+  for (const QJsonValue &v : doc.object().value("accounts").toArray()) {
+    auto a = fromJson(v.toObject());
+    if (!a->nick.isEmpty() && !find(a->nick)) m_accounts.push_back(std::move(a));
+  }
+  return true;
+}
+
+bool AccountStore::save(QString *error) {
+  QJsonArray list;
+  for (const auto &a : m_accounts) list.append(toJson(*a));
+  QSaveFile file(m_path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  file.write(QJsonDocument(QJsonObject{{"accounts", list}}).toJson());
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+Account *AccountStore::find(const QString &nick) {
+  for (const auto &a : m_accounts)
+    if (a->nick.compare(nick, Qt::CaseInsensitive) == 0) return a.get();
+  return nullptr;
+}
+
+Account &AccountStore::create(const QString &nick, const QString &password) {
+  auto a = std::make_unique<Account>();
+  a->nick = nick;
+  setPassword(*a, password);
+  m_accounts.push_back(std::move(a));
+  return *m_accounts.back();
+}
+
+void AccountStore::setPassword(Account &account, const QString &password) {
+  QByteArray salt(16, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+  account.salt = salt;
+  account.iterations = kIterations;
+  account.hash = derive(password, salt, kIterations);
+}
+
+bool AccountStore::verify(const Account &account, const QString &password) {
+  if (account.hash.isEmpty() || account.iterations <= 0) return false;
+  const QByteArray got = derive(password, account.salt, account.iterations);
+  if (got.size() != account.hash.size()) return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < got.size(); ++i) diff |= static_cast<unsigned char>(got[i] ^ account.hash[i]);
+  return diff == 0;
+}

@@ -1,0 +1,76 @@
+#include "hub.h"
+
+#include <QTextStream>
+
+StandinClient *Hub::online(const QString &nick) const {
+  for (StandinClient *c : m_clients)
+    if (c->stage == StandinClient::Stage::SignedOn && c->nick.compare(nick, Qt::CaseInsensitive) == 0)
+      return c;
+  return nullptr;
+}
+
+QList<StandinClient *> Hub::signedOn() const {
+  QList<StandinClient *> list;
+  for (StandinClient *c : m_clients)
+    if (c->stage == StandinClient::Stage::SignedOn) list.append(c);
+  return list;
+}
+
+void Hub::saveAccounts() {
+  QString error;
+  if (!m_accounts.save(&error))
+    QTextStream(stderr) << "tavemo-standin: cannot write " << m_accounts.filePath() << ": " << error << '\n';
+}
+
+void Hub::attention(StandinClient &client, const QString &text) const {
+  client.send(msg::out::NoticeAttention, text);
+}
+
+QString Hub::statusRecord(const StandinClient &subject, QChar code, const QString &group) const {
+  const bool inRoom = !m_rooms.roomsOf(subject.nick).isEmpty();
+  QString awayText = subject.away ? subject.awayText : QString();
+  // A ":" would cut the record in two.
+  awayText.remove(':');
+  return QStringList{QString(code),     group + '.' + subject.nick, msg::flag(subject.away),
+                     msg::flag(inRoom), msg::flag(false),           subject.version,
+                     awayText}
+      .join(';');
+}
+
+QString Hub::buddyGroup(const Account &owner, const QString &nick) {
+  for (const QString &entry : owner.buddies) {
+    const qsizetype dot = entry.indexOf('.');
+    const QString group = dot < 0 ? QStringLiteral("Buddies") : entry.left(dot);
+    const QString name = dot < 0 ? entry : entry.mid(dot + 1);
+    if (name.compare(nick, Qt::CaseInsensitive) == 0) return group;
+  }
+  return {};
+}
+
+void Hub::tellWatchers(const StandinClient &subject, QChar code) {
+  for (StandinClient *watcher : signedOn()) {
+    if (watcher == &subject) continue;
+    const Account *owner = m_accounts.find(watcher->nick);
+    if (!owner) continue;
+    const QString group = buddyGroup(*owner, subject.nick);
+    if (!group.isEmpty()) watcher->send(msg::out::BuddyStatusChanged, statusRecord(subject, code, group));
+  }
+}
+
+QString Hub::markedNick(const Room &room, const QString &nick) {
+  const Account *account = m_accounts.find(nick);
+  int level = account ? account->level : 1;
+  if (room.owner.compare(nick, Qt::CaseInsensitive) == 0) level = qMax(level, 2);
+  switch (level) {
+    case 5:
+      return QStringLiteral("@\u00B3") + nick;
+    case 4:
+      return QStringLiteral("@\u00B2") + nick;
+    case 3:
+      return QStringLiteral("@\u00B9") + nick;
+    case 2:
+      return QStringLiteral("@") + nick;
+    default:
+      return nick;
+  }
+}

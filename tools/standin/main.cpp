@@ -1,0 +1,109 @@
+// tavemo-standin: the development chat server on 127.0.0.1.
+
+#include "standinserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <sys/socket.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+// Only a write is safe inside a signal handler; the event loop does the rest.
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool quitOnSignals(QCoreApplication &app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return false;
+  auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    notifier->setEnabled(false);
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    QCoreApplication::quit();
+  });
+  struct sigaction action = {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("tavemo-standin"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Development chat server for Tavemo. Listens on 127.0.0.1 only.\n"
+                     "Demo accounts (created with a new data folder): Alice/alice-pass, Bob/bob-pass,\n"
+                     "Carol/carol-pass, Admin/admin-pass."));
+  parser.addHelpOption();
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("Port to listen on (0: any free port)."),
+                                      QStringLiteral("port"), QStringLiteral("5678"));
+  const QCommandLineOption pingOption(QStringLiteral("ping-interval"),
+                                      QStringLiteral("Seconds between pings to each member."),
+                                      QStringLiteral("seconds"), QStringLiteral("60"));
+  const QCommandLineOption dataOption(QStringLiteral("data"),
+                                      QStringLiteral("Folder of the accounts file (created when missing)."),
+                                      QStringLiteral("folder"), QStringLiteral("standin-data"));
+  const QCommandLineOption logOption(QStringLiteral("log"),
+                                     QStringLiteral("Print every frame in and out (passwords hidden)."));
+  parser.addOptions({portOption, pingOption, dataOption, logOption});
+  parser.process(app);
+
+  QTextStream err(stderr);
+  bool ok = false;
+  StandinConfig config;
+  const uint port = parser.value(portOption).toUInt(&ok);
+  if (!ok || port > 65535) {
+    err << "tavemo-standin: bad port " << parser.value(portOption) << '\n';
+    return 2;
+  }
+  config.port = static_cast<quint16>(port);
+  const double seconds = parser.value(pingOption).toDouble(&ok);
+  if (!ok || seconds <= 0 || seconds > 86400) {
+    err << "tavemo-standin: bad ping interval " << parser.value(pingOption) << '\n';
+    return 2;
+  }
+  config.pingIntervalMs = qMax(1, qRound(seconds * 1000));
+  config.dataDir = parser.value(dataOption);
+
+  if (!quitOnSignals(app)) {
+    err << "tavemo-standin: cannot watch for signals\n";
+    return 1;
+  }
+
+  StandinServer server(config);
+  if (parser.isSet(logOption)) {
+    server.setFrameLog([](const QString &line) {
+      QTextStream out(stdout);
+      out << line << Qt::endl;
+    });
+  }
+  QString error;
+  if (!server.start(&error)) {
+    err << "tavemo-standin: " << error << '\n';
+    return 1;
+  }
+  {
+    QTextStream out(stdout);
+    out << "tavemo-standin listening on 127.0.0.1:" << server.port() << " (data: " << config.dataDir << ")"
+        << Qt::endl;
+  }
+  const int code = app.exec();
+  server.stop();
+  QTextStream(stdout) << "tavemo-standin stopped" << Qt::endl;
+  return code;
+}

@@ -1,0 +1,187 @@
+#include "memberservice.h"
+
+#include "foundation/clock.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr int kMaxProfile = 20000;
+constexpr int kMaxBuddies = 300;
+
+}  // namespace
+
+void MemberService::install(Router &router) {
+  using A = Router::Access;
+  using namespace msg::in;
+  router.add(SessionCommand, A::SignedOn, [this](StandinClient &c, const QString &p) { command(c, p); });
+  router.add(PmSend, A::SignedOn, [this](StandinClient &c, const QString &p) { pm(c, p); });
+  router.add(PmSendTyping, A::SignedOn, [this](StandinClient &c, const QString &p) { typing(c, p); });
+  router.add(UserLocate, A::SignedOn, [this](StandinClient &c, const QString &p) { locate(c, p); });
+  router.add(ProfileSave, A::SignedOn, [this](StandinClient &c, const QString &p) { saveProfile(c, p); });
+  router.add(ProfileGet, A::SignedOn, [this](StandinClient &c, const QString &p) { profile(c, p); });
+  router.add(BuddySaveList, A::SignedOn, [this](StandinClient &c, const QString &p) { saveBuddies(c, p); });
+  router.add(BuddyAdd, A::SignedOn, [this](StandinClient &c, const QString &p) { addBuddy(c, p); });
+  router.add(DirectSignal, A::SignedOn, [this](StandinClient &c, const QString &p) { direct(c, p); });
+}
+
+void MemberService::signedOn(StandinClient &c) {
+  sendRoster(c);
+  m_hub.tellWatchers(c, '+');
+}
+
+void MemberService::signedOff(StandinClient &c) {
+  m_hub.tellWatchers(c, '-');
+}
+
+// The whole list, then one quiet batch with the buddies online now.
+void MemberService::sendRoster(StandinClient &c) {
+  const Account *account = m_hub.accounts().find(c.nick);
+  if (!account) return;
+  QString roster;
+  QString online;
+  for (const QString &entry : account->buddies) {
+    roster += entry + ':';
+    const QString nick = entry.mid(entry.indexOf('.') + 1);
+    if (StandinClient *buddy = m_hub.online(nick))
+      online += m_hub.statusRecord(*buddy, '+', Hub::buddyGroup(*account, nick)) + ':';
+  }
+  c.send(msg::out::BuddyRoster, roster);
+  if (!online.isEmpty()) c.send(msg::out::BuddyStatusChanged, online);
+}
+
+void MemberService::command(StandinClient &c, const QString &payload) {
+  const QString lower = payload.toLower();
+  if (lower == QLatin1String("/away") || lower.startsWith(QLatin1String("/away "))) {
+    const QString text = payload.mid(6).trimmed();
+    setAway(c, true, text.isEmpty() ? QStringLiteral("Away") : text.left(200));
+  } else if (lower.trimmed() == QLatin1String("/back")) {
+    setAway(c, false, {});
+  } else {
+    console(c, payload);
+  }
+}
+
+void MemberService::setAway(StandinClient &c, bool away, const QString &text) {
+  c.away = away;
+  c.awayText = text;
+  c.send(msg::out::AwayChanged, msg::flag(away) + ';' + text);
+  m_hub.tellWatchers(c, 'u');
+}
+
+void MemberService::console(StandinClient &c, const QString &line) {
+  const QString word = line.section(' ', 0, 0).toLower();
+  auto reply = [&c](const QString &text) { c.send(msg::out::ConsoleReply, text); };
+  if (word == QLatin1String("/help")) {
+    reply(QStringLiteral("Commands: /who, /rooms, /time, /away [text], /back"));
+  } else if (word == QLatin1String("/who")) {
+    QStringList nicks;
+    for (const StandinClient *other : m_hub.signedOn()) nicks.append(other->nick);
+    reply(QStringLiteral("Online (%1): %2").arg(nicks.size()).arg(nicks.join(QStringLiteral(", "))));
+  } else if (word == QLatin1String("/rooms")) {
+    for (const auto &room : m_hub.rooms().all())
+      reply(QStringLiteral("%1 (%2)").arg(room->name).arg(room->members.size()));
+  } else if (word == QLatin1String("/time")) {
+    reply(QLocale::c().toString(Clock::now(), QStringLiteral("M/d/yyyy - h:mm:ss AP")));
+  } else if (!line.trimmed().isEmpty()) {
+    reply(QStringLiteral("Unknown command: %1 (try /help)").arg(line.left(100)));
+  }
+}
+
+void MemberService::pm(StandinClient &c, const QString &payload) {
+  const QList<QString> f = msg::split(payload, ':', 2);
+  if (f.size() < 2) return;
+  if (StandinClient *to = m_hub.online(f[0]))
+    to->send(msg::out::PmText, c.nick + ':' + f[1]);
+  else
+    m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f[0]));
+}
+
+void MemberService::typing(StandinClient &c, const QString &payload) {
+  const QList<QString> f = msg::split(payload, ':', 2);
+  if (f.size() < 2) return;
+  if (StandinClient *to = m_hub.online(f[0])) to->send(msg::out::PmTyping, c.nick + ':' + f[1]);
+}
+
+void MemberService::locate(StandinClient &c, const QString &nick) {
+  StandinClient *who = m_hub.online(nick);
+  if (!who) {
+    const Account *account = m_hub.accounts().find(nick);
+    c.send(msg::out::UserLocation, QStringLiteral("-:") + (account ? account->nick : nick));
+    return;
+  }
+  const QList<Room *> rooms = m_hub.rooms().roomsOf(who->nick);
+  QString where;
+  if (rooms.size() == 1) {
+    where = rooms.first()->name;
+  } else {
+    for (const Room *room : rooms) where += room->name + ';';
+  }
+  c.send(msg::out::UserLocation, QStringLiteral("+:") + who->nick + ':' + where);
+}
+
+void MemberService::saveProfile(StandinClient &c, const QString &payload) {
+  Account *account = m_hub.accounts().find(c.nick);
+  if (!account) return;
+  account->profile = payload.left(kMaxProfile);
+  m_hub.saveAccounts();
+}
+
+void MemberService::profile(StandinClient &c, const QString &nick) {
+  const Account *account = m_hub.accounts().find(nick);
+  if (!account) {
+    m_hub.attention(c, QStringLiteral("There is no member called %1.").arg(nick));
+    return;
+  }
+  const QString html = account->profile.isEmpty()
+                           ? QStringLiteral("<i>%1 has not written a profile yet.</i>").arg(account->nick)
+                           : account->profile;
+  c.send(msg::out::ProfileContent, account->nick + ':' + html);
+}
+
+bool MemberService::validBuddyEntry(const QString &entry) {
+  const qsizetype dot = entry.indexOf('.');
+  if (dot <= 0 || dot == entry.size() - 1) return false;
+  return !entry.contains(';') && !entry.contains(':');
+}
+
+void MemberService::saveBuddies(StandinClient &c, const QString &payload) {
+  Account *account = m_hub.accounts().find(c.nick);
+  if (!account) return;
+  QStringList entries;
+  for (const QString &entry : msg::split(payload, ':')) {
+    if (!validBuddyEntry(entry) || entries.size() >= kMaxBuddies) continue;
+    entries.append(entry);
+  }
+  account->buddies = entries;
+  m_hub.saveAccounts();
+  sendRoster(c);
+}
+
+void MemberService::addBuddy(StandinClient &c, const QString &nick) {
+  Account *account = m_hub.accounts().find(c.nick);
+  const Account *buddy = m_hub.accounts().find(nick.trimmed());
+  if (!account) return;
+  if (!buddy) {
+    m_hub.attention(c, QStringLiteral("There is no member called %1.").arg(nick));
+    return;
+  }
+  if (Hub::buddyGroup(*account, buddy->nick).isEmpty() && account->buddies.size() < kMaxBuddies) {
+    account->buddies.append(QStringLiteral("Buddies.") + buddy->nick);
+    m_hub.saveAccounts();
+  }
+  sendRoster(c);
+}
+
+void MemberService::direct(StandinClient &c, const QString &payload) {
+  const QList<QString> f = msg::split(payload, ':', 3);
+  if (f.size() < 3) return;
+  StandinClient *partner = m_hub.online(f[0]);
+  if (!partner) {
+    if (f[1] == QLatin1String("1")) m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f[0]));
+    return;
+  }
+  // The partner connects to the address this server sees the sender at.
+  partner->send(msg::out::DirectNotice,
+                QStringList{c.nick, QString::number(c.peerAddress()), f[1], f[2]}.join(':'));
+}

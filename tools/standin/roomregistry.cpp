@@ -1,0 +1,65 @@
+#include "roomregistry.h"
+
+#include <algorithm>
+
+bool Room::has(const QString &nick) const {
+  return members.contains(nick, Qt::CaseInsensitive);
+}
+
+RoomRegistry::RoomRegistry() {
+  create(QStringLiteral("Lobby"), {}, QStringLiteral("Welcome to Tavemo!"), {}).memberCreated = false;
+  create(QStringLiteral("Help Desk"), {}, QStringLiteral("Questions about Tavemo"), {}).memberCreated = false;
+  create(QStringLiteral("Poker Talk"), {}, QStringLiteral("Cards, chips and bad beats"), {}).memberCreated =
+      false;
+}
+
+Room *RoomRegistry::find(const QString &name) {
+  for (const auto &r : m_rooms)
+    if (r->name.compare(name, Qt::CaseInsensitive) == 0) return r.get();
+  return nullptr;
+}
+
+Room &RoomRegistry::create(const QString &name, const QString &password, const QString &topic,
+                           const QString &owner) {
+  auto room = std::make_unique<Room>();
+  room->name = name;
+  room->password = password;
+  room->topic = topic;
+  room->owner = owner;
+  room->memberCreated = true;
+  m_rooms.push_back(std::move(room));
+  return *m_rooms.back();
+}
+
+QList<Room *> RoomRegistry::roomsOf(const QString &nick) const {
+  QList<Room *> rooms;
+  for (const auto &r : m_rooms)
+    if (r->has(nick)) rooms.append(r.get());
+  return rooms;
+}
+
+bool RoomRegistry::join(Room &room, const QString &nick) {
+  if (room.has(nick)) return false;
+  room.members.append(nick);
+  return true;
+}
+
+bool RoomRegistry::leave(Room &room, const QString &nick) {
+  const qsizetype at =
+      std::find_if(room.members.cbegin(), room.members.cend(),
+                   [&](const QString &m) { return m.compare(nick, Qt::CaseInsensitive) == 0; }) -
+      room.members.cbegin();
+  if (at >= room.members.size()) return false;
+  room.members.removeAt(at);
+  if (room.members.isEmpty() && room.memberCreated)
+    m_rooms.erase(
+        std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto &r) { return r.get() == &room; }));
+  return true;
+}
+
+bool RoomRegistry::validName(const QString &name) {
+  if (name.trimmed().isEmpty() || name.size() > 40) return false;
+  for (QChar c : name)
+    if (c == ':' || c == ';' || c.unicode() < 32) return false;
+  return true;
+}

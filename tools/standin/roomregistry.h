@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct Room {
+  QString name;
+  QString topic;
+  QString password;  // empty: open to everyone
+  bool memberCreated = false;
+  QString owner;
+  QStringList members;  // nicks in the order they joined
+
+  bool has(const QString &nick) const;
+};
+
+// The rooms that exist now. The service's own rooms always exist; a room a
+// member created goes away when its last member leaves.
+class RoomRegistry {
+ public:
+  RoomRegistry();
+
+  Room *find(const QString &name);
+  Room &create(const QString &name, const QString &password, const QString &topic, const QString &owner);
+  const std::vector<std::unique_ptr<Room>> &all() const { return m_rooms; }
+  QList<Room *> roomsOf(const QString &nick) const;
+
+  // Adds or removes a member; false when nothing changed. Removing the last
+  // member of a member-created room removes the room (and `room` dangles).
+  bool join(Room &room, const QString &nick);
+  bool leave(Room &room, const QString &nick);
+
+  // A room name may hold no separator of the protocol.
+  static bool validName(const QString &name);
+
+ private:
+  std::vector<std::unique_ptr<Room>> m_rooms;
+};

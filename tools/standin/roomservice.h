@@ -1,0 +1,33 @@
+#pragma once
+
+#include "hub.h"
+#include "router.h"
+
+// Room list, creation, joining and leaving, room text with the few server
+// commands, and invitations.
+class RoomService {
+ public:
+  explicit RoomService(Hub &hub) : m_hub(hub) {}
+  void install(Router &router);
+
+  // Takes a member out of every room (log-off, lost link, "leaveall").
+  void leaveAll(StandinClient &c);
+  // Rewrites a member's nick in the rooms after a change of letter case.
+  void renameMember(StandinClient &c);
+
+ private:
+  void list(StandinClient &c);
+  void join(StandinClient &c, const QString &payload);
+  void create(StandinClient &c, const QString &payload);
+  void leave(StandinClient &c, const QString &payload);
+  void say(StandinClient &c, const QString &payload);
+  void invite(StandinClient &c, const QString &payload);
+
+  void enter(StandinClient &c, Room &room);
+  void leaveRoom(StandinClient &c, Room &room, const QString &notice);
+  bool command(StandinClient &c, Room &room, const QString &text);
+  void sendUsers(const Room &room);
+  void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
+
+  Hub &m_hub;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "hub.h"
+#include "router.h"
+
+#include <functional>
+
+// Hello, login, sign-on, pings, registration and the account dialogs.
+class SessionService {
+ public:
+  struct Hooks {
+    std::function<void(StandinClient &)> signedOn;     // the member is visible to others now
+    std::function<void(StandinClient &)> signOff;      // take a member off before its link ends
+    std::function<void(StandinClient &)> nickChanged;  // same member, other letter case
+  };
+
+  SessionService(Hub &hub, QString motdPath, Hooks hooks);
+  void install(Router &router);
+
+  // Nick and password rules of the registration.
+  static QString nickProblem(const QString &nick);
+  static QString passwordProblem(const QString &password);
+
+ private:
+  void hello(StandinClient &c, const QString &payload);
+  void signUpHello(StandinClient &c, const QString &payload);
+  void login(StandinClient &c, const QString &payload);
+  void adAck(StandinClient &c);
+  void registerAccount(StandinClient &c, const QString &payload);
+  void formatNick(StandinClient &c, const QString &payload);
+  void changePassword(StandinClient &c, const QString &payload);
+  void getDetails(StandinClient &c);
+  void updateDetails(StandinClient &c, const QString &payload);
+
+  Hub &m_hub;
+  QString m_motdPath;
+  Hooks m_hooks;
+};

@@ -1,0 +1,76 @@
+#include "standinclient.h"
+
+#include "foundation/cp1252.h"
+#include "framelog.h"
+
+#include <QHostAddress>
+
+StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent)
+    : QObject(parent), m_socket(socket), m_id(id), m_log(log) {
+  socket->setParent(this);
+  connect(socket, &QTcpSocket::readyRead, this, &StandinClient::onReadyRead);
+  connect(socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
+  connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
+  });
+}
+
+StandinClient::~StandinClient() {
+  if (m_socket) m_socket->disconnect(this);
+}
+
+void StandinClient::send(msg::Id id, const QString &payload) {
+  if (!connected() || m_closing) return;
+  const QByteArray bytes = cp1252::toWire(payload);
+  const std::optional<QByteArray> frame = BuildServerPacket(bytes, id.type, id.subtype);
+  if (!frame) return;
+  if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
+  m_socket->write(*frame);
+}
+
+void StandinClient::closeAfterSending() {
+  if (!m_socket || m_closing) return;
+  m_closing = true;
+  // Late frames of a closing client are not read.
+  m_socket->disconnect(this, nullptr);
+  connect(m_socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
+  m_socket->disconnectFromHost();
+  if (m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
+}
+
+quint32 StandinClient::peerAddress() const {
+  if (!m_socket) return 0;
+  bool ok = false;
+  const quint32 v4 = m_socket->peerAddress().toIPv4Address(&ok);
+  return ok ? v4 : 0;
+}
+
+bool StandinClient::connected() const {
+  return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void StandinClient::onReadyRead() {
+  if (!m_socket) return;
+  m_splitter.append(m_socket->readAll());
+  ServerPacket packet;
+  while (!m_closing) {
+    const FrameSplitter::Status status = m_splitter.next(packet);
+    if (status == FrameSplitter::Status::NeedMore) return;
+    if (status == FrameSplitter::Status::Damaged) {
+      // No way back into step with a damaged stream: this connection ends,
+      // the others go on.
+      if (m_log) m_log->note(m_id, QStringLiteral("damaged stream: ") + m_splitter.damageReason());
+      closeAfterSending();
+      return;
+    }
+    if (m_log) m_log->record(m_id, msg::Direction::FromClient, packet.type, packet.subtype, packet.payload);
+    Q_EMIT packetReceived(this, packet);
+  }
+}
+
+void StandinClient::onDisconnected() {
+  if (m_reported) return;
+  m_reported = true;
+  m_closing = true;
+  Q_EMIT closed(this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "connection/framesplitter.h"
+#include "connection/serverpacket.h"
+#include "protocol.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+class FrameLog;
+
+// One client connection: frames in and out, and what the server knows about
+// the member on it.
+class StandinClient : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Stage {
+    Greeting,  // connected, not logged in
+    LoggedIn,  // password accepted, the ad banner not yet acknowledged
+    SignedOn,  // a member other members see
+  };
+
+  StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent = nullptr);
+  ~StandinClient() override;
+
+  int id() const { return m_id; }
+  void send(msg::Id id, const QString &payload);
+  // Sends what is queued, then closes.
+  void closeAfterSending();
+  // The peer's IPv4 address as one number, most significant byte first.
+  quint32 peerAddress() const;
+  bool connected() const;
+
+  Stage stage = Stage::Greeting;
+  QString nick;  // the account's nick once logged in
+  QString version;
+  bool away = false;
+  QString awayText;
+  int missedPongs = 0;
+
+ Q_SIGNALS:
+  void packetReceived(StandinClient *client, const ServerPacket &packet);
+  void closed(StandinClient *client);
+
+ private:
+  void onReadyRead();
+  void onDisconnected();
+
+  QPointer<QTcpSocket> m_socket;
+  int m_id;
+  FrameLog *m_log;
+  FrameSplitter m_splitter;
+  bool m_closing = false;
+  bool m_reported = false;
+};

@@ -1,0 +1,106 @@
+#include "standinserver.h"
+
+#include "foundation/cp1252.h"
+
+#include <QDir>
+#include <QHostAddress>
+
+StandinServer::StandinServer(StandinConfig config, QObject *parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_accounts(QDir(m_config.dataDir).filePath(QStringLiteral("accounts.json"))),
+      m_hub(m_accounts),
+      m_session(m_hub, QDir(m_config.dataDir).filePath(QStringLiteral("motd.html")),
+                SessionService::Hooks{
+                    [this](StandinClient &c) { m_members.signedOn(c); },
+                    [this](StandinClient &c) { signOff(c); },
+                    [this](StandinClient &c) {
+                      m_rooms.renameMember(c);
+                      m_hub.tellWatchers(c, 'u');
+                    },
+                }),
+      m_rooms(m_hub),
+      m_members(m_hub),
+      m_mail(m_hub),
+      m_tables(m_hub) {
+  m_session.install(m_router);
+  m_rooms.install(m_router);
+  m_members.install(m_router);
+  m_mail.install(m_router);
+  m_tables.install(m_router);
+  connect(&m_listener, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
+  connect(&m_pingTimer, &QTimer::timeout, this, &StandinServer::pingAll);
+}
+
+StandinServer::~StandinServer() {
+  stop();
+}
+
+void StandinServer::setFrameLog(FrameLog::Sink sink) {
+  m_log = sink ? std::make_unique<FrameLog>(std::move(sink)) : nullptr;
+}
+
+bool StandinServer::start(QString *error) {
+  QDir().mkpath(m_config.dataDir);
+  if (!m_accounts.load(error)) return false;
+  if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
+    if (error) *error = m_listener.errorString();
+    return false;
+  }
+  m_pingTimer.start(qMax(1, m_config.pingIntervalMs));
+  return true;
+}
+
+void StandinServer::stop() {
+  m_pingTimer.stop();
+  m_listener.close();
+  const QList<StandinClient *> clients = m_hub.clients();
+  for (StandinClient *c : clients) {
+    c->disconnect(this);
+    m_hub.remove(c);
+    delete c;
+  }
+}
+
+void StandinServer::onNewConnection() {
+  while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+    auto *client = new StandinClient(socket, m_nextId++, m_log.get(), this);
+    connect(client, &StandinClient::packetReceived, this, &StandinServer::onPacket);
+    connect(client, &StandinClient::closed, this, &StandinServer::onClosed);
+    m_hub.add(client);
+    if (m_log) m_log->note(client->id(), QStringLiteral("connected"));
+  }
+}
+
+void StandinServer::onPacket(StandinClient *client, const ServerPacket &packet) {
+  // Unknown pairs, and member messages before sign-on, are dropped.
+  m_router.route(*client, packet.type, packet.subtype, cp1252::toText(packet.payload));
+}
+
+void StandinServer::onClosed(StandinClient *client) {
+  if (m_log) m_log->note(client->id(), QStringLiteral("closed"));
+  signOff(*client);
+  m_hub.remove(client);
+  client->deleteLater();
+}
+
+void StandinServer::signOff(StandinClient &client) {
+  const bool wasOn = client.stage == StandinClient::Stage::SignedOn;
+  client.stage = StandinClient::Stage::Greeting;
+  if (!wasOn) return;
+  m_rooms.leaveAll(client);
+  m_members.signedOff(client);
+}
+
+void StandinServer::pingAll() {
+  for (StandinClient *c : m_hub.signedOn()) {
+    if (c->missedPongs >= kMaxMissedPongs) {
+      if (m_log) m_log->note(c->id(), QStringLiteral("no answer to %1 pings").arg(kMaxMissedPongs));
+      signOff(*c);
+      c->closeAfterSending();
+      continue;
+    }
+    ++c->missedPongs;
+    c->send(msg::out::SessionPing, QStringLiteral("Ping"));
+  }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "accountstore.h"
+#include "framelog.h"
+#include "hub.h"
+#include "mailservice.h"
+#include "memberservice.h"
+#include "roomservice.h"
+#include "router.h"
+#include "sessionservice.h"
+#include "tableservice.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <memory>
+
+struct StandinConfig {
+  quint16 port = 5678;  // 0 picks a free port
+  int pingIntervalMs = 60000;
+  QString dataDir = QStringLiteral("standin-data");
+};
+
+// The development chat server: listens on 127.0.0.1 only and serves any
+// number of clients at once.
+class StandinServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit StandinServer(StandinConfig config, QObject *parent = nullptr);
+  ~StandinServer() override;
+
+  // Every frame in and out goes to `sink`, passwords hidden.
+  void setFrameLog(FrameLog::Sink sink);
+
+  bool start(QString *error = nullptr);
+  // Closes every connection and the listener.
+  void stop();
+  quint16 port() const { return m_listener.serverPort(); }
+
+  Hub &hub() { return m_hub; }
+  AccountStore &accounts() { return m_accounts; }
+
+  // A signed-on member misses this many pings in a row before the link ends.
+  static constexpr int kMaxMissedPongs = 5;
+
+ private:
+  void onNewConnection();
+  void onPacket(StandinClient *client, const ServerPacket &packet);
+  void onClosed(StandinClient *client);
+  void signOff(StandinClient &client);
+  void pingAll();
+
+  StandinConfig m_config;
+  AccountStore m_accounts;
+  Hub m_hub;
+  Router m_router;
+  std::unique_ptr<FrameLog> m_log;
+  SessionService m_session;
+  RoomService m_rooms;
+  MemberService m_members;
+  MailService m_mail;
+  TableService m_tables;
+  QTcpServer m_listener;
+  QTimer m_pingTimer;
+  int m_nextId = 1;
+};
