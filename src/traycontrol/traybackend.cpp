@@ -20,10 +20,39 @@ QList<TrayMouseEvent> mouseEventsFor(TrayActivation reason) {
   return {};
 }
 
-std::unique_ptr<TrayBackend> createTrayBackend() {
+namespace {
+
+enum class Choice { Fake, NoTray, System };
+
+Choice chosenBackend() {
   const QByteArray choice = qgetenv("NOTIBAR_TRAY");
-  if (choice == "fake") return std::make_unique<FakeTrayBackend>(true);
-  if (choice == "none" || !qobject_cast<QApplication *>(QCoreApplication::instance()))
-    return std::make_unique<FakeTrayBackend>(false);
+  if (choice == "fake") return Choice::Fake;
+  if (choice == "none" || !qobject_cast<QApplication *>(QCoreApplication::instance())) return Choice::NoTray;
+  return Choice::System;
+}
+
+}  // namespace
+
+std::unique_ptr<TrayBackend> createTrayBackend() {
+  switch (chosenBackend()) {
+    case Choice::Fake:
+      return std::make_unique<FakeTrayBackend>(true);
+    case Choice::NoTray:
+      return std::make_unique<FakeTrayBackend>(false);
+    case Choice::System:
+      break;
+  }
   return std::make_unique<SystemTrayBackend>();
+}
+
+bool trayBackendAvailable() {
+  switch (chosenBackend()) {
+    case Choice::Fake:
+      return true;
+    case Choice::NoTray:
+      return false;
+    case Choice::System:
+      break;
+  }
+  return QSystemTrayIcon::isSystemTrayAvailable();
 }

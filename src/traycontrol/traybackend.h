@@ -54,3 +54,5 @@ class TrayBackend : public QObject {
 // fake without one; otherwise the desktop's tray (the fake where there is no
 // QApplication to own one).
 std::unique_ptr<TrayBackend> createTrayBackend();
+// Whether the backend createTrayBackend() would pick has a tray to show in.
+bool trayBackendAvailable();
