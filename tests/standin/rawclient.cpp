@@ -69,5 +69,7 @@ bool RawClient::signOn(const QString &nick, const QString &password) {
   send(msg::in::SessionLogin, nick + ':' + password);
   if (!next(msg::out::SessionAdBanner)) return false;
   send(msg::in::SessionAdAck, QStringLiteral("OK"));
-  return next(msg::out::SessionSignedOn).has_value();
+  const auto signedOn = next(msg::out::SessionSignedOn);
+  rights = signedOn.value_or(QString());
+  return signedOn.has_value();
 }

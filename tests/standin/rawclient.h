@@ -34,8 +34,10 @@ class RawClient {
   bool sync();
   bool waitClosed(int timeoutMs = 5000);
 
-  // Hello, login and the banner's acknowledgement.
+  // Hello, login and the banner's acknowledgement; `rights` keeps the
+  // sign-on's payload.
   bool signOn(const QString &nick, const QString &password);
+  QString rights;
 
   bool answerPings = false;
 

@@ -1,4 +1,6 @@
 #include "rawclient.h"
+
+#include "foundation/cp1252.h"
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
@@ -66,7 +68,7 @@ TEST_F(Standin, LoginRunsTheWholeSignOn) {
 
   RawClient admin(server->port());
   ASSERT_TRUE(admin.signOn("Admin", "admin-pass"));
-  EXPECT_TRUE(admin.unread(out::SessionSignedOn).isEmpty());
+  EXPECT_EQ(admin.rights, "True;True;True;True;True;True;True");
 }
 
 TEST_F(Standin, RefusedLogins) {
@@ -350,6 +352,47 @@ TEST_F(Standin, SilentMembersArePingedOut) {
   EXPECT_TRUE(quiet->waitClosed(10000));
   EXPECT_TRUE(b->isOpen());
   EXPECT_TRUE(b->sync());
+}
+
+TEST_F(Standin, RankMarksTravelAsSingleBytes) {
+  auto admin = member("Admin", "admin-pass");
+  admin->send(in::RoomJoin, "Help Desk");
+  const auto users = admin->next(out::RoomUsers);
+  ASSERT_TRUE(users);
+  EXPECT_EQ(cp1252::toWire(*users), QByteArray("Help Desk:@\xB3"
+                                               "Admin;"));
+}
+
+TEST_F(Standin, AccountChanges) {
+  auto a = alice();
+  a->send(in::AccountChangePassword, "not-it;new-pass1");
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  a->send(in::AccountChangePassword, "alice-pass;abc");
+  EXPECT_TRUE(a->next(out::NoticeAttention)) << "too short";
+  a->send(in::AccountChangePassword, "alice-pass;new-pass1");
+  EXPECT_EQ(a->next(out::AccountStoredPassword), "new-pass1");
+  EXPECT_TRUE(a->next(out::NoticeSuccess));
+
+  a->send(in::AccountUpdateDetails,
+          QStringList{"al@example.org", "Alice Liddell", "http://al.example"}.join(F));
+  EXPECT_TRUE(a->next(out::AccountDetailsSaved));
+  a->send(in::AccountGetDetails, "get");
+  EXPECT_EQ(a->next(out::AccountDetails),
+            QStringList({"al@example.org", "Alice Liddell", "http://al.example"}).join(F));
+
+  EXPECT_EQ(a->next(out::SessionNickConfirmed), "Alice");
+  a->send(in::AccountFormatNick, "Bob");
+  EXPECT_TRUE(a->next(out::NoticeAttention)) << "only the letter case may change";
+  a->send(in::AccountFormatNick, "ALICE");
+  EXPECT_EQ(a->next(out::SessionNickConfirmed), "ALICE");
+
+  RawClient old(server->port());
+  old.send(in::SessionLogin, "alice:alice-pass");
+  EXPECT_TRUE(old.next(out::NoticeAttention));
+  EXPECT_TRUE(old.waitClosed());
+  auto again = member("alice", "new-pass1");
+  again->send(in::PmSend, "alice:note to self");
+  EXPECT_EQ(again->next(out::PmText), "ALICE:note to self");
 }
 
 }  // namespace
