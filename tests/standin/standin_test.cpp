@@ -354,6 +354,53 @@ TEST_F(Standin, SilentMembersArePingedOut) {
   EXPECT_TRUE(b->sync());
 }
 
+TEST_F(Standin, MalformedPayloadsChangeNothingElse) {
+  const Id ids[] = {in::SessionLogin,
+                    in::AccountFormatNick,
+                    in::AccountChangePassword,
+                    in::SessionAdAck,
+                    in::AccountUpdateDetails,
+                    in::MailPost,
+                    in::MailDelete,
+                    in::SessionCommand,
+                    in::RoomInvite,
+                    in::RoomJoin,
+                    in::RoomCreate,
+                    in::RoomLeave,
+                    in::RoomSay,
+                    in::PmSend,
+                    in::UserLocate,
+                    in::ProfileGet,
+                    in::BuddySaveList,
+                    in::BuddyAdd,
+                    in::DirectSignal,
+                    in::PmSendTyping,
+                    in::RegisterSubmit,
+                    in::SearchMembers,
+                    in::TableCreate,
+                    in::TableJoin,
+                    in::TableAct,
+                    Id{0, 0},
+                    Id{2, 6},
+                    Id{5, 1},
+                    Id{65535, 65535}};
+  const QString payloads[] = {"", ":", ";;;", QString(F) + R + QChar(3) + QChar(0), "::::", "/", "/kick"};
+  auto a = alice();
+  RawClient stranger(server->port());
+  for (const Id &id : ids)
+    for (const QString &p : payloads) {
+      a->send(id, p);
+      stranger.send(id, p);
+    }
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->isOpen());
+  stranger.send(in::SessionHello, "6.1.0");
+  EXPECT_TRUE(stranger.next(out::SessionLoginPrompt));
+  EXPECT_EQ(server->accounts().all().size(), AccountStore::demoAccounts().size());
+  auto b = bob();
+  EXPECT_TRUE(b->isOpen());
+}
+
 TEST_F(Standin, RankMarksTravelAsSingleBytes) {
   auto admin = member("Admin", "admin-pass");
   admin->send(in::RoomJoin, "Help Desk");
