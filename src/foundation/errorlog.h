@@ -23,8 +23,14 @@ class ErrorLog : public QObject {
   int count() const { return m_count; }
   // The window's Close: the log empties; the heading keeps its title.
   void clear();
+  // The window was closed for good: the next error starts a fresh log with
+  // the design heading.
+  void reset();
 
  Q_SIGNALS:
+  // First step of every entry: the event sound player plays this event (8,
+  // the error sound).
+  void soundRequested(int soundEvent);
   // A window shows itself, plays the error sound and scrolls to the end.
   void entryAdded(const QString &entry, const QString &title);
   void cleared();

@@ -37,6 +37,13 @@ bool write(const QString &section, const QString &key, const QString &value) {
   return s->status() == QSettings::NoError;
 }
 
+bool writeAll(const QList<Entry> &entries) {
+  auto s = openStore();
+  for (const Entry &e : entries) s->setValue(e.section + QLatin1Char('/') + e.key, e.value);
+  s->sync();
+  return s->status() == QSettings::NoError;
+}
+
 void remove(const QString &section, const QString &key) {
   auto s = openStore();
   s->beginGroup(section);
@@ -63,4 +70,6 @@ QString AppFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString AppPath(const QString &name) { return QDir(AppFolder()).filePath(name); }
+QString AppPath(const QString &name) {
+  return QDir(AppFolder()).filePath(name);
+}

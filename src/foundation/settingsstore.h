@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The per-user settings store: text values by section and key under
@@ -12,6 +13,15 @@ QString read(const QString &section, const QString &key, const QString &fallback
 // False when the store could not be written; the old value then stays.
 bool write(const QString &section, const QString &key, const QString &value);
 void remove(const QString &section, const QString &key);
+
+struct Entry {
+  QString section;
+  QString key;
+  QString value;
+};
+// Stores every entry in one write: all of them or, when the store cannot be
+// written, none (the old values stay).
+bool writeAll(const QList<Entry> &entries);
 bool contains(const QString &section, const QString &key);
 
 // A key made of `prefix` and the program folder, so every data folder keeps

@@ -1,0 +1,335 @@
+#include "foundation/chatsettings.h"
+
+#include "foundation/autostart.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/settingsstore.h"
+#include "foundation/utilities.h"
+
+#include <QDir>
+
+#include <limits>
+#include <utility>
+
+const std::array<const char *, ChatSettings::kSoundCount> ChatSettings::kSoundNames = {
+    "buddy_online",    "buddy_offline", "channel_message", "channel_chanhost", "private_message_new",
+    "private_message", "server_login",  "server_logoff",   "error_message",    "them_deal",
+    "them_bet",        "them_check",    "them_fold",       "them_turn",        "them_chat"};
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kSounds = QStringLiteral("Sounds");
+
+struct CheckKey {
+  int ChatSettings::*box;
+  const char *key;
+};
+
+const CheckKey kChecks[] = {
+    {&ChatSettings::underline, "underline"},
+    {&ChatSettings::bold, "bold"},
+    {&ChatSettings::useproxy, "useproxy"},
+    {&ChatSettings::autologin, "autologin"},
+    {&ChatSettings::autostart, "autostart"},
+    {&ChatSettings::smiles, "smiles"},
+    {&ChatSettings::Play, "Play"},
+    {&ChatSettings::ignorepms, "ignorepms"},
+    {&ChatSettings::ignoremotd, "ignoremotd"},
+    {&ChatSettings::autojoin, "autojoin"},
+    {&ChatSettings::autoreconnect, "autoreconnect"},
+    {&ChatSettings::Trans, "Trans"},
+    {&ChatSettings::timestamp, "timestamp"},
+    {&ChatSettings::Tunnel, "Tunnel"},
+    {&ChatSettings::autoaccept, "autoaccept"},
+};
+
+const char *keyOf(int ChatSettings::*box) {
+  for (const CheckKey &c : kChecks)
+    if (c.box == box) return c.key;
+  return "";
+}
+
+QString read(const QString &key, const QString &fallback) {
+  return SettingsStore::read(ChatSettings::sectionOf(key), key, fallback);
+}
+
+// A stored value that does not convert, or lies outside its range, falls
+// back to the first-run default.
+int readInt(const QString &key, int fallback, int low, int high) {
+  bool ok = false;
+  const qlonglong v = read(key, QString::number(fallback)).trimmed().toLongLong(&ok);
+  return ok && v >= low && v <= high ? static_cast<int>(v) : fallback;
+}
+
+int readCheck(const QString &key, int fallback) {
+  return readInt(key, fallback, 0, 2);
+}
+
+qint32 readColour(const QString &key, qint32 fallback) {
+  return readInt(key, fallback, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+}
+
+bool readBool(const QString &key, bool fallback) {
+  const QString text = read(key, fallback ? QStringLiteral("True") : QStringLiteral("False")).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  return ok ? v != 0 : fallback;
+}
+
+// Names that would reach outside the scheme folder are no scheme.
+bool isPlainFileName(const QString &name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+ChatSettings::ChatSettings(Session *session, ErrorLog *errorLog, QObject *parent)
+    : QObject(parent), m_session(session), m_errorLog(errorLog) {
+  for (int i = 1; i <= 4; ++i) serverHosts << QStringLiteral("{default server #%1}").arg(i);
+  for (int i = 0; i < kSoundCount; ++i) sounds[i] = defaultSound(i);
+}
+
+QString ChatSettings::defaultSound(int row) {
+  return AppPath(QStringLiteral("sounds/%1.wav").arg(QLatin1String(kSoundNames.at(row))));
+}
+
+QString ChatSettings::sectionOf(const QString &key) {
+  if (key == QLatin1String("Play") || key.startsWith(QLatin1String("sound_"))) return kSounds;
+  return kGeneral;
+}
+
+void ChatSettings::setCheck(int ChatSettings::*box, int state) {
+  if (this->*box == state) return;
+  this->*box = state;
+  if (box == &ChatSettings::autoreconnect && m_session) m_session->AutoReconnectFlag = (state == 1);
+  Q_EMIT checkChanged(QLatin1String(keyOf(box)), state);
+}
+
+void ChatSettings::setAutoScroll(int value) {
+  AutoScroll = qBound(1, value, 16);
+  if (m_session) m_session->ScrollThreshold = 16 - AutoScroll;
+}
+
+void ChatSettings::LoadSettings() {
+  if (m_session) {
+    m_session->ReconnectWanted = false;
+    m_session->AutoReconnectFlag = true;
+  }
+  titleText = QStringLiteral("Tavemo Chat Settings: (") + GetWindowsVersionName() + QLatin1Char(')');
+  setCheck(&ChatSettings::underline, readCheck(QStringLiteral("underline"), 0));
+  setCheck(&ChatSettings::bold, readCheck(QStringLiteral("bold"), 1));
+
+  colors.color5 = readColour(QStringLiteral("color5"), 0xFF8080);
+  colors.color6 = readColour(QStringLiteral("color6"), 0xFF0000);
+  colors.color7 = readColour(QStringLiteral("color7"), 0x80);
+  colors.color8 = readColour(QStringLiteral("color8"), 0xFF);
+  colors.color9 = readColour(QStringLiteral("color9"), 0x808080);
+  colors.color10 = readColour(QStringLiteral("color10"), 0);
+
+  proxyport = read(QStringLiteral("proxyport"), QStringLiteral("80"));
+  proxyhost = read(QStringLiteral("proxyhost"), QString());
+  if (!proxyhost.isEmpty()) proxyHosts << proxyhost;
+
+  Translevel = readInt(QStringLiteral("Translevel"), 20, 5, 25);
+  transAllowed = GetWindowsVersionCode().toInt() >= 250;
+  setCheck(&ChatSettings::Trans, transAllowed ? readCheck(QStringLiteral("Trans"), 0) : 0);
+
+  Q_EMIT menuSettingsLoaded(readBool(QStringLiteral("ShowAds"), true),
+                            readBool(QStringLiteral("ShowTools"), true));
+
+  setCheck(&ChatSettings::useproxy, readCheck(QStringLiteral("useproxy"), 0));
+  if (m_session) m_session->MyNick = read(SettingsStore::folderKey(QStringLiteral("nick")), QString());
+  setCheck(&ChatSettings::autologin, readCheck(QStringLiteral("autologin"), 0));
+  setAutoScroll(readInt(QStringLiteral("AutoScroll"), 3, 1, 16));
+  if (autologin == 1 && m_session) m_session->AutoLoginPending = true;
+
+  setCheck(&ChatSettings::Play, readCheck(QStringLiteral("Play"), 1));
+  Q_EMIT playSoundsMarkChanged(Play == 1);
+
+  setCheck(&ChatSettings::timestamp, readCheck(QStringLiteral("timestamp"), 1));
+  setCheck(&ChatSettings::autoaccept, readCheck(QStringLiteral("autoaccept"), 0));
+  setCheck(&ChatSettings::autojoin, readCheck(QStringLiteral("autojoin"), 1));
+  setCheck(&ChatSettings::autostart, readCheck(QStringLiteral("autostart"), 0));
+  setCheck(&ChatSettings::Tunnel, readCheck(QStringLiteral("Tunnel"), 0));
+
+  const QString host = read(QStringLiteral("serverhost"), QStringLiteral("{default server #1}"));
+  if (!serverHosts.contains(host, Qt::CaseSensitive)) serverHosts << host;
+  serverhost = host;
+  serverport = read(QStringLiteral("serverport"), QStringLiteral("{Default Port}"));
+
+  setCheck(&ChatSettings::ignorepms, readCheck(QStringLiteral("ignorepms"), 0));
+  setCheck(&ChatSettings::ignoremotd, readCheck(QStringLiteral("ignoremotd"), 0));
+  setCheck(&ChatSettings::smiles, readCheck(QStringLiteral("smiles"), 1));
+  setCheck(&ChatSettings::autoreconnect, readCheck(QStringLiteral("autoreconnect"), 1));
+
+  lower_range = read(QStringLiteral("lower_range"), QStringLiteral("2000"));
+  upper_range = read(QStringLiteral("upper_range"), QStringLiteral("2100"));
+  if (m_session) m_session->AutoReconnectFlag = (autoreconnect == 1);
+
+  for (int i = 0; i < kSoundCount; ++i) sounds[i] = read(QStringLiteral("sound_%1").arg(i), defaultSound(i));
+
+  const QString name = read(QStringLiteral("scheme"), QString());
+  const QString path = AppPath(QStringLiteral("schemes/") + name + QStringLiteral(".tvq"));
+  QByteArray bytes;
+  if (isPlainFileName(name) && FileExists(path) && ListFiles::readFile(path, &bytes)) {
+    if (const auto loaded = ColorScheme::parse(bytes)) {
+      colors = *loaded;
+      scheme = name;
+      Q_EMIT themeApplyRequested();
+    }
+  }
+  Q_EMIT previewUpdateRequested();
+}
+
+QString ChatSettings::storedText(const QString &key) const {
+  for (const CheckKey &c : kChecks)
+    if (key == QLatin1String(c.key)) return QString::number(this->*(c.box));
+  if (key.startsWith(QLatin1String("sound_"))) {
+    bool ok = false;
+    const int row = key.mid(6).toInt(&ok);
+    return ok && row >= 0 && row < kSoundCount ? sounds[row] : QString();
+  }
+  const std::pair<const char *, qint32> colours[] = {{"color5", colors.color5}, {"color6", colors.color6},
+                                                     {"color7", colors.color7}, {"color8", colors.color8},
+                                                     {"color9", colors.color9}, {"color10", colors.color10}};
+  for (const auto &[name, value] : colours)
+    if (key == QLatin1String(name)) return QString::number(value);
+  if (key == QLatin1String("proxyhost")) return proxyhost;
+  if (key == QLatin1String("proxyport")) return proxyport;
+  if (key == QLatin1String("serverhost")) return serverhost;
+  if (key == QLatin1String("serverport")) return serverport;
+  if (key == QLatin1String("AutoScroll")) return QString::number(AutoScroll);
+  if (key == QLatin1String("Translevel")) return QString::number(Translevel);
+  if (key == QLatin1String("scheme")) return scheme;
+  if (key == QLatin1String("lower_range")) return lower_range;
+  if (key == QLatin1String("upper_range")) return upper_range;
+  return {};
+}
+
+namespace {
+
+QStringList soundKeys() {
+  QStringList keys;
+  for (int i = 0; i < ChatSettings::kSoundCount; ++i) keys << QStringLiteral("sound_%1").arg(i);
+  return keys;
+}
+
+}  // namespace
+
+QStringList ChatSettings::saveAllKeys() {
+  return QStringList{
+             QStringLiteral("color5"),     QStringLiteral("color6"),        QStringLiteral("color7"),
+             QStringLiteral("color8"),     QStringLiteral("color9"),        QStringLiteral("autologin"),
+             QStringLiteral("autojoin"),   QStringLiteral("Tunnel"),        QStringLiteral("smiles"),
+             QStringLiteral("ignorepms"),  QStringLiteral("ignoremotd"),    QStringLiteral("timestamp"),
+             QStringLiteral("autostart"),  QStringLiteral("autoreconnect"), QStringLiteral("color10"),
+             QStringLiteral("underline"),  QStringLiteral("bold"),          QStringLiteral("useproxy"),
+             QStringLiteral("proxyhost"),  QStringLiteral("proxyport"),     QStringLiteral("serverhost"),
+             QStringLiteral("serverport"), QStringLiteral("Play"),          QStringLiteral("AutoScroll")} +
+         soundKeys();
+}
+
+QStringList ChatSettings::saveSettingsKeys() {
+  return QStringList{
+             QStringLiteral("color5"),        QStringLiteral("color6"),     QStringLiteral("color7"),
+             QStringLiteral("color8"),        QStringLiteral("color9"),     QStringLiteral("autologin"),
+             QStringLiteral("autojoin"),      QStringLiteral("Tunnel"),     QStringLiteral("smiles"),
+             QStringLiteral("ignorepms"),     QStringLiteral("ignoremotd"), QStringLiteral("timestamp"),
+             QStringLiteral("autoaccept"),    QStringLiteral("Trans"),      QStringLiteral("autostart"),
+             QStringLiteral("autoreconnect"), QStringLiteral("scheme"),     QStringLiteral("lower_range"),
+             QStringLiteral("upper_range"),   QStringLiteral("color10"),    QStringLiteral("underline"),
+             QStringLiteral("bold"),          QStringLiteral("useproxy"),   QStringLiteral("proxyhost"),
+             QStringLiteral("proxyport"),     QStringLiteral("serverhost"), QStringLiteral("serverport"),
+             QStringLiteral("Play"),          QStringLiteral("AutoScroll"), QStringLiteral("Translevel")} +
+         soundKeys();
+}
+
+bool ChatSettings::writeKeys(const QStringList &keys) {
+  QList<SettingsStore::Entry> entries;
+  for (const QString &key : keys) entries.append({sectionOf(key), key, storedText(key)});
+  if (SettingsStore::writeAll(entries)) return true;
+  reportError(QStringLiteral("The settings could not be saved; the previous settings were kept."));
+  return false;
+}
+
+void ChatSettings::updateRunEntry() {
+  if (InIDE()) return;
+  QString error;
+  const bool ok = autostart == 1 ? AddRunEntry(&error) : RemoveRunEntry(&error);
+  if (!ok) reportError(QStringLiteral("The start-up entry could not be updated: ") + error);
+}
+
+void ChatSettings::SaveALL() {
+  if (m_session) m_session->AutoReconnectFlag = (autoreconnect == 1);
+  updateRunEntry();
+  writeKeys(saveAllKeys());
+  WriteAwayFile();
+  WritePerformFile();
+  Q_EMIT hideRequested();
+}
+
+void ChatSettings::SaveSettings() {
+  if (m_session) m_session->AutoReconnectFlag = (autoreconnect == 1);
+  updateRunEntry();
+  writeKeys(saveSettingsKeys());
+  WriteIgnoreFile();
+  WriteAwayFile();
+  WritePerformFile();
+  Q_EMIT hideRequested();
+  Q_EMIT themeApplyRequested();
+}
+
+void ChatSettings::ReadAwayFile() {
+  const QString path = AppPath(QStringLiteral("away.dat"));
+  QByteArray bytes;
+  if (FileExists(path) && ListFiles::readFile(path, &bytes)) AwayMessages += ListFiles::parseAway(bytes);
+}
+
+void ChatSettings::AddDefaultAwayMessages() {
+  if (!AwayMessages.isEmpty()) return;
+  AwayMessages.append(
+      {QStringLiteral("Default Away Message.."), QStringLiteral("I'm away from they computer.")});
+  AwayMessages.append({QStringLiteral("Playing a Game.."), QStringLiteral("I'm playing a game right now.")});
+}
+
+void ChatSettings::ReadPerformFile() {
+  const QString path = AppPath(QStringLiteral("perform.dat"));
+  QByteArray bytes;
+  if (!FileExists(path) || !ListFiles::readFile(path, &bytes)) return;
+  PerformList.clear();
+  ListFiles::mergePerform(bytes, PerformList);
+}
+
+void ChatSettings::ReadIgnoreFile() {
+  const QString path = AppPath(QStringLiteral("ignore.dat"));
+  QByteArray bytes;
+  if (!FileExists(path) || !ListFiles::readFile(path, &bytes)) return;
+  IgnoreList = ListFiles::parseIgnore(bytes);
+}
+
+bool ChatSettings::WriteAwayFile() {
+  return writeList(QStringLiteral("away.dat"), ListFiles::awayItems(AwayMessages));
+}
+
+bool ChatSettings::WritePerformFile() {
+  return writeList(QStringLiteral("perform.dat"), PerformList);
+}
+
+bool ChatSettings::WriteIgnoreFile() {
+  return writeList(QStringLiteral("ignore.dat"), IgnoreList);
+}
+
+bool ChatSettings::writeList(const QString &name, const QStringList &items) {
+  QString error;
+  if (ListFiles::writeFile(AppPath(name), items, &error)) return true;
+  reportError(QStringLiteral("Could not write %1: %2").arg(name, error));
+  return false;
+}
+
+void ChatSettings::reportError(const QString &message) {
+  if (m_errorLog) m_errorLog->ShowErrorLog(message, QString());
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "foundation/colorscheme.h"
+#include "foundation/listfiles.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class ErrorLog;
+class Session;
+
+// Every setting of the program for one run: loaded once at start-up, changed
+// live by the settings window and other windows, written by the two writers
+// (the settings window's Save Settings and SaveALL at exit). Check-box
+// settings hold the box state (0 off, 1 on, 2 greyed).
+class ChatSettings : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kSoundCount = 15;
+  static const std::array<const char *, kSoundCount> kSoundNames;
+
+  // Either may be null (tests): then the globals or the error log are skipped.
+  explicit ChatSettings(Session *session, ErrorLog *errorLog, QObject *parent = nullptr);
+
+  // Check boxes, by their keys.
+  int underline = 0;
+  int bold = 1;
+  int useproxy = 0;
+  int autologin = 0;
+  int autostart = 0;
+  int smiles = 1;
+  int Play = 1;
+  int ignorepms = 0;
+  int ignoremotd = 0;
+  int autojoin = 1;
+  int autoreconnect = 1;
+  int Trans = 0;
+  int timestamp = 1;
+  int Tunnel = 0;
+  int autoaccept = 0;
+  // Whether the transparency box may be ticked on this system.
+  bool transAllowed = true;
+
+  // Sliders.
+  int Translevel = 5;  // 5 to 25; opacity = value x 10
+  int AutoScroll = 3;  // 1 to 16
+
+  // Texts and the lists of their combo boxes.
+  QString proxyport = QStringLiteral("80");
+  QString proxyhost;
+  QStringList proxyHosts;
+  QString serverhost = QStringLiteral("{default server #1}");
+  QStringList serverHosts;
+  QString serverport = QStringLiteral("{Default Port}");
+  QStringList serverPorts{QStringLiteral("{Default Port}")};
+  QString lower_range = QStringLiteral("2000");
+  QString upper_range = QStringLiteral("2100");
+
+  // The theme; color5 to color10 are settings keys of their own.
+  ColorScheme colors;
+  // Name of the current scheme file; "Title Text" until one is loaded.
+  QString scheme = QStringLiteral("Title Text");
+  // The settings window's heading.
+  QString titleText = QStringLiteral("Tavemo Chat Settings.");
+
+  // Sound file of each event, or "x-Disabled-x".
+  std::array<QString, kSoundCount> sounds;
+
+  QStringList IgnoreList;
+  QStringList PerformList{QStringLiteral("/join tavemo general chat")};
+  QList<AwayMessage> AwayMessages;
+
+  // Sets a check box; when its state changes the change handler runs.
+  void setCheck(int ChatSettings::*box, int state);
+  // Sets the auto-scroll slider and the scroll threshold that follows it.
+  void setAutoScroll(int value);
+
+  void LoadSettings();
+  // At exit: most keys, "away.dat" and "perform.dat"; then the window hides.
+  void SaveALL();
+  // The Save Settings button: every key and all three files.
+  void SaveSettings();
+
+  // Start-up reading of the list files (missing files change nothing).
+  void ReadAwayFile();
+  void AddDefaultAwayMessages();  // only when no away message was read
+  void ReadPerformFile();
+  void ReadIgnoreFile();
+
+  // Rewrite one list file whole; a failure leaves the old file and an
+  // error-log entry.
+  bool WriteAwayFile();
+  bool WritePerformFile();
+  bool WriteIgnoreFile();
+
+  // The text a writer stores for a key ("sound_3" included).
+  QString storedText(const QString &key) const;
+  static QString sectionOf(const QString &key);
+  static QString defaultSound(int row);
+  // The keys each writer stores, in order.
+  static QStringList saveAllKeys();
+  static QStringList saveSettingsKeys();
+
+ Q_SIGNALS:
+  // The change handler of a check box (key) after its state changed.
+  void checkChanged(const QString &key, int state);
+  // The main window's menu marks: ads and toolbar shown, sounds on.
+  void menuSettingsLoaded(bool showAds, bool showTools);
+  void playSoundsMarkChanged(bool on);
+  // A scheme was loaded: re-apply the theme to every window.
+  void themeApplyRequested();
+  // The nick preview needs a refresh.
+  void previewUpdateRequested();
+  // A writer finished: the settings window hides and its menu mark clears.
+  void hideRequested();
+
+ private:
+  bool writeKeys(const QStringList &keys);
+  void updateRunEntry();
+  bool writeList(const QString &name, const QStringList &items);
+  void reportError(const QString &message);
+
+  Session *m_session;
+  ErrorLog *m_errorLog;
+};

@@ -1,0 +1,86 @@
+#include "foundation/utilities.h"
+
+#include "foundation/clock.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <cmath>
+
+bool FileExists(const QString &path) {
+  if (path.isEmpty()) return false;
+  return FileExistsSafe(path);
+}
+
+bool FileExistsSafe(const QString &path) {
+  const QFileInfo info(path);
+  return info.exists() && info.isFile() && !info.isHidden();
+}
+
+QString GetWindowsVersionName() {
+  return QSysInfo::prettyProductName();
+}
+
+QString GetWindowsVersionCode() {
+  return QStringLiteral("260");
+}
+
+bool InIDE() {
+  return false;
+}
+
+QString StripNickMarks(const QString &name) {
+  QString out = name;
+  for (const QChar mark : {QChar(0x00B9), QChar(0x00B2), QChar(0x00B3), QChar(u'@')}) out.remove(mark);
+  return out;
+}
+
+namespace {
+
+// Decimals of a "###0.0"-style pattern: the digit places after its point.
+int decimalsOf(const QString &pattern) {
+  const int dot = pattern.indexOf(QLatin1Char('.'));
+  if (dot < 0) return 0;
+  int n = 0;
+  for (int i = dot + 1; i < pattern.size() && (pattern[i] == u'0' || pattern[i] == u'#'); ++i) ++n;
+  return n;
+}
+
+// The user's decimal mark, but no group separators: "1024 KB", not "1,024 KB".
+QLocale numberLocale() {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+QString formatted(double value, const QString &pattern) {
+  return numberLocale().toString(value, 'f', decimalsOf(pattern));
+}
+
+}  // namespace
+
+QString FormatFileSize(double bytes, const QString &format) {
+  if (bytes >= 0 && bytes <= 1023) return numberLocale().toString(bytes, 'g', 15) + QStringLiteral(" bytes");
+  if (bytes >= 1024 && bytes <= 1048575)
+    return formatted(bytes / 1024, format.isEmpty() ? QStringLiteral("###0") : format) +
+           QStringLiteral(" KB");
+  if (bytes >= 1048576 && bytes <= 1073741823)
+    return formatted(bytes / 1048576, format.isEmpty() ? QStringLiteral("###0.0") : format) +
+           QStringLiteral(" MB");
+  if (bytes > 1073741823)
+    return formatted(bytes / 1073741824, format.isEmpty() ? QStringLiteral("###0.0") : format) +
+           QStringLiteral(" GB");
+  return {};
+}
+
+void Pause(double seconds, QObject *context, std::function<void()> next) {
+  if (!next) return;
+  if (!(seconds > 0)) {
+    next();
+    return;
+  }
+  const int ms = static_cast<int>(std::lround(seconds * 1000));
+  QTimer::singleShot(Clock::interval(ms), context, std::move(next));
+}

@@ -1,0 +1,94 @@
+#include "foundation/chaterror.h"
+
+#include "foundation/clock.h"
+#include "foundation/errorlog.h"
+#include "foundation/notices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChatErrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clock::setNowSource([] { return QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9)); });
+    ChatError::bindTo(&log);
+  }
+  void TearDown() override { Clock::setNowSource({}); }
+
+  ChatError *window() { return ChatError::windowFor(&log); }
+  QString logText() { return window()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(); }
+  QString heading() { return window()->findChild<QLabel *>(QStringLiteral("Label7"))->text(); }
+
+  ErrorLog log;
+};
+
+}  // namespace
+
+TEST_F(ChatErrorTest, FirstErrorCreatesAndShowsTheWindowAfterTheSound) {
+  QSignalSpy sound(&log, &ErrorLog::soundRequested);
+  EXPECT_EQ(window(), nullptr);
+  log.ShowErrorLog(QStringLiteral("Proxy refused"), QStringLiteral("Proxy"));
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(sound.count(), 1);
+  EXPECT_EQ(sound.at(0).at(0).toInt(), 8);
+  EXPECT_TRUE(window()->isVisible());
+  EXPECT_EQ(window()->windowTitle(), QStringLiteral("Tavemo Error Message."));
+  EXPECT_EQ(heading(), QStringLiteral("Tavemo Error Message: Proxy"));
+  EXPECT_EQ(logText(), QStringLiteral("(2:05:09 PM) ~ Proxy refused\n"));
+
+  // An empty title keeps the heading; markup stays text.
+  log.ShowErrorLog(QStringLiteral("<b>x</b>"), QString());
+  EXPECT_EQ(heading(), QStringLiteral("Tavemo Error Message: Proxy"));
+  EXPECT_EQ(logText(), QStringLiteral("(2:05:09 PM) ~ Proxy refused\n(2:05:09 PM) ~ <b>x</b>\n"));
+  auto *text = window()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+  EXPECT_EQ(text->textCursor().position(), text->document()->characterCount() - 1);
+}
+
+TEST_F(ChatErrorTest, CloseEmptiesAndHidesSoTheNextErrorShowsAlone) {
+  log.ShowErrorLog(QStringLiteral("first"), QStringLiteral("T"));
+  QPointer<ChatError> first = window();
+  first->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_TRUE(log.text().isEmpty());
+  log.ShowErrorLog(QStringLiteral("second"), QString());
+  EXPECT_EQ(window(), first.data());  // the same window, shown again
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(logText(), QStringLiteral("(2:05:09 PM) ~ second\n"));
+  EXPECT_EQ(heading(), QStringLiteral("Tavemo Error Message: T"));
+}
+
+TEST_F(ChatErrorTest, TheCloseBoxDestroysItAndTheNextErrorStartsFresh) {
+  log.ShowErrorLog(QStringLiteral("first"), QStringLiteral("T"));
+  QPointer<ChatError> first = window();
+  first->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  log.ShowErrorLog(QStringLiteral("second"), QString());
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(logText(), QStringLiteral("(2:05:09 PM) ~ second\n"));
+  EXPECT_EQ(heading(), QStringLiteral("Tavemo Error Message."));
+}
+
+TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
+  QPointer<QMessageBox> box = ShowSuccess(QStringLiteral("<i>Saved</i>"));
+  ASSERT_FALSE(box.isNull());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Success!"));
+  EXPECT_EQ(box->text(), QStringLiteral("<i>Saved</i>"));
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+  box->button(QMessageBox::Ok)->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(box.isNull());
+}
