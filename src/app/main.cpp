@@ -1,6 +1,7 @@
-#include "connection/chatlogin.h"
+#include "app/startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
@@ -9,8 +10,8 @@ int main(int argc, char *argv[]) {
   // The program ends only through its exit path, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  ChatLogin login;
-  QObject::connect(&login, &ChatLogin::closeRequested, &app, &QApplication::quit);
-  login.show();
+  Startup startup;
+  QObject::connect(&startup, &Startup::ended, &app, &QApplication::exit, Qt::QueuedConnection);
+  QTimer::singleShot(0, &startup, &Startup::Main);
   return app.exec();
 }

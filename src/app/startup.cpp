@@ -1,0 +1,168 @@
+#include "app/startup.h"
+
+#include "connection/chatlogin.h"
+#include "foundation/chaterror.h"
+#include "foundation/chatsettings.h"
+#include "foundation/manifest.h"
+#include "foundation/mediaprobe.h"
+#include "foundation/settingsstore.h"
+#include "foundation/smileyfiles.h"
+#include "foundation/utilities.h"
+#include "mainwindow/chatmain.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QMessageBox>
+#include <QNetworkInterface>
+#include <QUrl>
+
+namespace {
+
+// Where the member is sent when no media player works here.
+const QString kMediaPageKey = QStringLiteral("mediaplayerpage");
+const QString kMediaPageDefault = QStringLiteral("https://gstreamer.freedesktop.org/download/");
+
+QString localAddressText() {
+  for (const QHostAddress &address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+      return address.toString();
+  return QStringLiteral("127.0.0.1");
+}
+
+}  // namespace
+
+Startup::Startup(QObject *parent) : QObject(parent), m_mediaProbe(&MediaPlayerInstalled) {
+  ChatError::bindTo(&m_errorLog);
+}
+
+Startup::~Startup() {
+  delete m_question;
+  m_login.reset();
+  m_main.reset();
+}
+
+QMessageBox *Startup::ask(const QString &title, const QString &text, bool questionIcon) {
+  auto *box = new QMessageBox(questionIcon ? QMessageBox::Question : QMessageBox::NoIcon, title, text,
+                              QMessageBox::Yes | QMessageBox::No);
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  m_question = box;
+  return box;
+}
+
+void Startup::Main() {
+  if (!m_mediaProbe()) {
+    QMessageBox *box =
+        ask(QStringLiteral("Quillmo Error: 123"),
+            QStringLiteral(
+                "Quillmo requires that you have a newer version of Windows Media Player installed on your "
+                "system in order to run. Would you like to be taken to the Microsoft Windows Media Player "
+                "download site now?"),
+            false);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+      if (box->result() == QMessageBox::Yes) {
+        const QUrl page(SettingsStore::read(QStringLiteral("General"), kMediaPageKey, kMediaPageDefault));
+        if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+          QDesktopServices::openUrl(page);
+      }
+      Q_EMIT ended(0);
+    });
+    box->open();
+    return;
+  }
+#ifdef Q_OS_WIN
+  if (!InIDE() && WriteManifest(ManifestPath()) == ManifestResult::Written) {
+    Q_EMIT ended(0);
+    return;
+  }
+#endif
+  m_session.FloodLimit = 5;
+  checkSingleInstance();
+}
+
+void Startup::checkSingleInstance() {
+  if (m_instance.tryAcquire()) {
+    createWindows();
+    return;
+  }
+  QMessageBox *box = ask(QStringLiteral("Tavemo Client Already running!"),
+                         QStringLiteral("Tavemo Chat Client is already running...\r\n"
+                                        "Would you like to open another Tavemo Chat Client?"),
+                         true);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    if (box->result() == QMessageBox::Yes)
+      createWindows();
+    else
+      Q_EMIT ended(0);
+  });
+  box->open();
+}
+
+void Startup::createWindows() {
+  m_session.PacketTag = 20;
+  // The settings exist, with their first-run values, before the main window.
+  m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
+  m_main = std::make_unique<ChatMain>();
+  connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, m_main.get(), &ChatMain::ApplyMenuSettings);
+  connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
+  m_main->SetOnlineMenus(false);
+  m_main->ShowTrayImage(2);
+
+  makeFolder(QStringLiteral("smiles"));
+  makeFolder(QStringLiteral("downloaded"));
+
+  m_settings->LoadSettings();
+  writeSmileyFiles();
+  m_session.LocalAddress = localAddressText();
+  readListFiles();
+  showLogin();
+}
+
+void Startup::makeFolder(const QString &name) {
+  const QString path = AppPath(name);
+  if (QFileInfo::exists(path)) return;
+  if (!QDir().mkpath(path)) m_errorLog.ShowErrorLog(QStringLiteral("Could not create the folder ") + path);
+}
+
+void Startup::writeSmileyFiles() {
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
+    const QString path = Smileys::path(id);
+    if (FileExists(path)) continue;
+    int number = 0;
+    QString error;
+    if (BuildFileFromResource(path, id, &number, &error).isEmpty()) {
+      auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Warning"),
+                                  BuildFileFromResourceWarning(number, error), QMessageBox::Ok);
+      box->setTextFormat(Qt::PlainText);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+    }
+  }
+  // Every id takes its place, so image n stays the picture of code ";n"
+  // even when a file is missing.
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
+    const QString path = Smileys::path(id);
+    m_main->AddSmileyImage(FileExists(path) ? path : QString());
+  }
+}
+
+void Startup::readListFiles() {
+  m_settings->ReadAwayFile();
+  m_settings->AddDefaultAwayMessages();
+  m_main->BuildAwayMenus(m_settings->AwayMessages);
+  m_settings->ReadPerformFile();
+  m_settings->ReadIgnoreFile();
+}
+
+void Startup::showLogin() {
+  m_login = std::make_unique<ChatLogin>();
+  // Until the exit path exists, closing the login window saves and ends.
+  connect(m_login.get(), &ChatLogin::closeRequested, this, [this] {
+    m_settings->SaveALL();
+    Q_EMIT ended(0);
+  });
+  m_login->show();
+  Q_EMIT started();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/singleinstance.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ChatLogin;
+class ChatMain;
+class ChatSettings;
+
+// The program's start: checks, folders, settings, smiley pictures, list
+// files, then the login window. Questions are asked with boxes that do not
+// block; start-up goes on from their answers.
+class Startup : public QObject {
+  Q_OBJECT
+ public:
+  explicit Startup(QObject *parent = nullptr);
+  ~Startup() override;
+
+  void Main();
+
+  Session &session() { return m_session; }
+  ErrorLog &errorLog() { return m_errorLog; }
+  ChatSettings *settings() const { return m_settings.get(); }
+  ChatMain *mainWindow() const { return m_main.get(); }
+  ChatLogin *loginWindow() const { return m_login.get(); }
+  // The question that start-up waits on, while there is one.
+  QMessageBox *pendingQuestion() const { return m_question; }
+
+  // Tests replace the media-player probe.
+  void setMediaProbe(std::function<bool()> probe) { m_mediaProbe = std::move(probe); }
+
+ Q_SIGNALS:
+  // The login window is shown; the program lives on in its windows.
+  void started();
+  // The program ends here with this exit code.
+  void ended(int exitCode);
+
+ private:
+  void checkSingleInstance();
+  void createWindows();
+  void writeSmileyFiles();
+  void readListFiles();
+  void showLogin();
+  void makeFolder(const QString &name);
+  QMessageBox *ask(const QString &title, const QString &text, bool questionIcon);
+
+  Session m_session;
+  ErrorLog m_errorLog;
+  SingleInstance m_instance;
+  std::unique_ptr<ChatSettings> m_settings;
+  std::unique_ptr<ChatMain> m_main;
+  std::unique_ptr<ChatLogin> m_login;
+  QPointer<QMessageBox> m_question;
+  std::function<bool()> m_mediaProbe;
+};

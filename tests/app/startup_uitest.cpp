@@ -1,0 +1,170 @@
+#include "app/startup.h"
+
+#include "connection/chatlogin.h"
+#include "foundation/chatsettings.h"
+#include "foundation/settingsstore.h"
+#include "foundation/smileyfiles.h"
+#include "mainwindow/chatmain.h"
+#include "support/temphome.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void answer(QMessageBox *box, QMessageBox::StandardButton button) {
+  ASSERT_NE(box, nullptr);
+  box->button(button)->click();
+}
+
+}  // namespace
+
+TEST(Startup, EmptyDataFolderGetsItsFoldersPicturesAndTheLoginWindow) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  QSignalSpy started(&startup, &Startup::started);
+  QSignalSpy ended(&startup, &Startup::ended);
+  startup.Main();
+
+  ASSERT_EQ(started.count(), 1);
+  EXPECT_EQ(ended.count(), 0);
+  EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("smiles"))).isDir());
+  EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("downloaded"))).isDir());
+  const QStringList pictures = QDir(home.path(QStringLiteral("smiles"))).entryList({QStringLiteral("*.gif")});
+  EXPECT_EQ(pictures.size(), 53);
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
+    const QImage picture(Smileys::path(id));
+    EXPECT_FALSE(picture.isNull()) << id;
+    EXPECT_LE(picture.width(), 61) << id;
+  }
+  EXPECT_EQ(QImage(Smileys::path(101)).size(), QSize(15, 15));
+
+  ASSERT_NE(startup.loginWindow(), nullptr);
+  EXPECT_TRUE(startup.loginWindow()->isVisible());
+  EXPECT_EQ(startup.loginWindow()->windowTitle(), QStringLiteral("Tavemo Chat Login."));
+  ASSERT_NE(startup.mainWindow(), nullptr);
+  EXPECT_FALSE(startup.mainWindow()->isVisible());
+  EXPECT_FALSE(startup.mainWindow()->findChild<QAction *>(QStringLiteral("loginoff"))->isEnabled());
+  EXPECT_EQ(startup.mainWindow()->trayImage(), 2);
+  EXPECT_EQ(startup.mainWindow()->smileyCount(), 53);
+  EXPECT_EQ(startup.session().PacketTag, 20);
+  EXPECT_EQ(startup.session().FloodLimit, 5);
+  EXPECT_EQ(startup.session().ScrollThreshold, 13);
+  EXPECT_FALSE(startup.session().LocalAddress.isEmpty());
+  EXPECT_EQ(startup.settings()->AwayMessages.size(), 2);
+  EXPECT_EQ(startup.settings()->PerformList, QStringList{QStringLiteral("/join tavemo general chat")});
+}
+
+TEST(Startup, ExistingPicturesStayAndAMissingOneKeepsItsPlace) {
+  TempHome home;
+  home.writeFile(QStringLiteral("smiles/101.gif"), QByteArray("not a picture"));
+  // A picture that cannot be written: its place in the list stays empty.
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("smiles/105.gif")));
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.Main();
+
+  EXPECT_EQ(home.readFile(QStringLiteral("smiles/101.gif")), QByteArray("not a picture"));
+  ChatMain *main = startup.mainWindow();
+  ASSERT_EQ(main->smileyCount(), 53);
+  EXPECT_TRUE(main->smileyImage(5).isNull());
+  EXPECT_EQ(main->smileyImage(6).toImage(),
+            QImage(Smileys::path(106)).convertToFormat(main->smileyImage(6).toImage().format()));
+  QMessageBox *warning = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->windowTitle() == QLatin1String("Warning"))
+      warning = box;
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->text().contains(QStringLiteral(":Error in BuildFileFromResource.  Error Message: ")));
+  warning->close();
+}
+
+TEST(Startup, ListFilesAndSettingsSurviveARestart) {
+  TempHome home;
+  home.writeFile(QStringLiteral("away.dat"), QByteArray("'Lunch\x01Out\r\n"));
+  home.writeFile(QStringLiteral("perform.dat"), QByteArray("'/join Room\r\n'/JOIN room \r\n"));
+  home.writeFile(QStringLiteral("ignore.dat"), QByteArray("'bob\r\n'bob\r\n"));
+  {
+    Startup first;
+    first.setMediaProbe([] { return true; });
+    QSignalSpy ended(&first, &Startup::ended);
+    first.Main();
+    EXPECT_EQ(first.settings()->AwayMessages, (QList<AwayMessage>{{"Lunch", "Out"}}));
+    EXPECT_EQ(first.settings()->PerformList, QStringList{"/join Room"});
+    EXPECT_EQ(first.settings()->IgnoreList, (QStringList{"bob", "bob"}));
+    first.settings()->setAutoScroll(10);
+    first.settings()->setCheck(&ChatSettings::timestamp, 0);
+    first.settings()->PerformList << QStringLiteral("/join Other");
+    first.loginWindow()->close();  // saves and ends
+    EXPECT_EQ(ended.count(), 1);
+  }
+  Startup second;
+  second.setMediaProbe([] { return true; });
+  second.Main();
+  ASSERT_NE(second.settings(), nullptr);
+  EXPECT_EQ(second.settings()->AutoScroll, 10);
+  EXPECT_EQ(second.session().ScrollThreshold, 6);
+  EXPECT_EQ(second.settings()->timestamp, 0);
+  EXPECT_EQ(second.settings()->PerformList, (QStringList{"/join Room", "/join Other"}));
+}
+
+TEST(Startup, ASecondCopyAsksFirstAndNoEndsIt) {
+  TempHome home;
+  SingleInstance running;
+  ASSERT_TRUE(running.tryAcquire());
+
+  for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+    Startup startup;
+    startup.setMediaProbe([] { return true; });
+    QSignalSpy started(&startup, &Startup::started);
+    QSignalSpy ended(&startup, &Startup::ended);
+    startup.Main();
+    QMessageBox *box = startup.pendingQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tavemo Client Already running!"));
+    EXPECT_EQ(box->text(), QStringLiteral("Tavemo Chat Client is already running...\r\n"
+                                          "Would you like to open another Tavemo Chat Client?"));
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(startup.mainWindow(), nullptr);  // nothing is created before the answer
+    answer(box, button);
+    if (button == QMessageBox::No) {
+      EXPECT_EQ(ended.count(), 1);
+      EXPECT_EQ(started.count(), 0);
+      EXPECT_EQ(startup.mainWindow(), nullptr);
+    } else {
+      EXPECT_EQ(ended.count(), 0);
+      EXPECT_EQ(started.count(), 1);
+      ASSERT_NE(startup.loginWindow(), nullptr);
+      EXPECT_TRUE(startup.loginWindow()->isVisible());
+    }
+  }
+}
+
+TEST(Startup, WithoutAMediaPlayerItOffersTheDownloadPageAndEnds) {
+  TempHome home;
+  // Keep the test from opening a browser.
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("mediaplayerpage"),
+                       QStringLiteral("about:blank"));
+  for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+    Startup startup;
+    startup.setMediaProbe([] { return false; });
+    QSignalSpy ended(&startup, &Startup::ended);
+    startup.Main();
+    QMessageBox *box = startup.pendingQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Quillmo Error: 123"));
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    answer(box, button);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(startup.mainWindow(), nullptr);
+  }
+}
