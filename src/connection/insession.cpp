@@ -38,7 +38,7 @@ Parsed<AccountDetails> AccountDetails::parse(QByteArrayView payload) {
 }
 
 Parsed<RegisterNickUnknown> RegisterNickUnknown::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ';');
+  const wire::Fields f(payload, ';', 2);
   std::optional<Failure> failure;
   const auto nick = f.text(0, failure);
   const auto message = f.text(1, failure);

@@ -58,7 +58,7 @@ struct AccountDetails {
 
 using AccountDetailsSaved = WholeText<1, 18>;
 
-// 3/1: nick ";" message, split without a limit.
+// 3/1: nick ";" message; the message keeps any further ";".
 struct RegisterNickUnknown {
   static constexpr int kType = 3, kSubtype = 1;
   QString nick;

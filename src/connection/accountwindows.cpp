@@ -1,0 +1,178 @@
+#include "connection/accountwindows.h"
+
+#include "connection/chatchangeemail.h"
+#include "connection/chatchangepw.h"
+#include "connection/chatformatnick.h"
+#include "connection/chatregister.h"
+#include "connection/outsession.h"
+#include "connection/savedaccounts.h"
+#include "connection/serverconnection.h"
+#include "connection/serverlink.h"
+#include "foundation/notices.h"
+
+#include <QMessageBox>
+
+namespace {
+const QString kChangePassword = QStringLiteral("changepassword");
+const QString kFormatNick = QStringLiteral("formatnickname");
+const QString kEditDetails = QStringLiteral("mnueditemail");
+}  // namespace
+
+AccountWindows::AccountWindows(Context context, QObject *parent)
+    : QObject(parent), m_context(std::move(context)) {}
+
+AccountWindows::~AccountWindows() {
+  delete m_box;
+  delete m_changePw;
+  delete m_details;
+  delete m_formatNick;
+  if (m_register) {
+    m_register->disconnect(this);
+    delete m_register;
+  }
+}
+
+namespace {
+ServerLink *linkOf(const AccountWindows::Context &c) {
+  return c.connection ? c.connection->link() : nullptr;
+}
+}  // namespace
+
+void AccountWindows::changepassword() {
+  if (m_changePw) {
+    m_changePw->close();
+    return;
+  }
+  m_changePw = new ChatChangePW(linkOf(m_context), m_context.settings);
+  connect(m_changePw, &ChatChangePW::closed, this,
+          [this] { Q_EMIT menuMarkChanged(kChangePassword, false); });
+  m_changePw->show();
+  Q_EMIT menuMarkChanged(kChangePassword, true);
+}
+
+void AccountWindows::formatnickname() {
+  if (m_formatNick) {
+    m_formatNick->close();
+    return;
+  }
+  ShowFormatNick();
+}
+
+void AccountWindows::ShowFormatNick() {
+  if (!m_formatNick) {
+    m_formatNick =
+        new ChatFormatNick(m_context.session, linkOf(m_context), m_context.accounts, m_context.settings);
+    connect(m_formatNick, &ChatFormatNick::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kFormatNick, false); });
+  }
+  m_formatNick->show();
+  m_formatNick->raise();
+  m_formatNick->activateWindow();
+  Q_EMIT menuMarkChanged(kFormatNick, true);
+}
+
+void AccountWindows::mnueditemail() {
+  if (m_details && m_details->isVisible()) {
+    m_details->close();
+    return;
+  }
+  const OutMessage m = out::AccountGetDetails();
+  if (ServerLink *link = linkOf(m_context)) link->SendPacket(m.payload, m.type, m.subtype);
+  Q_EMIT menuMarkChanged(kEditDetails, true);
+}
+
+void AccountWindows::ShowAccountDetails(const QString &email, const QString &realName,
+                                        const QString &website) {
+  if (!m_details) {
+    m_details = new ChatChangeEmail(linkOf(m_context), m_context.settings);
+    connect(m_details, &ChatChangeEmail::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kEditDetails, false); });
+  }
+  m_details->ShowAccountDetails(email, realName, website);
+}
+
+void AccountWindows::AccountDetailsSaved(const QString &text) {
+  ShowSuccess(text);
+  if (m_details) m_details->close();
+  Q_EMIT menuMarkChanged(kEditDetails, false);
+}
+
+ChatRegister *AccountWindows::loadRegister() {
+  if (!m_register) {
+    m_register = new ChatRegister(linkOf(m_context), m_context.settings);
+    connect(m_register, &ChatRegister::cancelled, this, &AccountWindows::endSignUp);
+  }
+  return m_register;
+}
+
+void AccountWindows::StartSignUp() {
+  ChatRegister *form = loadRegister();
+  form->PrepareUserReg();
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+void AccountWindows::hideRegister() {
+  if (m_register && m_register->isVisible()) m_register->hide();
+}
+
+void AccountWindows::unloadRegister() {
+  if (m_register) m_register->unload();
+}
+
+bool AccountWindows::registerShown() const {
+  return m_register && m_register->isVisible();
+}
+
+void AccountWindows::endSignUp() {
+  if (ServerLink *link = linkOf(m_context)) link->close();
+  if (m_context.connection) m_context.connection->setConnectPurpose(QString());
+  Q_EMIT loginReset();
+}
+
+QMessageBox *AccountWindows::openBox(int icon, const QString &title, const QString &text, int buttons) {
+  auto *box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, text,
+                              static_cast<QMessageBox::StandardButtons>(buttons));
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  m_box = box;
+  return box;
+}
+
+void AccountWindows::RegisterNickUnknown(const QString &nick, const QString &message) {
+  QMessageBox *box = openBox(QMessageBox::Question, QStringLiteral("Nickname not registered!"), message,
+                             QMessageBox::Yes | QMessageBox::No);
+  connect(box, &QMessageBox::finished, this, [this, box, nick] {
+    if (box->result() == QMessageBox::Yes) {
+      loadRegister()->ShowRegistrationFor(nick);
+      return;
+    }
+    endSignUp();
+  });
+  box->open();
+}
+
+void AccountWindows::RegisterFailed(const QString &text) {
+  QMessageBox *box =
+      openBox(QMessageBox::Critical, QStringLiteral("Account Creation Error!"), text, QMessageBox::Ok);
+  connect(box, &QMessageBox::finished, this, [this] {
+    if (m_register && m_register->isVisible()) m_register->RejectNick();
+  });
+  box->open();
+}
+
+void AccountWindows::RegisterSucceeded(const QString &message,
+                                       const std::optional<Credentials> &credentials) {
+  QMessageBox *box =
+      openBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message, QMessageBox::Ok);
+  connect(box, &QMessageBox::finished, this, [this, credentials] {
+    if (!credentials) return;
+    SavedAccountList *accounts = m_context.accounts ? m_context.accounts() : nullptr;
+    const int row =
+        accounts ? accounts->StoreRegisteredAccount(credentials->nick, credentials->password) : -1;
+    unloadRegister();
+    if (row >= 0) Q_EMIT registeredAccountStored(row);
+  });
+  box->open();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ChatSettings;
+class QLineEdit;
+class QPushButton;
+class ServerLink;
+
+// "Update User Information..": the e-mail address, real name and website
+// the server holds for the member. The server's details open it; "Change"
+// sends the edited ones and the window stays until the server confirms.
+// Deletes itself on close.
+class ChatChangeEmail : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ChatChangeEmail(ServerLink *link, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+
+  // Shows the window with the server's values.
+  void ShowAccountDetails(const QString &email, const QString &realName, const QString &website);
+  Q_INVOKABLE void DoSkin();
+
+ Q_SIGNALS:
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void change();
+
+  QPointer<ServerLink> m_link;
+  ChatSettings *m_settings;
+  QLineEdit *m_email = nullptr;
+  QLineEdit *m_name = nullptr;
+  QLineEdit *m_website = nullptr;
+  QPushButton *m_change = nullptr;
+};
