@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+class ChatSettings;
+
+// The about box: the logo, the version line and the credits, with "OK".
+class ChatAbout : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ChatAbout(const ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+
+  // "Tavemo Chat v6.1  Build: 6.1.0" for version 6.1.0.
+  static QString VersionLine(int major, int minor, int revision);
+
+  Q_INVOKABLE void DoSkin() {}  // keeps its design colours
+};

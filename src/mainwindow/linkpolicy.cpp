@@ -1,0 +1,16 @@
+#include "mainwindow/linkpolicy.h"
+
+#include <QDesktopServices>
+
+bool IsOpenableLink(const QUrl &url) {
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme();
+  if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
+  return (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+          scheme == QLatin1String("ftp")) &&
+         !url.host().isEmpty();
+}
+
+bool OpenLinkOutside(const QUrl &url) {
+  return IsOpenableLink(url) && QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkReply;
+
+// Fetches one web page at a time (a new fetch drops the one running) and
+// hands back its text. Only http and https are fetched, redirects may not
+// leave them, and a page larger than kMaxBytes is refused.
+class PageFetcher : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
+
+  explicit PageFetcher(QObject *parent = nullptr);
+
+  void fetch(const QUrl &address);
+  bool busy() const { return !m_reply.isNull(); }
+
+ Q_SIGNALS:
+  // `address` is where the page really came from, after redirects.
+  void fetched(const QString &html, const QUrl &address);
+  void failed(const QString &error, const QUrl &address);
+
+ private:
+  void finish(QNetworkReply *reply);
+
+  QNetworkAccessManager m_manager;
+  QPointer<QNetworkReply> m_reply;
+};
