@@ -104,7 +104,7 @@ void Startup::createWindows() {
   m_session.PacketTag = 20;
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
-  m_main = std::make_unique<ChatMain>();
+  m_main = std::make_unique<ChatMain>(&m_session, m_settings.get());
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, m_main.get(), &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
   m_main->SetOnlineMenus(false);
