@@ -168,11 +168,15 @@ void AccountWindows::RegisterSucceeded(const QString &message,
       openBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message, QMessageBox::Ok);
   connect(box, &QMessageBox::finished, this, [this, credentials] {
     if (!credentials) return;
-    SavedAccountList *accounts = m_context.accounts ? m_context.accounts() : nullptr;
-    const int row =
-        accounts ? accounts->StoreRegisteredAccount(credentials->nick, credentials->password) : -1;
     unloadRegister();
-    if (row >= 0) Q_EMIT registeredAccountStored(row);
+    if (m_context.storeRegisteredAccount) {
+      m_context.storeRegisteredAccount(credentials->nick, credentials->password);
+      return;
+    }
+    SavedAccountList *accounts = m_context.accounts ? m_context.accounts() : nullptr;
+    if (!accounts) return;
+    Q_EMIT registeredAccountStored(
+        accounts->StoreRegisteredAccount(credentials->nick, credentials->password));
   });
   box->open();
 }

@@ -31,6 +31,10 @@ class AccountWindows : public QObject, public AccountReplies {
     ChatSettings *settings = nullptr;  // may be null: first-run theme
     // The login window's saved accounts, loaded first when they are not.
     std::function<SavedAccountList *()> accounts;
+    // The login window's storing of a registered account (row selected,
+    // "&Login"); without it the account goes into `accounts` and
+    // registeredAccountStored tells the row.
+    std::function<void(const QString &nick, const QString &password)> storeRegisteredAccount;
   };
 
   explicit AccountWindows(Context context, QObject *parent = nullptr);

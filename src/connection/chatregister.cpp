@@ -79,7 +79,10 @@ ChatRegister::ChatRegister(ServerLink *link, ChatSettings *settings, QWidget *pa
   for (QComboBox *list : {m_location, m_gender, m_month, m_day, m_year, m_referral, m_lineSpeed})
     connect(list, &QComboBox::currentIndexChanged, this, &ChatRegister::checkForm);
   connect(m_referral, &QComboBox::currentIndexChanged, this, &ChatRegister::referralPicked);
-  connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+  connect(m_cancel, &QPushButton::clicked, this, [this] {
+    Q_EMIT cancelled();
+    unload();
+  });
   connect(m_next, &QPushButton::clicked, this, &ChatRegister::submit);
 
   resize(qMax(sizeHint().width(), 4620 / kTwipsPerPixel), qMax(sizeHint().height(), 5550 / kTwipsPerPixel));
@@ -312,5 +315,8 @@ bool ChatRegister::eventFilter(QObject *watched, QEvent *event) {
 
 void ChatRegister::closeEvent(QCloseEvent *event) {
   event->accept();
-  if (!m_unloading) Q_EMIT cancelled();
+  // Only the member's own close counts as giving up; the program's closing
+  // leaves the connection alone.
+  if (event->spontaneous() && !m_unloading) Q_EMIT cancelled();
+  m_unloading = true;
 }

@@ -34,7 +34,7 @@ class ChatRegister : public QWidget {
   void RejectNick();
   Q_INVOKABLE void DoSkin();
   // Unloads the window without the member's cancel steps: the connection
-  // stays open.
+  // stays open. Any close() by the program does the same.
   void unload();
 
   // The live check, run on every change of a field.
@@ -56,8 +56,8 @@ class ChatRegister : public QWidget {
   QPushButton *CmdNext() const { return m_next; }
 
  Q_SIGNALS:
-  // The member cancelled or closed the form: the connection is to close
-  // and the login window to be ready again.
+  // The member pressed Cancel or closed the window: the connection is to
+  // close and the login window to be ready again.
   void cancelled();
 
  protected:

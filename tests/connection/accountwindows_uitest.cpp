@@ -6,6 +6,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
@@ -340,7 +341,7 @@ TEST(ChatRegisterForm, UnloadedByTheProgramLeavesTheConnectionOpen) {
   QPointer<ChatRegister> form = rig.windows.registerWindow();
   rig.windows.hideRegister();
   EXPECT_TRUE(form && !form->isVisible());
-  rig.windows.unloadRegister();
+  Windows::closeAllNamed({"ChatRegister"});
   EXPECT_TRUE(waitUntil([&] { return !form; }));
   EXPECT_EQ(rig.client.link.state(), ServerLink::Connected);
   EXPECT_TRUE(rig.events.isEmpty());
