@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
+#include "app/connectionparts.h"
 #include "connection/chatlogin.h"
 #include "foundation/chaterror.h"
+#include "foundation/chatconfig.h"
 #include "foundation/chatsettings.h"
+#include "foundation/eventsounds.h"
 #include "foundation/manifest.h"
 #include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
@@ -41,6 +44,7 @@ Startup::~Startup() {
   delete m_question;
   m_login.reset();
   m_main.reset();
+  m_net.reset();
 }
 
 QMessageBox *Startup::ask(const QString &title, const QString &text, bool questionIcon) {
@@ -104,9 +108,17 @@ void Startup::createWindows() {
   m_session.PacketTag = 20;
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
+  for (const QString &path : WriteDefaultSounds())
+    m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
+  m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<QtSoundPlayer>());
+  EventSounds::setCurrent(m_sounds.get());
+  connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
+  // The settings window holds the settings on screen; it lives for the whole run.
+  m_config = std::make_unique<ChatConfig>(m_settings.get(), m_sounds.get());
   m_main = std::make_unique<ChatMain>(&m_session, m_settings.get());
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, m_main.get(), &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
+  connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
   m_main->SetOnlineMenus(false);
   m_main->ShowTrayImage(2);
 
@@ -114,10 +126,15 @@ void Startup::createWindows() {
   makeFolder(QStringLiteral("downloaded"));
 
   m_settings->LoadSettings();
+  m_sounds->loadRows();
   writeSmileyFiles();
   m_session.LocalAddress = localAddressText();
   readListFiles();
   showLogin();
+}
+
+void Startup::ShowConfigPage(int page) {
+  if (m_config) m_config->ShowConfigPage(page);
 }
 
 void Startup::makeFolder(const QString &name) {
@@ -157,12 +174,10 @@ void Startup::readListFiles() {
 }
 
 void Startup::showLogin() {
-  m_login = std::make_unique<ChatLogin>();
-  // Until the exit path exists, closing the login window saves and ends.
-  connect(m_login.get(), &ChatLogin::closeRequested, this, [this] {
-    m_settings->SaveALL();
-    Q_EMIT ended(0);
-  });
+  m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  m_login = std::make_unique<ChatLogin>(&m_session, m_settings.get(), &m_net->connection, m_net->secrets());
+  m_net->wire(m_main.get(), m_login.get());
+  connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
   m_login->show();
   Q_EMIT started();
 }

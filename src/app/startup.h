@@ -12,8 +12,12 @@
 #include <memory>
 
 class ChatLogin;
+class ConnectionParts;
+class SecretStore;
 class ChatMain;
+class ChatConfig;
 class ChatSettings;
+class EventSounds;
 
 // The program's start: checks, folders, settings, smiley pictures, list
 // files, then the login window. Questions are asked with boxes that do not
@@ -29,8 +33,16 @@ class Startup : public QObject {
   Session &session() { return m_session; }
   ErrorLog &errorLog() { return m_errorLog; }
   ChatSettings *settings() const { return m_settings.get(); }
+  ChatConfig *configWindow() const { return m_config.get(); }
+  EventSounds *sounds() const { return m_sounds.get(); }
+  // Shows the settings window on one of its pages (4 "Server", 7 "Away Msg's!").
+  void ShowConfigPage(int page);
   ChatMain *mainWindow() const { return m_main.get(); }
   ChatLogin *loginWindow() const { return m_login.get(); }
+  // The server connection and the session's life, once the windows exist.
+  ConnectionParts *net() const { return m_net.get(); }
+  // Tests keep saved passwords in memory instead of the desktop keyring.
+  void setSecretStore(SecretStore *secrets) { m_secretStore = secrets; }
   // The question that start-up waits on, while there is one.
   QMessageBox *pendingQuestion() const { return m_question; }
 
@@ -56,8 +68,12 @@ class Startup : public QObject {
   ErrorLog m_errorLog;
   SingleInstance m_instance;
   std::unique_ptr<ChatSettings> m_settings;
+  std::unique_ptr<EventSounds> m_sounds;
+  std::unique_ptr<ChatConfig> m_config;
   std::unique_ptr<ChatMain> m_main;
   std::unique_ptr<ChatLogin> m_login;
+  std::unique_ptr<ConnectionParts> m_net;
+  SecretStore *m_secretStore = nullptr;
   QPointer<QMessageBox> m_question;
   std::function<bool()> m_mediaProbe;
 };

@@ -40,3 +40,13 @@ std::optional<ColorScheme> ColorScheme::parse(const QByteArray &bytes) {
   scheme.setFields(values);
   return scheme;
 }
+
+QByteArray ColorScheme::toBytes() const {
+  QByteArray out;
+  const auto values = fields();
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += '\x02';
+    out += QByteArray::number(values[i]);
+  }
+  return out + "\r\n";
+}

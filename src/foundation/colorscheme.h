@@ -31,4 +31,6 @@ struct ColorScheme {
   // A scheme file: the fourteen values as decimal text joined by Chr(2); a
   // line end after the last one is allowed. Anything else is refused.
   static std::optional<ColorScheme> parse(const QByteArray &bytes);
+  // The scheme file's bytes: the fourteen values, Chr(2) between them, CR LF.
+  QByteArray toBytes() const;
 };

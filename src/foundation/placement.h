@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where a window stood, in twips (15 per pixel), and the rules that decide
+// which stored measures are restored and which are stored, against the size
+// of the primary screen. Edges are 32-bit: wide screens do not overflow.
+namespace Placement {
+
+constexpr int kTwipsPerPixel = 15;
+
+struct Geometry {
+  qint64 left = 0;
+  qint64 top = 0;
+  qint64 width = 0;
+  qint64 height = 0;
+  bool operator==(const Geometry &) const = default;
+};
+
+struct Screen {
+  qint64 width = 0;
+  qint64 height = 0;
+};
+
+// The stored measures; a missing key or one that is no number is empty.
+struct Stored {
+  std::optional<double> top, left, height, width;
+};
+
+// What to store when a window closes: its state ("1" for a hidden window)
+// and each measure that lies within the bounds.
+struct ToSave {
+  int windowState = 0;  // 0 normal, 1 minimised, 2 maximised
+  std::optional<qint64> top, left, height, width;
+};
+
+// A stored text read as a number; empty when it is none.
+std::optional<double> number(const QString &text);
+
+Geometry restore(const Geometry &current, const Stored &stored, const Screen &screen, bool positionOnly);
+ToSave save(bool visible, int windowState, const Geometry &current, const Screen &screen);
+
+}  // namespace Placement

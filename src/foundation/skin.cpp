@@ -1,0 +1,89 @@
+#include "foundation/skin.h"
+
+#include "foundation/themecolor.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace Skin {
+
+namespace {
+
+// Views, editors and combo boxes paint their contents with Base and Text;
+// plain widgets paint with Window and WindowText.
+bool paintsOnBase(const QWidget *w) {
+  return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QLineEdit *>(w) ||
+         qobject_cast<const QComboBox *>(w);
+}
+
+}  // namespace
+
+void setBack(QWidget *widget, qint32 value) {
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  const QColor colour = ThemeColor(value);
+  if (paintsOnBase(widget)) {
+    palette.setColor(QPalette::Base, colour);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
+      QPalette inner = area->viewport()->palette();
+      inner.setColor(QPalette::Base, colour);
+      area->viewport()->setPalette(inner);
+    }
+  } else {
+    palette.setColor(QPalette::Window, colour);
+    widget->setAutoFillBackground(true);
+  }
+  widget->setPalette(palette);
+}
+
+void setFore(QWidget *widget, qint32 value) {
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  const QColor colour = ThemeColor(value);
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  widget->setPalette(palette);
+}
+
+void apply(QWidget *widget, Role role, const ColorScheme &s) {
+  switch (role) {
+    case Role::TitleBar:
+      setBack(widget, s.TitleBarColor);
+      break;
+    case Role::TitleText:
+      setFore(widget, s.TitleTextColor);
+      break;
+    case Role::Frame:
+      setBack(widget, s.FrameColor);
+      break;
+    case Role::Panel:
+      setBack(widget, s.PanelColor);
+      break;
+    case Role::BodyLabel:
+      setFore(widget, s.BodyTextColor);
+      break;
+    case Role::CheckBox:
+      setFore(widget, s.BodyTextColor);
+      setBack(widget, s.FrameColor);
+      break;
+    case Role::Input:
+      setBack(widget, s.InputBackColor);
+      setFore(widget, s.InputTextColor);
+      break;
+    case Role::DataView:
+      setBack(widget, s.ChatBackColor);
+      setFore(widget, s.BodyTextColor);
+      break;
+    case Role::ChatView:
+      setBack(widget, s.ChatBackColor);
+      break;
+  }
+}
+
+}  // namespace Skin

@@ -1,0 +1,78 @@
+#include "foundation/placement.h"
+
+#include <gtest/gtest.h>
+
+using Placement::Geometry;
+
+namespace {
+
+// A 1024 x 768 pixel screen.
+const Placement::Screen kScreen{1024 * 15, 768 * 15};
+const Geometry kCurrent{1500, 1200, 6000, 4500};
+
+}  // namespace
+
+TEST(Placement, RestoreAppliesEachMeasureOnlyWithinTheScreen) {
+  const struct {
+    const char *what;
+    Placement::Stored stored;
+    bool positionOnly;
+    Geometry expected;
+  } cases[] = {
+      {"nothing stored", {}, false, kCurrent},
+      {"all stored", {3000, 4500, 5000, 7000}, false, {4500, 3000, 7000, 5000}},
+      {"position only keeps the size", {3000, 4500, 5000, 7000}, true, {4500, 3000, 6000, 4500}},
+      {"height equal to the screen is not applied", {{}, {}, 11520, {}}, false, kCurrent},
+      {"top equal to the screen height is applied", {11520, {}, {}, {}}, false, {1500, 11520, 6000, 4500}},
+      {"left equal to the screen width is applied", {{}, 15360, {}, {}}, false, {15360, 1200, 6000, 4500}},
+      {"negative edges are ignored", {-15, -30, {}, {}}, false, kCurrent},
+      {"zero sizes are ignored", {{}, {}, 0, 0}, false, kCurrent},
+      {"a width wider than the screen is ignored", {{}, {}, {}, 16000}, false, kCurrent},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Placement::restore(kCurrent, c.stored, kScreen, c.positionOnly), c.expected) << c.what;
+}
+
+TEST(Placement, LeftEdgesBeyondSixteenBitsDoNotOverflow) {
+  const Placement::Screen wide{3840 * 15, 2160 * 15};
+  const Geometry placed = Placement::restore(kCurrent, {{}, 40000, {}, {}}, wide, true);
+  EXPECT_EQ(placed.left, 40000);
+  const auto saved = Placement::save(true, 0, {40000, 300, 6000, 4500}, wide);
+  ASSERT_TRUE(saved.left.has_value());
+  EXPECT_EQ(*saved.left, 40000);
+}
+
+TEST(Placement, StoredTextsThatAreNoNumbersCountAsMissing) {
+  EXPECT_FALSE(Placement::number(QStringLiteral("abc")).has_value());
+  EXPECT_FALSE(Placement::number(QStringLiteral("")).has_value());
+  EXPECT_FALSE(Placement::number(QStringLiteral("1e40")).has_value());
+  EXPECT_EQ(Placement::number(QStringLiteral("4500")), 4500.0);
+  EXPECT_EQ(Placement::number(QStringLiteral(" 12.5 ")), 12.5);
+}
+
+TEST(Placement, SaveStoresOnlyTheEdgesWithinItsBounds) {
+  const struct {
+    const char *what;
+    bool visible;
+    Geometry at;
+    std::optional<qint64> top, left;
+  } cases[] = {
+      {"inside", true, {1500, 1200, 6000, 4500}, 1200, 1500},
+      {"top 0 and left 0 are not stored", true, {0, 0, 6000, 4500}, {}, {}},
+      {"left 1500 twips from the right border", true, {15360 - 1500, 1200, 6000, 4500}, 1200, {}},
+      {"left exactly 2000 from the right border", true, {15360 - 2000, 1200, 6000, 4500}, 1200, {}},
+      {"left 2001 from the right border", true, {15360 - 2001, 1200, 6000, 4500}, 1200, 15360 - 2001},
+      {"top at the screen height", true, {1500, 11520, 6000, 4500}, {}, 1500},
+  };
+  for (const auto &c : cases) {
+    const auto out = Placement::save(c.visible, 2, c.at, kScreen);
+    EXPECT_EQ(out.windowState, 2) << c.what;
+    EXPECT_EQ(out.top, c.top) << c.what;
+    EXPECT_EQ(out.left, c.left) << c.what;
+    EXPECT_EQ(out.width, c.at.width) << c.what;
+    EXPECT_EQ(out.height, c.at.height) << c.what;
+  }
+  const auto hidden = Placement::save(false, 0, kCurrent, kScreen);
+  EXPECT_EQ(hidden.windowState, 1);
+  EXPECT_FALSE(hidden.top || hidden.left || hidden.width || hidden.height);
+}
