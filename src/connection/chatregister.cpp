@@ -147,7 +147,9 @@ void ChatRegister::buildFields(QWidget *frame) {
   auto *bracketBox = new QWidget(frame);
   auto *bracketRow = new QHBoxLayout(bracketBox);
   bracketRow->setContentsMargins(0, 0, 0, 0);
-  bracketRow->addWidget(new Bracket(bracketBox));
+  auto *bracket = new Bracket(bracketBox);
+  bracket->setObjectName(QStringLiteral("Line1"));
+  bracketRow->addWidget(bracket);
   auto *private2 = new QLabel(QStringLiteral("Private"), bracketBox);
   private2->setObjectName(QStringLiteral("Label2"));
   bracketRow->addWidget(private2);
@@ -243,7 +245,7 @@ void ChatRegister::DoSkin() {
     skin::setBack(input, c.InputBackColor);
     skin::setFore(input, c.InputTextColor);
   }
-  for (QWidget *bracket : findChildren<Bracket *>()) skin::setFore(bracket, c.TitleTextColor);
+  skin::setFore(findChild<QWidget *>(QStringLiteral("Line1")), c.TitleTextColor);
   checkForm();
 }
 
