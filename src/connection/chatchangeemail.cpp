@@ -4,6 +4,7 @@
 #include "connection/dialogskin.h"
 #include "connection/outsession.h"
 #include "connection/serverlink.h"
+#include "foundation/skin.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -89,13 +90,13 @@ void ChatChangeEmail::ShowAccountDetails(const QString &email, const QString &re
 
 void ChatChangeEmail::DoSkin() {
   const ColorScheme c = skin::schemeOf(m_settings);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
-  skin::setBack(m_email, c.InputBackColor);
-  skin::setFore(m_email, c.InputTextColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  Skin::setBack(m_email, c.InputBackColor);
+  Skin::setFore(m_email, c.InputTextColor);
 }
 
 void ChatChangeEmail::change() {

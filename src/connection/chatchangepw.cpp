@@ -4,6 +4,7 @@
 #include "connection/dialogskin.h"
 #include "connection/outsession.h"
 #include "connection/serverlink.h"
+#include "foundation/skin.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -80,14 +81,14 @@ ChatChangePW::ChatChangePW(ServerLink *link, ChatSettings *settings, QWidget *pa
 
 void ChatChangePW::DoSkin() {
   const ColorScheme c = skin::schemeOf(m_settings);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label2")), c.BodyTextColor);
-  skin::setBack(m_old, c.InputBackColor);
-  skin::setBack(m_new, c.InputBackColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label2")), c.BodyTextColor);
+  Skin::setBack(m_old, c.InputBackColor);
+  Skin::setBack(m_new, c.InputBackColor);
 }
 
 void ChatChangePW::change() {

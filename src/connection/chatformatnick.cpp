@@ -6,6 +6,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/serverlink.h"
 #include "foundation/session.h"
+#include "foundation/skin.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -78,13 +79,13 @@ ChatFormatNick::ChatFormatNick(Session *session, ServerLink *link, AccountsSourc
 
 void ChatFormatNick::DoSkin() {
   const ColorScheme c = skin::schemeOf(m_settings);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
-  skin::setBack(m_nick, c.InputBackColor);
-  skin::setFore(m_nick, c.InputTextColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  Skin::setBack(m_nick, c.InputBackColor);
+  Skin::setFore(m_nick, c.InputTextColor);
 }
 
 void ChatFormatNick::format() {

@@ -3,6 +3,7 @@
 #include "connection/dialogskin.h"
 #include "connection/serverlink.h"
 #include "connection/signuplocations.h"
+#include "foundation/skin.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -219,7 +220,7 @@ void ChatRegister::RejectNick() {
   checkForm();
   raise();
   activateWindow();
-  skin::setFore(m_captions[0], kRed);
+  Skin::setFore(m_captions[0], kRed);
   QLineEdit *nick = m_txtInfo[0];
   nick->setFocus();
   nick->selectAll();
@@ -232,20 +233,20 @@ void ChatRegister::unload() {
 
 void ChatRegister::DoSkin() {
   const ColorScheme c = skin::schemeOf(m_settings);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
-  skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
   for (const char *name : {"Label7", "Label2", "Label3", "Label4", "Label6"})
-    skin::setFore(findChild<QLabel *>(QLatin1String(name)), c.TitleTextColor);
+    Skin::setFore(findChild<QLabel *>(QLatin1String(name)), c.TitleTextColor);
   for (QLabel *label : m_captions)
-    if (label) skin::setFore(label, c.TitleTextColor);
+    if (label) Skin::setFore(label, c.TitleTextColor);
   for (QWidget *input : std::initializer_list<QWidget *>{
            m_txtInfo[0], m_txtInfo[1], m_txtInfo[2], m_txtInfo[3], m_txtInfo[4], m_txtInfo[5], m_txtInfo[6],
            m_txtInfo[7], m_location, m_gender, m_month, m_day, m_year, m_referral, m_lineSpeed}) {
-    skin::setBack(input, c.InputBackColor);
-    skin::setFore(input, c.InputTextColor);
+    Skin::setBack(input, c.InputBackColor);
+    Skin::setFore(input, c.InputTextColor);
   }
-  skin::setFore(findChild<QWidget *>(QStringLiteral("Line1")), c.TitleTextColor);
+  Skin::setFore(findChild<QWidget *>(QStringLiteral("Line1")), c.TitleTextColor);
   checkForm();
 }
 
@@ -273,7 +274,7 @@ void ChatRegister::checkForm() {
   const qint32 normal = skin::schemeOf(m_settings).TitleTextColor;
   bool failed = false;
   for (const signup::Check &c : signup::CheckForm(form())) {
-    skin::setFore(m_captions[c.caption], c.failed ? kRed : normal);
+    Skin::setFore(m_captions[c.caption], c.failed ? kRed : normal);
     failed = failed || c.failed;
   }
   m_next->setEnabled(!failed && !m_waiting);

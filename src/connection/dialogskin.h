@@ -2,24 +2,17 @@
 
 #include "foundation/colorscheme.h"
 
-#include <QColor>
 #include <QString>
 
 class ChatSettings;
-class QLabel;
 class QWidget;
 
-// The theme and the shared look of the account windows: colour values of
-// the scheme on widgets, the window's translucency, and the title strip.
+// The shared look of the account windows: the theme they read, their
+// translucency and their title strip. Colours go on through Skin.
 namespace skin {
 
-// A scheme value (0x00BBGGRR, or a system colour when the top bit is set).
-QColor toColor(qint32 value);
 // The current theme, or the first-run one without settings.
 ColorScheme schemeOf(const ChatSettings *settings);
-
-void setBack(QWidget *widget, qint32 colour);
-void setFore(QWidget *widget, qint32 colour);
 
 // Makes the window translucent when the settings ask for it.
 void applyTransparency(QWidget *window, const ChatSettings *settings);

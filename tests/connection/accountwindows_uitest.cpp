@@ -3,10 +3,11 @@
 #include "connection/chatchangepw.h"
 #include "connection/chatformatnick.h"
 #include "connection/chatregister.h"
-#include "connection/dialogskin.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
+#include "foundation/colorscheme.h"
 #include "foundation/settingsstore.h"
+#include "foundation/themecolor.h"
 #include "foundation/windows.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
@@ -352,12 +353,12 @@ TEST(ChatRegisterForm, ThemeColoursOnlyItsOwnControls) {
   ChatRegister form(nullptr);
   form.PrepareUserReg();
   const ColorScheme theme;
-  EXPECT_EQ(form.txtInfo(0)->palette().color(QPalette::Text), skin::toColor(theme.InputTextColor));
-  EXPECT_EQ(form.txtInfo(0)->palette().color(QPalette::Base), skin::toColor(theme.InputBackColor));
-  EXPECT_EQ(form.Location()->palette().color(QPalette::Text), skin::toColor(theme.InputTextColor));
+  EXPECT_EQ(form.txtInfo(0)->palette().color(QPalette::Text), ThemeColor(theme.InputTextColor));
+  EXPECT_EQ(form.txtInfo(0)->palette().color(QPalette::Base), ThemeColor(theme.InputBackColor));
+  EXPECT_EQ(form.Location()->palette().color(QPalette::Text), ThemeColor(theme.InputTextColor));
   // The homepage is never checked; the empty nick is.
   EXPECT_EQ(form.caption(signup::kHomepage)->palette().color(QPalette::WindowText),
-            skin::toColor(theme.TitleTextColor));
+            ThemeColor(theme.TitleTextColor));
   EXPECT_EQ(form.caption(signup::kUsername)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   auto *cancel = child<QPushButton>(&form, "Command1");
   EXPECT_EQ(cancel->palette().color(QPalette::ButtonText),
