@@ -71,7 +71,7 @@ ChatConfig::ChatConfig(ChatSettings *settings, EventSounds *sounds, QWidget *par
   setObjectName(QStringLiteral("ChatConfig"));
   setWindowTitle(QStringLiteral("Tavemo Chat Settings."));
   setWindowIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
-  setFixedSize(660, 470);
+  setFixedSize(660, 540);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -23,11 +23,10 @@ QWidget *ChatConfig::buildSoundsPage() {
   auto *v = new QVBoxLayout(page);
   v->addWidget(makeCheck("Check7", QStringLiteral("Play Sounds"), page));
   auto *grid = new QGridLayout;
-  grid->setVerticalSpacing(3);
-  constexpr int kPerColumn = 8;
+  grid->setVerticalSpacing(1);
   for (int i = 0; i < EventSounds::kRows; ++i) {
-    const int row = i % kPerColumn;
-    const int col = (i / kPerColumn) * 3;
+    const int row = i;
+    const int col = 0;
     m_soundLabels[i] = makeLabel("Label2", EventSounds::caption(i), page);
     m_soundLabels[i]->setProperty("index", i);
     m_soundBoxes[i] = new QComboBox(page);
@@ -52,7 +51,6 @@ QWidget *ChatConfig::buildSoundsPage() {
     });
   }
   grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(4, 1);
   v->addLayout(grid);
   v->addStretch();
   return page;
@@ -86,6 +84,7 @@ void ChatConfig::refreshSoundRows() {
     {
       const QSignalBlocker block(m_soundBoxes[i]);
       m_soundBoxes[i]->setEditText(m_sounds->title(i));
+      m_soundBoxes[i]->lineEdit()->setCursorPosition(0);
     }
     m_soundBoxes[i]->setEnabled(controls);
     m_soundPlay[i]->setEnabled(controls);

@@ -21,6 +21,12 @@ bool paintsOnBase(const QWidget *w) {
          qobject_cast<const QComboBox *>(w);
 }
 
+// Disabled controls keep the style's own look, so they still read as disabled.
+void setRole(QPalette &palette, QPalette::ColorRole role, const QColor &colour) {
+  palette.setColor(QPalette::Active, role, colour);
+  palette.setColor(QPalette::Inactive, role, colour);
+}
+
 }  // namespace
 
 void setBack(QWidget *widget, qint32 value) {
@@ -28,14 +34,16 @@ void setBack(QWidget *widget, qint32 value) {
   QPalette palette = widget->palette();
   const QColor colour = ThemeColor(value);
   if (paintsOnBase(widget)) {
-    palette.setColor(QPalette::Base, colour);
+    setRole(palette, QPalette::Base, colour);
     if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
       QPalette inner = area->viewport()->palette();
-      inner.setColor(QPalette::Base, colour);
+      setRole(inner, QPalette::Base, colour);
       area->viewport()->setPalette(inner);
     }
   } else {
-    palette.setColor(QPalette::Window, colour);
+    // Buttons and check boxes fill with Button, other widgets with Window.
+    setRole(palette, QPalette::Window, colour);
+    setRole(palette, widget->backgroundRole(), colour);
     widget->setAutoFillBackground(true);
   }
   widget->setPalette(palette);
@@ -45,9 +53,9 @@ void setFore(QWidget *widget, qint32 value) {
   if (!widget) return;
   QPalette palette = widget->palette();
   const QColor colour = ThemeColor(value);
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  palette.setColor(QPalette::ButtonText, colour);
+  setRole(palette, QPalette::WindowText, colour);
+  setRole(palette, QPalette::Text, colour);
+  setRole(palette, QPalette::ButtonText, colour);
   widget->setPalette(palette);
 }
 
