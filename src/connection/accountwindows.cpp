@@ -38,15 +38,31 @@ ServerLink *linkOf(const AccountWindows::Context &c) {
 }
 }  // namespace
 
+ChatChangePW *AccountWindows::createChangePassword() {
+  if (!m_changePw) {
+    m_changePw = new ChatChangePW(linkOf(m_context), m_context.settings);
+    connect(m_changePw, &ChatChangePW::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kChangePassword, false); });
+  }
+  return m_changePw;
+}
+
+ChatFormatNick *AccountWindows::createFormatNick() {
+  if (!m_formatNick) {
+    m_formatNick =
+        new ChatFormatNick(m_context.session, linkOf(m_context), m_context.accounts, m_context.settings);
+    connect(m_formatNick, &ChatFormatNick::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kFormatNick, false); });
+  }
+  return m_formatNick;
+}
+
 void AccountWindows::changepassword() {
   if (m_changePw) {
     m_changePw->close();
     return;
   }
-  m_changePw = new ChatChangePW(linkOf(m_context), m_context.settings);
-  connect(m_changePw, &ChatChangePW::closed, this,
-          [this] { Q_EMIT menuMarkChanged(kChangePassword, false); });
-  m_changePw->show();
+  createChangePassword()->show();
   Q_EMIT menuMarkChanged(kChangePassword, true);
 }
 
@@ -59,15 +75,10 @@ void AccountWindows::formatnickname() {
 }
 
 void AccountWindows::ShowFormatNick() {
-  if (!m_formatNick) {
-    m_formatNick =
-        new ChatFormatNick(m_context.session, linkOf(m_context), m_context.accounts, m_context.settings);
-    connect(m_formatNick, &ChatFormatNick::closed, this,
-            [this] { Q_EMIT menuMarkChanged(kFormatNick, false); });
-  }
-  m_formatNick->show();
-  m_formatNick->raise();
-  m_formatNick->activateWindow();
+  ChatFormatNick *dialog = createFormatNick();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
   Q_EMIT menuMarkChanged(kFormatNick, true);
 }
 

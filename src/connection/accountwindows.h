@@ -49,6 +49,10 @@ class AccountWindows : public QObject, public AccountReplies {
   void mnueditemail();
   // "/format": opens the nick dialog (or brings it up).
   void ShowFormatNick();
+  // The dialogs, made hidden (or the one that exists), for a menu that
+  // shows and closes them itself.
+  ChatChangePW *createChangePassword();
+  ChatFormatNick *createFormatNick();
 
   // A sign-up connection is up: the form is prepared and shown.
   void StartSignUp();
