@@ -132,13 +132,16 @@ void MagneticHook::dragStep(QWidget *window, bool resized) {
     return;
   }
   m_lastCursor = cursorNow;
+  const cMagneticWnd::Rect proposed = toRect(window->frameGeometry());
+  const cMagneticWnd::Rect before = m_known.value(handleOf(window), proposed);
   if (m_dragged != window) {
     if (m_dragged) endDrag();
     m_dragged = window;
-    m_magnet.EnterSizeMove(handleOf(window));
+    // The event comes after the first step: the drag began where the window
+    // stood before it, the cursor having moved along with it.
+    m_magnet.EnterSizeMove(handleOf(window), before,
+                           cursorNow - QPoint(proposed.left - before.left, proposed.top - before.top));
   }
-  const cMagneticWnd::Rect proposed = toRect(window->frameGeometry());
-  const cMagneticWnd::Rect before = m_known.value(handleOf(window), proposed);
   cMagneticWnd::Rect placed;
   if (resized) {
     // The border that moved is the one being dragged.

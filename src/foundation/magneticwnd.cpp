@@ -85,6 +85,15 @@ void cMagneticWnd::EnterSizeMove(Handle window) {
   }
 }
 
+void cMagneticWnd::EnterSizeMove(Handle window, const Rect &before, QPoint cursorAtStart) {
+  EnterSizeMove(window);
+  const int w = FindWindowIndex(window);
+  if (w == 0) return;
+  m_rects[w] = before;
+  m_anchor = cursorAtStart;
+  m_offset = QPoint(before.left - cursorAtStart.x(), before.top - cursorAtStart.y());
+}
+
 cMagneticWnd::Rect cMagneticWnd::OnSizing(Handle window, Rect p, int edge) {
   const Rect t = p;
   const int s = m_snapWidth;

@@ -51,6 +51,9 @@ class cMagneticWnd {
 
   // The steps of a drag of one registered window.
   void EnterSizeMove(Handle window);
+  // The same when the start is learnt only after the first step: the window
+  // stood at `before` while the cursor was at `cursorAtStart`.
+  void EnterSizeMove(Handle window, const Rect &before, QPoint cursorAtStart);
   Rect OnSizing(Handle window, Rect proposed, int edge);
   Rect OnMoving(Handle window, Rect proposed);
   void ExitSizeMove() { UpdateGlueing(); }
