@@ -11,4 +11,8 @@ class SafeBrowser : public QTextBrowser {
   explicit SafeBrowser(QWidget *parent = nullptr);
 
   QVariant loadResource(int type, const QUrl &name) override;
+
+ protected:
+  // Copying a selection wins over a window shortcut on the same keys.
+  bool event(QEvent *event) override;
 };
