@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/connectionparts.h"
 #include "connection/chatlogin.h"
 #include "foundation/chaterror.h"
 #include "foundation/chatconfig.h"
@@ -43,6 +44,7 @@ Startup::~Startup() {
   delete m_question;
   m_login.reset();
   m_main.reset();
+  m_net.reset();
 }
 
 QMessageBox *Startup::ask(const QString &title, const QString &text, bool questionIcon) {
@@ -172,12 +174,10 @@ void Startup::readListFiles() {
 }
 
 void Startup::showLogin() {
-  m_login = std::make_unique<ChatLogin>();
-  // Until the exit path exists, closing the login window saves and ends.
-  connect(m_login.get(), &ChatLogin::closeRequested, this, [this] {
-    m_settings->SaveALL();
-    Q_EMIT ended(0);
-  });
+  m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  m_login = std::make_unique<ChatLogin>(&m_session, m_settings.get(), &m_net->connection, m_net->secrets());
+  m_net->wire(m_main.get(), m_login.get());
+  connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
   m_login->show();
   Q_EMIT started();
 }

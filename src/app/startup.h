@@ -12,6 +12,8 @@
 #include <memory>
 
 class ChatLogin;
+class ConnectionParts;
+class SecretStore;
 class ChatMain;
 class ChatConfig;
 class ChatSettings;
@@ -37,6 +39,10 @@ class Startup : public QObject {
   void ShowConfigPage(int page);
   ChatMain *mainWindow() const { return m_main.get(); }
   ChatLogin *loginWindow() const { return m_login.get(); }
+  // The server connection and the session's life, once the windows exist.
+  ConnectionParts *net() const { return m_net.get(); }
+  // Tests keep saved passwords in memory instead of the desktop keyring.
+  void setSecretStore(SecretStore *secrets) { m_secretStore = secrets; }
   // The question that start-up waits on, while there is one.
   QMessageBox *pendingQuestion() const { return m_question; }
 
@@ -66,6 +72,8 @@ class Startup : public QObject {
   std::unique_ptr<ChatConfig> m_config;
   std::unique_ptr<ChatMain> m_main;
   std::unique_ptr<ChatLogin> m_login;
+  std::unique_ptr<ConnectionParts> m_net;
+  SecretStore *m_secretStore = nullptr;
   QPointer<QMessageBox> m_question;
   std::function<bool()> m_mediaProbe;
 };

@@ -1,23 +1,143 @@
 #pragma once
 
+#include "connection/reconnectcountdown.h"
+#include "connection/savedaccounts.h"
+
+#include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <optional>
 
-// The first window: the saved accounts and the login button.
+class ChatNewUser;
+class ChatSettings;
+class QAction;
+class QInputDialog;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QTreeWidget;
+class SecretStore;
+class ServerConnection;
+class Session;
+
+// The first window: the saved accounts, the login button whose caption is
+// the state of the attempt, the socket's state, the automatic login at start
+// and the relogin countdown after a lost connection.
+//
+// The window lives for the whole run: the program unloads it (saves the
+// accounts and hides it) after a login and loads it again when the
+// connection ends. Passwords typed for an account without a keyring entry
+// stay with its row until the program ends.
 class ChatLogin : public QWidget {
   Q_OBJECT
  public:
-  explicit ChatLogin(QWidget *parent = nullptr);
+  // Any of the pointers may be null (tests of the bare window).
+  explicit ChatLogin(Session *session = nullptr, ChatSettings *settings = nullptr,
+                     ServerConnection *connection = nullptr, SecretStore *secrets = nullptr,
+                     QWidget *parent = nullptr);
+  ~ChatLogin() override;
 
-  void DoSkin() {}  // keeps its own colours
+  Q_INVOKABLE void DoSkin() {}  // keeps its own colours
+  // The login button, as if clicked.
+  void Clicker();
+  // "&Sign Up Now!!" for the placeholder row, "&Login" for a saved account.
+  void ResetLoginButton();
+  // The login button and the account list usable again.
+  void EnableLoginControls();
+  void SelectAccountAndLogin(const QString &nick);
+
+  // The design state, then the load steps: account list, automatic login
+  // and the relogin check.
+  void Load();
+  // After a login: the accounts are saved and the window hides; the
+  // program goes on.
+  void Unload();
+
+  // The relogin check (switched on by a lost connection or a ping timeout).
+  void startReconnectCheck();
+  // Off, and a running countdown ends.
+  void stopReconnectCheck();
+  bool reconnectCheckOn() const { return m_reconnectOn; }
+  bool countdownRunning() const { return m_countdown.running(); }
+  // A failed relogin: "&Login" and the countdown again, unless the
+  // placeholder row is selected.
+  void restartReconnect();
+
+  void UpdateStoredPassword(const QString &value);
+  void StoreRegisteredAccount(const QString &nick, const QString &password);
+
+  SavedAccountList &accounts() { return m_accounts; }
+  int selectedRow() const;
+  std::optional<SavedAccount> selectedAccount() const;
+  // Selects a row without recomputing the caption.
+  void selectRow(int row);
+  QString caption() const;
+  QPushButton *loginButton() const { return m_login; }
+  QTreeWidget *accountList() const { return m_list; }
+  QMenu *accountMenu() const { return m_menu; }
+  // The add-account dialog, opened empty or for a saved account.
+  void showNewUser(const QString &name = {});
+  ChatNewUser *newUserDialog() const;
+  // The question or password prompt on show, while there is one.
+  QWidget *pendingPrompt() const;
 
  Q_SIGNALS:
-  void closeRequested();
+  // ConnectToServer, with ConnectPurpose set.
+  void connectRequested();
+  // Closed by the member: the accounts are saved; the program ends.
+  void exitRequested();
+  void settingsRequested();
+  void trayImageRequested(int image);
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
+  void buildWindow();
+  void buildMenu();
+  void fillList();
+  void setCaption(const QString &caption, const QString &tip = {});
+  void updateButtonEnabled();
+  void loginButtonClicked();
+  void askSignUp();
+  void startLogin();
+  void proceedLogin();
+  void askPassword(const QString &name);
+  void cancelAttempt();
+  void stopCountdownByPress();
+  void autoLoginStep();
+  void scheduleReconnectCheck();
+  void reconnectCheck();
+  void countdownFinished();
+  void passwordLookupDone(const QString &name);
+  void updateStateText();
+  void openHomepage();
+  void showAccountMenu(const QPoint &pos);
+  void removeSelected();
+
+  Session *m_session;
+  ChatSettings *m_settings;
+  ServerConnection *m_connection;
+  SavedAccountList m_accounts;
+  ReconnectCountdown m_countdown;
+  bool m_loadedOnce = false;
+  bool m_reconnectOn = false;
+  bool m_programSelect = false;
+  QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
+
+  QTreeWidget *m_list = nullptr;
+  QPushButton *m_login = nullptr;
+  QPushButton *m_settingsButton = nullptr;
+  QPushButton *m_homepage = nullptr;
+  QLabel *m_state = nullptr;
   QLabel *m_version = nullptr;
+  QMenu *m_menu = nullptr;
+  QAction *m_temp = nullptr;
+  QAction *m_modify = nullptr;
+  QAction *m_remove = nullptr;
+  QPointer<ChatNewUser> m_newUser;
+  QPointer<QMessageBox> m_question;
+  QPointer<QInputDialog> m_passwordPrompt;
 };

@@ -49,19 +49,24 @@ void SavedAccountList::load() {
   m_rows = savedaccounts::decode(SettingsStore::read(QStringLiteral("Users"), storeKey()));
   m_rows.append({savedaccounts::kPlaceholder, {}});
   m_forgotten.clear();
+  m_pending.clear();
   Q_EMIT rowsChanged();
   if (!m_secrets) return;
   for (const auto &row : std::as_const(m_rows)) {
     if (savedaccounts::isPlaceholder(row.name) || !row.password.isEmpty()) continue;
     const QString name = row.name;
+    m_pending.insert(name.toLower());
     QPointer<SavedAccountList> self(this);
     m_secrets->readPassword(secretKey(name), [self, name](std::optional<QString> pw) {
-      if (!self || !pw) return;
+      if (!self) return;
+      self->m_pending.remove(name.toLower());
       const int at = self->find(name);
       // A password typed meanwhile wins over the stored one.
-      if (at < 0 || !self->m_rows[at].password.isEmpty()) return;
-      self->m_rows[at].password = *pw;
-      Q_EMIT self->passwordArrived(at);
+      if (pw && at >= 0 && self->m_rows[at].password.isEmpty()) {
+        self->m_rows[at].password = *pw;
+        Q_EMIT self->passwordArrived(at);
+      }
+      Q_EMIT self->passwordLookupDone(name);
     });
   }
 }
@@ -87,6 +92,10 @@ int SavedAccountList::find(const QString &name) const {
     if (m_rows[i].name.toLower() == wanted) return i;
   }
   return -1;
+}
+
+bool SavedAccountList::passwordPending(int row) const {
+  return row >= 0 && row < count() && m_pending.contains(m_rows[row].name.toLower());
 }
 
 void SavedAccountList::insertTop(const QString &name, const QString &password) {

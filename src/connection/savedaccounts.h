@@ -50,6 +50,8 @@ class SavedAccountList : public QObject {
   int count() const { return static_cast<int>(m_rows.size()); }
   // First row whose name equals `name` ignoring case, or -1.
   int find(const QString &name) const;
+  // The keyring has not answered yet for this row's password.
+  bool passwordPending(int row) const;
 
   void insertTop(const QString &name, const QString &password);
   void update(int row, const QString &name, const QString &password);
@@ -69,9 +71,12 @@ class SavedAccountList : public QObject {
   void rowsChanged();
   // A password arrived from the keyring after load().
   void passwordArrived(int row);
+  // The keyring answered for this name, with a password or without one.
+  void passwordLookupDone(const QString &name);
 
  private:
   SecretStore *m_secrets;
   QList<SavedAccount> m_rows;
   QSet<QString> m_forgotten;  // lower-cased names removed since the last save
+  QSet<QString> m_pending;    // lower-cased names whose keyring answer is awaited
 };

@@ -36,6 +36,7 @@ ServerLink::ServerLink(QObject *parent) : QObject(parent) {
     Q_EMIT connected();
   });
   connect(&m_socket, &QIODevice::readyRead, this, [this] { Q_EMIT dataArrived(); });
+  connect(&m_socket, &QAbstractSocket::stateChanged, this, [this] { Q_EMIT stateChanged(); });
   connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
     if (m_closingOurselves) return;
     // The peer closing is a close, not an error. Qt reports a reset the
@@ -47,12 +48,14 @@ ServerLink::ServerLink(QObject *parent) : QObject(parent) {
   connect(&m_socket, &QAbstractSocket::disconnected, this, [this] {
     if (m_closingOurselves || m_errored) return;
     m_peerClosed = true;
+    Q_EMIT stateChanged();
     Q_EMIT peerClosed();
   });
 }
 
 void ServerLink::fail(int number, const QString &description) {
   m_errored = true;
+  Q_EMIT stateChanged();
   Q_EMIT socketError(number, description);
 }
 
@@ -99,6 +102,7 @@ void ServerLink::close() {
   m_closingOurselves = false;
   m_errored = false;
   m_peerClosed = false;
+  Q_EMIT stateChanged();
 }
 
 bool ServerLink::SendPacket(QByteArrayView payload, int type, int subtype) {

@@ -69,6 +69,8 @@ class ServerLink : public QObject {
   // The peer closed the connection (not raised by close()).
   void peerClosed();
   void socketError(int number, const QString &description);
+  // state() may have changed: the socket moved, failed, or was closed.
+  void stateChanged();
 
  private:
   void fail(int number, const QString &description);

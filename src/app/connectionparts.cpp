@@ -1,0 +1,124 @@
+#include "app/connectionparts.h"
+
+#include "connection/chatlogin.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/windows.h"
+#include "mainwindow/chatmain.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+// Remembers the newest error box for tests and the exit path.
+class BoxTracker : public QObject {
+ public:
+  QPointer<QMessageBox> last;
+};
+
+}  // namespace
+
+ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *settings,
+                                 SecretStore *secrets)
+    : dispatcher(log),
+      connection(&link, session, &dispatcher, log),
+      keepAlive(&connection, session),
+      m_session(session),
+      m_log(log),
+      m_settings(settings),
+      m_boxes(std::make_unique<BoxTracker>()) {
+  if (!secrets) {
+    m_ownSecrets = std::make_unique<KeychainSecretStore>();
+    secrets = m_ownSecrets.get();
+  }
+  m_secrets = secrets;
+  keepAlive.registerWith(dispatcher);
+}
+
+ConnectionParts::~ConnectionParts() {
+  if (QMessageBox *box = errorBox()) delete box;
+  handlers.reset();
+  life.reset();
+  link.close();
+}
+
+QMessageBox *ConnectionParts::errorBox() const {
+  return static_cast<BoxTracker *>(m_boxes.get())->last;
+}
+
+void ConnectionParts::wire(ChatMain *main, ChatLogin *login) {
+  life = std::make_unique<ConnectionLife>(
+      ConnectionLife::Parts{m_session, m_settings, &link, &connection, &keepAlive, main, login});
+  handlers = std::make_unique<SessionHandlers>(
+      SessionHandlers::Parts{m_session, m_settings, &link, life.get(), login, main, m_log});
+  handlers->registerWith(dispatcher);
+  ConnectionLife *l = life.get();
+  connection.setSettingsProvider([l] { return l->linkSettings(); });
+
+  life->showSettings = [login, main] {
+    for (QWidget *config : Windows::loadedNamed("ChatConfig")) {
+      if (config->isVisible()) {
+        if (login) login->activateWindow();
+      } else {
+        config->show();
+      }
+    }
+    if (main) {
+      if (QAction *item = main->findChild<QAction *>(QStringLiteral("config"))) {
+        item->setCheckable(true);
+        item->setChecked(true);
+      }
+    }
+  };
+
+  // The socket's handlers.
+  auto *tracker = static_cast<BoxTracker *>(m_boxes.get());
+  QObject::connect(&connection, &ServerConnection::messageBox, tracker,
+                   [tracker](const QString &text, const QString &title) {
+                     auto *box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+                     box->setTextFormat(Qt::PlainText);
+                     box->setAttribute(Qt::WA_DeleteOnClose);
+                     tracker->last = box;
+                     box->open();
+                   });
+  QObject::connect(&connection, &ServerConnection::disconnectedState, l,
+                   [l](bool notify) { l->OnDisconnected(notify); });
+  QObject::connect(&keepAlive, &KeepAlive::pingTimedOut, l, [l] { l->OnPingTimeout(); });
+  if (login) {
+    QObject::connect(&connection, &ServerConnection::loginButtonReset, login, [login] {
+      login->ResetLoginButton();
+      login->EnableLoginControls();
+    });
+    QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
+                     &ChatLogin::restartReconnect);
+    QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
+                     &ChatLogin::stopReconnectCheck);
+    QObject::connect(login, &ChatLogin::connectRequested, l, [l] { l->ConnectToServer(); });
+    QObject::connect(login, &ChatLogin::exitRequested, l, [l, login] { l->ExitApplication(login, true); });
+    QObject::connect(login, &ChatLogin::settingsRequested, l, [l] {
+      if (l->showSettings) l->showSettings();
+    });
+  }
+  if (main) {
+    QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
+    QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
+    if (login) QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+    main->registerWith(dispatcher);
+    main->setSender([this](const OutMessage &m) { return link.SendPacket(m.payload, m.type, m.subtype); });
+    QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
+    QObject::connect(main, &ChatMain::switchUserRequested, l,
+                     [l](const QString &nick) { l->SwitchAccount(nick); });
+    if (login) {
+      QObject::connect(main, &ChatMain::loginWindowRequested, login, [login] {
+        login->show();
+        login->activateWindow();
+      });
+    }
+    if (QAction *item = main->findChild<QAction *>(QStringLiteral("loginoff")))
+      QObject::connect(item, &QAction::triggered, l, [l] { l->LogOff(); });
+    if (QAction *item = main->findChild<QAction *>(QStringLiteral("currentnick")))
+      QObject::connect(item, &QAction::triggered, l, [l] { l->ReloginCurrentNick(); });
+  }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/connectionlife.h"
+#include "app/sessionhandlers.h"
+#include "connection/dispatcher.h"
+#include "connection/keepalive.h"
+#include "connection/serverconnection.h"
+#include "connection/serverlink.h"
+
+#include <memory>
+
+class ChatLogin;
+class ChatMain;
+class ChatSettings;
+class ErrorLog;
+class QMessageBox;
+class SecretStore;
+class Session;
+
+// The server connection as the program runs it: the link, the dispatcher,
+// the socket's handlers, the keep-alive, the saved passwords' store, and
+// the session life and handlers wired to the windows.
+class ConnectionParts {
+ public:
+  // Without a secret store the desktop keyring is used.
+  ConnectionParts(Session *session, ErrorLog *log, ChatSettings *settings, SecretStore *secrets = nullptr);
+  ~ConnectionParts();
+
+  // Wires the life, the handlers and every signal between them and the
+  // windows; called once both windows exist.
+  void wire(ChatMain *main, ChatLogin *login);
+
+  SecretStore *secrets() const { return m_secrets; }
+  // The last box of a connection error, while it is open.
+  QMessageBox *errorBox() const;
+
+  ServerLink link;
+  Dispatcher dispatcher;
+  ServerConnection connection;
+  KeepAlive keepAlive;
+  std::unique_ptr<ConnectionLife> life;
+  std::unique_ptr<SessionHandlers> handlers;
+
+ private:
+  Session *m_session;
+  ErrorLog *m_log;
+  ChatSettings *m_settings;
+  std::unique_ptr<SecretStore> m_ownSecrets;
+  SecretStore *m_secrets;
+  std::unique_ptr<QObject> m_boxes;  // parent of the open error boxes' tracker
+};

@@ -1,0 +1,62 @@
+#include "connection/chatsrvmsg.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+NoticeView::NoticeView(QWidget *parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+}
+
+QVariant NoticeView::loadResource(int, const QUrl &) {
+  return {};
+}
+
+ChatSrvMSG::ChatSrvMSG(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ChatSrvMSG"));
+  setWindowTitle(QStringLiteral("Server Message."));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(480, 360);
+
+  auto *layout = new QVBoxLayout(this);
+  m_title = new QLabel(QStringLiteral("Server Message."), this);
+  m_title->setObjectName(QStringLiteral("Label7"));
+  layout->addWidget(m_title);
+  m_view = new NoticeView(this);
+  m_view->setObjectName(QStringLiteral("Text1"));
+  layout->addWidget(m_view, 1);
+  auto *bottom = new QHBoxLayout;
+  m_close = new QPushButton(QStringLiteral("Close"), this);
+  m_close->setObjectName(QStringLiteral("XPButton2"));
+  bottom->addStretch();
+  bottom->addWidget(m_close);
+  layout->addLayout(bottom);
+
+  connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+  connect(m_view, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+    if (mayOpen(url)) QDesktopServices::openUrl(url);
+    RefreshIT();
+  });
+}
+
+bool ChatSrvMSG::mayOpen(const QUrl &url) {
+  static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                   QStringLiteral("mailto")};
+  return url.isValid() && allowed.contains(url.scheme().toLower());
+}
+
+void ChatSrvMSG::ShowServerText(const QString &html) {
+  m_text = html;
+  show();
+  raise();
+  RefreshIT();
+}
+
+void ChatSrvMSG::RefreshIT() {
+  m_view->clear();
+  m_view->setHtml(m_text);
+}
