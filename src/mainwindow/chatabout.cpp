@@ -1,6 +1,7 @@
 #include "mainwindow/chatabout.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/transparency.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +48,7 @@ ChatAbout::ChatAbout(const ChatSettings *settings, QWidget *parent) : QWidget(pa
   setWindowTitle(QStringLiteral("About Tavemo Chat Service."));
   const QPixmap picture = logo();
   setWindowIcon(QIcon(picture));
-  if (settings && settings->Trans == 1) setWindowOpacity(settings->Translevel * 10 / 255.0);
+  if (settings) ApplyTransparency(this, *settings);
 
   QFont verdana(QStringLiteral("Verdana"));
   verdana.setPointSize(9);

@@ -5,8 +5,11 @@
 #include "connection/savedaccounts.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/formpos.h"
+#include "foundation/magnetichook.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/transparency.h"
 #include "foundation/windows.h"
 #include "mainwindow/adspane.h"
 #include "mainwindow/mainmenus.h"
@@ -64,10 +67,13 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   connectMenus();
   connectToolbar();
 
-  if (m_settings && m_settings->Trans == 1) setWindowOpacity(m_settings->Translevel * 10 / 255.0);
+  if (m_settings) ApplyTransparency(this, *m_settings);
+  // The main window is a parent in the snapping, glued to no other window.
+  Magnet()->AddWindow(this);
   m_ads->navigate(ads::kLoadingText);
   m_ads->hide();
   DoSkin();
+  RestoreFormPos(this, false);
 
   // No hover over the tray icon here: the window active before a tray click
   // is the last one that had the focus.
@@ -79,6 +85,7 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
 }
 
 ChatMain::~ChatMain() {
+  if (m_magnet) m_magnet->RemoveWindow(this);
   for (const QPointer<QWidget> &window : std::as_const(m_toolWindows)) delete window.data();
 }
 
@@ -128,6 +135,11 @@ void ChatMain::buildSurface() {
     w->setMouseTracking(true);
     w->installEventFilter(this);
   }
+}
+
+MagneticHook *ChatMain::Magnet() {
+  if (!m_magnet) m_magnet = std::make_unique<MagneticHook>();
+  return m_magnet.get();
 }
 
 bool ChatMain::loggedIn() const {
@@ -236,7 +248,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
   event->ignore();
   if (!event->spontaneous()) {
     // Closed by the program itself: keep the placement; the window goes out of sight.
-    Q_EMIT placementSaveRequested();
+    SaveFormPos(this);
     hide();
     return;
   }

@@ -12,10 +12,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class AdsPane;
 class ChatSettings;
 class Dispatcher;
+class MagneticHook;
 class MainMenus;
 class MainToolbar;
 class QAction;
@@ -47,6 +49,8 @@ class ChatMain : public QMainWindow {
   void setToolWindowFactory(const QString &item, std::function<QWidget *()> factory);
 
   // --- window ---
+  // The program's one snapping object; other windows register with it.
+  MagneticHook *Magnet();
   void SetMainTitle();
   void ResizeIT();
   Q_INVOKABLE void DoSkin();
@@ -130,8 +134,6 @@ class ChatMain : public QMainWindow {
   void adLinkOpened(const QUrl &address);
   // A "Switch to: " item: log in as this saved account.
   void switchUserRequested(const QString &name);
-  // The window was closed by the program's own code: store its placement.
-  void placementSaveRequested();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -170,6 +172,7 @@ class ChatMain : public QMainWindow {
   ChatSettings *m_settings;
   std::function<bool(const OutMessage &)> m_sender;
   TrayletHost m_tray{this};
+  std::unique_ptr<MagneticHook> m_magnet;
   MainMenus *m_menus = nullptr;
   MainToolbar *m_toolbar = nullptr;
   StatusPanels *m_topBar = nullptr;     // StatusBar2

@@ -1,6 +1,8 @@
 #include "mainwindow/webpagewindow.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/formpos.h"
+#include "foundation/transparency.h"
 #include "mainwindow/linkpolicy.h"
 #include "mainwindow/pagefetcher.h"
 #include "mainwindow/safebrowser.h"
@@ -27,9 +29,10 @@ int px(int twips) {
 
 }  // namespace
 
-WebPageWindow::WebPageWindow(const QString &title, const QString &path, const ChatSettings *settings,
-                             QWidget *parent)
+WebPageWindow::WebPageWindow(const QString &name, const QString &title, const QString &path,
+                             const ChatSettings *settings, QWidget *parent)
     : QWidget(parent, Qt::Window), m_settings(settings), m_fetcher(new PageFetcher(this)) {
+  setObjectName(name);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
   setWindowIcon(QIcon(QStringLiteral(":/tray/state4.png")));
@@ -75,7 +78,8 @@ WebPageWindow::WebPageWindow(const QString &title, const QString &path, const Ch
     m_view->setPlainText(tr("The page could not be loaded: %1").arg(error));
   });
 
-  if (m_settings && m_settings->Trans == 1) setWindowOpacity(m_settings->Translevel * 10 / 255.0);
+  if (m_settings) ApplyTransparency(this, *m_settings);
+  RestoreFormPos(this, false);
   DoSkin();
   m_address = webhost::ServicePage(path);
   if (m_address.isValid())
@@ -112,6 +116,7 @@ void WebPageWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void WebPageWindow::closeEvent(QCloseEvent *event) {
+  SaveFormPos(this);
   event->accept();
 }
 
@@ -120,11 +125,9 @@ void WebPageWindow::openLink(const QUrl &link) {
 }
 
 ChatHelp::ChatHelp(const ChatSettings *settings, QWidget *parent)
-    : WebPageWindow(QStringLiteral("Tavemo Help Topics."), QStringLiteral("/help/"), settings, parent) {
-  setObjectName(QStringLiteral("ChatHelp"));
-}
+    : WebPageWindow(QStringLiteral("ChatHelp"), QStringLiteral("Tavemo Help Topics."),
+                    QStringLiteral("/help/"), settings, parent) {}
 
 ChatNews::ChatNews(const ChatSettings *settings, QWidget *parent)
-    : WebPageWindow(QStringLiteral("Tavemo News."), QStringLiteral("/news/"), settings, parent) {
-  setObjectName(QStringLiteral("ChatNews"));
-}
+    : WebPageWindow(QStringLiteral("ChatNews"), QStringLiteral("Tavemo News."), QStringLiteral("/news/"),
+                    settings, parent) {}

@@ -17,7 +17,8 @@ class SafeBrowser;
 class WebPageWindow : public QWidget {
   Q_OBJECT
  public:
-  WebPageWindow(const QString &title, const QString &path, const ChatSettings *settings,
+  // `name` is the window's name for its stored placement.
+  WebPageWindow(const QString &name, const QString &title, const QString &path, const ChatSettings *settings,
                 QWidget *parent = nullptr);
 
   Q_INVOKABLE void DoSkin();

@@ -372,6 +372,21 @@ TEST_F(MainShell, HelpAndNewsShowTheirPageFromTheWebHost) {
   EXPECT_EQ(web.requests(), (QStringList{"/help/", "/news/"}));
 }
 
+TEST_F(MainShell, HelpWindowComesBackWhereItWasClosed) {
+  ChatMain main(&session);
+  item(main, "helptopics")->trigger();
+  QWidget *help = Windows::loadedNamed("ChatHelp").value(0);
+  ASSERT_NE(help, nullptr);
+  help->resize(420, 330);
+  help->move(60, 45);
+  help->close();
+  item(main, "helptopics")->trigger();
+  help = Windows::loadedNamed("ChatHelp").value(0);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->size(), QSize(420, 330));
+  EXPECT_EQ(help->pos(), QPoint(60, 45));
+}
+
 TEST_F(MainShell, AboutOpensAndClosesFromItsItem) {
   ChatMain main(&session);
   item(main, "abouttavemo")->trigger();
