@@ -7,6 +7,7 @@
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/formpos.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
@@ -165,6 +166,7 @@ void ChatLogin::Load() {
   m_list->setEnabled(true);
   m_login->setEnabled(true);
   resize(7016 / kTwipsPerPixel, 4056 / kTwipsPerPixel);
+  RestoreFormPos(this, true);
   if (!m_loadedOnce) {
     m_loadedOnce = true;
     m_accounts.load();

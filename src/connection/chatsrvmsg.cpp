@@ -1,5 +1,8 @@
 #include "connection/chatsrvmsg.h"
 
+#include "foundation/formpos.h"
+
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +39,7 @@ ChatSrvMSG::ChatSrvMSG(QWidget *parent) : QWidget(parent) {
   bottom->addWidget(m_close);
   layout->addLayout(bottom);
 
+  RestoreFormPos(this, false);
   connect(m_close, &QPushButton::clicked, this, &QWidget::close);
   connect(m_view, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
     if (mayOpen(url)) QDesktopServices::openUrl(url);
@@ -59,4 +63,9 @@ void ChatSrvMSG::ShowServerText(const QString &html) {
 void ChatSrvMSG::RefreshIT() {
   m_view->clear();
   m_view->setHtml(m_text);
+}
+
+void ChatSrvMSG::closeEvent(QCloseEvent *event) {
+  SaveFormPos(this);
+  QWidget::closeEvent(event);
 }

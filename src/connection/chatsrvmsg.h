@@ -34,6 +34,9 @@ class ChatSrvMSG : public QWidget {
   // Only web and mail links leave the program.
   static bool mayOpen(const QUrl &url);
 
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
  private:
   QString m_text;
   QLabel *m_title = nullptr;

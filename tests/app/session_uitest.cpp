@@ -1,0 +1,216 @@
+#include "app/connectionparts.h"
+#include "app/sessionhandlers.h"
+#include "app/startup.h"
+#include "connection/chatlogin.h"
+#include "connection/chatsrvmsg.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "foundation/settingsstore.h"
+#include "foundation/version.h"
+#include "mainwindow/chatmain.h"
+#include "support/scriptedserver.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray latin(const char *text) {
+  return QByteArray(text);
+}
+
+// The program started over a fresh data folder whose saved accounts are
+// Alice and Bob (passwords in an in-memory keyring), pointed at `port`.
+struct Program {
+  TempHome home;
+  MemorySecretStore secrets;
+  Startup startup;
+
+  explicit Program(quint16 port) {
+    Clock::setScale(0.01);
+    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
+                         QStringLiteral("Alice\x02\x03"
+                                        "Bob\x02\x03"));
+    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
+                           QStringLiteral("alice-pass"));
+    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Bob")), QStringLiteral("bob-pass"));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
+    startup.setMediaProbe([] { return true; });
+    startup.setSecretStore(&secrets);
+    startup.Main();
+  }
+  ~Program() { Clock::setScale(1); }
+
+  ChatLogin *login() { return startup.loginWindow(); }
+  ChatMain *main() { return startup.mainWindow(); }
+  Session &session() { return startup.session(); }
+  bool passwordsIn() {
+    return waitUntil([this] {
+      return login()->accounts().rows().size() == 3 && !login()->accounts().rows()[0].password.isEmpty() &&
+             !login()->accounts().rows()[1].password.isEmpty();
+    });
+  }
+  // The whole login of `nick`, checking every frame the client sends.
+  void logIn(ScriptedServer &server, const char *nick, const char *pw) {
+    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+    server.send(1, 4, latin("Please log in."));
+    ASSERT_TRUE(server.expectNext(1, 1, QByteArray(nick) + ':' + pw));
+    server.send(1, 1, latin(nick));
+    server.send(1, 5, latin("<body bgcolor='#DDEAFF'>ad</body>"));
+    ASSERT_TRUE(server.expectNext(1, 5, latin("OK")));
+    server.send(1, 6, latin("True;False;0;1;5;-1;False"));
+    ASSERT_TRUE(server.expectNext(1, 11, latin("Mail-Recv")));
+    ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
+  }
+};
+
+}  // namespace
+
+TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.startup.settings()->colors.ChatBackColor = 0x0000FF;  // red in the Windows layout
+  p.login()->loginButton()->click();
+  EXPECT_EQ(p.login()->caption(), QStringLiteral("Cancel"));
+  EXPECT_FALSE(p.login()->accountList()->isEnabled());
+  p.logIn(server, "Alice", "alice-pass");
+
+  EXPECT_EQ(p.session().MyNick, QStringLiteral("Alice"));
+  EXPECT_TRUE(p.session().ReconnectWanted);
+  EXPECT_TRUE(p.session().CanChanBan);
+  EXPECT_FALSE(p.session().CanHideAds);
+  EXPECT_TRUE(p.main()->isVisible());
+  EXPECT_FALSE(p.login()->isVisible());
+  EXPECT_EQ(p.main()->trayImage(), 4);
+  EXPECT_TRUE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
+  EXPECT_TRUE(p.startup.net()->keepAlive.watchdogRunning());
+  EXPECT_EQ(p.session().AdHtml, QStringLiteral("<body bgcolor='#FF0000'>ad</body>"));
+  EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), SettingsStore::folderKey(QStringLiteral("nick"))),
+            QStringLiteral("Alice"));
+
+  // A notice opens the server message window; a ping is answered.
+  server.send(1, 7, latin("<b>Welcome</b>"));
+  server.send(1, 10, QByteArray());
+  ASSERT_TRUE(server.expectNext(1, 10, latin("Pong")));
+  ASSERT_NE(p.startup.net()->handlers->serverMessageWindow(), nullptr);
+  EXPECT_TRUE(
+      p.startup.net()->handlers->serverMessageWindow()->noticeText().contains(QStringLiteral("Welcome")));
+
+  // The server goes away: logged off, the login window back, and the
+  // automatic relogin brings the member back as the same account.
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn && p.login()->isVisible(); }));
+  EXPECT_FALSE(p.main()->isVisible());
+  EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
+  EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Alice", "alice-pass");
+}
+
+TEST(Session, ARefusedPortResetsTheButtonAndSaysTheServerIsOffline) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  Program p(port);
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  EXPECT_EQ(p.login()->caption(), QStringLiteral("Cancel"));
+  ASSERT_TRUE(waitUntil([&] { return p.startup.net()->errorBox() != nullptr; }));
+  EXPECT_EQ(p.startup.net()->errorBox()->text(),
+            QStringLiteral("Server is Offline. Please try again later.."));
+  EXPECT_EQ(p.login()->caption(), QStringLiteral("&Login"));
+  EXPECT_TRUE(p.login()->accountList()->isEnabled());
+  p.startup.net()->errorBox()->close();
+}
+
+TEST(Session, APortOutsideTheRangeIsRefusedBeforeConnecting) {
+  const char *ports[] = {"0", "70000", "letters", ""};
+  for (const char *port : ports) {
+    ScriptedServer server;
+    Program p(server.port());
+    p.startup.settings()->serverport = QString::fromLatin1(port);
+    ASSERT_TRUE(p.passwordsIn());
+    p.login()->loginButton()->click();
+    ASSERT_NE(p.startup.net()->life->settingsBox(), nullptr) << port;
+    EXPECT_EQ(p.startup.net()->life->settingsBox()->text(),
+              QStringLiteral("Invalid Server Port Please Check Settings."));
+    EXPECT_EQ(p.startup.net()->link.state(), ServerLink::Closed);
+    p.startup.net()->life->settingsBox()->close();
+  }
+}
+
+TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  // No pings: five watchdog ticks end the connection.
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
+  EXPECT_TRUE(p.session().AutoReconnectFlag);
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Alice", "alice-pass");
+  EXPECT_TRUE(p.main()->isVisible());
+}
+
+TEST(Session, SwitchingAccountLogsInAsTheOtherAndLogOffStaysOff) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  Q_EMIT p.main()->switchUserRequested(QStringLiteral("bob"));
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Bob", "bob-pass");
+  EXPECT_EQ(p.session().MyNick, QStringLiteral("Bob"));
+
+  // The current-nick item logs in again as the same member.
+  p.main()->item(QStringLiteral("currentnick"))->trigger();
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+  p.logIn(server, "Bob", "bob-pass");
+
+  p.main()->item(QStringLiteral("loginoff"))->trigger();
+  EXPECT_FALSE(p.session().LoggedIn);
+  EXPECT_FALSE(p.session().ReconnectWanted);
+  EXPECT_TRUE(p.login()->isVisible());
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(server.connectionCount(), 3);
+  EXPECT_EQ(p.login()->caption(), QStringLiteral("&Login"));
+}
+
+TEST(Session, ExitWritesTheSettingsAndEnds) {
+  ScriptedServer server;
+  Program p(server.port());
+  QSignalSpy ended(&p.startup, &Startup::ended);
+  p.startup.settings()->setAutoScroll(10);
+  Q_EMIT p.main()->exitRequested();
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("AutoScroll")),
+            QStringLiteral("10"));
+}
+
+TEST(Session, ANewerClientNoticeWithoutItsLinkStillLogsInAndAnIgnoredMotdShowsNothing) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.startup.settings()->ignoremotd = 1;
+  p.login()->loginButton()->click();
+  ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+  server.send(1, 8, latin("5.0;6.10"));
+  ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
+  server.send(1, 2, latin("<b>motd</b>"));
+  server.send(1, 4, QByteArray());
+  ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
+  EXPECT_EQ(p.startup.net()->handlers->serverMessageWindow(), nullptr);
+}
