@@ -41,6 +41,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  accounts.reset();
   handlers.reset();
   life.reset();
   link.close();
@@ -57,6 +58,7 @@ void ConnectionParts::wire(ChatMain *main, ChatLogin *login) {
       SessionHandlers::Parts{m_session, m_settings, &link, life.get(), login, main, m_log});
   handlers->registerWith(dispatcher);
   ConnectionLife *l = life.get();
+  wireAccounts(main, login);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
 
   life->playSound = [](int soundEvent) {
@@ -126,5 +128,32 @@ void ConnectionParts::wire(ChatMain *main, ChatLogin *login) {
       QObject::connect(item, &QAction::triggered, l, [l] { l->LogOff(); });
     if (QAction *item = main->findChild<QAction *>(QStringLiteral("currentnick")))
       QObject::connect(item, &QAction::triggered, l, [l] { l->ReloginCurrentNick(); });
+  }
+}
+
+void ConnectionParts::wireAccounts(ChatMain *main, ChatLogin *login) {
+  AccountWindows::Context context{&connection, m_session, m_settings, {}, {}};
+  if (login) {
+    context.accounts = [login] { return &login->accounts(); };
+    context.storeRegisteredAccount = [login](const QString &nick, const QString &password) {
+      login->StoreRegisteredAccount(nick, password);
+    };
+  }
+  accounts = std::make_unique<AccountWindows>(context);
+  AccountWindows *a = accounts.get();
+  registerAccountHandlers(dispatcher, *a);
+  QObject::connect(&connection, &ServerConnection::signUpStarting, a, &AccountWindows::StartSignUp);
+  if (login) {
+    QObject::connect(a, &AccountWindows::loginReset, login, [login] {
+      login->ResetLoginButton();
+      login->EnableLoginControls();
+    });
+  }
+  if (main) {
+    main->setToolWindowFactory(QStringLiteral("changepassword"), [a] { return a->createChangePassword(); });
+    main->setToolWindowFactory(QStringLiteral("formatnickname"), [a] { return a->createFormatNick(); });
+    QObject::connect(a, &AccountWindows::menuMarkChanged, main, [main](const QString &name, bool checked) {
+      if (QAction *mark = main->item(name)) mark->setChecked(checked);
+    });
   }
 }

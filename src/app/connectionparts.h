@@ -2,6 +2,7 @@
 
 #include "app/connectionlife.h"
 #include "app/sessionhandlers.h"
+#include "connection/accountwindows.h"
 #include "connection/dispatcher.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"
@@ -40,8 +41,12 @@ class ConnectionParts {
   KeepAlive keepAlive;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
+  // The account dialogs, the sign-up form and their server messages.
+  std::unique_ptr<AccountWindows> accounts;
 
  private:
+  void wireAccounts(ChatMain *main, ChatLogin *login);
+
   Session *m_session;
   ErrorLog *m_log;
   ChatSettings *m_settings;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "connection/accounthandlers.h"
+#include "connection/chatchangeemail.h"
+#include "connection/chatchangepw.h"
+#include "connection/chatformatnick.h"
+#include "connection/chatregister.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -8,10 +12,6 @@
 
 #include <functional>
 
-class ChatChangeEmail;
-class ChatChangePW;
-class ChatFormatNick;
-class ChatRegister;
 class ChatSettings;
 
 class SavedAccountList;
