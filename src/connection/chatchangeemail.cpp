@@ -1,10 +1,10 @@
 #include "connection/chatchangeemail.h"
 
 #include "connection/accountrules.h"
-#include "connection/dialogskin.h"
 #include "connection/outsession.h"
 #include "connection/serverlink.h"
 #include "foundation/skin.h"
+#include "foundation/transparency.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -18,13 +18,13 @@ ChatChangeEmail::ChatChangeEmail(ServerLink *link, ChatSettings *settings, QWidg
     : QWidget(parent), m_link(link), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Update User Information.."));
-  skin::applyTransparency(this, m_settings);
+  if (m_settings) ApplyTransparency(this, *m_settings);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   outer->addWidget(
-      skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Update User Information..")));
+      Skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Update User Information..")));
   auto *frame = new QWidget(this);
   frame->setObjectName(QStringLiteral("Picture1"));
   auto *frameLayout = new QVBoxLayout(frame);
@@ -89,7 +89,7 @@ void ChatChangeEmail::ShowAccountDetails(const QString &email, const QString &re
 }
 
 void ChatChangeEmail::DoSkin() {
-  const ColorScheme c = skin::schemeOf(m_settings);
+  const ColorScheme c = Skin::schemeOf(m_settings);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);

@@ -1,10 +1,10 @@
 #include "connection/chatchangepw.h"
 
 #include "connection/accountrules.h"
-#include "connection/dialogskin.h"
 #include "connection/outsession.h"
 #include "connection/serverlink.h"
 #include "foundation/skin.h"
+#include "foundation/transparency.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -32,12 +32,12 @@ ChatChangePW::ChatChangePW(ServerLink *link, ChatSettings *settings, QWidget *pa
     : QWidget(parent), m_link(link), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Change Password."));
-  skin::applyTransparency(this, m_settings);
+  if (m_settings) ApplyTransparency(this, *m_settings);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("Change Password.")));
+  outer->addWidget(Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("Change Password.")));
   auto *frame = new QWidget(this);
   frame->setObjectName(QStringLiteral("Picture1"));
   auto *frameLayout = new QVBoxLayout(frame);
@@ -80,7 +80,7 @@ ChatChangePW::ChatChangePW(ServerLink *link, ChatSettings *settings, QWidget *pa
 }
 
 void ChatChangePW::DoSkin() {
-  const ColorScheme c = skin::schemeOf(m_settings);
+  const ColorScheme c = Skin::schemeOf(m_settings);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);

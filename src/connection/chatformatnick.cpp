@@ -1,12 +1,12 @@
 #include "connection/chatformatnick.h"
 
 #include "connection/accountrules.h"
-#include "connection/dialogskin.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/serverlink.h"
 #include "foundation/session.h"
 #include "foundation/skin.h"
+#include "foundation/transparency.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -24,12 +24,12 @@ ChatFormatNick::ChatFormatNick(Session *session, ServerLink *link, AccountsSourc
       m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Edit My Nickname.."));
-  skin::applyTransparency(this, m_settings);
+  if (m_settings) ApplyTransparency(this, *m_settings);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Format Nickname.")));
+  outer->addWidget(Skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Format Nickname.")));
   auto *frame = new QWidget(this);
   frame->setObjectName(QStringLiteral("Picture1"));
   auto *frameLayout = new QVBoxLayout(frame);
@@ -78,7 +78,7 @@ ChatFormatNick::ChatFormatNick(Session *session, ServerLink *link, AccountsSourc
 }
 
 void ChatFormatNick::DoSkin() {
-  const ColorScheme c = skin::schemeOf(m_settings);
+  const ColorScheme c = Skin::schemeOf(m_settings);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);

@@ -1,9 +1,9 @@
 #include "connection/chatregister.h"
 
-#include "connection/dialogskin.h"
 #include "connection/serverlink.h"
 #include "connection/signuplocations.h"
 #include "foundation/skin.h"
+#include "foundation/transparency.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,13 +45,13 @@ ChatRegister::ChatRegister(ServerLink *link, ChatSettings *settings, QWidget *pa
     : QWidget(parent), m_link(link), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("New User Wizard"));
-  skin::applyTransparency(this, m_settings);
+  if (m_settings) ApplyTransparency(this, *m_settings);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   outer->addWidget(
-      skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("New User Registration.")));
+      Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("New User Registration.")));
 
   auto *frame = new QWidget(this);
   frame->setObjectName(QStringLiteral("Picture1"));
@@ -232,7 +232,7 @@ void ChatRegister::unload() {
 }
 
 void ChatRegister::DoSkin() {
-  const ColorScheme c = skin::schemeOf(m_settings);
+  const ColorScheme c = Skin::schemeOf(m_settings);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
   Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
@@ -271,7 +271,7 @@ signup::Form ChatRegister::form() const {
 }
 
 void ChatRegister::checkForm() {
-  const qint32 normal = skin::schemeOf(m_settings).TitleTextColor;
+  const qint32 normal = Skin::schemeOf(m_settings).TitleTextColor;
   bool failed = false;
   for (const signup::Check &c : signup::CheckForm(form())) {
     Skin::setFore(m_captions[c.caption], c.failed ? kRed : normal);

@@ -2,6 +2,8 @@
 
 #include "foundation/colorscheme.h"
 
+class ChatSettings;
+class QString;
 class QWidget;
 
 // How a window's DoSkin gives its controls the theme: each control plays
@@ -24,5 +26,11 @@ void apply(QWidget *widget, Role role, const ColorScheme &scheme);
 // Only the back colour, or only the text colour, of a widget.
 void setBack(QWidget *widget, qint32 value);
 void setFore(QWidget *widget, qint32 value);
+
+// The current theme, or the first-run one without settings.
+ColorScheme schemeOf(const ChatSettings *settings);
+// A tool window's title strip named `stripName`: the window icon ("Image1")
+// and the heading ("Label7").
+QWidget *titleStrip(QWidget *parent, const QString &stripName, const QString &heading);
 
 }  // namespace Skin

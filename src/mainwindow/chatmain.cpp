@@ -15,7 +15,7 @@
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/maintoolbar.h"
 #include "mainwindow/menumodel.h"
-#include "mainwindow/schemecolor.h"
+#include "foundation/themecolor.h"
 #include "mainwindow/statuspanels.h"
 #include "mainwindow/terminationwatch.h"
 #include "mainwindow/traydecision.h"
@@ -201,19 +201,19 @@ void ChatMain::resizeEvent(QResizeEvent *event) {
 
 void ChatMain::DoSkin() {
   const ColorScheme scheme = m_settings ? m_settings->colors : ColorScheme();
-  const QColor back = SchemeColor(scheme.ChatBackColor);
+  const QColor back = ThemeColor(scheme.ChatBackColor);
   QPalette treePalette = m_tree->palette();
   treePalette.setColor(QPalette::Base, back);
   m_tree->setPalette(treePalette);
   QPalette surfacePalette = m_surface->palette();
-  surfacePalette.setColor(QPalette::Window, SchemeColor(scheme.PanelColor));
+  surfacePalette.setColor(QPalette::Window, ThemeColor(scheme.PanelColor));
   m_surface->setPalette(surfacePalette);
   for (QLabel *label : {m_clockCaption, m_clock}) {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SchemeColor(scheme.TitleTextColor));
+    p.setColor(QPalette::WindowText, ThemeColor(scheme.TitleTextColor));
     label->setPalette(p);
   }
-  const QColor body = SchemeColor(scheme.BodyTextColor);
+  const QColor body = ThemeColor(scheme.BodyTextColor);
   for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
     const QBrush brush = (*it)->foreground(0);
     const bool presence =

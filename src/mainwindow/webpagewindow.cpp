@@ -6,7 +6,7 @@
 #include "mainwindow/linkpolicy.h"
 #include "mainwindow/pagefetcher.h"
 #include "mainwindow/safebrowser.h"
-#include "mainwindow/schemecolor.h"
+#include "foundation/skin.h"
 #include "mainwindow/webhost.h"
 
 #include <QCloseEvent>
@@ -90,10 +90,10 @@ WebPageWindow::WebPageWindow(const QString &name, const QString &title, const QS
 
 void WebPageWindow::DoSkin() {
   const ColorScheme scheme = m_settings ? m_settings->colors : ColorScheme();
-  m_frame->setStyleSheet(ColorSheet("QFrame#Picture1", SchemeColor(scheme.FrameColor)));
-  m_titleStrip->setStyleSheet(ColorSheet("QFrame#Picture2", SchemeColor(scheme.TitleBarColor)));
-  m_title->setStyleSheet(ColorSheet("QLabel", QColor(), SchemeColor(scheme.TitleTextColor)));
-  m_buttonStrip->setStyleSheet(ColorSheet("QFrame#Picture3", SchemeColor(scheme.PanelColor)));
+  Skin::apply(m_frame, Skin::Role::Frame, scheme);
+  Skin::apply(m_titleStrip, Skin::Role::TitleBar, scheme);
+  Skin::apply(m_title, Skin::Role::TitleText, scheme);
+  Skin::apply(m_buttonStrip, Skin::Role::Panel, scheme);
 }
 
 void WebPageWindow::resizeEvent(QResizeEvent *event) {
