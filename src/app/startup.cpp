@@ -119,6 +119,7 @@ void Startup::createWindows() {
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, m_main.get(), &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
   connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
+  connect(m_main.get(), &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
   m_main->SetOnlineMenus(false);
   m_main->ShowTrayImage(2);
 

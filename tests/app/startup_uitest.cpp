@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "connection/chatlogin.h"
+#include "foundation/chatconfig.h"
 #include "foundation/chatsettings.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
@@ -167,4 +168,15 @@ TEST(Startup, WithoutAMediaPlayerItOffersTheDownloadPageAndEnds) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(startup.mainWindow(), nullptr);
   }
+}
+
+TEST(Startup, TheMainWindowsAwayItemOpensTheSettingsOnTheAwayPage) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.Main();
+  ASSERT_NE(startup.configWindow(), nullptr);
+  Q_EMIT startup.mainWindow()->configPageRequested(7);
+  EXPECT_TRUE(startup.configWindow()->isVisible());
+  EXPECT_EQ(startup.configWindow()->currentPage(), 7);
 }
