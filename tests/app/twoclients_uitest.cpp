@@ -1,0 +1,276 @@
+// Members chatting through the built stand-in server: each client is the
+// program's own windows and connection parts, offscreen, over a data folder
+// prepared by the run command's seed helper.
+
+#include "app/connectionparts.h"
+#include "app/sessionhandlers.h"
+#include "connection/chatlogin.h"
+#include "connection/inbuddies.h"
+#include "connection/inprivate.h"
+#include "connection/inrooms.h"
+#include "connection/outrooms.h"
+#include "connection/outsession.h"
+#include "connection/savedaccounts.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/settingsstore.h"
+#include "mainwindow/chatmain.h"
+#include "support/standinprocess.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Runs the seed helper on the current data folder; its exit code.
+int seed(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
+  if (!p.waitForFinished(10000)) return -1;
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// One member's client as the program builds it. Its keyring holds
+// `keyringPassword`; without one the login window asks, as it does on a
+// desktop with no keyring. Room lines, private messages and presence are
+// read through the client's own dispatcher and parsers (their windows are
+// not part of this test).
+struct Member {
+  QString nick;
+  ErrorLog log;
+  Session session;
+  MemorySecretStore secrets;
+  ChatSettings settings{&session, &log};
+  std::unique_ptr<ChatMain> main;
+  std::unique_ptr<ConnectionParts> net;
+  std::unique_ptr<ChatLogin> login;
+
+  QStringList joined;
+  QList<in::RoomUsers> users;
+  QList<in::RoomText> lines;
+  QList<in::PmText> pms;
+  QList<in::PmTyping> typing;
+  QList<in::BuddyStatusChanged::Record> presence;
+
+  Member(const QString &nick, std::optional<QString> keyringPassword) : nick(nick) {
+    secrets.available = keyringPassword.has_value();
+    if (keyringPassword) secrets.secrets.insert(SavedAccountList::secretKey(nick), *keyringPassword);
+    main = std::make_unique<ChatMain>(&session, &settings);
+    settings.LoadSettings();
+    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    login = std::make_unique<ChatLogin>(&session, &settings, &net->connection, &secrets);
+    net->wire(main.get(), login.get());
+    Dispatcher &d = net->dispatcher;
+    d.on<in::RoomJoined>([this](const in::RoomJoined &m) { joined.append(m.text); });
+    d.on<in::RoomUsers>([this](const in::RoomUsers &m) { users.append(m); });
+    d.on<in::RoomText>([this](const in::RoomText &m) { lines.append(m); });
+    d.on<in::PmText>([this](const in::PmText &m) { pms.append(m); });
+    d.on<in::PmTyping>([this](const in::PmTyping &m) { typing.append(m); });
+    d.on<in::BuddyStatusChanged>([this](const in::BuddyStatusChanged &m) { presence.append(m.records); });
+    login->show();
+  }
+  ~Member() {
+    login.reset();
+    main.reset();
+    net.reset();
+  }
+
+  // Picks the member's row and presses the login button; a typed password
+  // goes into the prompt the window opens.
+  void pressLogin(const QString &typed = {}) {
+    const int row = login->accounts().find(nick);
+    ASSERT_GE(row, 0) << nick.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !login->accounts().passwordPending(row); }));
+    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
+    ASSERT_EQ(login->caption(), QStringLiteral("&Login"));
+    login->loginButton()->click();
+    if (typed.isEmpty()) return;
+    auto *prompt = qobject_cast<QInputDialog *>(login->pendingPrompt());
+    ASSERT_NE(prompt, nullptr) << "no password prompt for " << nick.toStdString();
+    prompt->setTextValue(typed);
+    prompt->accept();
+  }
+  bool loggedIn() {
+    return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
+  }
+  void send(const OutMessage &m) { net->link.SendPacket(m.payload, m.type, m.subtype); }
+
+  bool sawLine(const QString &room, const QString &from, const QString &text) {
+    return waitUntil([&] {
+      for (const auto &l : lines)
+        if (l.room == room && l.nick == from && l.text == text) return true;
+      return false;
+    });
+  }
+  // A presence record of `who` with this code ("+", "-", "u") and away flag.
+  bool sawPresence(const QString &who, const QString &code, const QString &away = QStringLiteral("False")) {
+    return waitUntil([&] {
+      for (const auto &r : presence)
+        if (r.entry == QStringLiteral("Buddies.") + who && r.code == code && r.away == away) return true;
+      return false;
+    });
+  }
+  bool sawUsers(const QString &room, const QStringList &names) {
+    return waitUntil(
+        [&] { return !users.isEmpty() && users.last().room == room && users.last().names == names; });
+  }
+};
+
+class TwoClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(server.port(), 0) << server.output().toStdString();
+    ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob",
+                    "--account", "Carol"}),
+              0);
+  }
+  TempHome home;
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM)};
+};
+
+TEST_F(TwoClients, ChatInARoomAndPrivatelyAndSeeEachOthersPresence) {
+  // Alice types her password, as on a desktop without a keyring; Bob's comes
+  // from the keyring.
+  Member alice(QStringLiteral("Alice"), std::nullopt);
+  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+  EXPECT_EQ(alice.settings.serverport, QString::number(server.port()));
+  EXPECT_EQ(alice.login->accounts().rows().first().name, QStringLiteral("Alice"));
+
+  alice.pressLogin(QStringLiteral("alice-pass"));
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+  bob.pressLogin();
+  ASSERT_TRUE(bob.loggedIn()) << server.output().toStdString();
+  EXPECT_EQ(alice.session.MyNick, QStringLiteral("Alice"));
+  EXPECT_EQ(bob.session.MyNick, QStringLiteral("Bob"));
+
+  // Each sees the other come online: Alice by a live record, Bob in the
+  // batch of buddies already here.
+  EXPECT_TRUE(alice.sawPresence("Bob", "+"));
+  EXPECT_TRUE(bob.sawPresence("Alice", "+"));
+
+  // Alice opens a room, Bob joins it; both get the user list with the
+  // owner's mark, and Alice hears of Bob's arrival.
+  const QString room = QStringLiteral("Tavern");
+  alice.send(out::RoomCreate(room, QString(), QStringLiteral(" Ale and talk ")));
+  ASSERT_TRUE(waitUntil([&] { return alice.joined.contains(room); }));
+  bob.send(out::RoomJoin(room));
+  ASSERT_TRUE(waitUntil([&] { return bob.joined.contains(room); }));
+  const QStringList both{QStringLiteral("@Alice"), QStringLiteral("Bob")};
+  EXPECT_TRUE(alice.sawUsers(room, both));
+  EXPECT_TRUE(bob.sawUsers(room, both));
+  EXPECT_TRUE(bob.sawLine(room, "**ChanHost", "Topic: Ale and talk"));
+  EXPECT_TRUE(alice.sawLine(room, "**ChanHost", "Bob has joined the channel."));
+
+  // Room lines reach every member, the speaker too, with ":" kept in the text.
+  const struct {
+    Member *from;
+    const char *text;
+  } said[] = {{&alice, "hello Bob"}, {&bob, "hi Alice: nice room"}, {&alice, "<b>bold</b> & co"}};
+  for (const auto &s : said) s.from->send(out::RoomSay(room, QString::fromLatin1(s.text)));
+  for (const auto &s : said) {
+    for (Member *m : {&alice, &bob})
+      EXPECT_TRUE(m->sawLine(room, s.from->nick, QString::fromLatin1(s.text)))
+          << m->nick.toStdString() << " missed " << s.text;
+  }
+
+  // A private message with its typing report goes to the partner only.
+  alice.send(out::PmSendTyping(QStringLiteral("Bob"), out::TypingCode::Typing));
+  alice.send(out::PmSend(QStringLiteral("Bob"), QStringLiteral("just us: a secret")));
+  ASSERT_TRUE(waitUntil([&] { return !bob.pms.isEmpty(); }));
+  EXPECT_EQ(bob.pms.first().nick, QStringLiteral("Alice"));
+  EXPECT_EQ(bob.pms.first().text, QStringLiteral("just us: a secret"));
+  ASSERT_EQ(bob.typing.size(), 1);
+  EXPECT_EQ(bob.typing.first().statusText(), QStringLiteral("Typing Status: (Typing..)"));
+  bob.send(out::PmSend(QStringLiteral("Alice"), QStringLiteral("got it")));
+  ASSERT_TRUE(waitUntil([&] { return !alice.pms.isEmpty(); }));
+  EXPECT_EQ(alice.pms.first().nick, QStringLiteral("Bob"));
+  EXPECT_TRUE(alice.typing.isEmpty());
+  EXPECT_EQ(alice.pms.size(), 1);
+
+  // Away and back show in the partner's presence.
+  bob.send(out::SessionCommand(QStringLiteral("/away at lunch")));
+  ASSERT_TRUE(alice.sawPresence("Bob", "u", "True"));
+  EXPECT_EQ(alice.presence.last().awayText, QStringLiteral("at lunch"));
+  bob.send(out::SessionCommand(QStringLiteral("/back")));
+  EXPECT_TRUE(waitUntil([&] { return alice.presence.last().away == QStringLiteral("False"); }));
+
+  // Bob logs off from his menu: Alice sees him go, in the room and in her
+  // buddies, and stays online.
+  bob.main->item(QStringLiteral("loginoff"))->trigger();
+  EXPECT_FALSE(bob.session.LoggedIn);
+  EXPECT_TRUE(alice.sawPresence("Bob", "-"));
+  EXPECT_TRUE(alice.sawUsers(room, {QStringLiteral("@Alice")}));
+  EXPECT_TRUE(alice.session.LoggedIn);
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+TEST_F(TwoClients, AWrongPasswordIsRefusedWithTheClientsBoxAndOthersStayOnline) {
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  alice.pressLogin();
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+
+  Member carol(QStringLiteral("Carol"), std::nullopt);
+  carol.pressLogin(QStringLiteral("not-her-pass"));
+  ASSERT_TRUE(waitUntil([&] { return carol.net->handlers->attentionBox() != nullptr; }))
+      << server.output().toStdString();
+  QMessageBox *box = carol.net->handlers->attentionBox();
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Attention!"));
+  EXPECT_EQ(box->text(), QStringLiteral("Login refused: wrong password for Carol."));
+  EXPECT_TRUE(box->isVisible());
+  // The server closes that connection; the window is ready for another try.
+  ASSERT_TRUE(waitUntil([&] { return carol.net->link.state() != ServerLink::Connected; }));
+  EXPECT_FALSE(carol.session.LoggedIn);
+  EXPECT_FALSE(carol.main->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return carol.login->caption() == QStringLiteral("&Login"); }));
+  box->close();
+
+  // Alice was not disturbed: her room line still comes back to her.
+  alice.send(out::RoomJoin(QStringLiteral("Lobby")));
+  alice.send(out::RoomSay(QStringLiteral("Lobby"), QStringLiteral("still here")));
+  EXPECT_TRUE(alice.sawLine("Lobby", "Alice", "still here"));
+  EXPECT_TRUE(alice.session.LoggedIn);
+
+  // The typed password stays with her row; corrected there, it lets her in.
+  const int row = carol.login->accounts().find(QStringLiteral("Carol"));
+  EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("not-her-pass"));
+  carol.login->accounts().update(row, QStringLiteral("Carol"), QStringLiteral("carol-pass"));
+  carol.pressLogin();
+  EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
+}
+
+TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
+  TempHome home;
+  ASSERT_EQ(seed({"--port", "6001", "--account", "Alice"}), 0);
+  ASSERT_EQ(seed({"--port", "6002", "--host", "localhost", "--account", "Bob"}), 0);
+  // The address follows the latest run; the accounts stay as first saved.
+  EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("serverport")),
+            QStringLiteral("6002"));
+  EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("serverhost")),
+            QStringLiteral("localhost"));
+  SavedAccountList accounts(nullptr);
+  accounts.load();
+  ASSERT_EQ(accounts.count(), 2);
+  EXPECT_EQ(accounts.rows()[0], (SavedAccount{QStringLiteral("Alice"), QString()}));
+  EXPECT_TRUE(savedaccounts::isPlaceholder(accounts.rows()[1].name));
+
+  const QStringList refused[] = {{"--port", "0"},
+                                 {"--port", "70000"},
+                                 {"--account", "*New_User*"},
+                                 {"--account", QStringLiteral("a\x02") + "b"}};
+  for (const QStringList &args : refused) EXPECT_EQ(seed(args), 2) << args.join(' ').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The built stand-in server as a child process on a free loopback port, with
+// a fresh data folder. It is stopped (SIGTERM, then killed) when destroyed,
+// so no test leaves one running.
+class StandinProcess {
+ public:
+  explicit StandinProcess(const QString &program, const QStringList &extraArgs = {});
+  ~StandinProcess();
+  StandinProcess(const StandinProcess &) = delete;
+  StandinProcess &operator=(const StandinProcess &) = delete;
+
+  // 0 when the server did not report its port in time.
+  quint16 port() const { return m_port; }
+  // Everything the server printed so far.
+  QByteArray output();
+  QString dataPath() const { return m_dir.filePath(QStringLiteral("data")); }
+  // Sends SIGTERM and waits; true for a clean exit with code 0.
+  bool stop(int timeoutMs = 10000);
+
+ private:
+  QTemporaryDir m_dir;
+  QProcess m_process;
+  QByteArray m_out;
+  quint16 m_port = 0;
+};
