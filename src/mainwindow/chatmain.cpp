@@ -86,7 +86,7 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
 
 ChatMain::~ChatMain() {
   if (m_magnet) m_magnet->RemoveWindow(this);
-  for (const QPointer<QWidget> &window : std::as_const(m_toolWindows)) delete window.data();
+  for (const QPointer<QWidget> &window : std::as_const(m_createdWindows)) delete window.data();
 }
 
 void ChatMain::buildSurface() {

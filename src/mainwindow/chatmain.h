@@ -184,6 +184,8 @@ class ChatMain : public QMainWindow {
   QWidget *m_surface = nullptr;
   QHash<QString, std::function<QWidget *()>> m_factories;
   QHash<QString, QPointer<QWidget>> m_toolWindows;
+  // The tool windows made by the factories above; others have owners of their own.
+  QList<QPointer<QWidget>> m_createdWindows;
   QList<QPixmap> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
   QString m_lastActive;

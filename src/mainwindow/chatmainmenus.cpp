@@ -99,7 +99,10 @@ QWidget *ChatMain::toolWindow(const QString &itemName, bool create) {
   QWidget *window = Windows::loadedNamed(t->windowClass).value(0);
   if (!window && create) {
     const auto factory = m_factories.value(itemName, m_factories.value(QLatin1String(t->mark)));
-    if (factory) window = factory();
+    if (factory) {
+      window = factory();
+      if (window) m_createdWindows.append(window);
+    }
   }
   if (window) watchToolWindow(window, QLatin1String(t->mark));
   return window;

@@ -180,3 +180,20 @@ TEST(Startup, TheMainWindowsAwayItemOpensTheSettingsOnTheAwayPage) {
   EXPECT_TRUE(startup.configWindow()->isVisible());
   EXPECT_EQ(startup.configWindow()->currentPage(), 7);
 }
+
+// The settings window belongs to start-up; the main window only shows it and
+// must not delete it as one of its own.
+TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
+  TempHome home;
+  {
+    Startup startup;
+    startup.setMediaProbe([] { return true; });
+    startup.Main();
+    auto *config = startup.mainWindow()->findChild<QAction *>(QStringLiteral("config"));
+    ASSERT_NE(config, nullptr);
+    config->setEnabled(true);
+    config->trigger();
+    ASSERT_TRUE(startup.configWindow()->isVisible());
+  }
+  SUCCEED();
+}
