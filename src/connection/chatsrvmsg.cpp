@@ -1,23 +1,15 @@
 #include "connection/chatsrvmsg.h"
 
 #include "foundation/formpos.h"
+#include "foundation/linkpolicy.h"
+#include "foundation/safebrowser.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-NoticeView::NoticeView(QWidget *parent) : QTextBrowser(parent) {
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
-}
-
-QVariant NoticeView::loadResource(int, const QUrl &) {
-  return {};
-}
 
 ChatSrvMSG::ChatSrvMSG(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChatSrvMSG"));
@@ -29,7 +21,7 @@ ChatSrvMSG::ChatSrvMSG(QWidget *parent) : QWidget(parent) {
   m_title = new QLabel(QStringLiteral("Server Message."), this);
   m_title->setObjectName(QStringLiteral("Label7"));
   layout->addWidget(m_title);
-  m_view = new NoticeView(this);
+  m_view = new SafeBrowser(this);
   m_view->setObjectName(QStringLiteral("Text1"));
   layout->addWidget(m_view, 1);
   auto *bottom = new QHBoxLayout;
@@ -42,15 +34,9 @@ ChatSrvMSG::ChatSrvMSG(QWidget *parent) : QWidget(parent) {
   RestoreFormPos(this, false);
   connect(m_close, &QPushButton::clicked, this, &QWidget::close);
   connect(m_view, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-    if (mayOpen(url)) QDesktopServices::openUrl(url);
+    OpenLinkOutside(url);
     RefreshIT();
   });
-}
-
-bool ChatSrvMSG::mayOpen(const QUrl &url) {
-  static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
-                                   QStringLiteral("mailto")};
-  return url.isValid() && allowed.contains(url.scheme().toLower());
 }
 
 void ChatSrvMSG::ShowServerText(const QString &html) {

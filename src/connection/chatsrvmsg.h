@@ -1,19 +1,10 @@
 #pragma once
 
-#include <QTextBrowser>
 #include <QWidget>
 
 class QLabel;
+class SafeBrowser;
 class QPushButton;
-
-// Renders server HTML without fetching anything: no pictures, style sheets
-// or pages, remote or local. Links go to linkActivated, never followed here.
-class NoticeView : public QTextBrowser {
-  Q_OBJECT
- public:
-  explicit NoticeView(QWidget *parent = nullptr);
-  QVariant loadResource(int type, const QUrl &name) override;
-};
 
 // "Server Message.": the message of the day and server notices. One
 // window; a new notice replaces the one on show. Closing it drops the
@@ -29,10 +20,7 @@ class ChatSrvMSG : public QWidget {
   Q_INVOKABLE void DoSkin() {}
 
   QString noticeText() const { return m_text; }
-  NoticeView *view() const { return m_view; }
-
-  // Only web and mail links leave the program.
-  static bool mayOpen(const QUrl &url);
+  SafeBrowser *view() const { return m_view; }
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -40,6 +28,6 @@ class ChatSrvMSG : public QWidget {
  private:
   QString m_text;
   QLabel *m_title = nullptr;
-  NoticeView *m_view = nullptr;
+  SafeBrowser *m_view = nullptr;
   QPushButton *m_close = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "mainwindow/adspane.h"
 
-#include "mainwindow/linkpolicy.h"
+#include "foundation/linkpolicy.h"
 #include "mainwindow/pagefetcher.h"
 
 AdsPane::AdsPane(QWidget *parent) : SafeBrowser(parent), m_fetcher(new PageFetcher(this)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/adhtml.h"
-#include "mainwindow/safebrowser.h"
+#include "foundation/safebrowser.h"
 
 class PageFetcher;
 

@@ -3,9 +3,9 @@
 #include "foundation/chatsettings.h"
 #include "foundation/formpos.h"
 #include "foundation/transparency.h"
-#include "mainwindow/linkpolicy.h"
+#include "foundation/linkpolicy.h"
 #include "mainwindow/pagefetcher.h"
-#include "mainwindow/safebrowser.h"
+#include "foundation/safebrowser.h"
 #include "foundation/skin.h"
 #include "mainwindow/webhost.h"
 

@@ -2,6 +2,8 @@
 
 #include "connection/chatnewuser.h"
 #include "connection/chatsrvmsg.h"
+#include "foundation/linkpolicy.h"
+#include "foundation/safebrowser.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
@@ -229,5 +231,5 @@ TEST(ChatSrvMSG, ANewNoticeReplacesTheOldAndNothingIsFetched) {
                {"ftp://a.example/f", true},  {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
                {"tav://room", false}};
   for (const auto &l : links)
-    EXPECT_EQ(ChatSrvMSG::mayOpen(QUrl(QString::fromLatin1(l.url))), l.open) << l.url;
+    EXPECT_EQ(IsOpenableLink(QUrl(QString::fromLatin1(l.url))), l.open) << l.url;
 }

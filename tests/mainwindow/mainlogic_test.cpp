@@ -1,6 +1,6 @@
 #include "mainwindow/adhtml.h"
 #include "mainwindow/chatabout.h"
-#include "mainwindow/linkpolicy.h"
+#include "foundation/linkpolicy.h"
 #include "mainwindow/menumodel.h"
 #include "mainwindow/traydecision.h"
 #include "mainwindow/webhost.h"

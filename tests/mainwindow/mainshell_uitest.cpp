@@ -6,7 +6,7 @@
 #include "mainwindow/adspane.h"
 #include "mainwindow/chatmain.h"
 #include "mainwindow/maintoolbar.h"
-#include "mainwindow/safebrowser.h"
+#include "foundation/safebrowser.h"
 #include "mainwindow/webpagewindow.h"
 #include "pageserver.h"
 #include "support/clientrig.h"

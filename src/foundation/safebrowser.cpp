@@ -1,4 +1,4 @@
-#include "mainwindow/safebrowser.h"
+#include "foundation/safebrowser.h"
 
 #include <QKeyEvent>
 

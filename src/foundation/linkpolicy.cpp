@@ -1,4 +1,4 @@
-#include "mainwindow/linkpolicy.h"
+#include "foundation/linkpolicy.h"
 
 #include <QDesktopServices>
 
