@@ -167,14 +167,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
     m_p.login->ResetLoginButton();
     m_p.login->EnableLoginControls();
   }
-  if (mainVisible) {
-    if (m_p.login) m_p.login->show();
-    if (m_p.main) m_p.main->ShowTrayImage(2);
-  } else if (m_p.main) {
-    m_p.main->ShowTrayImage(1);
-  }
-  if (m_p.main) m_p.main->hide();
-  if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
+  showLoginInsteadOfMain(mainVisible);
 }
 
 void ConnectionLife::OnPingTimeout() {
@@ -197,6 +190,12 @@ void ConnectionLife::OnPingTimeout() {
     m_p.login->ResetLoginButton();
     m_p.login->EnableLoginControls();
   }
+  showLoginInsteadOfMain(mainVisible);
+}
+
+// The login window takes the main window's place when that was on screen;
+// the tray tells which of the two is shown.
+void ConnectionLife::showLoginInsteadOfMain(bool mainVisible) {
   if (mainVisible) {
     if (m_p.login) m_p.login->show();
     if (m_p.main) m_p.main->ShowTrayImage(2);

@@ -78,6 +78,7 @@ class ConnectionLife : public QObject {
  private:
   void selectAndLogin();
   void setRoomsOff(const QString &notice);
+  void showLoginInsteadOfMain(bool mainVisible);
 
   Parts m_p;
   QPointer<QMessageBox> m_box;
