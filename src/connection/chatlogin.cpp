@@ -153,7 +153,8 @@ void ChatLogin::buildMenu() {
 
   connect(add, &QAction::triggered, this, [this] { showNewUser(); });
   connect(m_modify, &QAction::triggered, this, [this] {
-    if (!m_temp->text().isEmpty()) showNewUser(m_temp->text());
+    const QString name = m_temp->data().toString();
+    if (!name.isEmpty()) showNewUser(name);
   });
   connect(m_remove, &QAction::triggered, this, &ChatLogin::removeSelected);
 }
@@ -476,7 +477,9 @@ void ChatLogin::openHomepage() {
 void ChatLogin::showAccountMenu(const QPoint &pos) {
   const auto account = selectedAccount();
   const bool saved = account && !savedaccounts::isPlaceholder(account->name);
-  m_temp->setText(saved ? account->name : QString());
+  const QString name = saved ? account->name : QString();
+  m_temp->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  m_temp->setData(name);
   m_modify->setEnabled(saved);
   m_remove->setEnabled(saved);
   m_menu->popup(m_list->viewport()->mapToGlobal(pos));

@@ -166,7 +166,9 @@ void ChatMain::setToolWindowFactory(const QString &item, std::function<QWidget *
 // --- window ---
 
 void ChatMain::SetMainTitle() {
-  setWindowTitle(myNick() + QStringLiteral("'s Buddylist"));
+  // "[*]" in a title is the modified mark; a nick shows it as typed.
+  setWindowTitle(QString(myNick()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) +
+                 QStringLiteral("'s Buddylist"));
 }
 
 void ChatMain::ResizeIT() {
@@ -367,7 +369,9 @@ void ChatMain::BuildAwayMenus(const QList<AwayMessage> &messages) {
   MainToolbar::addItem(dropDown, QStringLiteral("spc1"), QStringLiteral("-"));
   for (const AwayMessage &message : messages) {
     const int position = static_cast<int>(dropDown->actions().size()) + 1;
-    QString caption = QStringLiteral("&") + message.title;
+    // The leading "&" is ours; the member's own "&" must show, not underline.
+    QString caption =
+        QStringLiteral("&") + QString(message.title).replace(QLatin1Char('&'), QStringLiteral("&&"));
     MainToolbar::addItem(dropDown, QStringLiteral("awy%1").arg(position), caption)->setData(message.text);
   }
   MainToolbar::addItem(dropDown, QStringLiteral("spc2"), QStringLiteral("-"));
