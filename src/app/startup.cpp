@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "foundation/linkpolicy.h"
 #include "app/connectionparts.h"
 #include "connection/chatlogin.h"
 #include "foundation/chaterror.h"
@@ -68,7 +69,7 @@ void Startup::Main() {
     connect(box, &QMessageBox::finished, this, [this, box] {
       if (box->result() == QMessageBox::Yes) {
         const QUrl page(SettingsStore::read(QStringLiteral("General"), kMediaPageKey, kMediaPageDefault));
-        if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+        if (IsWebAddress(page))
           QDesktopServices::openUrl(page);
       }
       Q_EMIT ended(0);

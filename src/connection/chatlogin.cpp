@@ -1,5 +1,6 @@
 #include "connection/chatlogin.h"
 
+#include "foundation/linkpolicy.h"
 #include "connection/chatnewuser.h"
 #include "connection/loginbutton.h"
 #include "connection/newaccountrules.h"
@@ -470,7 +471,7 @@ void ChatLogin::updateStateText() {
 
 void ChatLogin::openHomepage() {
   const QUrl page(SettingsStore::read(QStringLiteral("General"), kHomepageKey, kHomepageDefault));
-  if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+  if (IsWebAddress(page))
     QDesktopServices::openUrl(page);
 }
 

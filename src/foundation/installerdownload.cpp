@@ -1,5 +1,6 @@
 #include "foundation/installerdownload.h"
 
+#include "foundation/linkpolicy.h"
 #include "foundation/clock.h"
 
 #include <QDir>
@@ -10,10 +11,6 @@
 #include <QSaveFile>
 
 namespace {
-
-bool isWebScheme(const QString &scheme) {
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 // The server's reason phrase is outside text: shown plain and kept short.
 QString shortReason(const QVariant &reason) {
@@ -49,7 +46,7 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   m_url = QUrl(link.trimmed());
   m_startedAt = Clock::now();
 
-  if (!m_url.isValid() || !isWebScheme(m_url.scheme()) || m_url.host().isEmpty() || m_url.path().isEmpty()) {
+  if (!m_url.isValid() || !IsWebAddress(m_url) || m_url.host().isEmpty() || m_url.path().isEmpty()) {
     fail(Failure::BadLink, tr("The download link is not an http or https link to a file."));
     return false;
   }
@@ -94,7 +91,7 @@ void InstallerDownload::onRedirected(const QUrl &url) {
   const QUrl next = m_url.resolved(url);
   const bool sameHost = next.host().compare(m_url.host(), Qt::CaseInsensitive) == 0;
   const bool downgrade = m_url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
-  if (!sameHost || !isWebScheme(next.scheme()) || downgrade) {
+  if (!sameHost || !IsWebAddress(next) || downgrade) {
     fail(Failure::ForeignRedirect,
          tr("The server sent the download to another address; it was not followed."));
     return;

@@ -1,5 +1,6 @@
 #include "mainwindow/adhtml.h"
 
+#include "foundation/linkpolicy.h"
 #include "foundation/colornotation.h"
 
 namespace ads {
@@ -121,8 +122,7 @@ Page Classify(const QString &text) {
   const QString trimmed = text.trimmed();
   if (!trimmed.contains(u'<') && !trimmed.contains(u' ')) {
     const QUrl url(trimmed, QUrl::StrictMode);
-    if (url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+    if (IsWebAddress(url) && !url.host().isEmpty())
       return {Page::Kind::Fetch, {}, url};
   }
   return {Page::Kind::Html, text, {}};
@@ -199,7 +199,7 @@ QUrl WebAddress(const QString &address, const QUrl &base) {
   QUrl url(address);
   if (url.isRelative() && base.isValid()) url = base.resolved(url);
   if (!url.isValid() || url.host().isEmpty()) return {};
-  if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return {};
+  if (!IsWebAddress(url)) return {};
   return url;
 }
 

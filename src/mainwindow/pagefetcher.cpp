@@ -1,16 +1,10 @@
 #include "mainwindow/pagefetcher.h"
 
+#include "foundation/linkpolicy.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-
-namespace {
-
-bool isWeb(const QUrl &url) {
-  return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-}  // namespace
 
 PageFetcher::PageFetcher(QObject *parent) : QObject(parent) {
   m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -22,7 +16,7 @@ void PageFetcher::fetch(const QUrl &address) {
     m_reply->abort();
     m_reply->deleteLater();
   }
-  if (!isWeb(address)) {
+  if (!IsWebAddress(address)) {
     Q_EMIT failed(tr("Only web pages can be shown here."), address);
     return;
   }
@@ -31,7 +25,7 @@ void PageFetcher::fetch(const QUrl &address) {
   QNetworkReply *reply = m_manager.get(request);
   m_reply = reply;
   connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &next) {
-    if (!isWeb(next)) reply->abort();
+    if (!IsWebAddress(next)) reply->abort();
   });
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
     if (received > kMaxBytes || total > kMaxBytes) reply->abort();
