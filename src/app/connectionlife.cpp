@@ -2,14 +2,14 @@
 
 #include "app/windowcalls.h"
 
-#include "connection/chatlogin.h"
+#include "connection/windows/chatlogin.h"
 #include "connection/keepalive.h"
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "foundation/windows.h"
-#include "mainwindow/chatmain.h"
+#include "foundation/windows/windows.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QAbstractItemView>
 #include <QMessageBox>

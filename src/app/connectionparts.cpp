@@ -1,12 +1,12 @@
 #include "app/connectionparts.h"
 
-#include "connection/chatlogin.h"
+#include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
-#include "foundation/formpos.h"
-#include "foundation/windows.h"
-#include "mainwindow/chatmain.h"
+#include "foundation/windows/formpos.h"
+#include "foundation/windows/windows.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QAction>
 #include <QMessageBox>

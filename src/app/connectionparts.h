@@ -2,7 +2,7 @@
 
 #include "app/connectionlife.h"
 #include "app/sessionhandlers.h"
-#include "connection/accountwindows.h"
+#include "connection/windows/accountwindows.h"
 #include "connection/dispatcher.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"

@@ -2,22 +2,22 @@
 
 #include "app/connectionlife.h"
 #include "app/windowcalls.h"
-#include "connection/chatlogin.h"
-#include "connection/chatsrvmsg.h"
+#include "connection/windows/chatlogin.h"
+#include "connection/windows/chatsrvmsg.h"
 #include "connection/dispatcher.h"
 #include "connection/insession.h"
 #include "connection/outsession.h"
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
-#include "foundation/chatupdate.h"
+#include "foundation/windows/chatupdate.h"
 #include "foundation/colornotation.h"
 #include "foundation/errorlog.h"
-#include "foundation/notices.h"
+#include "foundation/windows/notices.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/updatenotice.h"
-#include "foundation/windows.h"
-#include "mainwindow/chatmain.h"
+#include "foundation/windows/windows.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QMessageBox>
 

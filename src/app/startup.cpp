@@ -2,17 +2,18 @@
 
 #include "foundation/linkpolicy.h"
 #include "app/connectionparts.h"
-#include "connection/chatlogin.h"
-#include "foundation/chaterror.h"
-#include "foundation/chatconfig.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/windows/chaterror.h"
+#include "foundation/windows/chatconfig.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
+#include "foundation/windows/qtsoundplayer.h"
 #include "foundation/manifest.h"
-#include "foundation/mediaprobe.h"
+#include "foundation/windows/mediaprobe.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/utilities.h"
-#include "mainwindow/chatmain.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QDesktopServices>
 #include <QDir>

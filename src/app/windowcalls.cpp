@@ -1,6 +1,6 @@
 #include "app/windowcalls.h"
 
-#include "foundation/windows.h"
+#include "foundation/windows/windows.h"
 
 #include <QMetaMethod>
 #include <QWidget>

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QSoundEffect>
 #include <QUrl>
 
 static void ensureSoundResources() {
@@ -27,38 +26,14 @@ const char *const kCaptions[EventSounds::kRows] = {
     "PM (Visible):",     "Tavemo Online:",    "Tavemo Offline:",  "Error Message:",    "Holdem Cards:",
     "Holdem Bet/Raise:", "Holdem Check/Call", "Holdem Fold:",     "Holdem Your Turn:", "Holdem Chat:"};
 
-QString defaultSoundPath() {
+}  // namespace
+
+QString DefaultSoundPath() {
   return AppPath(QStringLiteral("sounds/default.wav"));
 }
 
-}  // namespace
-
 const QString EventSounds::kDisabled = QStringLiteral("x-Disabled-x");
 const QString EventSounds::kChooseFile = QStringLiteral("*Choose File*");
-
-QtSoundPlayer::QtSoundPlayer() = default;
-QtSoundPlayer::~QtSoundPlayer() = default;
-
-void QtSoundPlayer::play(const QString &path) {
-  // Made on first use: the audio backend starts only when a sound plays.
-  if (!m_effect) {
-    m_effect = std::make_unique<QSoundEffect>();
-    QObject::connect(m_effect.get(), &QSoundEffect::statusChanged, m_effect.get(), [this] {
-      if (m_effect->status() != QSoundEffect::Error || m_fallingBack) return;
-      m_fallingBack = true;
-      const QString fallback = defaultSoundPath();
-      if (FileExists(fallback)) {
-        m_effect->setSource(QUrl::fromLocalFile(fallback));
-        m_effect->play();
-      }
-    });
-  }
-  m_effect->stop();
-  m_fallingBack = false;
-  const QUrl url = QUrl::fromLocalFile(path);
-  if (m_effect->source() != url) m_effect->setSource(url);
-  m_effect->play();  // starts once the file is loaded
-}
 
 EventSounds::EventSounds(ChatSettings *settings, std::unique_ptr<SoundPlayer> player, QObject *parent)
     : QObject(parent), m_settings(settings), m_player(std::move(player)) {

@@ -8,26 +8,12 @@
 #include <memory>
 
 class ChatSettings;
-class QSoundEffect;
 
 // Plays one wave file at a time; a new sound cuts off the one playing.
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
   virtual void play(const QString &path) = 0;
-};
-
-// Qt Multimedia. A file that cannot be played gives the default sound
-// ("sounds/default.wav" of the data folder) instead.
-class QtSoundPlayer : public SoundPlayer {
- public:
-  QtSoundPlayer();
-  ~QtSoundPlayer() override;
-  void play(const QString &path) override;
-
- private:
-  std::unique_ptr<QSoundEffect> m_effect;
-  bool m_fallingBack = false;
 };
 
 // Remembers what it was asked to play, for tests.
@@ -92,6 +78,8 @@ class EventSounds : public QObject {
 
 // Plays an event through the current EventSounds; nothing when there is none.
 void PlayEventSound(int index);
+// The sound played when an event's own file cannot be played.
+QString DefaultSoundPath();
 // Writes the carried default sounds into the data folder's "sounds" when
 // missing. Returns the files that could not be written.
 QStringList WriteDefaultSounds();

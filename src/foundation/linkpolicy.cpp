@@ -1,7 +1,5 @@
 #include "foundation/linkpolicy.h"
 
-#include <QDesktopServices>
-
 bool IsWebAddress(const QUrl &url) {
   return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
@@ -11,8 +9,4 @@ bool IsOpenableLink(const QUrl &url) {
   const QString scheme = url.scheme();
   if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
   return (IsWebAddress(url) || scheme == QLatin1String("ftp")) && !url.host().isEmpty();
-}
-
-bool OpenLinkOutside(const QUrl &url) {
-  return IsOpenableLink(url) && QDesktopServices::openUrl(url);
 }

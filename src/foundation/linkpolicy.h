@@ -7,5 +7,3 @@ bool IsWebAddress(const QUrl &url);
 // Links leave the program only as web, file-transfer and mail addresses,
 // opened by the desktop; anything else is refused.
 bool IsOpenableLink(const QUrl &url);
-// Opens the link with the desktop when IsOpenableLink allows it.
-bool OpenLinkOutside(const QUrl &url);

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include "connection/chatlogin.h"
-#include "foundation/chatconfig.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/windows/chatconfig.h"
 #include "foundation/chatsettings.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
-#include "mainwindow/chatmain.h"
+#include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 
 #include "app/connectionparts.h"
 #include "app/sessionhandlers.h"
-#include "connection/chatlogin.h"
+#include "connection/windows/chatlogin.h"
 #include "connection/inbuddies.h"
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
@@ -16,7 +16,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "mainwindow/chatmain.h"
+#include "mainwindow/windows/chatmain.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"

@@ -1,9 +1,9 @@
-#include "connection/chatlogin.h"
+#include "connection/windows/chatlogin.h"
 
-#include "connection/chatnewuser.h"
-#include "connection/chatsrvmsg.h"
+#include "connection/windows/chatnewuser.h"
+#include "connection/windows/chatsrvmsg.h"
 #include "foundation/linkpolicy.h"
-#include "foundation/safebrowser.h"
+#include "foundation/windows/safebrowser.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"

@@ -1,5 +1,5 @@
-#include "connection/chatlogin.h"
-#include "connection/chatnewuser.h"
+#include "connection/windows/chatlogin.h"
+#include "connection/windows/chatnewuser.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"

@@ -1,10 +1,10 @@
-#include "foundation/chatconfig.h"
+#include "foundation/windows/chatconfig.h"
 
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "foundation/themecolor.h"
+#include "foundation/windows/themecolor.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 

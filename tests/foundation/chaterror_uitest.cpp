@@ -1,8 +1,8 @@
-#include "foundation/chaterror.h"
+#include "foundation/windows/chaterror.h"
 
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
-#include "foundation/notices.h"
+#include "foundation/windows/notices.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "foundation/formpos.h"
+#include "foundation/windows/formpos.h"
 
 #include "foundation/settingsstore.h"
 #include "support/temphome.h"

@@ -1,4 +1,4 @@
-#include "foundation/magnetichook.h"
+#include "foundation/windows/magnetichook.h"
 
 #include "support/testhelpers.h"
 

@@ -1,5 +1,5 @@
-#include "foundation/chatdownloader.h"
-#include "foundation/chatupdate.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/chatupdate.h"
 #include "foundation/clock.h"
 #include "foundation/downloadformat.h"
 #include "foundation/settingsstore.h"

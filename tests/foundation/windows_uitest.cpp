@@ -1,4 +1,4 @@
-#include "foundation/windows.h"
+#include "foundation/windows/windows.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/chatmain.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QAction>
 #include <QImage>

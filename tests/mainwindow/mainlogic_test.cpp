@@ -1,5 +1,4 @@
 #include "mainwindow/adhtml.h"
-#include "mainwindow/chatabout.h"
 #include "foundation/linkpolicy.h"
 #include "mainwindow/menumodel.h"
 #include "mainwindow/traydecision.h"
@@ -164,9 +163,4 @@ TEST(WebHost, PagesComeFromTheConfiguredHostOverHttp) {
     EXPECT_EQ(webhost::PageAddress(QLatin1String(c.host), QStringLiteral("/help/")).toString(),
               QLatin1String(c.url))
         << c.host;
-}
-
-TEST(ChatAbout, VersionLineHasTwoSpacesBeforeTheBuild) {
-  EXPECT_EQ(ChatAbout::VersionLine(6, 1, 0), QStringLiteral("Tavemo Chat v6.1  Build: 6.1.0"));
-  EXPECT_EQ(ChatAbout::VersionLine(7, 12, 305), QStringLiteral("Tavemo Chat v7.12  Build: 7.12.305"));
 }

@@ -1,13 +1,14 @@
+#include "mainwindow/windows/chatabout.h"
 #include "connection/savedaccounts.h"
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "foundation/windows.h"
-#include "mainwindow/adspane.h"
-#include "mainwindow/chatmain.h"
-#include "mainwindow/maintoolbar.h"
-#include "foundation/safebrowser.h"
-#include "mainwindow/webpagewindow.h"
+#include "foundation/windows/windows.h"
+#include "mainwindow/windows/adspane.h"
+#include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/maintoolbar.h"
+#include "foundation/windows/safebrowser.h"
+#include "mainwindow/windows/webpagewindow.h"
 #include "pageserver.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
@@ -428,3 +429,8 @@ TEST_F(MainShell, CtrlCCopiesInTheAdsPaneAndOpensTheSettingsElsewhere) {
 }
 
 #include "mainshell_uitest.moc"
+
+TEST(ChatAbout, VersionLineHasTwoSpacesBeforeTheBuild) {
+  EXPECT_EQ(ChatAbout::VersionLine(6, 1, 0), QStringLiteral("Tavemo Chat v6.1  Build: 6.1.0"));
+  EXPECT_EQ(ChatAbout::VersionLine(7, 12, 305), QStringLiteral("Tavemo Chat v7.12  Build: 7.12.305"));
+}

@@ -1,7 +1,7 @@
 #include "connection/savedaccounts.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "mainwindow/chatmain.h"
+#include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "mainwindow/traylethost.h"
+#include "mainwindow/windows/traylethost.h"
 
 #include "foundation/settingsstore.h"
 

@@ -1,5 +1,5 @@
-#include "traycontrol/faketraybackend.h"
-#include "traycontrol/traylet.h"
+#include "traycontrol/windows/faketraybackend.h"
+#include "traycontrol/windows/traylet.h"
 
 #include "support/testhelpers.h"
 

@@ -4,7 +4,7 @@
 //   show | anim | delete | tip TEXT | delay MS | animate on|off
 //   click trigger|double|context|middle   (the fake tray only: NOTIBAR_TRAY=fake)
 //   quit                                   (also at the end of the input)
-#include "traycontrol/notibarfactory.h"
+#include "traycontrol/windows/notibarfactory.h"
 
 #include <QApplication>
 #include <QDir>

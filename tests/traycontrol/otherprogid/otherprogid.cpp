@@ -1,6 +1,6 @@
 // A library that speaks the tray interface but names another prog id: hosts
 // must refuse it before running any of its code.
-#include "traycontrol/notibarfactory.h"
+#include "traycontrol/windows/notibarfactory.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,193 @@
+#include "connection/windows/accountwindows.h"
+
+#include "connection/windows/chatchangeemail.h"
+#include "connection/windows/chatchangepw.h"
+#include "connection/windows/chatformatnick.h"
+#include "connection/windows/chatregister.h"
+#include "connection/outsession.h"
+#include "connection/savedaccounts.h"
+#include "connection/serverconnection.h"
+#include "connection/serverlink.h"
+#include "foundation/windows/notices.h"
+
+#include <QMessageBox>
+
+namespace {
+const QString kChangePassword = QStringLiteral("changepassword");
+const QString kFormatNick = QStringLiteral("formatnickname");
+const QString kEditDetails = QStringLiteral("mnueditemail");
+}  // namespace
+
+AccountWindows::AccountWindows(Context context, QObject *parent)
+    : QObject(parent), m_context(std::move(context)) {}
+
+AccountWindows::~AccountWindows() {
+  delete m_box;
+  delete m_changePw;
+  delete m_details;
+  delete m_formatNick;
+  if (m_register) {
+    m_register->disconnect(this);
+    delete m_register;
+  }
+}
+
+namespace {
+ServerLink *linkOf(const AccountWindows::Context &c) {
+  return c.connection ? c.connection->link() : nullptr;
+}
+}  // namespace
+
+ChatChangePW *AccountWindows::createChangePassword() {
+  if (!m_changePw) {
+    m_changePw = new ChatChangePW(linkOf(m_context), m_context.settings);
+    connect(m_changePw, &ChatChangePW::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kChangePassword, false); });
+  }
+  return m_changePw;
+}
+
+ChatFormatNick *AccountWindows::createFormatNick() {
+  if (!m_formatNick) {
+    m_formatNick =
+        new ChatFormatNick(m_context.session, linkOf(m_context), m_context.accounts, m_context.settings);
+    connect(m_formatNick, &ChatFormatNick::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kFormatNick, false); });
+  }
+  return m_formatNick;
+}
+
+void AccountWindows::changepassword() {
+  if (m_changePw) {
+    m_changePw->close();
+    return;
+  }
+  createChangePassword()->show();
+  Q_EMIT menuMarkChanged(kChangePassword, true);
+}
+
+void AccountWindows::formatnickname() {
+  if (m_formatNick) {
+    m_formatNick->close();
+    return;
+  }
+  ShowFormatNick();
+}
+
+void AccountWindows::ShowFormatNick() {
+  ChatFormatNick *dialog = createFormatNick();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  Q_EMIT menuMarkChanged(kFormatNick, true);
+}
+
+void AccountWindows::mnueditemail() {
+  if (m_details && m_details->isVisible()) {
+    m_details->close();
+    return;
+  }
+  const OutMessage m = out::AccountGetDetails();
+  if (ServerLink *link = linkOf(m_context)) link->SendPacket(m.payload, m.type, m.subtype);
+  Q_EMIT menuMarkChanged(kEditDetails, true);
+}
+
+void AccountWindows::ShowAccountDetails(const QString &email, const QString &realName,
+                                        const QString &website) {
+  if (!m_details) {
+    m_details = new ChatChangeEmail(linkOf(m_context), m_context.settings);
+    connect(m_details, &ChatChangeEmail::closed, this,
+            [this] { Q_EMIT menuMarkChanged(kEditDetails, false); });
+  }
+  m_details->ShowAccountDetails(email, realName, website);
+}
+
+void AccountWindows::AccountDetailsSaved(const QString &text) {
+  ShowSuccess(text);
+  if (m_details) m_details->close();
+  Q_EMIT menuMarkChanged(kEditDetails, false);
+}
+
+ChatRegister *AccountWindows::loadRegister() {
+  if (!m_register) {
+    m_register = new ChatRegister(linkOf(m_context), m_context.settings);
+    connect(m_register, &ChatRegister::cancelled, this, &AccountWindows::endSignUp);
+  }
+  return m_register;
+}
+
+void AccountWindows::StartSignUp() {
+  ChatRegister *form = loadRegister();
+  form->PrepareUserReg();
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+void AccountWindows::hideRegister() {
+  if (m_register && m_register->isVisible()) m_register->hide();
+}
+
+void AccountWindows::unloadRegister() {
+  if (m_register) m_register->unload();
+}
+
+bool AccountWindows::registerShown() const {
+  return m_register && m_register->isVisible();
+}
+
+void AccountWindows::endSignUp() {
+  if (ServerLink *link = linkOf(m_context)) link->close();
+  if (m_context.connection) m_context.connection->setConnectPurpose(QString());
+  Q_EMIT loginReset();
+}
+
+QMessageBox *AccountWindows::openBox(int icon, const QString &title, const QString &text, int buttons) {
+  auto *box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, text,
+                              static_cast<QMessageBox::StandardButtons>(buttons));
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  m_box = box;
+  return box;
+}
+
+void AccountWindows::RegisterNickUnknown(const QString &nick, const QString &message) {
+  QMessageBox *box = openBox(QMessageBox::Question, QStringLiteral("Nickname not registered!"), message,
+                             QMessageBox::Yes | QMessageBox::No);
+  connect(box, &QMessageBox::finished, this, [this, box, nick] {
+    if (box->result() == QMessageBox::Yes) {
+      loadRegister()->ShowRegistrationFor(nick);
+      return;
+    }
+    endSignUp();
+  });
+  box->open();
+}
+
+void AccountWindows::RegisterFailed(const QString &text) {
+  QMessageBox *box =
+      openBox(QMessageBox::Critical, QStringLiteral("Account Creation Error!"), text, QMessageBox::Ok);
+  connect(box, &QMessageBox::finished, this, [this] {
+    if (m_register && m_register->isVisible()) m_register->RejectNick();
+  });
+  box->open();
+}
+
+void AccountWindows::RegisterSucceeded(const QString &message,
+                                       const std::optional<Credentials> &credentials) {
+  QMessageBox *box =
+      openBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message, QMessageBox::Ok);
+  connect(box, &QMessageBox::finished, this, [this, credentials] {
+    if (!credentials) return;
+    unloadRegister();
+    if (m_context.storeRegisteredAccount) {
+      m_context.storeRegisteredAccount(credentials->nick, credentials->password);
+      return;
+    }
+    SavedAccountList *accounts = m_context.accounts ? m_context.accounts() : nullptr;
+    if (!accounts) return;
+    Q_EMIT registeredAccountStored(
+        accounts->StoreRegisteredAccount(credentials->nick, credentials->password));
+  });
+  box->open();
+}

@@ -1,0 +1,113 @@
+#include "connection/windows/chatchangepw.h"
+
+#include "connection/accountrules.h"
+#include "connection/outsession.h"
+#include "connection/serverlink.h"
+#include "foundation/windows/skin.h"
+#include "foundation/windows/transparency.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *passwordBox(QWidget *parent, const char *name) {
+  auto *box = new QLineEdit(parent);
+  box->setObjectName(QLatin1String(name));
+  box->setEchoMode(QLineEdit::Password);
+  box->setMaxLength(account::kPasswordMax);
+  return box;
+}
+
+}  // namespace
+
+ChatChangePW::ChatChangePW(ServerLink *link, ChatSettings *settings, QWidget *parent)
+    : QWidget(parent), m_link(link), m_settings(settings) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Change Password."));
+  if (m_settings) ApplyTransparency(this, *m_settings);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("Change Password.")));
+  auto *frame = new QWidget(this);
+  frame->setObjectName(QStringLiteral("Picture1"));
+  auto *frameLayout = new QVBoxLayout(frame);
+  frameLayout->setContentsMargins(3, 3, 3, 3);
+  auto *panel = new QWidget(frame);
+  panel->setObjectName(QStringLiteral("Picture3"));
+  frameLayout->addWidget(panel);
+  outer->addWidget(frame, 1);
+
+  auto *form = new QFormLayout;
+  m_old = passwordBox(panel, "Text1");
+  m_new = passwordBox(panel, "Text2");
+  // The message joins the two passwords with ";", so a new one cannot hold it.
+  m_new->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), m_new));
+  auto *label1 = new QLabel(QStringLiteral("Old Password:"), panel);
+  label1->setObjectName(QStringLiteral("Label1"));
+  auto *label2 = new QLabel(QStringLiteral("New Password:"), panel);
+  label2->setObjectName(QStringLiteral("Label2"));
+  form->addRow(label1, m_old);
+  form->addRow(label2, m_new);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto *change = new QPushButton(QStringLiteral("Change"), panel);
+  change->setObjectName(QStringLiteral("Command2"));
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  cancel->setObjectName(QStringLiteral("Command1"));
+  buttons->addWidget(change);
+  buttons->addWidget(cancel);
+
+  auto *panelLayout = new QVBoxLayout(panel);
+  panelLayout->addLayout(form);
+  panelLayout->addLayout(buttons);
+
+  connect(m_old, &QLineEdit::returnPressed, m_new, [this] { m_new->setFocus(); });
+  connect(m_new, &QLineEdit::returnPressed, this, &ChatChangePW::change);
+  connect(change, &QPushButton::clicked, this, &ChatChangePW::change);
+  connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  DoSkin();
+}
+
+void ChatChangePW::DoSkin() {
+  const ColorScheme c = Skin::schemeOf(m_settings);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
+  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label2")), c.BodyTextColor);
+  Skin::setBack(m_old, c.InputBackColor);
+  Skin::setBack(m_new, c.InputBackColor);
+}
+
+void ChatChangePW::change() {
+  if (!account::PasswordChangeAcceptable(m_old->text(), m_new->text())) {
+    auto *box = new QMessageBox(
+        QMessageBox::NoIcon, QStringLiteral("New Password"),
+        QStringLiteral(
+            "Please Enter a Password and check that the new password is between 5 and 16 characters long"),
+        QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return;
+  }
+  const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());
+  if (m_link) m_link->SendPacket(m.payload, m.type, m.subtype);
+  close();
+}
+
+void ChatChangePW::closeEvent(QCloseEvent *event) {
+  event->accept();
+  Q_EMIT closed();
+}

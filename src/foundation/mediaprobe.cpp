@@ -1,8 +1,0 @@
-#include "foundation/mediaprobe.h"
-
-#include <QMediaPlayer>
-
-bool MediaPlayerInstalled() {
-  QMediaPlayer player;
-  return player.isAvailable();
-}

@@ -1,0 +1,186 @@
+#include "foundation/windows/chatdownloader.h"
+
+#include "foundation/clock.h"
+#include "foundation/downloadformat.h"
+#include "foundation/updatenotice.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUnknown = QStringLiteral("??");
+
+QLabel *addRow(QGridLayout *grid, QWidget *parent, const char *captionName, const QString &caption,
+               const char *valueName) {
+  auto *label = new QLabel(caption, parent);
+  label->setObjectName(QLatin1String(captionName));
+  auto *value = new QLabel(kUnknown, parent);
+  value->setObjectName(QLatin1String(valueName));
+  value->setTextFormat(Qt::PlainText);
+  const int row = grid->rowCount();
+  grid->addWidget(label, row, 0);
+  grid->addWidget(value, row, 1);
+  return value;
+}
+
+}  // namespace
+
+ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(UpdaterCaption(0));
+  m_installerPath = UpdateNotice::InstallerPath();
+
+  auto *layout = new QVBoxLayout(this);
+  m_link = new QLineEdit(this);
+  m_link->setObjectName(QStringLiteral("Text1"));
+  m_link->setReadOnly(true);
+  layout->addWidget(m_link);
+
+  m_frame = new QGroupBox(QStringLiteral("Tavemo Update Download Progress:"), this);
+  m_frame->setObjectName(QStringLiteral("Frame1"));
+  auto *frameLayout = new QVBoxLayout(m_frame);
+  m_bar = new QProgressBar(m_frame);
+  m_bar->setObjectName(QStringLiteral("ProgressBar1"));
+  m_bar->setRange(0, 100);
+  m_bar->setValue(0);
+  frameLayout->addWidget(m_bar);
+  auto *grid = new QGridLayout;
+  m_size = addRow(grid, m_frame, "Label2", QStringLiteral("File Size:"), "lblSize");
+  m_received = addRow(grid, m_frame, "Label3", QStringLiteral("Recieved:"), "lblRecieve");
+  m_speedLabel = addRow(grid, m_frame, "Label4", QStringLiteral("Speed:"), "lblSpeed");
+  m_elapsed = addRow(grid, m_frame, "Label6", QStringLiteral("Elapsed Time:"), "lblElapsed");
+  m_remaining = addRow(grid, m_frame, "Label5", QStringLiteral("Time Remaining:"), "lblRemaining");
+  frameLayout->addLayout(grid);
+  layout->addWidget(m_frame);
+
+  m_result = new QLabel(this);
+  m_result->setObjectName(QStringLiteral("lblResult"));
+  m_result->setTextFormat(Qt::PlainText);
+  m_result->setWordWrap(true);
+  m_result->hide();
+  layout->addWidget(m_result);
+  m_openFolder = new QPushButton(QStringLiteral("Open Folder"), this);
+  m_openFolder->setObjectName(QStringLiteral("btnOpenFolder"));
+  m_openFolder->hide();
+  layout->addWidget(m_openFolder, 0, Qt::AlignRight);
+  connect(m_openFolder, &QPushButton::clicked, this, &ChatDownloader::openFolder);
+
+  m_progressTimer.setInterval(Clock::interval(100));
+  m_timeTimer.setInterval(Clock::interval(1000));
+  connect(&m_progressTimer, &QTimer::timeout, this, &ChatDownloader::updateProgress);
+  connect(&m_timeTimer, &QTimer::timeout, this, &ChatDownloader::updateTimes);
+  connect(&m_download, &InstallerDownload::stateChanged, this, &ChatDownloader::onStateChanged);
+  showStatus(SocketStateText(0));
+}
+
+void ChatDownloader::StartUpdate(const QString &url) {
+  m_link->setText(url);
+  if (url.isEmpty()) return;
+  Reset();
+  for (QLabel *label : {m_size, m_received, m_speedLabel, m_elapsed, m_remaining}) label->setText(kUnknown);
+  m_result->hide();
+  m_openFolder->hide();
+  m_bar->show();
+  setWindowTitle(UpdaterCaption(0));
+  m_download.start(url, m_installerPath);
+}
+
+void ChatDownloader::Reset() {
+  CloseSocket();
+  m_bar->setValue(0);
+  m_progressTimer.stop();
+  m_timeTimer.stop();
+}
+
+void ChatDownloader::CloseSocket() {
+  m_download.cancel();
+}
+
+void ChatDownloader::closeEvent(QCloseEvent *event) {
+  CloseSocket();
+  event->accept();
+}
+
+void ChatDownloader::onStateChanged(InstallerDownload::State state) {
+  using State = InstallerDownload::State;
+  switch (state) {
+    case State::Idle:
+      showStatus(SocketStateText(0));
+      break;
+    case State::Connecting:
+      showStatus(SocketStateText(6));
+      break;
+    case State::Receiving:
+      showStatus(SocketStateText(7));
+      m_progressTimer.start();
+      m_timeTimer.start();
+      break;
+    case State::Complete:
+      m_progressTimer.stop();
+      m_timeTimer.stop();
+      updateProgress();
+      m_elapsed->setText(ConvertTime(m_download.startedAt().secsTo(Clock::now())));
+      m_remaining->setText(ConvertTime(0));
+      m_speedLabel->setText(QStringLiteral("0"));
+      m_bar->hide();
+      showStatus(tr("Download Complete"));
+      m_result->setText(tr("The installer was saved as %1. It has not been started: check it, then run it "
+                           "yourself.")
+                            .arg(QDir::toNativeSeparators(m_download.targetPath())));
+      m_result->show();
+      m_openFolder->show();
+      break;
+    case State::Failed:
+    case State::Cancelled:
+      m_progressTimer.stop();
+      m_timeTimer.stop();
+      showStatus(state == State::Failed ? SocketStateText(9) : tr("Cancelled"));
+      m_result->setText(m_download.failureText());
+      m_result->show();
+      break;
+  }
+}
+
+void ChatDownloader::updateProgress() {
+  const qint64 total = m_download.total();
+  if (total <= 0) return;
+  const qint64 received = m_download.received();
+  m_received->setText(FormatBytes(received));
+  m_size->setText(FormatBytes(total));
+  const int percent = DownloadPercent(received, total);
+  m_bar->setValue(percent);
+  setWindowTitle(UpdaterCaption(percent));
+}
+
+void ChatDownloader::updateTimes() {
+  const qint64 total = m_download.total();
+  const qint64 received = m_download.received();
+  if (total <= 0 || received >= total) return;
+  const qint64 elapsedMs = m_download.startedAt().msecsTo(Clock::now());
+  m_elapsed->setText(ConvertTime(elapsedMs / 1000));
+  // Before any time has passed the last speed stands.
+  if (const auto speed = DownloadSpeed(received, elapsedMs / 1000.0)) m_speed = *speed;
+  if (const auto left = RemainingSeconds(received, total, m_speed)) m_remaining->setText(ConvertTime(*left));
+  m_speedLabel->setText(SpeedText(m_speed));
+}
+
+void ChatDownloader::showStatus(const QString &text) {
+  const QString caption = QStringLiteral("File Download Status: ") + text;
+  if (m_frame->title() != caption) m_frame->setTitle(caption);
+}
+
+void ChatDownloader::openFolder() {
+  // Only the folder this client wrote the installer to.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_download.targetPath()).absolutePath()));
+}

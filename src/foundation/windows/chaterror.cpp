@@ -1,0 +1,99 @@
+#include "foundation/windows/chaterror.h"
+
+#include "foundation/errorlog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+// Owns the link between one log and its window, which may come and go.
+class ChatErrorPresenter : public QObject {
+ public:
+  explicit ChatErrorPresenter(ErrorLog *log) : QObject(log), m_log(log) {
+    setObjectName(QStringLiteral("ChatErrorPresenter"));
+    connect(log, &ErrorLog::entryAdded, this, [this](const QString &, const QString &title) {
+      if (!m_window) {
+        m_window = new ChatError(m_log);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_window, &QObject::destroyed, m_log, [log = m_log] {
+          if (log) log->reset();
+        });
+      }
+      m_window->showEntry(title);
+    });
+  }
+  ChatError *window() const { return m_window; }
+
+  ~ChatErrorPresenter() override { delete m_window; }
+
+ private:
+  QPointer<ErrorLog> m_log;
+  QPointer<ChatError> m_window;
+};
+
+}  // namespace
+
+ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(log) {
+  setObjectName(QStringLiteral("ChatError"));
+  setWindowTitle(QStringLiteral("Tavemo Error Message."));
+  resize(6000 / kTwipsPerPixel, 3600 / kTwipsPerPixel);
+
+  auto *layout = new QVBoxLayout(this);
+  m_heading = new QLabel(QStringLiteral("Tavemo Error Message."), this);
+  m_heading->setObjectName(QStringLiteral("Label7"));
+  m_heading->setTextFormat(Qt::PlainText);
+  layout->addWidget(m_heading);
+
+  m_text = new QPlainTextEdit(this);
+  m_text->setObjectName(QStringLiteral("Text1"));
+  m_text->setReadOnly(true);
+  m_text->setToolTip(QStringLiteral("Chat Error Messages.."));
+  layout->addWidget(m_text, 1);
+
+  auto *bottom = new QHBoxLayout;
+  bottom->addStretch();
+  m_close = new QPushButton(QStringLiteral("Close"), this);
+  m_close->setObjectName(QStringLiteral("XPButton1"));
+  bottom->addWidget(m_close);
+  layout->addLayout(bottom);
+
+  connect(m_close, &QPushButton::clicked, this, &ChatError::closeLog);
+}
+
+QObject *ChatError::bindTo(ErrorLog *log) {
+  if (auto *existing = log->findChild<QObject *>(QStringLiteral("ChatErrorPresenter"))) return existing;
+  return new ChatErrorPresenter(log);
+}
+
+ChatError *ChatError::windowFor(ErrorLog *log) {
+  auto *presenter =
+      static_cast<ChatErrorPresenter *>(log->findChild<QObject *>(QStringLiteral("ChatErrorPresenter")));
+  return presenter ? presenter->window() : nullptr;
+}
+
+void ChatError::showEntry(const QString &title) {
+  if (!isVisible()) {
+    show();
+  } else {
+    raise();
+    activateWindow();
+  }
+  if (!title.isEmpty()) m_heading->setText(QStringLiteral("Tavemo Error Message: ") + title);
+  QString text = m_log ? m_log->text() : QString();
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  m_text->setPlainText(text);
+  m_text->moveCursor(QTextCursor::End);
+  m_text->ensureCursorVisible();
+}
+
+void ChatError::closeLog() {
+  if (m_log) m_log->clear();
+  m_text->clear();
+  hide();
+}

@@ -1,0 +1,176 @@
+#include "foundation/windows/magnetichook.h"
+
+#include "foundation/clock.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+cMagneticWnd::Handle handleOf(const QWidget *w) {
+  return reinterpret_cast<cMagneticWnd::Handle>(w);
+}
+
+cMagneticWnd::Rect toRect(const QRect &r) {
+  return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+// A drag has ended when no move or resize came for this long.
+constexpr int kDragQuietMs = 300;
+
+}  // namespace
+
+MagneticHook::MagneticHook(QObject *parent) : QObject(parent), m_magnet(this) {
+  m_dragEnd.setSingleShot(true);
+  connect(&m_dragEnd, &QTimer::timeout, this, &MagneticHook::endDrag);
+}
+
+MagneticHook::~MagneticHook() {
+  for (const QPointer<QWidget> &w : std::as_const(m_widgets))
+    if (w) w->removeEventFilter(this);
+}
+
+bool MagneticHook::snappingAvailable() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool MagneticHook::AddWindow(QWidget *window, QWidget *parent) {
+  if (!window) return false;
+  m_widgets.insert(handleOf(window), window);
+  if (parent) m_widgets.insert(handleOf(parent), parent);
+  if (!m_magnet.AddWindow(handleOf(window), handleOf(parent))) {
+    if (!m_magnet.isRegistered(handleOf(window))) m_widgets.remove(handleOf(window));
+    return false;
+  }
+  m_known.insert(handleOf(window), toRect(window->frameGeometry()));
+  if (snappingAvailable()) window->installEventFilter(this);
+  connect(window, &QObject::destroyed, this, [this, h = handleOf(window)] {
+    m_widgets.remove(h);
+    m_known.remove(h);
+    m_magnet.RemoveWindow(h);
+  });
+  return true;
+}
+
+bool MagneticHook::RemoveWindow(QWidget *window) {
+  if (!window || !m_magnet.RemoveWindow(handleOf(window))) return false;
+  window->removeEventFilter(this);
+  disconnect(window, &QObject::destroyed, this, nullptr);
+  m_widgets.remove(handleOf(window));
+  m_known.remove(handleOf(window));
+  return true;
+}
+
+QWidget *MagneticHook::widgetOf(cMagneticWnd::Handle window) const {
+  return m_widgets.value(window).data();
+}
+
+bool MagneticHook::isWindow(cMagneticWnd::Handle window) const {
+  const QWidget *w = widgetOf(window);
+  return w && w->isWindow();
+}
+
+cMagneticWnd::Rect MagneticHook::windowRect(cMagneticWnd::Handle window) const {
+  const QWidget *w = widgetOf(window);
+  return w ? toRect(w->frameGeometry()) : cMagneticWnd::Rect{};
+}
+
+bool MagneticHook::isMaximized(cMagneticWnd::Handle window) const {
+  const QWidget *w = widgetOf(window);
+  return w && w->isMaximized();
+}
+
+cMagneticWnd::Rect MagneticHook::workArea() const {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  return screen ? toRect(screen->availableGeometry()) : cMagneticWnd::Rect{};
+}
+
+QPoint MagneticHook::cursor() const {
+  return QCursor::pos();
+}
+
+void MagneticHook::moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> &moves) {
+  m_placing = true;
+  for (const auto &[handle, topLeft] : moves)
+    if (QWidget *w = widgetOf(handle)) w->move(topLeft);
+  m_placing = false;
+}
+
+bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
+  auto *w = qobject_cast<QWidget *>(watched);
+  if (!w) return false;
+  if (m_placing) {
+    m_known.insert(handleOf(w), toRect(w->frameGeometry()));
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (w->isVisible()) dragStep(w, event->type() == QEvent::Resize);
+      break;
+    case QEvent::Hide:
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+      m_magnet.CheckGlueing();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void MagneticHook::dragStep(QWidget *window, bool resized) {
+  const QPoint cursorNow = QCursor::pos();
+  // A member drags with the cursor; a window the program moves while the
+  // cursor rests is no drag.
+  if (!m_dragged && cursorNow == m_lastCursor) {
+    m_known.insert(handleOf(window), toRect(window->frameGeometry()));
+    m_magnet.CheckGlueing();
+    return;
+  }
+  m_lastCursor = cursorNow;
+  const cMagneticWnd::Rect proposed = toRect(window->frameGeometry());
+  const cMagneticWnd::Rect before = m_known.value(handleOf(window), proposed);
+  if (m_dragged != window) {
+    if (m_dragged) endDrag();
+    m_dragged = window;
+    // The event comes after the first step: the drag began where the window
+    // stood before it, the cursor having moved along with it.
+    m_magnet.EnterSizeMove(handleOf(window), before,
+                           cursorNow - QPoint(proposed.left - before.left, proposed.top - before.top));
+  }
+  cMagneticWnd::Rect placed;
+  if (resized) {
+    // The border that moved is the one being dragged.
+    int edge = 0;
+    const bool left = proposed.left != before.left;
+    const bool top = proposed.top != before.top;
+    if (top)
+      edge = left ? cMagneticWnd::TopLeft : cMagneticWnd::TopRight;
+    else if (proposed.bottom != before.bottom)
+      edge = left ? cMagneticWnd::BottomLeft : cMagneticWnd::BottomRight;
+    else
+      edge = left ? cMagneticWnd::Left : cMagneticWnd::Right;
+    placed = m_magnet.OnSizing(handleOf(window), proposed, edge);
+  } else {
+    placed = m_magnet.OnMoving(handleOf(window), proposed);
+  }
+  m_known.insert(handleOf(window), placed);
+  if (!(placed == proposed)) {
+    const QSize extra = window->frameGeometry().size() - window->geometry().size();
+    m_placing = true;
+    if (resized) window->resize(placed.width() - extra.width(), placed.height() - extra.height());
+    window->move(placed.left, placed.top);
+    m_placing = false;
+  }
+  m_dragEnd.start(Clock::interval(kDragQuietMs));
+}
+
+void MagneticHook::endDrag() {
+  m_dragged = nullptr;
+  m_dragEnd.stop();
+  m_magnet.ExitSizeMove();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QUrl>
+
+// Opens the link with the desktop when IsOpenableLink allows it.
+bool OpenLinkOutside(const QUrl &url);

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "connection/outmessage.h"
+#include "foundation/listfiles.h"
+#include "mainwindow/windows/traylethost.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class AdsPane;
+class ChatSettings;
+class Dispatcher;
+class MagneticHook;
+class MainMenus;
+class MainToolbar;
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeWidget;
+class Session;
+class StatusPanels;
+
+// The main window, the member's buddy list: created hidden at start-up and
+// kept for the whole run. Its close box hides it to the tray icon (or
+// minimises it where the desktop has no tray); the program ends only through
+// its exit path. Geometry follows the stored layout in twips.
+class ChatMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Either may be null (tests): then the member counts as logged off with no
+  // nick, and the theme and switches keep their first-run values.
+  explicit ChatMain(Session *session = nullptr, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  ~ChatMain() override;
+
+  // Every message of the menus and the toolbar goes out through this.
+  void setSender(std::function<bool(const OutMessage &)> sender) { m_sender = std::move(sender); }
+  // Shows and updates the status bars for the messages the window owns:
+  // online count (1/3) and score (1/13).
+  void registerWith(Dispatcher &dispatcher);
+  // A tool window that a menu item toggles (by the item's object name). The
+  // window is looked up by its class among the loaded windows first.
+  void setToolWindowFactory(const QString &item, std::function<QWidget *()> factory);
+
+  // --- window ---
+  // The program's one snapping object; other windows register with it.
+  MagneticHook *Magnet();
+  void SetMainTitle();
+  void ResizeIT();
+  Q_INVOKABLE void DoSkin();
+
+  // --- tray ---
+  // Tray picture 1 to 4: logged off or on, login or main window shown or hidden.
+  void ShowTrayImage(int image);
+  int trayImage() const { return m_trayImage; }
+  void SetTrayText(const QString &text);
+  void DeleteIcon();
+  TrayletHost &tray() { return m_tray; }
+  // The left click on the tray icon.
+  void TrayLeftDown();
+  // The right click: the "&Tavemo" menu at the pointer.
+  void TrayRightUp();
+
+  // --- menus (object names as the items' names) ---
+  void SetOnlineMenus(bool online);
+  void FillSwitchUserMenu();
+  void EnableGameMenu();
+  void ApplyMenuSettings(bool showAds, bool showTools);
+  void SetPlaySoundsMark(bool on);
+  void BuildAwayMenus(const QList<AwayMessage> &messages);
+  void ShowAwayState(bool away);
+  void RestoreAwayMenus();
+  QMenu *tavemoMenu() const;
+  QAction *item(const QString &name) const;
+
+  // --- ads pane ---
+  void ApplyAdsState();
+  void EnableAdsMenu(bool allowed);
+  // Loads the stored advertisement once, from the event loop.
+  void ShowAdsOnce();
+  AdsPane *adsPane() const { return m_ads; }
+
+  // --- status bars and clock ---
+  void ShowOnlineCount(const QString &text);
+  void ShowScore(const QString &text);
+  void SetInboxPanel(int count);
+  // Panel texts, counted from 1: StatusBar2 1 and 2, StatusBar1 1.
+  QString onlinePanel() const;
+  QString inboxPanel() const;
+  QString scorePanel() const;
+  // The online clock label (Label4).
+  void SetClockText(const QString &text);
+  void StopOnlineClock();
+  QString clockText() const;
+
+  // --- mail button and inbox mark ---
+  void ShowMailCount(int count);
+
+  // --- buddy tree ---
+  QTreeWidget *buddyTree() const { return m_tree; }
+  void ClearBuddyList();
+
+  // --- smileys ---
+  // Appends a smiley picture; a file that cannot be read keeps its place as
+  // an empty picture, so image n always belongs to smiley code ";n".
+  void AddSmileyImage(const QString &path);
+  int smileyCount() const { return m_smileys.size(); }
+  // Image n of the smiley list, counting from 1.
+  QPixmap smileyImage(int n) const;
+
+ Q_SIGNALS:
+  void trayImageChanged(int image);
+  // "&Exit Tavemo..", the desktop session ending, or SIGTERM: run the exit.
+  void exitRequested();
+  // "&Configuration.." when no settings window is loaded yet: make one (the
+  // item then shows it).
+  void configRequested();
+  // The settings window's page (7 is "Away Msg's!").
+  void configPageRequested(int page);
+  // The mail window's page: 0 inbox, 1 compose; `mark` also checks
+  // "&Read Messages" when the window was hidden.
+  void mailPageRequested(int page, bool mark);
+  // The new-away-message window, modal over the main window.
+  void newAwayRequested();
+  // The login window is wanted but not loaded.
+  void loginWindowRequested();
+  // An external link of the ads pane was opened.
+  void adLinkOpened(const QUrl &address);
+  // A "Switch to: " item: log in as this saved account.
+  void switchUserRequested(const QString &name);
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void buildSurface();
+  void connectMenus();
+  void connectToolbar();
+  bool loggedIn() const;
+  QString myNick() const;
+  bool send(const OutMessage &message);
+  void hideBuddyTooltip();
+  void saveShowSetting(const char *key, bool on);
+  void hideToTray(int picture);
+
+  // Menu handlers (chatmainmenus.cpp).
+  void toggleToolWindow(const QString &itemName);
+  QWidget *toolWindow(const QString &itemName, bool create);
+  void watchToolWindow(QWidget *window, const QString &itemName);
+  void toolWindowClosed(const QString &itemName);
+  void onShowAds();
+  void onShowToolbar();
+  void onPlaySounds();
+  void onEditInformation();
+  void onConfig();
+  void onJoinRoom();
+  void onJoinTable();
+  void onToolbarButton(int position);
+  void onToolbarItem(QAction *item);
+  void openMailPage();
+
+  Session *m_session;
+  ChatSettings *m_settings;
+  std::function<bool(const OutMessage &)> m_sender;
+  TrayletHost m_tray{this};
+  std::unique_ptr<MagneticHook> m_magnet;
+  MainMenus *m_menus = nullptr;
+  MainToolbar *m_toolbar = nullptr;
+  StatusPanels *m_topBar = nullptr;     // StatusBar2
+  StatusPanels *m_bottomBar = nullptr;  // StatusBar1
+  QTreeWidget *m_tree = nullptr;        // TreeView1
+  QLabel *m_clockCaption = nullptr;     // Label1
+  QLabel *m_clock = nullptr;            // Label4
+  AdsPane *m_ads = nullptr;             // Advertise
+  QWidget *m_surface = nullptr;
+  QHash<QString, std::function<QWidget *()>> m_factories;
+  QHash<QString, QPointer<QWidget>> m_toolWindows;
+  // The tool windows made by the factories above; others have owners of their own.
+  QList<QPointer<QWidget>> m_createdWindows;
+  QList<QPixmap> m_smileys;
+  QTimer m_adTimer;  // Timer3: loads the advertisement once
+  QString m_lastActive;
+  int m_trayImage = 0;
+};
