@@ -8,20 +8,19 @@
 
 #include <functional>
 
-class ChatLogin;
-class ChatMain;
 class ChatSettings;
-class ErrorLog;
 class KeepAlive;
 class QMessageBox;
 class QWidget;
 class ServerLink;
 class Session;
+class WindowRegistry;
 
 // The life of a connection, from the login button to the logged-in state
 // and back: connecting, the switch into the logged-in state, the logged-off
 // transition, the member's own log-off and account switch, the relogin
-// after a ping timeout, and the program's exit.
+// after a ping timeout, and the program's exit. Only the session opens,
+// closes or reconnects the link; windows ask for it here.
 class ConnectionLife : public QObject {
   Q_OBJECT
  public:
@@ -31,19 +30,11 @@ class ConnectionLife : public QObject {
     ServerLink *link = nullptr;
     ServerConnection *connection = nullptr;
     KeepAlive *keepAlive = nullptr;
-    ChatMain *main = nullptr;
-    ChatLogin *login = nullptr;
+    WindowRegistry *windows = nullptr;
   };
 
-  // Section "General": the hosts the "{default server #n}" placeholders
-  // stand for, and the host a proxy tunnels to.
-  static QString defaultHostKey(int n) { return QStringLiteral("defaultserver%1").arg(n); }
-  static constexpr const char *kDefaultHost = "127.0.0.1";
-  static constexpr const char *kTunnelHostKey = "tunnelhost";
   static constexpr const char *kBoxTitle = "Tavemo Chat Service";
-  static constexpr const char *kOfflineTip = "Tavemo Chat Offline (??)";
-  static constexpr const char *kDisconnectedRoomNotice =
-      "You have been disconnected, Please Reconnected to chat..";
+  static constexpr const char *kOfflineTip = "Tavemo Chat Offline (?\?)";
 
   ConnectionLife(const Parts &parts, QObject *parent = nullptr);
 
@@ -56,7 +47,12 @@ class ConnectionLife : public QObject {
   ConnectSettings connectSettings() const;
   LinkSettings linkSettings() const;
 
+  // The login window's button: connect for a login or a sign-up.
+  void Connect(ConnectPurpose purpose);
   void ConnectToServer();
+  // The member gave the attempt up: the link closes and the sign-up form
+  // goes with it.
+  void EndAttempt();
   void OnLoggedIn();
   void OnDisconnected(bool notify);
   // Saves placements and settings, removes the tray icon, closes the
@@ -77,7 +73,6 @@ class ConnectionLife : public QObject {
 
  private:
   void selectAndLogin();
-  void setRoomsOff(const QString &notice);
   void showLoginInsteadOfMain(bool mainVisible);
 
   Parts m_p;

@@ -1,14 +1,15 @@
 #include "app/connectionparts.h"
 
+#include "app/windowregistry.h"
+#include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
-#include "foundation/windows/windows.h"
+#include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 
-#include <QAction>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -41,7 +42,6 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
-  accounts.reset();
   handlers.reset();
   life.reset();
   link.close();
@@ -51,34 +51,29 @@ QMessageBox *ConnectionParts::errorBox() const {
   return static_cast<BoxTracker *>(m_boxes.get())->last;
 }
 
-void ConnectionParts::wire(ChatMain *main, ChatLogin *login) {
+void ConnectionParts::wire(WindowRegistry &windows) {
   life = std::make_unique<ConnectionLife>(
-      ConnectionLife::Parts{m_session, m_settings, &link, &connection, &keepAlive, main, login});
+      ConnectionLife::Parts{m_session, m_settings, &link, &connection, &keepAlive, &windows});
   handlers = std::make_unique<SessionHandlers>(
-      SessionHandlers::Parts{m_session, m_settings, &link, life.get(), login, main, m_log});
+      SessionHandlers::Parts{m_session, m_settings, &link, life.get(), &windows, m_log});
   handlers->registerWith(dispatcher);
   ConnectionLife *l = life.get();
-  wireAccounts(main, login);
+  wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
 
   life->playSound = [](int soundEvent) {
     if (EventSounds *sounds = EventSounds::current()) sounds->PlayEventSound(soundEvent);
   };
   life->saveFormPos = [](QWidget *window) { SaveFormPos(window); };
-  life->showSettings = [login, main] {
-    for (QWidget *config : Windows::loadedNamed("ChatConfig")) {
-      if (config->isVisible()) {
-        if (login) login->activateWindow();
-      } else {
-        config->show();
-      }
-    }
-    if (main) {
-      if (QAction *item = main->findChild<QAction *>(QStringLiteral("config"))) {
-        item->setCheckable(true);
-        item->setChecked(true);
-      }
-    }
+  ChatMain *main = windows.main();
+  ChatLogin *login = windows.login();
+  life->showSettings = [&windows, login, main] {
+    ChatConfig *config = windows.config();
+    if (config->isVisible())
+      login->activateWindow();
+    else
+      config->show();
+    main->WatchToolWindow(ToolWindow::Config);
   };
 
   // The socket's handlers.
@@ -94,66 +89,57 @@ void ConnectionParts::wire(ChatMain *main, ChatLogin *login) {
   QObject::connect(&connection, &ServerConnection::disconnectedState, l,
                    [l](bool notify) { l->OnDisconnected(notify); });
   QObject::connect(&keepAlive, &KeepAlive::pingTimedOut, l, [l] { l->OnPingTimeout(); });
-  if (login) {
-    QObject::connect(&connection, &ServerConnection::loginButtonReset, login, [login] {
-      login->ResetLoginButton();
-      login->EnableLoginControls();
-    });
-    QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
-                     &ChatLogin::restartReconnect);
-    QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
-                     &ChatLogin::stopReconnectCheck);
-    QObject::connect(login, &ChatLogin::connectRequested, l, [l] { l->ConnectToServer(); });
-    QObject::connect(login, &ChatLogin::exitRequested, l, [l, login] { l->ExitApplication(login, true); });
-    QObject::connect(login, &ChatLogin::settingsRequested, l, [l] {
-      if (l->showSettings) l->showSettings();
-    });
-  }
-  if (main) {
-    QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
-    QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
-    if (login) QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
-    main->registerWith(dispatcher);
-    main->setSender([this](const OutMessage &m) { return link.SendPacket(m.payload, m.type, m.subtype); });
-    QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
-    QObject::connect(main, &ChatMain::switchUserRequested, l,
-                     [l](const QString &nick) { l->SwitchAccount(nick); });
-    if (login) {
-      QObject::connect(main, &ChatMain::loginWindowRequested, login, [login] {
-        login->show();
-        login->activateWindow();
-      });
-    }
-    if (QAction *item = main->findChild<QAction *>(QStringLiteral("loginoff")))
-      QObject::connect(item, &QAction::triggered, l, [l] { l->LogOff(); });
-    if (QAction *item = main->findChild<QAction *>(QStringLiteral("currentnick")))
-      QObject::connect(item, &QAction::triggered, l, [l] { l->ReloginCurrentNick(); });
-  }
+
+  QObject::connect(&link, &ServerLink::stateChanged, login, [this, login] { login->ShowLinkState(link.state()); });
+  QObject::connect(&connection, &ServerConnection::loginButtonReset, login, [login] {
+    login->ResetLoginButton();
+    login->EnableLoginControls();
+  });
+  QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
+                   &ChatLogin::restartReconnect);
+  QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
+                   &ChatLogin::stopReconnectCheck);
+  QObject::connect(login, &ChatLogin::connectRequested, l, &ConnectionLife::Connect);
+  QObject::connect(login, &ChatLogin::cancelRequested, l, &ConnectionLife::EndAttempt);
+  QObject::connect(login, &ChatLogin::exitRequested, l, [l, login] { l->ExitApplication(login, true); });
+  QObject::connect(login, &ChatLogin::settingsRequested, l, [l] {
+    if (l->showSettings) l->showSettings();
+  });
+  QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+
+  QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
+  main->registerWith(dispatcher);
+  QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
+  QObject::connect(main, &ChatMain::switchUserRequested, l,
+                   [l](const QString &nick) { l->SwitchAccount(nick); });
+  QObject::connect(main, &ChatMain::logOffRequested, l, &ConnectionLife::LogOff);
+  QObject::connect(main, &ChatMain::reloginRequested, l, &ConnectionLife::ReloginCurrentNick);
 }
 
-void ConnectionParts::wireAccounts(ChatMain *main, ChatLogin *login) {
-  AccountWindows::Context context{&connection, m_session, m_settings, {}, {}};
-  if (login) {
-    context.accounts = [login] { return &login->accounts(); };
-    context.storeRegisteredAccount = [login](const QString &nick, const QString &password) {
-      login->StoreRegisteredAccount(nick, password);
-    };
-  }
-  accounts = std::make_unique<AccountWindows>(context);
-  AccountWindows *a = accounts.get();
+void ConnectionParts::wireAccounts(WindowRegistry &windows) {
+  AccountWindows *a = windows.accounts();
   registerAccountHandlers(dispatcher, *a);
   QObject::connect(&connection, &ServerConnection::signUpStarting, a, &AccountWindows::StartSignUp);
-  if (login) {
-    QObject::connect(a, &AccountWindows::loginReset, login, [login] {
-      login->ResetLoginButton();
-      login->EnableLoginControls();
-    });
-  }
-  if (main) {
-    main->setToolWindowFactory(QStringLiteral("changepassword"), [a] { return a->createChangePassword(); });
-    main->setToolWindowFactory(QStringLiteral("formatnickname"), [a] { return a->createFormatNick(); });
-    QObject::connect(a, &AccountWindows::menuMarkChanged, main, [main](const QString &name, bool checked) {
-      if (QAction *mark = main->item(name)) mark->setChecked(checked);
-    });
-  }
+  ChatLogin *login = windows.login();
+  QObject::connect(a, &AccountWindows::loginReset, login, [this, login] {
+    connection.endAttempt();
+    login->ResetLoginButton();
+    login->EnableLoginControls();
+  });
+  ChatMain *main = windows.main();
+  QObject::connect(main, &ChatMain::editInformationRequested, a, &AccountWindows::mnueditemail);
+  QObject::connect(a, &AccountWindows::menuMarkChanged, main, [main](AccountWindows::Dialog dialog, bool checked) {
+    switch (dialog) {
+      case AccountWindows::Dialog::ChangePassword:
+        main->SetToolWindowMark(ToolWindow::ChangePassword, checked);
+        break;
+      case AccountWindows::Dialog::FormatNick:
+        main->SetToolWindowMark(ToolWindow::FormatNick, checked);
+        break;
+      case AccountWindows::Dialog::Details:
+        main->SetToolWindowMark(ToolWindow::AccountDetails, checked);
+        break;
+    }
+  });
 }

@@ -2,7 +2,6 @@
 
 #include "app/connectionlife.h"
 #include "app/sessionhandlers.h"
-#include "connection/windows/accountwindows.h"
 #include "connection/dispatcher.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"
@@ -10,13 +9,12 @@
 
 #include <memory>
 
-class ChatLogin;
-class ChatMain;
 class ChatSettings;
 class ErrorLog;
 class QMessageBox;
 class SecretStore;
 class Session;
+class WindowRegistry;
 
 // The server connection as the program runs it: the link, the dispatcher,
 // the socket's handlers, the keep-alive, the saved passwords' store, and
@@ -28,8 +26,8 @@ class ConnectionParts {
   ~ConnectionParts();
 
   // Wires the life, the handlers and every signal between them and the
-  // windows; called once both windows exist.
-  void wire(ChatMain *main, ChatLogin *login);
+  // windows, which the registry finds or makes.
+  void wire(WindowRegistry &windows);
 
   SecretStore *secrets() const { return m_secrets; }
   // The last box of a connection error, while it is open.
@@ -41,11 +39,9 @@ class ConnectionParts {
   KeepAlive keepAlive;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
-  // The account dialogs, the sign-up form and their server messages.
-  std::unique_ptr<AccountWindows> accounts;
 
  private:
-  void wireAccounts(ChatMain *main, ChatLogin *login);
+  void wireAccounts(WindowRegistry &windows);
 
   Session *m_session;
   ErrorLog *m_log;

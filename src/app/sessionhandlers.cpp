@@ -1,22 +1,20 @@
 #include "app/sessionhandlers.h"
 
 #include "app/connectionlife.h"
-#include "app/windowcalls.h"
-#include "connection/windows/chatlogin.h"
-#include "connection/windows/chatsrvmsg.h"
+#include "app/windowregistry.h"
 #include "connection/dispatcher.h"
 #include "connection/insession.h"
 #include "connection/outsession.h"
-#include "connection/serverlink.h"
+#include "connection/sender.h"
+#include "connection/windows/chatlogin.h"
+#include "connection/windows/chatsrvmsg.h"
 #include "foundation/chatsettings.h"
-#include "foundation/windows/chatupdate.h"
 #include "foundation/colornotation.h"
 #include "foundation/errorlog.h"
-#include "foundation/windows/notices.h"
 #include "foundation/session.h"
-#include "foundation/settingsstore.h"
 #include "foundation/updatenotice.h"
-#include "foundation/windows/windows.h"
+#include "foundation/windows/chatupdate.h"
+#include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatmain.h"
 
 #include <QMessageBox>
@@ -24,36 +22,25 @@
 SessionHandlers::SessionHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
 SessionHandlers::~SessionHandlers() {
-  delete m_srvmsg;
-  delete m_update;
   delete m_attention;
 }
 
-ChatSrvMSG *SessionHandlers::serverMessageWindow() const {
-  return m_srvmsg;
-}
-
 void SessionHandlers::ShowServerText(const QString &html) {
-  Windows::single(m_srvmsg, [] { return new ChatSrvMSG; })->ShowServerText(html);
+  m_p.windows->serverNotice()->ShowServerText(html);
 }
 
-bool SessionHandlers::registrationVisible() const {
-  for (QWidget *w : Windows::loadedNamed("ChatRegister"))
-    if (w->isVisible()) return true;
-  return false;
+bool SessionHandlers::send(const OutMessage &message) {
+  return m_p.sender && m_p.sender->SendPacket(message);
 }
 
 void SessionHandlers::sendLogin() {
-  if (!m_p.link || !m_p.session) return;
-  const OutMessage m = out::SessionLogin(m_p.session->MyNick, m_p.session->MyPassword);
-  m_p.link->SendPacket(m.payload, m.type, m.subtype);
+  if (!m_p.session) return;
+  send(out::SessionLogin(m_p.session->MyNick, m_p.session->MyPassword));
 }
 
 void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::SessionNickConfirmed>([this](const auto &) {
-    if (m_p.session)
-      SettingsStore::write(QStringLiteral("General"), SettingsStore::folderKey(QStringLiteral("nick")),
-                           m_p.session->MyNick);
+    if (m_p.session) ChatSettings::storeNick(m_p.session->MyNick);
   });
   d.on<in::SessionMotd>([this](const in::SessionMotd &m) {
     if (m_p.settings && m_p.settings->ignoremotd == 1) return;
@@ -66,8 +53,7 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     if (m_p.settings) html.replace(QStringLiteral("DDEAFF"), ColorToHex(m_p.settings->colors.ChatBackColor));
     if (m_p.session) m_p.session->AdHtml = html;
     if (m_p.life) m_p.life->OnLoggedIn();
-    const OutMessage ack = out::SessionAdAck();
-    if (m_p.link) m_p.link->SendPacket(ack.payload, ack.type, ack.subtype);
+    send(out::SessionAdAck());
   });
   d.on<in::SessionSignedOn>([this](const in::SessionSignedOn &m) {
     Session *s = m_p.session;
@@ -79,25 +65,19 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     }
     // A message short of rights stops here (the dispatcher logs it).
     if (m.count < in::SessionSignedOn::kRights) return;
-    if (m_p.main) m_p.main->EnableAdsMenu(s && s->CanHideAds);
-    windowcalls::onLoaded("ChatRoom", "ScheduleRejoin");
-    if (m_p.settings && !m_p.settings->PerformList.isEmpty() && m_p.settings->autojoin == 1) {
-      windowcalls::onLoaded("ChatDB", "RunPerformList");
-    }
-    const OutMessage mail = out::MailGetInbox();
-    if (m_p.link) m_p.link->SendPacket(mail.payload, mail.type, mail.subtype);
+    m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
+    send(out::MailGetInbox());
   });
   d.on<in::SessionNewerClient>([this](const in::SessionNewerClient &m) {
     // Without a download link there is nothing to offer, but the login
     // still goes on.
     const bool notice = m.link.has_value() && UpdateNotice::NoticeWanted(m.version);
-    ChatUpdate *window = nullptr;
-    if (notice) window = Windows::single(m_update, [] { return new ChatUpdate; });
-    if (!registrationVisible()) sendLogin();
+    ChatUpdate *window = notice ? m_p.windows->newVersionNotice() : nullptr;
+    if (!m_p.windows->visibleRegistration()) sendLogin();
     if (window) window->ShowNewVersion(m.client, m.version, *m.link);
   });
   d.on<in::AccountStoredPassword>([this](const in::AccountStoredPassword &m) {
-    if (m_p.login) m_p.login->UpdateStoredPassword(m.text);
+    m_p.windows->login()->UpdateStoredPassword(m.text);
   });
   d.on<in::NoticeSuccess>([](const in::NoticeSuccess &m) { ShowSuccess(m.text); });
   d.on<in::NoticeError>([this](const in::NoticeError &m) {

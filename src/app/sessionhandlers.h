@@ -1,19 +1,18 @@
 #pragma once
 
+#include "connection/outmessage.h"
+
 #include <QObject>
 #include <QPointer>
 
-class ChatLogin;
-class ChatMain;
 class ChatSettings;
-class ChatSrvMSG;
-class ChatUpdate;
 class ConnectionLife;
 class Dispatcher;
 class ErrorLog;
 class QMessageBox;
-class ServerLink;
+class Sender;
 class Session;
+class WindowRegistry;
 
 // The handlers of the login sequence and the account's notices: the login
 // prompt, the ad banner that switches to the logged-in state, sign-on with
@@ -24,10 +23,9 @@ class SessionHandlers : public QObject {
   struct Parts {
     Session *session = nullptr;
     ChatSettings *settings = nullptr;
-    ServerLink *link = nullptr;
+    Sender *sender = nullptr;
     ConnectionLife *life = nullptr;
-    ChatLogin *login = nullptr;
-    ChatMain *main = nullptr;
+    WindowRegistry *windows = nullptr;
     ErrorLog *log = nullptr;
   };
 
@@ -36,7 +34,6 @@ class SessionHandlers : public QObject {
 
   void registerWith(Dispatcher &dispatcher);
 
-  ChatSrvMSG *serverMessageWindow() const;
   QMessageBox *attentionBox() const { return m_attention; }
 
   // The server's texts: the message of the day obeys "Ignore M.O.T.D.".
@@ -44,10 +41,8 @@ class SessionHandlers : public QObject {
 
  private:
   void sendLogin();
-  bool registrationVisible() const;
+  bool send(const OutMessage &message);
 
   Parts m_p;
-  QPointer<ChatSrvMSG> m_srvmsg;
-  QPointer<ChatUpdate> m_update;
   QPointer<QMessageBox> m_attention;
 };

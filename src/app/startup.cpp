@@ -2,6 +2,7 @@
 
 #include "foundation/linkpolicy.h"
 #include "app/connectionparts.h"
+#include "app/windowregistry.h"
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatconfig.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-// Where the member is sent when no media player works here.
-const QString kMediaPageKey = QStringLiteral("mediaplayerpage");
-const QString kMediaPageDefault = QStringLiteral("https://gstreamer.freedesktop.org/download/");
-
 QString localAddressText() {
   for (const QHostAddress &address : QNetworkInterface::allAddresses())
     if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
@@ -38,15 +35,25 @@ QString localAddressText() {
 
 }  // namespace
 
-Startup::Startup(QObject *parent) : QObject(parent), m_mediaProbe(&MediaPlayerInstalled) {
-  ChatError::bindTo(&m_errorLog);
-}
+Startup::Startup(QObject *parent) : QObject(parent), m_mediaProbe(&MediaPlayerInstalled) {}
 
 Startup::~Startup() {
   delete m_question;
-  m_login.reset();
-  m_main.reset();
+  // Windows first: they send through the connection.
+  m_windows.reset();
   m_net.reset();
+}
+
+ChatConfig *Startup::configWindow() const {
+  return m_windows ? m_windows->config() : nullptr;
+}
+
+ChatMain *Startup::mainWindow() const {
+  return m_windows ? m_windows->main() : nullptr;
+}
+
+ChatLogin *Startup::loginWindow() const {
+  return m_windows ? m_windows->loadedLogin() : nullptr;
 }
 
 QMessageBox *Startup::ask(const QString &title, const QString &text, bool questionIcon) {
@@ -69,7 +76,7 @@ void Startup::Main() {
             false);
     connect(box, &QMessageBox::finished, this, [this, box] {
       if (box->result() == QMessageBox::Yes) {
-        const QUrl page(SettingsStore::read(QStringLiteral("General"), kMediaPageKey, kMediaPageDefault));
+        const QUrl page(ChatSettings::mediaPlayerPage());
         if (IsWebAddress(page))
           QDesktopServices::openUrl(page);
       }
@@ -115,15 +122,18 @@ void Startup::createWindows() {
   m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<QtSoundPlayer>());
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
+  m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
+      &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
   // The settings window holds the settings on screen; it lives for the whole run.
-  m_config = std::make_unique<ChatConfig>(m_settings.get(), m_sounds.get());
-  m_main = std::make_unique<ChatMain>(&m_session, m_settings.get());
-  connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, m_main.get(), &ChatMain::ApplyMenuSettings);
-  connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
-  connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, m_main.get(), &ChatMain::SetPlaySoundsMark);
-  connect(m_main.get(), &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
-  m_main->SetOnlineMenus(false);
-  m_main->ShowTrayImage(2);
+  m_windows->config();
+  ChatMain *main = m_windows->main();
+  connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
+  connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
+  connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
+  connect(main, &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
+  main->SetOnlineMenus(false);
+  main->ShowTrayImage(2);
 
   makeFolder(QStringLiteral("smiles"));
   makeFolder(QStringLiteral("downloaded"));
@@ -137,7 +147,7 @@ void Startup::createWindows() {
 }
 
 void Startup::ShowConfigPage(int page) {
-  if (m_config) m_config->ShowConfigPage(page);
+  if (m_windows) m_windows->config()->ShowConfigPage(page);
 }
 
 void Startup::makeFolder(const QString &name) {
@@ -164,23 +174,21 @@ void Startup::writeSmileyFiles() {
   // even when a file is missing.
   for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
     const QString path = Smileys::path(id);
-    m_main->AddSmileyImage(FileExists(path) ? path : QString());
+    m_windows->main()->AddSmileyImage(FileExists(path) ? path : QString());
   }
 }
 
 void Startup::readListFiles() {
   m_settings->ReadAwayFile();
   m_settings->AddDefaultAwayMessages();
-  m_main->BuildAwayMenus(m_settings->AwayMessages);
+  m_windows->main()->BuildAwayMenus(m_settings->AwayMessages);
   m_settings->ReadPerformFile();
   m_settings->ReadIgnoreFile();
 }
 
 void Startup::showLogin() {
-  m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
-  m_login = std::make_unique<ChatLogin>(&m_session, m_settings.get(), &m_net->connection, m_net->secrets());
-  m_net->wire(m_main.get(), m_login.get());
+  m_net->wire(*m_windows);
   connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
-  m_login->show();
+  m_windows->login()->show();
   Q_EMIT started();
 }

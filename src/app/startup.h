@@ -11,13 +11,14 @@
 #include <functional>
 #include <memory>
 
-class ChatLogin;
-class ConnectionParts;
-class SecretStore;
-class ChatMain;
 class ChatConfig;
+class ChatLogin;
+class ChatMain;
 class ChatSettings;
+class ConnectionParts;
 class EventSounds;
+class SecretStore;
+class WindowRegistry;
 
 // The program's start: checks, folders, settings, smiley pictures, list
 // files, then the login window. Questions are asked with boxes that do not
@@ -33,12 +34,14 @@ class Startup : public QObject {
   Session &session() { return m_session; }
   ErrorLog &errorLog() { return m_errorLog; }
   ChatSettings *settings() const { return m_settings.get(); }
-  ChatConfig *configWindow() const { return m_config.get(); }
+  ChatConfig *configWindow() const;
   EventSounds *sounds() const { return m_sounds.get(); }
   // Shows the settings window on one of its pages (4 "Server", 7 "Away Msg's!").
   void ShowConfigPage(int page);
-  ChatMain *mainWindow() const { return m_main.get(); }
-  ChatLogin *loginWindow() const { return m_login.get(); }
+  ChatMain *mainWindow() const;
+  ChatLogin *loginWindow() const;
+  // The program's windows, once start-up made them.
+  WindowRegistry *windows() const { return m_windows.get(); }
   // The server connection and the session's life, once the windows exist.
   ConnectionParts *net() const { return m_net.get(); }
   // Tests keep saved passwords in memory instead of the desktop keyring.
@@ -69,10 +72,8 @@ class Startup : public QObject {
   SingleInstance m_instance;
   std::unique_ptr<ChatSettings> m_settings;
   std::unique_ptr<EventSounds> m_sounds;
-  std::unique_ptr<ChatConfig> m_config;
-  std::unique_ptr<ChatMain> m_main;
-  std::unique_ptr<ChatLogin> m_login;
   std::unique_ptr<ConnectionParts> m_net;
+  std::unique_ptr<WindowRegistry> m_windows;
   SecretStore *m_secretStore = nullptr;
   QPointer<QMessageBox> m_question;
   std::function<bool()> m_mediaProbe;

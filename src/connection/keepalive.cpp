@@ -33,7 +33,7 @@ void KeepAlive::stopWatchdog() {
 void KeepAlive::onPing() {
   if (m_connection) {
     const OutMessage pong = out::SessionPong();
-    m_connection->link()->SendPacket(pong.payload, pong.type, pong.subtype);
+    m_connection->link()->SendPacket(pong);
   }
   PingMisses = 0;
 }
@@ -48,10 +48,7 @@ void KeepAlive::PingWatchdogTick() {
 }
 
 void KeepAlive::OnPingTimeout() {
-  if (m_connection) {
-    m_connection->link()->close();
-    m_connection->setConnectPurpose(QString());
-  }
+  if (m_connection) m_connection->endAttempt();
   if (m_session) {
     // A failed relogin is then handled silently by the error handler.
     m_session->ReconnectWanted = true;

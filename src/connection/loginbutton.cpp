@@ -4,20 +4,48 @@
 
 namespace loginbutton {
 
-QString countdownCaption(int n) {
-  return QStringLiteral("Auto Reconnect (%1)").arg(n);
+QString caption(State state, int countdown) {
+  switch (state) {
+    case State::SignUp:
+      return QStringLiteral("&Sign Up Now!!");
+    case State::Login:
+      return QStringLiteral("&Login");
+    case State::Cancel:
+      return QStringLiteral("Cancel");
+    case State::Countdown:
+      return QStringLiteral("Auto Reconnect (%1)").arg(countdown);
+  }
+  return {};
 }
 
-Press pressFor(const QString &caption) {
-  if (caption == kSignUp) return Press::AskSignUp;
-  if (caption == kCancel) return Press::Cancel;
-  if (caption == kLogin) return Press::Login;
+QString tip(State state) {
+  switch (state) {
+    case State::SignUp:
+      return kSignUpTip;
+    case State::Login:
+      return kLoginTip;
+    default:
+      return {};
+  }
+}
+
+Press pressFor(State state) {
+  switch (state) {
+    case State::SignUp:
+      return Press::AskSignUp;
+    case State::Cancel:
+      return Press::Cancel;
+    case State::Login:
+      return Press::Login;
+    case State::Countdown:
+      break;
+  }
   return Press::StopCountdown;
 }
 
-Face resetFace(const QString &selectedName, bool hasSelection) {
-  if (!hasSelection || savedaccounts::isPlaceholder(selectedName)) return {kSignUp, kSignUpTip};
-  return {kLogin, kLoginTip};
+State resetState(const QString &selectedName, bool hasSelection) {
+  if (!hasSelection || savedaccounts::isPlaceholder(selectedName)) return State::SignUp;
+  return State::Login;
 }
 
 QString stateText(int state) {

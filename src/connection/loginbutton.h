@@ -2,34 +2,36 @@
 
 #include <QString>
 
-// The login button's caption is the login window's state: what a press does
-// depends on it alone.
+// The login button's state is the login window's state: what a press does
+// depends on it alone, and the caption is drawn from it.
 namespace loginbutton {
 
-inline const QString kLogin = QStringLiteral("&Login");
-inline const QString kSignUp = QStringLiteral("&Sign Up Now!!");
-inline const QString kCancel = QStringLiteral("Cancel");
+enum class State {
+  SignUp,     // "&Sign Up Now!!": the placeholder row (or none) is selected
+  Login,      // "&Login": a saved account is selected
+  Cancel,     // "Cancel": an attempt is running
+  Countdown,  // "Auto Reconnect (n)": the relogin countdown is showing
+};
+
 inline const QString kLoginTip = QStringLiteral("Press to login to the Tavemo Chat Service!");
 inline const QString kSignUpTip = QStringLiteral("Press to sign up!");
 
-// "Auto Reconnect (5)" .. "Auto Reconnect (1)".
-QString countdownCaption(int n);
+// The caption of a state; `countdown` is the number a countdown shows.
+QString caption(State state, int countdown = 0);
+// The tool tip a state sets; empty where the button keeps its tip.
+QString tip(State state);
 
 enum class Press {
-  AskSignUp,      // "&Sign Up Now!!": ask whether the member already has an account
-  Cancel,         // "Cancel": end the attempt
-  Login,          // "&Login": connect with the selected account
-  StopCountdown,  // anything else: a countdown is showing
+  AskSignUp,      // ask whether the member already has an account
+  Cancel,         // end the attempt
+  Login,          // connect with the selected account
+  StopCountdown,  // the member takes over from the countdown
 };
-Press pressFor(const QString &caption);
+Press pressFor(State state);
 
-struct Face {
-  QString caption;
-  QString tip;
-};
 // ResetLoginButton: sign-up for the placeholder row, login otherwise. No row
 // selected counts as the placeholder: nothing to log in with.
-Face resetFace(const QString &selectedName, bool hasSelection = true);
+State resetState(const QString &selectedName, bool hasSelection = true);
 
 // The server socket's state number as the status label shows it.
 QString stateText(int state);

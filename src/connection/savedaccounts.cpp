@@ -45,8 +45,12 @@ QString SavedAccountList::secretKey(const QString &name) {
   return AppFolder() + QLatin1Char('|') + name.toLower();
 }
 
+QString SavedAccountList::storedText() {
+  return SettingsStore::read(QStringLiteral("Users"), storeKey());
+}
+
 void SavedAccountList::load() {
-  m_rows = savedaccounts::decode(SettingsStore::read(QStringLiteral("Users"), storeKey()));
+  m_rows = savedaccounts::decode(storedText());
   m_rows.append({savedaccounts::kPlaceholder, {}});
   m_forgotten.clear();
   m_pending.clear();

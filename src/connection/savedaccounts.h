@@ -65,6 +65,8 @@ class SavedAccountList : public QObject {
   int StoreRegisteredAccount(const QString &nick, const QString &password);
 
   static QString storeKey();
+  // The list as stored, without the placeholder.
+  static QString storedText();
   static QString secretKey(const QString &name);
 
  Q_SIGNALS:

@@ -37,6 +37,11 @@ LinkSettings ServerConnection::settings() const {
   return m_settings ? m_settings() : LinkSettings{};
 }
 
+void ServerConnection::endAttempt() {
+  m_link->close();
+  m_purpose = ConnectPurpose::None;
+}
+
 void ServerConnection::connectToServer(const QString &host, quint16 port) {
   const LinkSettings s = settings();
   if (s.useProxy)
@@ -63,16 +68,16 @@ void ServerConnection::OnServerConnect() {
 }
 
 void ServerConnection::openingStep() {
-  if (m_purpose != QLatin1String(kPurposeSignUp)) {
+  if (m_purpose != ConnectPurpose::SignUp) {
     const OutMessage hello = out::SessionHello();
-    m_link->SendPacket(hello.payload, hello.type, hello.subtype);
+    m_link->SendPacket(hello);
     return;
   }
   const quint64 attempt = m_link->attempt();
   Q_EMIT signUpStarting();
   if (m_link->attempt() != attempt) return;
   const OutMessage hello = out::SessionSignUpHello();
-  m_link->SendPacket(hello.payload, hello.type, hello.subtype);
+  m_link->SendPacket(hello);
 }
 
 void ServerConnection::ReadServerPackets() {

@@ -12,16 +12,18 @@ class ErrorLog;
 class ServerLink;
 class Session;
 
+// What a connection attempt is for: none wanted, a login, or a sign-up.
+enum class ConnectPurpose { None, Login, SignUp };
+
 // Where the link connects and how. Read afresh at every socket event.
 struct LinkSettings {
-  static constexpr const char *kDefaultTunnelHost = "chat.tavemo.net";
   static constexpr quint16 kDefaultTunnelPort = 5678;
 
   bool useProxy = false;
   QString proxyHost;
   quint16 proxyPort = 0;
   // The server the proxy is asked to reach.
-  QString tunnelHost = QString::fromLatin1(kDefaultTunnelHost);
+  QString tunnelHost;
   quint16 tunnelPort = kDefaultTunnelPort;
 };
 
@@ -38,8 +40,6 @@ class ServerConnection : public QObject {
   Q_OBJECT
  public:
   static constexpr const char *kBoxTitle = "Tavemo Chat Service Login.";
-  static constexpr const char *kPurposeLogin = "normal";
-  static constexpr const char *kPurposeSignUp = "new";
 
   ServerConnection(ServerLink *link, Session *session, Dispatcher *dispatcher, ErrorLog *log,
                    QObject *parent = nullptr);
@@ -47,9 +47,10 @@ class ServerConnection : public QObject {
   void setSettingsProvider(std::function<LinkSettings()> provider) { m_settings = std::move(provider); }
   LinkSettings settings() const;
 
-  // "normal" for a login, "new" for a sign-up, empty when no attempt is wanted.
-  void setConnectPurpose(const QString &purpose) { m_purpose = purpose; }
-  QString connectPurpose() const { return m_purpose; }
+  void setConnectPurpose(ConnectPurpose purpose) { m_purpose = purpose; }
+  ConnectPurpose connectPurpose() const { return m_purpose; }
+  // Closes the link with no further attempt wanted.
+  void endAttempt();
 
   // Closes the link and connects it to the proxy when the settings say so,
   // otherwise to host and port.
@@ -93,7 +94,7 @@ class ServerConnection : public QObject {
   ErrorLog *m_log;
   std::function<LinkSettings()> m_settings;
   FrameSplitter m_splitter;
-  QString m_purpose;
+  ConnectPurpose m_purpose = ConnectPurpose::None;
   quint64 m_generation = 0;  // one per connection attempt
   bool m_tunnelPending = false;
   bool m_proxyErrorLogged = false;

@@ -105,20 +105,16 @@ void ServerLink::close() {
   Q_EMIT stateChanged();
 }
 
-bool ServerLink::SendPacket(QByteArrayView payload, int type, int subtype) {
+bool ServerLink::SendPacket(const OutMessage &message) {
   if (state() != Connected) {
     close();
     return false;
   }
-  const auto frame = BuildServerPacket(payload, type, subtype, m_tag);
+  const auto frame = BuildServerPacket(message.payload, message.type, message.subtype, m_tag);
   if (!frame) return false;
   if (m_socket.write(*frame) != frame->size()) return false;
-  if (subtype != kTypingSubtype && m_meters) m_meters->BumpFloodMeters();
+  if (message.subtype != kTypingSubtype && m_meters) m_meters->BumpFloodMeters();
   return true;
-}
-
-bool ServerLink::SendPacket(QStringView text, int type, int subtype) {
-  return SendPacket(cp1252::toWire(text), type, subtype);
 }
 
 bool ServerLink::sendRaw(QByteArrayView bytes) {

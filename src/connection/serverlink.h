@@ -1,9 +1,10 @@
 #pragma once
 
+#include "connection/sender.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
-#include <QStringView>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -13,7 +14,7 @@ class FloodMeters;
 // states as numbers, the socket's errors as the client's error numbers (see
 // linkerrors.h), and every message going out through SendPacket. The event
 // handling on top of it is ServerConnection's.
-class ServerLink : public QObject {
+class ServerLink : public QObject, public Sender {
   Q_OBJECT
  public:
   enum State {
@@ -54,8 +55,7 @@ class ServerLink : public QObject {
   // connected: closes the socket, drops the message and returns false. A
   // send the socket refuses returns false too. Every message but the typing
   // report (subtype 16) counts on the flood meters.
-  bool SendPacket(QByteArrayView payload, int type, int subtype);
-  bool SendPacket(QStringView text, int type, int subtype);
+  bool SendPacket(const OutMessage &message) override;
   // Unframed bytes, for the proxy request.
   bool sendRaw(QByteArrayView bytes);
   // Everything received and not yet taken.

@@ -21,33 +21,64 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kSounds = QStringLiteral("Sounds");
 
+using Check = ChatSettings::Check;
+
 struct CheckKey {
   int ChatSettings::*box;
+  Check check;
   const char *key;
 };
 
 const CheckKey kChecks[] = {
-    {&ChatSettings::underline, "underline"},
-    {&ChatSettings::bold, "bold"},
-    {&ChatSettings::useproxy, "useproxy"},
-    {&ChatSettings::autologin, "autologin"},
-    {&ChatSettings::autostart, "autostart"},
-    {&ChatSettings::smiles, "smiles"},
-    {&ChatSettings::Play, "Play"},
-    {&ChatSettings::ignorepms, "ignorepms"},
-    {&ChatSettings::ignoremotd, "ignoremotd"},
-    {&ChatSettings::autojoin, "autojoin"},
-    {&ChatSettings::autoreconnect, "autoreconnect"},
-    {&ChatSettings::Trans, "Trans"},
-    {&ChatSettings::timestamp, "timestamp"},
-    {&ChatSettings::Tunnel, "Tunnel"},
-    {&ChatSettings::autoaccept, "autoaccept"},
+    {&ChatSettings::underline, Check::underline, "underline"},
+    {&ChatSettings::bold, Check::bold, "bold"},
+    {&ChatSettings::useproxy, Check::useproxy, "useproxy"},
+    {&ChatSettings::autologin, Check::autologin, "autologin"},
+    {&ChatSettings::autostart, Check::autostart, "autostart"},
+    {&ChatSettings::smiles, Check::smiles, "smiles"},
+    {&ChatSettings::Play, Check::Play, "Play"},
+    {&ChatSettings::ignorepms, Check::ignorepms, "ignorepms"},
+    {&ChatSettings::ignoremotd, Check::ignoremotd, "ignoremotd"},
+    {&ChatSettings::autojoin, Check::autojoin, "autojoin"},
+    {&ChatSettings::autoreconnect, Check::autoreconnect, "autoreconnect"},
+    {&ChatSettings::Trans, Check::Trans, "Trans"},
+    {&ChatSettings::timestamp, Check::timestamp, "timestamp"},
+    {&ChatSettings::Tunnel, Check::Tunnel, "Tunnel"},
+    {&ChatSettings::autoaccept, Check::autoaccept, "autoaccept"},
 };
 
-const char *keyOf(int ChatSettings::*box) {
-  for (const CheckKey &c : kChecks)
-    if (c.box == box) return c.key;
-  return "";
+// Every key the two writers store, in the order Save Settings writes them;
+// the exit writes those marked `atExit`, in the same order. The sound keys
+// follow, written by both.
+struct StoredKey {
+  const char *key;
+  bool atExit;
+};
+
+const StoredKey kStoredKeys[] = {
+    {"color5", true},      {"color6", true},        {"color7", true},      {"color8", true},
+    {"color9", true},      {"autologin", true},     {"autojoin", true},    {"Tunnel", true},
+    {"smiles", true},      {"ignorepms", true},     {"ignoremotd", true},  {"timestamp", true},
+    {"autoaccept", false}, {"Trans", false},        {"autostart", true},   {"autoreconnect", true},
+    {"scheme", false},     {"lower_range", false},  {"upper_range", false}, {"color10", true},
+    {"underline", true},   {"bold", true},          {"useproxy", true},    {"proxyhost", true},
+    {"proxyport", true},   {"serverhost", true},    {"serverport", true},  {"Play", true},
+    {"AutoScroll", true},  {"Translevel", false},
+};
+
+// Settings outside the settings window, with their first-run values.
+struct ServiceKey {
+  const char *key;
+  const char *fallback;
+};
+constexpr ServiceKey kTunnelHost{"tunnelhost", "chat.tavemo.net"};
+constexpr ServiceKey kHomePage{"homepage", "https://www.tavemo.net/"};
+constexpr ServiceKey kWebHost{"webhost", "127.0.0.1"};
+constexpr ServiceKey kMediaPlayerPage{"mediaplayerpage", "https://gstreamer.freedesktop.org/download/"};
+constexpr const char *kDefaultServerHost = "127.0.0.1";
+
+QString readService(const ServiceKey &k) {
+  return SettingsStore::read(kGeneral, QLatin1String(k.key), QLatin1String(k.fallback));
 }
 
 QString read(const QString &key, const QString &fallback) {
@@ -102,11 +133,55 @@ QString ChatSettings::sectionOf(const QString &key) {
   return kGeneral;
 }
 
+ChatSettings::Check ChatSettings::checkOf(int ChatSettings::*box) {
+  for (const CheckKey &c : kChecks)
+    if (c.box == box) return c.check;
+  Q_UNREACHABLE();
+}
+
 void ChatSettings::setCheck(int ChatSettings::*box, int state) {
   if (this->*box == state) return;
   this->*box = state;
   if (box == &ChatSettings::autoreconnect && m_session) m_session->AutoReconnectFlag = (state == 1);
-  Q_EMIT checkChanged(QLatin1String(keyOf(box)), state);
+  Q_EMIT checkChanged(checkOf(box), state);
+}
+
+QString ChatSettings::defaultServer(int n) {
+  return SettingsStore::read(kGeneral, QStringLiteral("defaultserver%1").arg(n),
+                             QLatin1String(kDefaultServerHost));
+}
+
+QString ChatSettings::tunnelHost() {
+  return readService(kTunnelHost);
+}
+
+QString ChatSettings::homePage() {
+  return readService(kHomePage);
+}
+
+QString ChatSettings::webHost() {
+  return readService(kWebHost);
+}
+
+QString ChatSettings::mediaPlayerPage() {
+  return readService(kMediaPlayerPage);
+}
+
+QList<SettingsStore::Entry> ChatSettings::serverEntries(const QString &host, const QString &port) {
+  return {{kGeneral, QStringLiteral("serverhost"), host}, {kGeneral, QStringLiteral("serverport"), port}};
+}
+
+void ChatSettings::setShowAds(bool on) {
+  SettingsStore::write(kGeneral, QStringLiteral("ShowAds"), on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void ChatSettings::setShowTools(bool on) {
+  SettingsStore::write(kGeneral, QStringLiteral("ShowTools"),
+                       on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void ChatSettings::storeNick(const QString &nick) {
+  SettingsStore::write(kGeneral, SettingsStore::folderKey(QStringLiteral("nick")), nick);
 }
 
 void ChatSettings::setAutoScroll(int value) {
@@ -221,31 +296,16 @@ QStringList soundKeys() {
 }  // namespace
 
 QStringList ChatSettings::saveAllKeys() {
-  return QStringList{
-             QStringLiteral("color5"),     QStringLiteral("color6"),        QStringLiteral("color7"),
-             QStringLiteral("color8"),     QStringLiteral("color9"),        QStringLiteral("autologin"),
-             QStringLiteral("autojoin"),   QStringLiteral("Tunnel"),        QStringLiteral("smiles"),
-             QStringLiteral("ignorepms"),  QStringLiteral("ignoremotd"),    QStringLiteral("timestamp"),
-             QStringLiteral("autostart"),  QStringLiteral("autoreconnect"), QStringLiteral("color10"),
-             QStringLiteral("underline"),  QStringLiteral("bold"),          QStringLiteral("useproxy"),
-             QStringLiteral("proxyhost"),  QStringLiteral("proxyport"),     QStringLiteral("serverhost"),
-             QStringLiteral("serverport"), QStringLiteral("Play"),          QStringLiteral("AutoScroll")} +
-         soundKeys();
+  QStringList keys;
+  for (const StoredKey &k : kStoredKeys)
+    if (k.atExit) keys << QLatin1String(k.key);
+  return keys + soundKeys();
 }
 
 QStringList ChatSettings::saveSettingsKeys() {
-  return QStringList{
-             QStringLiteral("color5"),        QStringLiteral("color6"),     QStringLiteral("color7"),
-             QStringLiteral("color8"),        QStringLiteral("color9"),     QStringLiteral("autologin"),
-             QStringLiteral("autojoin"),      QStringLiteral("Tunnel"),     QStringLiteral("smiles"),
-             QStringLiteral("ignorepms"),     QStringLiteral("ignoremotd"), QStringLiteral("timestamp"),
-             QStringLiteral("autoaccept"),    QStringLiteral("Trans"),      QStringLiteral("autostart"),
-             QStringLiteral("autoreconnect"), QStringLiteral("scheme"),     QStringLiteral("lower_range"),
-             QStringLiteral("upper_range"),   QStringLiteral("color10"),    QStringLiteral("underline"),
-             QStringLiteral("bold"),          QStringLiteral("useproxy"),   QStringLiteral("proxyhost"),
-             QStringLiteral("proxyport"),     QStringLiteral("serverhost"), QStringLiteral("serverport"),
-             QStringLiteral("Play"),          QStringLiteral("AutoScroll"), QStringLiteral("Translevel")} +
-         soundKeys();
+  QStringList keys;
+  for (const StoredKey &k : kStoredKeys) keys << QLatin1String(k.key);
+  return keys + soundKeys();
 }
 
 bool ChatSettings::writeKeys(const QStringList &keys) {

@@ -2,6 +2,7 @@
 
 #include "foundation/colorscheme.h"
 #include "foundation/listfiles.h"
+#include "foundation/settingsstore.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,27 @@ class ChatSettings : public QObject {
  public:
   static constexpr int kSoundCount = 15;
   static const std::array<const char *, kSoundCount> kSoundNames;
+
+  // The check boxes, named as their keys.
+  enum class Check {
+    underline,
+    bold,
+    useproxy,
+    autologin,
+    autostart,
+    smiles,
+    Play,
+    ignorepms,
+    ignoremotd,
+    autojoin,
+    autoreconnect,
+    Trans,
+    timestamp,
+    Tunnel,
+    autoaccept,
+  };
+  Q_ENUM(Check)
+  static Check checkOf(int ChatSettings::*box);
 
   // Either may be null (tests): then the globals or the error log are skipped.
   explicit ChatSettings(Session *session, ErrorLog *errorLog, QObject *parent = nullptr);
@@ -104,9 +126,27 @@ class ChatSettings : public QObject {
   static QStringList saveAllKeys();
   static QStringList saveSettingsKeys();
 
+  // Addresses of the service the settings window does not show, each with
+  // its first-run default. Read when used, so a changed store counts at
+  // the next use.
+  static QString defaultServer(int n);  // the host "{default server #n}" stands for, 1 to 4
+  static QString tunnelHost();          // the server a proxy is asked to reach
+  static QString homePage();            // the login window's "Homepage.."
+  static QString webHost();             // where the help and news pages live
+  static QString mediaPlayerPage();     // where to get a media player
+  // The entries that point a data folder at one server, for tools that
+  // prepare one.
+  static QList<SettingsStore::Entry> serverEntries(const QString &host, const QString &port);
+
+  // Written at once: the main window's switches and the nick the server
+  // confirmed (kept per data folder).
+  static void setShowAds(bool on);
+  static void setShowTools(bool on);
+  static void storeNick(const QString &nick);
+
  Q_SIGNALS:
-  // The change handler of a check box (key) after its state changed.
-  void checkChanged(const QString &key, int state);
+  // The change handler of a check box after its state changed.
+  void checkChanged(ChatSettings::Check box, int state);
   // The main window's menu marks: ads and toolbar shown, sounds on.
   void menuSettingsLoaded(bool showAds, bool showTools);
   void playSoundsMarkChanged(bool on);

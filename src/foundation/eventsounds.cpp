@@ -37,8 +37,8 @@ const QString EventSounds::kChooseFile = QStringLiteral("*Choose File*");
 
 EventSounds::EventSounds(ChatSettings *settings, std::unique_ptr<SoundPlayer> player, QObject *parent)
     : QObject(parent), m_settings(settings), m_player(std::move(player)) {
-  connect(settings, &ChatSettings::checkChanged, this, [this](const QString &key, int state) {
-    if (key == QLatin1String("Play")) masterChanged(state);
+  connect(settings, &ChatSettings::checkChanged, this, [this](ChatSettings::Check check, int state) {
+    if (check == ChatSettings::Check::Play) masterChanged(state);
   });
   loadRows();
 }

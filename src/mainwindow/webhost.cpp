@@ -1,6 +1,6 @@
 #include "mainwindow/webhost.h"
 
-#include "foundation/settingsstore.h"
+#include "foundation/chatsettings.h"
 
 namespace webhost {
 
@@ -18,7 +18,7 @@ QUrl PageAddress(const QString &host, const QString &path) {
 }
 
 QUrl ServicePage(const QString &path) {
-  return PageAddress(SettingsStore::read(kSection, kKey, kDefault), path);
+  return PageAddress(ChatSettings::webHost(), path);
 }
 
 }  // namespace webhost

@@ -7,10 +7,6 @@
 // optionally with a port, kept in the settings.
 namespace webhost {
 
-inline const QString kSection = QStringLiteral("General");
-inline const QString kKey = QStringLiteral("webhost");
-inline const QString kDefault = QStringLiteral("127.0.0.1");
-
 // http://<host><path>; an invalid URL when the stored host is not a plain
 // host name (with an optional port).
 QUrl PageAddress(const QString &host, const QString &path);

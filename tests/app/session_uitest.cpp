@@ -1,6 +1,7 @@
 #include "app/connectionparts.h"
 #include "app/sessionhandlers.h"
 #include "app/startup.h"
+#include "app/windowregistry.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
 #include "connection/secretstore.h"
@@ -102,9 +103,9 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   server.send(1, 7, latin("<b>Welcome</b>"));
   server.send(1, 10, QByteArray());
   ASSERT_TRUE(server.expectNext(1, 10, latin("Pong")));
-  ASSERT_NE(p.startup.net()->handlers->serverMessageWindow(), nullptr);
+  ASSERT_NE(p.startup.windows()->loadedServerNotice(), nullptr);
   EXPECT_TRUE(
-      p.startup.net()->handlers->serverMessageWindow()->noticeText().contains(QStringLiteral("Welcome")));
+      p.startup.windows()->loadedServerNotice()->noticeText().contains(QStringLiteral("Welcome")));
 
   // The server goes away: logged off, the login window back, and the
   // automatic relogin brings the member back as the same account.
@@ -212,5 +213,5 @@ TEST(Session, ANewerClientNoticeWithoutItsLinkStillLogsInAndAnIgnoredMotdShowsNo
   server.send(1, 2, latin("<b>motd</b>"));
   server.send(1, 4, QByteArray());
   ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
-  EXPECT_EQ(p.startup.net()->handlers->serverMessageWindow(), nullptr);
+  EXPECT_EQ(p.startup.windows()->loadedServerNotice(), nullptr);
 }

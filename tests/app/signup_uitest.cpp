@@ -8,7 +8,8 @@
 #include "connection/secretstore.h"
 #include "foundation/clock.h"
 #include "foundation/settingsstore.h"
-#include "foundation/windows/windows.h"
+#include "app/windowregistry.h"
+#include "connection/windows/accountwindows.h"
 #include "mainwindow/windows/chatmain.h"
 #include "standinserver.h"
 #include "support/temphome.h"
@@ -49,7 +50,7 @@ struct Program {
 
   ChatLogin *login() { return startup.loginWindow(); }
   ChatMain *main() { return startup.mainWindow(); }
-  AccountWindows *accounts() { return startup.net()->accounts.get(); }
+  AccountWindows *accounts() { return startup.windows()->accounts(); }
   Session &session() { return startup.session(); }
 
   static QMessageBox *waitForBox(const QString &title) {
@@ -63,12 +64,13 @@ struct Program {
     });
     return found;
   }
+  // The first window of type T the registry knows that is on screen.
   template <typename T>
-  static T *shownWindow(const char *className) {
+  T *shownWindow() {
     T *found = nullptr;
     waitUntil([&] {
-      for (QWidget *w : Windows::loadedNamed(className))
-        if (w->isVisible()) found = qobject_cast<T *>(w);
+      for (QWidget *w : startup.windows()->loaded())
+        if (w->isVisible() && qobject_cast<T *>(w)) found = qobject_cast<T *>(w);
       return found != nullptr;
     });
     return found;
@@ -102,7 +104,7 @@ TEST(SignUp, NewcomerSignsUpFromTheLoginWindowAndLogsIn) {
   ASSERT_TRUE(member);
   member->button(QMessageBox::No)->click();
 
-  ChatRegister *form = Program::shownWindow<ChatRegister>("ChatRegister");
+  ChatRegister *form = p.shownWindow<ChatRegister>();
   ASSERT_TRUE(form);
   EXPECT_FALSE(form->CmdNext()->isEnabled());
   fill(form, "Erin");
@@ -128,7 +130,7 @@ TEST(SignUp, NewcomerSignsUpFromTheLoginWindowAndLogsIn) {
 
   // The account dialogs from the main window's menu.
   p.main()->item("changepassword")->trigger();
-  QPointer<ChatChangePW> pw = Program::shownWindow<ChatChangePW>("ChatChangePW");
+  QPointer<ChatChangePW> pw = p.shownWindow<ChatChangePW>();
   ASSERT_TRUE(pw);
   EXPECT_TRUE(p.main()->item("changepassword")->isChecked());
   pw->findChild<QLineEdit *>("Text1")->setText("erin-pass");
@@ -139,7 +141,7 @@ TEST(SignUp, NewcomerSignsUpFromTheLoginWindowAndLogsIn) {
   EXPECT_FALSE(p.main()->item("changepassword")->isChecked());
 
   p.main()->item("mnueditemail")->trigger();
-  QPointer<ChatChangeEmail> details = Program::shownWindow<ChatChangeEmail>("ChatChangeEmail");
+  QPointer<ChatChangeEmail> details = p.shownWindow<ChatChangeEmail>();
   ASSERT_TRUE(details);
   EXPECT_EQ(details->findChild<QLineEdit *>("Text1")->text(), "erin@example.org");
   EXPECT_EQ(details->findChild<QLineEdit *>("Text2")->text(), "Erin Example");
@@ -151,7 +153,7 @@ TEST(SignUp, NewcomerSignsUpFromTheLoginWindowAndLogsIn) {
   EXPECT_FALSE(p.main()->item("mnueditemail")->isChecked());
 
   p.main()->item("formatnickname")->trigger();
-  QPointer<ChatFormatNick> format = Program::shownWindow<ChatFormatNick>("ChatFormatNick");
+  QPointer<ChatFormatNick> format = p.shownWindow<ChatFormatNick>();
   ASSERT_TRUE(format);
   format->findChild<QLineEdit *>("Text1")->setText("ERIN");
   format->findChild<QPushButton *>("Command2")->click();
@@ -167,7 +169,7 @@ TEST(SignUp, CancelClosesTheConnectionAndReadiesTheLoginWindow) {
   QMessageBox *member = Program::waitForBox("Aready a Tavemo Member?");
   ASSERT_TRUE(member);
   member->button(QMessageBox::No)->click();
-  QPointer<ChatRegister> form = Program::shownWindow<ChatRegister>("ChatRegister");
+  QPointer<ChatRegister> form = p.shownWindow<ChatRegister>();
   ASSERT_TRUE(form);
   form->findChild<QPushButton *>("Command1")->click();
   EXPECT_TRUE(waitUntil([&] { return !form; }));
@@ -181,5 +183,5 @@ TEST(SignUp, CancelClosesTheConnectionAndReadiesTheLoginWindow) {
   member = Program::waitForBox("Aready a Tavemo Member?");
   ASSERT_TRUE(member);
   member->button(QMessageBox::No)->click();
-  EXPECT_TRUE(Program::shownWindow<ChatRegister>("ChatRegister"));
+  EXPECT_TRUE(p.shownWindow<ChatRegister>());
 }

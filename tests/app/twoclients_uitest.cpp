@@ -3,6 +3,7 @@
 // prepared by the run command's seed helper.
 
 #include "app/connectionparts.h"
+#include "app/windowregistry.h"
 #include "app/sessionhandlers.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/inbuddies.h"
@@ -54,9 +55,10 @@ struct Member {
   Session session;
   MemorySecretStore secrets;
   ChatSettings settings{&session, &log};
-  std::unique_ptr<ChatMain> main;
   std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<ChatLogin> login;
+  std::unique_ptr<WindowRegistry> windows;
+  ChatMain *main = nullptr;
+  ChatLogin *login = nullptr;
 
   QStringList joined;
   QList<in::RoomUsers> users;
@@ -68,11 +70,13 @@ struct Member {
   Member(const QString &nick, std::optional<QString> keyringPassword) : nick(nick) {
     secrets.available = keyringPassword.has_value();
     if (keyringPassword) secrets.secrets.insert(SavedAccountList::secretKey(nick), *keyringPassword);
-    main = std::make_unique<ChatMain>(&session, &settings);
-    settings.LoadSettings();
     net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    login = std::make_unique<ChatLogin>(&session, &settings, &net->connection, &secrets);
-    net->wire(main.get(), login.get());
+    windows = std::make_unique<WindowRegistry>(
+        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
+    main = windows->main();
+    settings.LoadSettings();
+    net->wire(*windows);
+    login = windows->login();
     Dispatcher &d = net->dispatcher;
     d.on<in::RoomJoined>([this](const in::RoomJoined &m) { joined.append(m.text); });
     d.on<in::RoomUsers>([this](const in::RoomUsers &m) { users.append(m); });
@@ -83,8 +87,7 @@ struct Member {
     login->show();
   }
   ~Member() {
-    login.reset();
-    main.reset();
+    windows.reset();
     net.reset();
   }
 
@@ -106,7 +109,7 @@ struct Member {
   bool loggedIn() {
     return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
   }
-  void send(const OutMessage &m) { net->link.SendPacket(m.payload, m.type, m.subtype); }
+  void send(const OutMessage &m) { net->link.SendPacket(m); }
 
   bool sawLine(const QString &room, const QString &from, const QString &text) {
     return waitUntil([&] {

@@ -8,7 +8,6 @@
 #include "foundation/colorscheme.h"
 #include "foundation/settingsstore.h"
 #include "foundation/windows/themecolor.h"
-#include "foundation/windows/windows.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
@@ -34,15 +33,22 @@ struct Rig {
   ClientRig client;
   MemorySecretStore secrets;
   SavedAccountList accounts{&secrets};
-  AccountWindows windows{{&client.connection, &client.session, nullptr, [this] { return &accounts; }}};
+  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; }, {}}};
   QStringList events;
 
   Rig() {
     registerAccountHandlers(client.dispatcher, windows);
-    QObject::connect(&windows, &AccountWindows::menuMarkChanged, [this](const QString &item, bool on) {
-      events << QStringLiteral("%1:%2").arg(item).arg(on);
+    QObject::connect(&windows, &AccountWindows::menuMarkChanged, [this](AccountWindows::Dialog d, bool on) {
+      const char *item = d == AccountWindows::Dialog::ChangePassword ? "changepassword"
+                         : d == AccountWindows::Dialog::FormatNick   ? "formatnickname"
+                                                                     : "mnueditemail";
+      events << QStringLiteral("%1:%2").arg(QLatin1String(item)).arg(on);
     });
-    QObject::connect(&windows, &AccountWindows::loginReset, [this] { events << "loginReset"; });
+    // The session ends the connection when the sign-up is given up.
+    QObject::connect(&windows, &AccountWindows::loginReset, [this] {
+      client.connection.endAttempt();
+      events << "loginReset";
+    });
     QObject::connect(&windows, &AccountWindows::registeredAccountStored,
                      [this](int row) { events << QStringLiteral("stored:%1").arg(row); });
     accounts.load();
@@ -282,13 +288,13 @@ TEST(AccountWindows, RegisteredNickThatIsSavedTakesTheServersSpellingAndIsWritte
 
 TEST(AccountWindows, NoToTheUnknownNickEndsTheConnection) {
   Rig rig;
-  rig.client.connection.setConnectPurpose("normal");
+  rig.client.connection.setConnectPurpose(ConnectPurpose::Login);
   rig.server.send(3, 1, "Ghost;Not registered.");
   QMessageBox *ask = rig.waitForBox("Nickname not registered!");
   ASSERT_TRUE(ask);
   ask->done(QMessageBox::No);
   EXPECT_EQ(rig.client.link.state(), ServerLink::Closed);
-  EXPECT_EQ(rig.client.connection.connectPurpose(), QString());
+  EXPECT_EQ(rig.client.connection.connectPurpose(), ConnectPurpose::None);
   EXPECT_EQ(rig.events, QStringList{"loginReset"});
   EXPECT_FALSE(rig.windows.registerShown());
 }
@@ -343,7 +349,7 @@ TEST(ChatRegisterForm, UnloadedByTheProgramLeavesTheConnectionOpen) {
   QPointer<ChatRegister> form = rig.windows.registerWindow();
   rig.windows.hideRegister();
   EXPECT_TRUE(form && !form->isVisible());
-  Windows::closeAllNamed({"ChatRegister"});
+  form->close();
   EXPECT_TRUE(waitUntil([&] { return !form; }));
   EXPECT_EQ(rig.client.link.state(), ServerLink::Connected);
   EXPECT_TRUE(rig.events.isEmpty());

@@ -53,7 +53,7 @@ struct LoginRig {
   explicit LoginRig(const QString &stored, std::function<void(LoginRig &)> before = {}) {
     SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(), stored);
     if (before) before(*this);
-    login = std::make_unique<ChatLogin>(&session, &settings, nullptr, &secrets);
+    login = std::make_unique<ChatLogin>(&session, &settings, &secrets);
     login->show();
   }
   QStringList names() const {

@@ -52,7 +52,7 @@ TEST(KeepAlive, AnswersEveryPingAndStartsCountingAgain) {
 TEST(KeepAlive, SilentServerTimesOutAtTheFifthTick) {
   ScaledClock fast(0.001);  // one watchdog minute is 60 ms
   LoggedIn c;
-  c.client.connection.setConnectPurpose(QStringLiteral("normal"));
+  c.client.connection.setConnectPurpose(ConnectPurpose::Login);
   ASSERT_TRUE(waitUntil([&] { return c.client.events.contains("pingTimedOut"); }));
   EXPECT_EQ(c.client.events, QStringList{"pingTimedOut"});
   EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
@@ -61,7 +61,7 @@ TEST(KeepAlive, SilentServerTimesOutAtTheFifthTick) {
   EXPECT_TRUE(c.client.session.ReconnectWanted);
   EXPECT_TRUE(c.client.session.AutoReconnectFlag);
   EXPECT_FALSE(c.client.session.LoggedIn);
-  EXPECT_TRUE(c.client.connection.connectPurpose().isEmpty());
+  EXPECT_EQ(c.client.connection.connectPurpose(), ConnectPurpose::None);
   // Nothing was sent after the hello, and the online clock keeps running.
   EXPECT_EQ(c.server.unreadCount(), 0);
   EXPECT_TRUE(c.client.keepAlive.onlineClockRunning());

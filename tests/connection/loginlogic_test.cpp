@@ -10,21 +10,26 @@
 #include <gtest/gtest.h>
 
 using loginbutton::Press;
+using loginbutton::State;
 
-TEST(LoginButton, ThePressFollowsTheCaption) {
+TEST(LoginButton, ThePressAndTheCaptionFollowTheState) {
   const struct {
+    State state;
+    int countdown;
     QString caption;
     Press press;
   } cases[] = {
-      {"&Login", Press::Login},
-      {"&Sign Up Now!!", Press::AskSignUp},
-      {"Cancel", Press::Cancel},
-      {"Auto Reconnect (5)", Press::StopCountdown},
-      {"Auto Reconnect (1)", Press::StopCountdown},
-      {"&login", Press::StopCountdown},
+      {State::Login, 0, "&Login", Press::Login},
+      {State::SignUp, 0, "&Sign Up Now!!", Press::AskSignUp},
+      {State::Cancel, 0, "Cancel", Press::Cancel},
+      {State::Countdown, 5, "Auto Reconnect (5)", Press::StopCountdown},
+      {State::Countdown, 1, "Auto Reconnect (1)", Press::StopCountdown},
   };
-  for (const auto &c : cases) EXPECT_EQ(loginbutton::pressFor(c.caption), c.press) << c.caption.toStdString();
-  EXPECT_EQ(loginbutton::countdownCaption(3), QStringLiteral("Auto Reconnect (3)"));
+  for (const auto &c : cases) {
+    EXPECT_EQ(loginbutton::caption(c.state, c.countdown), c.caption) << c.caption.toStdString();
+    EXPECT_EQ(loginbutton::pressFor(c.state), c.press) << c.caption.toStdString();
+  }
+  EXPECT_EQ(loginbutton::caption(State::Countdown, 3), QStringLiteral("Auto Reconnect (3)"));
 }
 
 TEST(LoginButton, ResetGivesSignUpForThePlaceholderOrNoRow) {
@@ -41,9 +46,9 @@ TEST(LoginButton, ResetGivesSignUpForThePlaceholderOrNoRow) {
       {"", false, "&Sign Up Now!!", "Press to sign up!"},
   };
   for (const auto &c : cases) {
-    const auto face = loginbutton::resetFace(c.name, c.selected);
-    EXPECT_EQ(face.caption, c.caption) << c.name.toStdString();
-    EXPECT_EQ(face.tip, c.tip) << c.name.toStdString();
+    const State state = loginbutton::resetState(c.name, c.selected);
+    EXPECT_EQ(loginbutton::caption(state), c.caption) << c.name.toStdString();
+    EXPECT_EQ(loginbutton::tip(state), c.tip) << c.name.toStdString();
   }
 }
 

@@ -31,7 +31,7 @@ struct NamedLogin {
   explicit NamedLogin(const QString &name) {
     SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
                          name + QChar(2) + QStringLiteral("pw") + QChar(3));
-    login = std::make_unique<ChatLogin>(&session, &settings, nullptr, &secrets);
+    login = std::make_unique<ChatLogin>(&session, &settings, &secrets);
     login->show();
     login->accountList()->setCurrentItem(login->accountList()->topLevelItem(0));
   }

@@ -51,7 +51,7 @@ TEST(Proxy, TunnelsThroughTinyproxyAndLogsIn) {
   server.respond(1, 4, [&](const ServerPacket &) { server.send(1, 4, ""); });
   server.respond(1, 1, [&](const ServerPacket &) { server.send(1, 10, ""); });
   client.dispatcher.setHandler(1, 4, [&](QByteArrayView) -> StepResult {
-    client.link.SendPacket(QByteArrayView("bob:pw"), 1, 1);
+    client.link.SendPacket(OutMessage{1, 1, "bob:pw"});
     return std::nullopt;
   });
   client.connectTo(1);  // the server named here is not used through a proxy

@@ -21,8 +21,8 @@ struct Connected {
   ClientRig client;
   QList<QByteArray> lines;
 
-  explicit Connected(const char *purpose = ServerConnection::kPurposeLogin) {
-    client.connection.setConnectPurpose(QString::fromLatin1(purpose));
+  explicit Connected(ConnectPurpose purpose = ConnectPurpose::Login) {
+    client.connection.setConnectPurpose(purpose);
     client.dispatcher.setHandler(2, 7, [this](QByteArrayView p) -> StepResult {
       lines.append(p.toByteArray());
       if (p == "bad") return Failure{13, QStringLiteral("Type mismatch")};
@@ -51,7 +51,7 @@ TEST(ServerConnection, SendsItsVersionAsHelloAndStartsTheClock) {
 }
 
 TEST(ServerConnection, SignUpOpensTheFormBeforeItsHello) {
-  Connected c(ServerConnection::kPurposeSignUp);
+  Connected c(ConnectPurpose::SignUp);
   EXPECT_TRUE(c.server.expectNext(1, 6, "6.1.0"));
   EXPECT_EQ(c.client.events, QStringList{"signUpStarting"});
 }

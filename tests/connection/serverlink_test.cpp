@@ -1,6 +1,7 @@
 #include "connection/serverlink.h"
 
 #include "connection/floodmeters.h"
+#include "foundation/cp1252.h"
 #include "connection/serverpacket.h"
 #include "support/testhelpers.h"
 
@@ -51,7 +52,7 @@ TEST(ServerLink, ClosedSocketSendsNothing) {
   meters.add(&room);
   link.setFloodMeters(&meters);
   EXPECT_EQ(link.state(), ServerLink::Closed);
-  EXPECT_FALSE(link.SendPacket(QByteArrayView("6.1.0"), 1, 4));
+  EXPECT_FALSE(link.SendPacket(OutMessage{1, 4, "6.1.0"}));
   EXPECT_EQ(room.value(), 0);
 }
 
@@ -60,16 +61,16 @@ TEST(ServerLink, SendWhileConnectingEndsTheAttempt) {
   ServerLink link;
   link.connectTo(QStringLiteral("127.0.0.1"), peer.port());
   ASSERT_EQ(link.state(), ServerLink::Connecting);
-  EXPECT_FALSE(link.SendPacket(QByteArrayView("x"), 1, 4));
+  EXPECT_FALSE(link.SendPacket(OutMessage{1, 4, "x"}));
   EXPECT_EQ(link.state(), ServerLink::Closed);
 }
 
 TEST(ServerLink, FramesGoOutWholeAndCountOnTheMeters) {
   Connected c;
-  EXPECT_TRUE(c.link.SendPacket(QByteArrayView("Get"), 2, 2));
-  EXPECT_TRUE(c.link.SendPacket(QByteArrayView(""), 1, 10));
-  EXPECT_TRUE(c.link.SendPacket(QByteArrayView("bob:1"), 2, 16));  // typing report
-  EXPECT_TRUE(c.link.SendPacket(QStringLiteral("caf\u00e9 \u20ac"), 2, 7));
+  EXPECT_TRUE(c.link.SendPacket(OutMessage{2, 2, "Get"}));
+  EXPECT_TRUE(c.link.SendPacket(OutMessage{1, 10, ""}));
+  EXPECT_TRUE(c.link.SendPacket(OutMessage{2, 16, "bob:1"}));  // typing report
+  EXPECT_TRUE(c.link.SendPacket(OutMessage{2, 7, cp1252::toWire(QStringLiteral("caf\u00e9 \u20ac"))}));
 
   const QByteArray want = *BuildServerPacket("Get", 2, 2) + *BuildServerPacket("", 1, 10) +
                           *BuildServerPacket("bob:1", 2, 16) + *BuildServerPacket("caf\xe9 \x80", 2, 7);
@@ -82,7 +83,7 @@ TEST(ServerLink, PeerCloseShowsClosingUntilClosed) {
   Connected c;
   c.peer.conn->close();
   EXPECT_TRUE(waitUntil([&] { return c.link.state() == ServerLink::Closing; }));
-  EXPECT_FALSE(c.link.SendPacket(QByteArrayView("x"), 1, 4));
+  EXPECT_FALSE(c.link.SendPacket(OutMessage{1, 4, "x"}));
   EXPECT_EQ(c.link.state(), ServerLink::Closed);
   EXPECT_EQ(c.room.value(), 0);
 }
@@ -103,6 +104,6 @@ TEST(ServerLink, RefusedConnectionShowsError) {
 
 TEST(ServerLink, MessageNumbersOutOfRangeAreNotSent) {
   Connected c;
-  EXPECT_FALSE(c.link.SendPacket(QByteArrayView("x"), 70000, 1));
+  EXPECT_FALSE(c.link.SendPacket(OutMessage{70000, 1, "x"}));
   EXPECT_EQ(c.room.value(), 0);
 }

@@ -4,7 +4,9 @@
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows/skinnable.h"
 #include "foundation/windows/themecolor.h"
+#include "foundation/windows/transparency.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -28,11 +30,11 @@
 namespace {
 
 // Another open window that follows the theme.
-class ThemedWindow : public QWidget {
+class ThemedWindow : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   explicit ThemedWindow(ChatSettings *s) : m_settings(s) {}
-  Q_INVOKABLE void DoSkin() { back = ThemeColor(m_settings->colors.FrameColor); }
+  void DoSkin() override { back = ThemeColor(m_settings->colors.FrameColor); }
   QColor back;
 
  private:
@@ -47,6 +49,16 @@ struct Rig {
     player = recorder.get();
     sounds = std::make_unique<EventSounds>(&settings, std::move(recorder));
     config = std::make_unique<ChatConfig>(&settings, sounds.get());
+    // What the window registry does with the settings window's requests;
+    // the settings window is one of the program's windows too.
+    others << config.get();
+    QObject::connect(config.get(), &ChatConfig::allSkinsRequested, [this] {
+      for (QWidget *w : others)
+        if (auto *skinned = dynamic_cast<Skinnable *>(w)) skinned->DoSkin();
+    });
+    QObject::connect(config.get(), &ChatConfig::transparencyAllRequested, [this](bool on, int alpha) {
+      for (QWidget *w : others) SetTransparency(w, on, alpha);
+    });
   }
   ~Rig() {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -74,6 +86,8 @@ struct Rig {
   RecordingSoundPlayer *player = nullptr;
   std::unique_ptr<EventSounds> sounds;
   std::unique_ptr<ChatConfig> config;
+  // The other windows the program has open.
+  QList<QWidget *> others;
 };
 
 }  // namespace
@@ -161,6 +175,7 @@ TEST(ChatConfig, ChangingAColourAndTestingReskinsOpenWindows) {
   Rig rig;
   ThemedWindow other(&rig.settings);
   other.show();
+  rig.others << &other;
   rig.config->ShowConfigPage(1);
   QTest::mouseClick(rig.find<QWidget>("Picture3"), Qt::LeftButton);
   auto *picker = rig.dialog<QColorDialog>("ColorPicker");
@@ -319,6 +334,7 @@ TEST(ChatConfig, TransparencyReachesEveryLoadedWindow) {
   Rig rig;
   QWidget other;
   other.show();
+  rig.others << &other;
   rig.find<QSlider>("Slider2")->setValue(5);
   EXPECT_DOUBLE_EQ(other.windowOpacity(), 1.0);  // off: the slider changes nothing
   rig.find<QCheckBox>("Check12")->click();

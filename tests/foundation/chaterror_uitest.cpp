@@ -21,15 +21,19 @@ class ChatErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Clock::setNowSource([] { return QDateTime(QDate(2026, 1, 2), QTime(14, 5, 9)); });
-    ChatError::bindTo(&log);
+    presenter = std::make_unique<ChatErrorPresenter>(&log);
   }
-  void TearDown() override { Clock::setNowSource({}); }
+  void TearDown() override {
+    presenter.reset();
+    Clock::setNowSource({});
+  }
 
-  ChatError *window() { return ChatError::windowFor(&log); }
+  ChatError *window() { return presenter->window(); }
   QString logText() { return window()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(); }
   QString heading() { return window()->findChild<QLabel *>(QStringLiteral("Label7"))->text(); }
 
   ErrorLog log;
+  std::unique_ptr<ChatErrorPresenter> presenter;
 };
 
 }  // namespace

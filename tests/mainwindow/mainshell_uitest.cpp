@@ -3,13 +3,13 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "foundation/windows/windows.h"
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/maintoolbar.h"
 #include "foundation/windows/safebrowser.h"
 #include "mainwindow/windows/webpagewindow.h"
-#include "pageserver.h"
+#include "support/pageserver.h"
+#include "support/ui/linkrecorder.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
@@ -33,21 +33,12 @@
 
 namespace {
 
-// Records the links the program hands to the desktop instead of opening them.
-class LinkRecorder : public QObject {
-  Q_OBJECT
- public:
-  LinkRecorder() {
-    for (const char *scheme : {"http", "https", "ftp", "mailto"})
-      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-  }
-  ~LinkRecorder() override {
-    for (const char *scheme : {"http", "https", "ftp", "mailto"})
-      QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-  }
-  QList<QUrl> opened;
- public Q_SLOTS:
-  void open(const QUrl &url) { opened.append(url); }
+// The program's other windows, as far as a test hands them to the main window.
+struct FakePeers : PeerWindows {
+  QHash<ToolWindow, QWidget *> windows;
+  QWidget *toolWindow(ToolWindow kind, bool) override { return windows.value(kind); }
+  QWidget *visibleRegistration() override { return nullptr; }
+  QWidget *loginWindow() override { return nullptr; }
 };
 
 class MainShell : public ::testing::Test {
@@ -278,12 +269,10 @@ TEST_F(MainShell, MinimisingHidesToTheTrayWithThePictureOfTheLoginState) {
 }
 
 TEST_F(MainShell, ToolbarButtonsSendAndFollowTheirState) {
-  QList<OutMessage> sent;
+  RecordingSender sender;
+  const QList<OutMessage> &sent = sender.sent;
   ChatMain main(&session);
-  main.setSender([&](const OutMessage &m) {
-    sent.append(m);
-    return true;
-  });
+  main.setSender(&sender);
   auto *toolbar = main.findChild<MainToolbar *>();
   toolbar->button(4)->click();
   main.ShowAwayState(true);
@@ -302,7 +291,9 @@ TEST_F(MainShell, ToolbarButtonsSendAndFollowTheirState) {
 
   // The room list button is pressed while its window is open.
   QWidget rooms;
-  main.setToolWindowFactory(QStringLiteral("findchat"), [&rooms] { return &rooms; });
+  FakePeers peers;
+  peers.windows.insert(ToolWindow::RoomList, &rooms);
+  main.setPeers(&peers);
   toolbar->button(3)->click();
   EXPECT_TRUE(rooms.isVisible());
   EXPECT_EQ(toolbar->buttonValue(3), 1);
@@ -338,77 +329,6 @@ TEST_F(MainShell, AdsPaneOpensNewLinksOutsideAndShowsOthersInside) {
   EXPECT_EQ(links.opened.size(), 1);
 }
 
-TEST_F(MainShell, HelpAndNewsShowTheirPageFromTheWebHost) {
-  LinkRecorder links;
-  PageServer web;
-  web.setPage(QStringLiteral("/help/"), "<h1>Help page</h1><img src='/logo.png'><a href='topic.html'>t</a>");
-  web.setPage(QStringLiteral("/news/"), "<h1>News page</h1>");
-  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"), web.host());
-  ChatMain main(&session);
-  struct Case {
-    const char *item;
-    const char *className;
-    const char *title;
-    const char *text;
-    const char *path;
-  };
-  const Case cases[] = {{"helptopics", "ChatHelp", "Tavemo Help Topics.", "Help page", "/help/"},
-                        {"tavemonews", "ChatNews", "Tavemo News.", "News page", "/news/"}};
-  for (const Case &c : cases) {
-    item(main, c.item)->trigger();
-    auto *window = qobject_cast<WebPageWindow *>(Windows::loadedNamed(c.className).value(0));
-    ASSERT_NE(window, nullptr) << c.item;
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QLatin1String(c.title));
-    EXPECT_TRUE(item(main, c.item)->isChecked());
-    EXPECT_TRUE(waitUntil([&] { return window->view()->toPlainText().contains(QLatin1String(c.text)); }))
-        << c.item;
-    EXPECT_EQ(web.requests().last(), QLatin1String(c.path));
-    QPointer<WebPageWindow> guard(window);
-    window->findChild<QAbstractButton *>(QStringLiteral("Command1"))->click();
-    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
-    EXPECT_FALSE(item(main, c.item)->isChecked());
-  }
-  // The page's picture was never fetched.
-  EXPECT_EQ(web.requests(), (QStringList{"/help/", "/news/"}));
-}
-
-TEST_F(MainShell, HelpWindowComesBackWhereItWasClosed) {
-  ChatMain main(&session);
-  item(main, "helptopics")->trigger();
-  QWidget *help = Windows::loadedNamed("ChatHelp").value(0);
-  ASSERT_NE(help, nullptr);
-  help->resize(420, 330);
-  help->move(60, 45);
-  help->close();
-  item(main, "helptopics")->trigger();
-  help = Windows::loadedNamed("ChatHelp").value(0);
-  ASSERT_NE(help, nullptr);
-  EXPECT_EQ(help->size(), QSize(420, 330));
-  EXPECT_EQ(help->pos(), QPoint(60, 45));
-}
-
-TEST_F(MainShell, AboutOpensAndClosesFromItsItem) {
-  ChatMain main(&session);
-  item(main, "abouttavemo")->trigger();
-  QWidget *about = Windows::loadedNamed("ChatAbout").value(0);
-  ASSERT_NE(about, nullptr);
-  EXPECT_TRUE(about->isVisible());
-  EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tavemo Chat Service."));
-  EXPECT_TRUE(about->findChild<QLabel *>(QStringLiteral("Label1"))
-                  ->text()
-                  .startsWith(QStringLiteral("Tavemo Chat v")));
-  EXPECT_TRUE(item(main, "abouttavemo")->isChecked());
-  QPointer<QWidget> guard(about);
-  item(main, "abouttavemo")->trigger();
-  EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
-  EXPECT_FALSE(item(main, "abouttavemo")->isChecked());
-  // Its own close also clears the mark.
-  item(main, "abouttavemo")->trigger();
-  Windows::loadedNamed("ChatAbout").value(0)->close();
-  EXPECT_FALSE(item(main, "abouttavemo")->isChecked());
-}
-
 TEST_F(MainShell, CtrlCCopiesInTheAdsPaneAndOpensTheSettingsElsewhere) {
   ChatMain main(&session);
   QSignalSpy config(&main, &ChatMain::configRequested);
@@ -428,7 +348,6 @@ TEST_F(MainShell, CtrlCCopiesInTheAdsPaneAndOpensTheSettingsElsewhere) {
   EXPECT_EQ(config.count(), 1);
 }
 
-#include "mainshell_uitest.moc"
 
 TEST(ChatAbout, VersionLineHasTwoSpacesBeforeTheBuild) {
   EXPECT_EQ(ChatAbout::VersionLine(6, 1, 0), QStringLiteral("Tavemo Chat v6.1  Build: 6.1.0"));

@@ -80,7 +80,9 @@ TEST(OutsideText, StatusPanelsShowServerTextAsTyped) {
   main.ShowScore(kNick);
   EXPECT_TRUE(main.onlinePanel().endsWith(kNick));
   EXPECT_TRUE(main.scorePanel().endsWith(kNick));
-  for (QLabel *label : main.findChildren<QLabel *>())
-    if (label->text().contains(kNick))
+  for (QLabel *label : main.findChildren<QLabel *>()) {
+    if (label->text().contains(kNick)) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+  }
 }

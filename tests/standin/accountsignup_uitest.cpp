@@ -50,7 +50,7 @@ class AccountsAgainstStandin : public ::testing::Test {
     });
   }
 
-  void send(const OutMessage &m) { client.link.SendPacket(m.payload, m.type, m.subtype); }
+  void send(const OutMessage &m) { client.link.SendPacket(m); }
 
   // Logs in with a saved account, as the login button would.
   bool logIn(int row) {
@@ -58,7 +58,7 @@ class AccountsAgainstStandin : public ::testing::Test {
     client.session.MyNick = account.name;
     password = account.password;
     signedOn = false;
-    client.connection.setConnectPurpose(QString::fromLatin1(ServerConnection::kPurposeLogin));
+    client.connection.setConnectPurpose(ConnectPurpose::Login);
     client.connectTo(server->port());
     return waitUntil([this] { return signedOn; });
   }
@@ -81,7 +81,7 @@ class AccountsAgainstStandin : public ::testing::Test {
   ClientRig client;
   MemorySecretStore secrets;
   SavedAccountList accounts{&secrets};
-  AccountWindows windows{{&client.connection, &client.session, nullptr, [this] { return &accounts; }, {}}};
+  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; }, {}}};
   QString password;
   int confirmed = 0;
   bool signedOn = false;
@@ -90,7 +90,7 @@ class AccountsAgainstStandin : public ::testing::Test {
 }  // namespace
 
 TEST_F(AccountsAgainstStandin, NewcomerSignsUpAndLogsInWithTheNewAccount) {
-  client.connection.setConnectPurpose(QString::fromLatin1(ServerConnection::kPurposeSignUp));
+  client.connection.setConnectPurpose(ConnectPurpose::SignUp);
   client.connectTo(server->port());
   ASSERT_TRUE(waitUntil([&] { return windows.registerShown(); }));
   ChatRegister *form = windows.registerWindow();

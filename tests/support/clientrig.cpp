@@ -5,7 +5,7 @@
 ClientRig::ClientRig() {
   session.PacketTag = 20;
   connection.setSettingsProvider([this] { return settings; });
-  connection.setConnectPurpose(QString::fromLatin1(ServerConnection::kPurposeLogin));
+  connection.setConnectPurpose(ConnectPurpose::Login);
   keepAlive.registerWith(dispatcher);
   auto record = [this](const QString &e) { events.append(e); };
   QObject::connect(&connection, &ServerConnection::signUpStarting, [=] { record("signUpStarting"); });

@@ -2,6 +2,7 @@
 // has no saved account yet, gives it the first ones. Used by the run command.
 
 #include "connection/savedaccounts.h"
+#include "foundation/chatsettings.h"
 #include "foundation/settingsstore.h"
 
 #include <QCommandLineParser>
@@ -58,9 +59,8 @@ int main(int argc, char **argv) {
   // The settings code finds the store and the folder keys through this variable.
   qputenv("TAVEMO_HOME", QDir(home).absolutePath().toLocal8Bit());
 
-  const QString general = QStringLiteral("General");
-  QList<SettingsStore::Entry> entries{{general, QStringLiteral("serverhost"), parser.value(hostOption)},
-                                      {general, QStringLiteral("serverport"), QString::number(port)}};
+  QList<SettingsStore::Entry> entries =
+      ChatSettings::serverEntries(parser.value(hostOption), QString::number(port));
   const QString users = QStringLiteral("Users");
   if (!rows.isEmpty() && !SettingsStore::contains(users, SavedAccountList::storeKey()))
     entries.append({users, SavedAccountList::storeKey(), savedaccounts::encode(rows)});

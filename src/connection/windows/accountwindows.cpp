@@ -6,17 +6,10 @@
 #include "connection/windows/chatregister.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
-#include "connection/serverconnection.h"
-#include "connection/serverlink.h"
+#include "connection/sender.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
-
-namespace {
-const QString kChangePassword = QStringLiteral("changepassword");
-const QString kFormatNick = QStringLiteral("formatnickname");
-const QString kEditDetails = QStringLiteral("mnueditemail");
-}  // namespace
 
 AccountWindows::AccountWindows(Context context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {}
@@ -32,17 +25,12 @@ AccountWindows::~AccountWindows() {
   }
 }
 
-namespace {
-ServerLink *linkOf(const AccountWindows::Context &c) {
-  return c.connection ? c.connection->link() : nullptr;
-}
-}  // namespace
-
 ChatChangePW *AccountWindows::createChangePassword() {
   if (!m_changePw) {
-    m_changePw = new ChatChangePW(linkOf(m_context), m_context.settings);
+    m_changePw = new ChatChangePW(m_context.sender, m_context.settings);
+    Q_EMIT windowCreated(m_changePw);
     connect(m_changePw, &ChatChangePW::closed, this,
-            [this] { Q_EMIT menuMarkChanged(kChangePassword, false); });
+            [this] { Q_EMIT menuMarkChanged(Dialog::ChangePassword, false); });
   }
   return m_changePw;
 }
@@ -50,9 +38,10 @@ ChatChangePW *AccountWindows::createChangePassword() {
 ChatFormatNick *AccountWindows::createFormatNick() {
   if (!m_formatNick) {
     m_formatNick =
-        new ChatFormatNick(m_context.session, linkOf(m_context), m_context.accounts, m_context.settings);
+        new ChatFormatNick(m_context.session, m_context.sender, m_context.accounts, m_context.settings);
+    Q_EMIT windowCreated(m_formatNick);
     connect(m_formatNick, &ChatFormatNick::closed, this,
-            [this] { Q_EMIT menuMarkChanged(kFormatNick, false); });
+            [this] { Q_EMIT menuMarkChanged(Dialog::FormatNick, false); });
   }
   return m_formatNick;
 }
@@ -63,7 +52,7 @@ void AccountWindows::changepassword() {
     return;
   }
   createChangePassword()->show();
-  Q_EMIT menuMarkChanged(kChangePassword, true);
+  Q_EMIT menuMarkChanged(Dialog::ChangePassword, true);
 }
 
 void AccountWindows::formatnickname() {
@@ -79,7 +68,7 @@ void AccountWindows::ShowFormatNick() {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
-  Q_EMIT menuMarkChanged(kFormatNick, true);
+  Q_EMIT menuMarkChanged(Dialog::FormatNick, true);
 }
 
 void AccountWindows::mnueditemail() {
@@ -88,16 +77,17 @@ void AccountWindows::mnueditemail() {
     return;
   }
   const OutMessage m = out::AccountGetDetails();
-  if (ServerLink *link = linkOf(m_context)) link->SendPacket(m.payload, m.type, m.subtype);
-  Q_EMIT menuMarkChanged(kEditDetails, true);
+  if (m_context.sender) m_context.sender->SendPacket(m);
+  Q_EMIT menuMarkChanged(Dialog::Details, true);
 }
 
 void AccountWindows::ShowAccountDetails(const QString &email, const QString &realName,
                                         const QString &website) {
   if (!m_details) {
-    m_details = new ChatChangeEmail(linkOf(m_context), m_context.settings);
+    m_details = new ChatChangeEmail(m_context.sender, m_context.settings);
+    Q_EMIT windowCreated(m_details);
     connect(m_details, &ChatChangeEmail::closed, this,
-            [this] { Q_EMIT menuMarkChanged(kEditDetails, false); });
+            [this] { Q_EMIT menuMarkChanged(Dialog::Details, false); });
   }
   m_details->ShowAccountDetails(email, realName, website);
 }
@@ -105,12 +95,13 @@ void AccountWindows::ShowAccountDetails(const QString &email, const QString &rea
 void AccountWindows::AccountDetailsSaved(const QString &text) {
   ShowSuccess(text);
   if (m_details) m_details->close();
-  Q_EMIT menuMarkChanged(kEditDetails, false);
+  Q_EMIT menuMarkChanged(Dialog::Details, false);
 }
 
 ChatRegister *AccountWindows::loadRegister() {
   if (!m_register) {
-    m_register = new ChatRegister(linkOf(m_context), m_context.settings);
+    m_register = new ChatRegister(m_context.sender, m_context.settings);
+    Q_EMIT windowCreated(m_register);
     connect(m_register, &ChatRegister::cancelled, this, &AccountWindows::endSignUp);
   }
   return m_register;
@@ -137,8 +128,6 @@ bool AccountWindows::registerShown() const {
 }
 
 void AccountWindows::endSignUp() {
-  if (ServerLink *link = linkOf(m_context)) link->close();
-  if (m_context.connection) m_context.connection->setConnectPurpose(QString());
   Q_EMIT loginReset();
 }
 

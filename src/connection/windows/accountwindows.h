@@ -15,7 +15,7 @@
 class ChatSettings;
 
 class SavedAccountList;
-class ServerConnection;
+class Sender;
 class Session;
 
 // The account windows of one run (password change, account details, nick
@@ -26,7 +26,7 @@ class AccountWindows : public QObject, public AccountReplies {
   Q_OBJECT
  public:
   struct Context {
-    ServerConnection *connection = nullptr;
+    Sender *sender = nullptr;
     Session *session = nullptr;
     ChatSettings *settings = nullptr;  // may be null: first-run theme
     // The login window's saved accounts, loaded first when they are not.
@@ -36,6 +36,9 @@ class AccountWindows : public QObject, public AccountReplies {
     // registeredAccountStored tells the row.
     std::function<void(const QString &nick, const QString &password)> storeRegisteredAccount;
   };
+
+  // The dialogs whose main-window item carries a check mark.
+  enum class Dialog { ChangePassword, FormatNick, Details };
 
   explicit AccountWindows(Context context, QObject *parent = nullptr);
   ~AccountWindows() override;
@@ -76,15 +79,17 @@ class AccountWindows : public QObject, public AccountReplies {
   void RegisterSucceeded(const QString &message, const std::optional<Credentials> &credentials) override;
 
  Q_SIGNALS:
-  // "changepassword", "formatnickname" or "mnueditemail" and its new mark.
-  void menuMarkChanged(const QString &item, bool checked);
+  // A dialog opened or closed: its item's new check mark.
+  void menuMarkChanged(AccountWindows::Dialog dialog, bool checked);
   // The sign-up was given up (form cancelled, or "No" to the unknown nick):
-  // the connection is closed; the login button and account list are to be
-  // reset and enabled.
+  // the session is to end the connection, and the login button and account
+  // list are to be reset and enabled.
   void loginReset();
   // A registered account is in the saved accounts at `row`: the login window
   // selects it and its button reads "&Login".
   void registeredAccountStored(int row);
+  // A dialog or the form was made; it joins the program's windows.
+  void windowCreated(QWidget *window);
 
  private:
   ChatRegister *loadRegister();

@@ -2,7 +2,7 @@
 
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
-#include "connection/serverlink.h"
+#include "connection/sender.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChatChangeEmail::ChatChangeEmail(ServerLink *link, ChatSettings *settings, QWidget *parent)
-    : QWidget(parent), m_link(link), m_settings(settings) {
+ChatChangeEmail::ChatChangeEmail(Sender *sender, ChatSettings *settings, QWidget *parent)
+    : QWidget(parent), m_sender(sender), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Update User Information.."));
   if (m_settings) ApplyTransparency(this, *m_settings);
@@ -101,7 +101,7 @@ void ChatChangeEmail::DoSkin() {
 
 void ChatChangeEmail::change() {
   const OutMessage m = out::AccountUpdateDetails(m_email->text(), m_name->text(), m_website->text());
-  if (m_link) m_link->SendPacket(m.payload, m.type, m.subtype);
+  if (m_sender) m_sender->SendPacket(m);
 }
 
 void ChatChangeEmail::closeEvent(QCloseEvent *event) {

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class ChatSettings;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
+class Sender;
 
 // "Update User Information..": the e-mail address, real name and website
 // the server holds for the member. The server's details open it; "Change"
 // sends the edited ones and the window stays until the server confirms.
 // Deletes itself on close.
-class ChatChangeEmail : public QWidget {
+class ChatChangeEmail : public QWidget, public Skinnable {
   Q_OBJECT
  public:
-  explicit ChatChangeEmail(ServerLink *link, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  explicit ChatChangeEmail(Sender *sender, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
 
   // Shows the window with the server's values.
   void ShowAccountDetails(const QString &email, const QString &realName, const QString &website);
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
 
  Q_SIGNALS:
   void closed();
@@ -30,7 +32,7 @@ class ChatChangeEmail : public QWidget {
  private:
   void change();
 
-  QPointer<ServerLink> m_link;
+  Sender *m_sender;
   ChatSettings *m_settings;
   QLineEdit *m_email = nullptr;
   QLineEdit *m_name = nullptr;

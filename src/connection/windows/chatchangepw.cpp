@@ -2,7 +2,7 @@
 
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
-#include "connection/serverlink.h"
+#include "connection/sender.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 
@@ -28,8 +28,8 @@ QLineEdit *passwordBox(QWidget *parent, const char *name) {
 
 }  // namespace
 
-ChatChangePW::ChatChangePW(ServerLink *link, ChatSettings *settings, QWidget *parent)
-    : QWidget(parent), m_link(link), m_settings(settings) {
+ChatChangePW::ChatChangePW(Sender *sender, ChatSettings *settings, QWidget *parent)
+    : QWidget(parent), m_sender(sender), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Change Password."));
   if (m_settings) ApplyTransparency(this, *m_settings);
@@ -103,7 +103,7 @@ void ChatChangePW::change() {
     return;
   }
   const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());
-  if (m_link) m_link->SendPacket(m.payload, m.type, m.subtype);
+  if (m_sender) m_sender->SendPacket(m);
   close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,17 +9,17 @@ class ChatSettings;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
+class Sender;
 
 // "Change Password.": the current and a new password go to the server,
 // which answers with the stored password later; this window waits for
 // nothing and closes once the message is sent. Deletes itself on close.
-class ChatChangePW : public QWidget {
+class ChatChangePW : public QWidget, public Skinnable {
   Q_OBJECT
  public:
-  explicit ChatChangePW(ServerLink *link, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  explicit ChatChangePW(Sender *sender, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
 
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
 
  Q_SIGNALS:
   // The window closed, whoever closed it: the menu's check mark goes.
@@ -29,7 +31,7 @@ class ChatChangePW : public QWidget {
  private:
   void change();
 
-  QPointer<ServerLink> m_link;
+  Sender *m_sender;
   ChatSettings *m_settings;
   QLineEdit *m_old = nullptr;
   QLineEdit *m_new = nullptr;

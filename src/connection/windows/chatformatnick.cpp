@@ -3,7 +3,7 @@
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
-#include "connection/serverlink.h"
+#include "connection/sender.h"
 #include "foundation/session.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChatFormatNick::ChatFormatNick(Session *session, ServerLink *link, AccountsSource accounts,
+ChatFormatNick::ChatFormatNick(Session *session, Sender *sender, AccountsSource accounts,
                                ChatSettings *settings, QWidget *parent)
     : QWidget(parent),
       m_session(session),
-      m_link(link),
+      m_sender(sender),
       m_accounts(std::move(accounts)),
       m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -91,7 +91,7 @@ void ChatFormatNick::DoSkin() {
 void ChatFormatNick::format() {
   const QString spelling = m_nick->text();
   const OutMessage m = out::AccountFormatNick(spelling);
-  if (m_link) m_link->SendPacket(m.payload, m.type, m.subtype);
+  if (m_sender) m_sender->SendPacket(m);
   if (m_session) m_session->MyNick = spelling;
   if (SavedAccountList *accounts = m_accounts ? m_accounts() : nullptr) {
     const int row = accounts->find(spelling);

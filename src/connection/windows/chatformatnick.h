@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,22 +11,22 @@ class ChatSettings;
 class QLineEdit;
 class QPushButton;
 class SavedAccountList;
-class ServerLink;
+class Sender;
 class Session;
 
 // "Edit My Nickname..": the member re-spells the own nick in other letter
 // case. The new spelling counts at once, here and in the saved accounts,
 // without waiting for the server. Deletes itself on close.
-class ChatFormatNick : public QWidget {
+class ChatFormatNick : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   // The saved accounts, loaded when they are not; may give null.
   using AccountsSource = std::function<SavedAccountList *()>;
 
-  ChatFormatNick(Session *session, ServerLink *link, AccountsSource accounts,
+  ChatFormatNick(Session *session, Sender *sender, AccountsSource accounts,
                  ChatSettings *settings = nullptr, QWidget *parent = nullptr);
 
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
 
  Q_SIGNALS:
   void closed();
@@ -36,7 +38,7 @@ class ChatFormatNick : public QWidget {
   void format();
 
   Session *m_session;
-  QPointer<ServerLink> m_link;
+  Sender *m_sender;
   AccountsSource m_accounts;
   ChatSettings *m_settings;
   QLineEdit *m_nick = nullptr;

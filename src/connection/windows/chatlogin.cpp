@@ -4,7 +4,6 @@
 #include "connection/windows/chatnewuser.h"
 #include "connection/loginbutton.h"
 #include "connection/newaccountrules.h"
-#include "connection/serverconnection.h"
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
@@ -12,7 +11,6 @@
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
-#include "foundation/windows/windows.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -34,8 +32,6 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-const QString kHomepageKey = QStringLiteral("homepage");
-const QString kHomepageDefault = QStringLiteral("https://www.tavemo.net/");
 
 // Picture 1 (a saved account) and picture 3 (the placeholder).
 QIcon rowPicture(bool account) {
@@ -57,13 +53,8 @@ QIcon rowPicture(bool account) {
 
 }  // namespace
 
-ChatLogin::ChatLogin(Session *session, ChatSettings *settings, ServerConnection *connection,
-                     SecretStore *secrets, QWidget *parent)
-    : QWidget(parent),
-      m_session(session),
-      m_settings(settings),
-      m_connection(connection),
-      m_accounts(secrets) {
+ChatLogin::ChatLogin(Session *session, ChatSettings *settings, SecretStore *secrets, QWidget *parent)
+    : QWidget(parent), m_session(session), m_settings(settings), m_accounts(secrets) {
   setObjectName(QStringLiteral("ChatLogin"));
   setWindowTitle(QStringLiteral("Tavemo Chat Login."));
   buildWindow();
@@ -72,13 +63,11 @@ ChatLogin::ChatLogin(Session *session, ChatSettings *settings, ServerConnection 
   connect(&m_accounts, &SavedAccountList::rowsChanged, this, &ChatLogin::fillList);
   connect(&m_accounts, &SavedAccountList::passwordLookupDone, this, &ChatLogin::passwordLookupDone);
   connect(&m_countdown, &ReconnectCountdown::step, this,
-          [this](int n) { setCaption(loginbutton::countdownCaption(n)); });
+          [this](int n) { setButton(loginbutton::State::Countdown, n); });
   connect(&m_countdown, &ReconnectCountdown::finished, this, &ChatLogin::countdownFinished);
-  if (m_connection)
-    connect(m_connection->link(), &ServerLink::stateChanged, this, &ChatLogin::updateStateText);
   if (m_settings) {
-    connect(m_settings, &ChatSettings::checkChanged, this, [this](const QString &key, int) {
-      if (key == QLatin1String("autoreconnect")) scheduleReconnectCheck();
+    connect(m_settings, &ChatSettings::checkChanged, this, [this](ChatSettings::Check check, int) {
+      if (check == ChatSettings::Check::autoreconnect) scheduleReconnectCheck();
     });
   }
   Load();
@@ -111,7 +100,7 @@ void ChatLogin::buildWindow() {
   layout->addLayout(status);
 
   auto *buttons = new QHBoxLayout;
-  m_login = new QPushButton(loginbutton::kLogin, this);
+  m_login = new QPushButton(loginbutton::caption(m_button), this);
   m_login->setObjectName(QStringLiteral("XPButton4"));
   m_login->setDefault(true);
   m_settingsButton = new QPushButton(QStringLiteral("Edit &Settings.."), this);
@@ -164,7 +153,7 @@ void ChatLogin::Load() {
   m_countdown.stop();
   m_reconnectOn = false;
   m_waitingForKeyring.clear();
-  setCaption(loginbutton::kLogin);
+  setButton(loginbutton::State::Login);
   m_list->setEnabled(true);
   m_login->setEnabled(true);
   resize(7016 / kTwipsPerPixel, 4056 / kTwipsPerPixel);
@@ -176,7 +165,7 @@ void ChatLogin::Load() {
     fillList();
   }
   selectRow(0);
-  if (m_accounts.count() < 2) m_login->setText(loginbutton::kSignUp);
+  if (m_accounts.count() < 2) setButton(loginbutton::State::SignUp, 0, false);
   updateButtonEnabled();
   updateStateText();
   QTimer::singleShot(Clock::interval(1), this, &ChatLogin::autoLoginStep);
@@ -229,17 +218,19 @@ QString ChatLogin::caption() const {
   return m_login->text();
 }
 
-void ChatLogin::setCaption(const QString &caption, const QString &tip) {
-  m_login->setText(caption);
-  if (!tip.isEmpty()) m_login->setToolTip(tip);
+void ChatLogin::setButton(loginbutton::State state, int countdown, bool withTip) {
+  m_button = state;
+  m_login->setText(loginbutton::caption(state, countdown));
+  const QString tip = loginbutton::tip(state);
+  if (withTip && !tip.isEmpty()) m_login->setToolTip(tip);
   updateButtonEnabled();
 }
 
 void ChatLogin::updateButtonEnabled() {
   // Nothing to log in with, nothing to sign up from: only a running
   // attempt or countdown may still be pressed.
-  const QString c = m_login->text();
-  if (selectedRow() < 0 && (c == loginbutton::kLogin || c == loginbutton::kSignUp))
+  using loginbutton::State;
+  if (selectedRow() < 0 && (m_button == State::Login || m_button == State::SignUp))
     m_login->setEnabled(false);
   else if (selectedRow() >= 0)
     m_login->setEnabled(true);
@@ -247,9 +238,7 @@ void ChatLogin::updateButtonEnabled() {
 
 void ChatLogin::ResetLoginButton() {
   const auto account = selectedAccount();
-  const loginbutton::Face face =
-      loginbutton::resetFace(account ? account->name : QString(), account.has_value());
-  setCaption(face.caption, face.tip);
+  setButton(loginbutton::resetState(account ? account->name : QString(), account.has_value()));
 }
 
 void ChatLogin::EnableLoginControls() {
@@ -270,7 +259,7 @@ void ChatLogin::SelectAccountAndLogin(const QString &nick) {
 }
 
 void ChatLogin::loginButtonClicked() {
-  switch (loginbutton::pressFor(caption())) {
+  switch (loginbutton::pressFor(m_button)) {
     case loginbutton::Press::AskSignUp:
       askSignUp();
       return;
@@ -298,10 +287,8 @@ void ChatLogin::askSignUp() {
   connect(box, &QMessageBox::finished, this, [this, box] {
     const auto answer = box->standardButton(box->clickedButton());
     if (answer == QMessageBox::No) {
-      if (m_connection)
-        m_connection->setConnectPurpose(QString::fromLatin1(ServerConnection::kPurposeSignUp));
-      Q_EMIT connectRequested();
-      setCaption(loginbutton::kCancel);
+      Q_EMIT connectRequested(ConnectPurpose::SignUp);
+      setButton(loginbutton::State::Cancel);
       m_list->setEnabled(false);
     } else if (answer == QMessageBox::Yes) {
       showNewUser();
@@ -324,7 +311,7 @@ void ChatLogin::startLogin() {
     if (m_accounts.passwordPending(row)) {
       // The keyring has not answered yet: the attempt waits for it.
       m_waitingForKeyring = account->name.toLower();
-      setCaption(loginbutton::kCancel);
+      setButton(loginbutton::State::Cancel);
       m_list->setEnabled(false);
       return;
     }
@@ -335,16 +322,15 @@ void ChatLogin::startLogin() {
 }
 
 void ChatLogin::proceedLogin() {
-  if (m_connection) m_connection->setConnectPurpose(QString::fromLatin1(ServerConnection::kPurposeLogin));
-  Q_EMIT connectRequested();
-  setCaption(loginbutton::kCancel);
+  Q_EMIT connectRequested(ConnectPurpose::Login);
+  setButton(loginbutton::State::Cancel);
   m_list->setEnabled(false);
 }
 
 void ChatLogin::passwordLookupDone(const QString &name) {
   if (m_waitingForKeyring.isEmpty() || m_waitingForKeyring != name.toLower()) return;
   m_waitingForKeyring.clear();
-  if (caption() != loginbutton::kCancel) return;
+  if (m_button != loginbutton::State::Cancel) return;
   const auto account = selectedAccount();
   if (!account || account->name.toLower() != name.toLower()) return;
   if (!account->password.isEmpty()) {
@@ -374,7 +360,7 @@ void ChatLogin::askPassword(const QString &name) {
     const QString typed = prompt->textValue();
     if (result != QDialog::Accepted || typed.isEmpty()) return;
     const int row = m_accounts.find(name);
-    if (row < 0 || caption() != loginbutton::kLogin) return;
+    if (row < 0 || m_button != loginbutton::State::Login) return;
     m_accounts.update(row, m_accounts.rows().at(row).name, typed);
     selectRow(row);
     proceedLogin();
@@ -384,12 +370,9 @@ void ChatLogin::askPassword(const QString &name) {
 
 void ChatLogin::cancelAttempt() {
   m_waitingForKeyring.clear();
-  if (m_connection) {
-    m_connection->link()->close();
-    m_connection->setConnectPurpose(QString());
-  }
+  // The session ends the connection and closes the sign-up form.
+  Q_EMIT cancelRequested();
   m_list->setEnabled(true);
-  Windows::closeAllNamed({"ChatRegister"});
   ResetLoginButton();
 }
 
@@ -406,8 +389,7 @@ void ChatLogin::autoLoginStep() {
   const int row = m_accounts.find(m_session->MyNick);
   if (row < 0) return;
   selectRow(row);
-  const int state = m_connection ? m_connection->link()->state() : ServerLink::Closed;
-  if (m_session->AutoLoginPending && state == ServerLink::Closed && caption() == loginbutton::kLogin)
+  if (m_session->AutoLoginPending && m_linkState == ServerLink::Closed && m_button == loginbutton::State::Login)
     loginButtonClicked();
 }
 
@@ -424,7 +406,7 @@ void ChatLogin::stopReconnectCheck() {
 void ChatLogin::restartReconnect() {
   const auto account = selectedAccount();
   if (account && savedaccounts::isPlaceholder(account->name)) return;
-  setCaption(loginbutton::kLogin);
+  setButton(loginbutton::State::Login);
   startReconnectCheck();
 }
 
@@ -437,8 +419,7 @@ void ChatLogin::reconnectCheck() {
   const bool allowed = m_settings ? m_settings->autoreconnect == 1 : false;
   // Waits, switched on, until both switches allow it.
   if (!m_session->AutoReconnectFlag || !allowed) return;
-  const int state = m_connection ? m_connection->link()->state() : ServerLink::Closed;
-  if (!m_session->ReconnectWanted || state == ServerLink::Connected || m_session->MyNick.isEmpty()) {
+  if (!m_session->ReconnectWanted || m_linkState == ServerLink::Connected || m_session->MyNick.isEmpty()) {
     m_reconnectOn = false;
     return;
   }
@@ -449,7 +430,7 @@ void ChatLogin::reconnectCheck() {
   }
   selectRow(row);
   m_list->setEnabled(false);
-  if (caption() != loginbutton::kLogin) {
+  if (m_button != loginbutton::State::Login) {
     m_reconnectOn = false;
     return;
   }
@@ -459,18 +440,22 @@ void ChatLogin::reconnectCheck() {
 void ChatLogin::countdownFinished() {
   if (!m_reconnectOn) return;
   m_reconnectOn = false;
-  setCaption(loginbutton::kLogin);
+  setButton(loginbutton::State::Login);
   loginButtonClicked();
 }
 
+void ChatLogin::ShowLinkState(int state) {
+  m_linkState = state;
+  updateStateText();
+}
+
 void ChatLogin::updateStateText() {
-  const int state = m_connection ? m_connection->link()->state() : ServerLink::Closed;
-  const QString text = loginbutton::stateText(state);
+  const QString text = loginbutton::stateText(m_linkState);
   if (m_state->text() != text) m_state->setText(text);
 }
 
 void ChatLogin::openHomepage() {
-  const QUrl page(SettingsStore::read(QStringLiteral("General"), kHomepageKey, kHomepageDefault));
+  const QUrl page(ChatSettings::homePage());
   if (IsWebAddress(page))
     QDesktopServices::openUrl(page);
 }
@@ -500,10 +485,11 @@ void ChatLogin::removeSelected() {
 void ChatLogin::showNewUser(const QString &name) {
   if (!m_newUser) {
     m_newUser = new ChatNewUser(&m_accounts, this);
+    Q_EMIT windowCreated(m_newUser);
     connect(m_newUser, &ChatNewUser::accountAdded, this, [this](int row) {
       selectRow(row);
       if (m_list->isEnabled()) m_list->setFocus();
-      setCaption(loginbutton::kLogin);
+      setButton(loginbutton::State::Login);
     });
   }
   if (!name.isEmpty()) m_newUser->setUserName(name);
@@ -532,11 +518,9 @@ void ChatLogin::UpdateStoredPassword(const QString &value) {
 
 void ChatLogin::StoreRegisteredAccount(const QString &nick, const QString &password) {
   const int row = m_accounts.StoreRegisteredAccount(nick, password);
-  Windows::closeAllNamed({"ChatRegister"});
   selectRow(row);
   if (m_list->isEnabled()) m_list->setFocus();
-  m_login->setText(loginbutton::kLogin);
-  updateButtonEnabled();
+  setButton(loginbutton::State::Login, 0, false);
 }
 
 void ChatLogin::closeEvent(QCloseEvent *event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "connection/loginbutton.h"
 #include "connection/reconnectcountdown.h"
 #include "connection/savedaccounts.h"
+#include "connection/serverconnection.h"
+#include "foundation/windows/skinnable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +21,6 @@ class QMessageBox;
 class QPushButton;
 class QTreeWidget;
 class SecretStore;
-class ServerConnection;
 class Session;
 
 // The first window: the saved accounts, the login button whose caption is
@@ -29,16 +31,15 @@ class Session;
 // accounts and hides it) after a login and loads it again when the
 // connection ends. Passwords typed for an account without a keyring entry
 // stay with its row until the program ends.
-class ChatLogin : public QWidget {
+class ChatLogin : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   // Any of the pointers may be null (tests of the bare window).
   explicit ChatLogin(Session *session = nullptr, ChatSettings *settings = nullptr,
-                     ServerConnection *connection = nullptr, SecretStore *secrets = nullptr,
-                     QWidget *parent = nullptr);
+                     SecretStore *secrets = nullptr, QWidget *parent = nullptr);
   ~ChatLogin() override;
 
-  Q_INVOKABLE void DoSkin() {}  // keeps its own colours
+  void DoSkin() override {}  // keeps its own colours
   // The login button, as if clicked.
   void Clicker();
   // "&Sign Up Now!!" for the placeholder row, "&Login" for a saved account.
@@ -73,6 +74,9 @@ class ChatLogin : public QWidget {
   // Selects a row without recomputing the caption.
   void selectRow(int row);
   QString caption() const;
+  loginbutton::State buttonState() const { return m_button; }
+  // The server socket's state number, shown in the status line.
+  void ShowLinkState(int state);
   QPushButton *loginButton() const { return m_login; }
   QTreeWidget *accountList() const { return m_list; }
   QMenu *accountMenu() const { return m_menu; }
@@ -83,12 +87,16 @@ class ChatLogin : public QWidget {
   QWidget *pendingPrompt() const;
 
  Q_SIGNALS:
-  // ConnectToServer, with ConnectPurpose set.
-  void connectRequested();
+  // ConnectToServer for this purpose.
+  void connectRequested(ConnectPurpose purpose);
+  // The member cancelled the attempt: the session ends the connection.
+  void cancelRequested();
   // Closed by the member: the accounts are saved; the program ends.
   void exitRequested();
   void settingsRequested();
   void trayImageRequested(int image);
+  // The add-account dialog was made; it joins the program's windows.
+  void windowCreated(QWidget *window);
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -98,7 +106,8 @@ class ChatLogin : public QWidget {
   void buildWindow();
   void buildMenu();
   void fillList();
-  void setCaption(const QString &caption, const QString &tip = {});
+  // The button in `state`; its tip too unless `withTip` is false.
+  void setButton(loginbutton::State state, int countdown = 0, bool withTip = true);
   void updateButtonEnabled();
   void loginButtonClicked();
   void askSignUp();
@@ -119,12 +128,13 @@ class ChatLogin : public QWidget {
 
   Session *m_session;
   ChatSettings *m_settings;
-  ServerConnection *m_connection;
   SavedAccountList m_accounts;
   ReconnectCountdown m_countdown;
   bool m_loadedOnce = false;
   bool m_reconnectOn = false;
   bool m_programSelect = false;
+  loginbutton::State m_button = loginbutton::State::Login;
+  int m_linkState = 0;
   QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
 
   QTreeWidget *m_list = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -10,12 +12,12 @@ class SavedAccountList;
 // "Add Account.": adds an account already registered with the service to
 // the saved accounts, or changes a saved one's password or letter case.
 // It only edits the login window's list; nothing goes to the server.
-class ChatNewUser : public QDialog {
+class ChatNewUser : public QDialog, public Skinnable {
   Q_OBJECT
  public:
   explicit ChatNewUser(SavedAccountList *accounts, QWidget *parent = nullptr);
 
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
   // Puts a name into the user-name box (the change rule runs).
   void setUserName(const QString &name);
 

@@ -1,6 +1,6 @@
 #include "connection/windows/chatregister.h"
 
-#include "connection/serverlink.h"
+#include "connection/sender.h"
 #include "connection/signuplocations.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -41,8 +41,8 @@ class Bracket : public QWidget {
 
 }  // namespace
 
-ChatRegister::ChatRegister(ServerLink *link, ChatSettings *settings, QWidget *parent)
-    : QWidget(parent), m_link(link), m_settings(settings) {
+ChatRegister::ChatRegister(Sender *sender, ChatSettings *settings, QWidget *parent)
+    : QWidget(parent), m_sender(sender), m_settings(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("New User Wizard"));
   if (m_settings) ApplyTransparency(this, *m_settings);
@@ -301,7 +301,7 @@ void ChatRegister::submit() {
   if (!signup::FormPasses(f) || m_waiting) return;
   const OutMessage m = out::RegisterSubmit(signup::ToRegistration(f));
   // One answer per submission: no second one until the verdict is in.
-  if (m_link && m_link->SendPacket(m.payload, m.type, m.subtype)) m_waiting = true;
+  if (m_sender && m_sender->SendPacket(m)) m_waiting = true;
   checkForm();
 }
 

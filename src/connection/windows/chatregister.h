@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
 #include "connection/registrationrules.h"
 
 #include <QPointer>
@@ -10,19 +11,19 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
+class Sender;
 
 // "New User Wizard": the sign-up form. It checks its fields while the member
 // types (a failing field's caption turns red and "Create Account" stays
 // disabled) and sends them as one registration message over the connection
 // that is already open. Deletes itself when unloaded.
-class ChatRegister : public QWidget {
+class ChatRegister : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   static constexpr int kTextBoxes = 8;  // txtInfo(0) to txtInfo(7)
   static constexpr int kCaptions = 17;  // Label1(0) to Label1(16); 13 does not exist
 
-  explicit ChatRegister(ServerLink *link, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  explicit ChatRegister(Sender *sender, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
 
   // Fills the birthday lists afresh and empties the text boxes.
   void PrepareUserReg();
@@ -32,7 +33,7 @@ class ChatRegister : public QWidget {
   // The server refused the sign-up: back on the nick, its caption red, and
   // "Create Account" usable again.
   void RejectNick();
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
   // Unloads the window without the member's cancel steps: the connection
   // stays open. Any close() by the program does the same.
   void unload();
@@ -72,7 +73,7 @@ class ChatRegister : public QWidget {
   QLabel *makeCaption(int index, const QString &text, QWidget *parent);
   QComboBox *makeList(const char *name, const QStringList &entries, QWidget *parent);
 
-  QPointer<ServerLink> m_link;
+  Sender *m_sender;
   ChatSettings *m_settings;
   QLineEdit *m_txtInfo[kTextBoxes] = {};
   QLabel *m_captions[kCaptions] = {};

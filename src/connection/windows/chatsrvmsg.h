@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -9,7 +11,7 @@ class QPushButton;
 // "Server Message.": the message of the day and server notices. One
 // window; a new notice replaces the one on show. Closing it drops the
 // notice; the next one opens it again.
-class ChatSrvMSG : public QWidget {
+class ChatSrvMSG : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   explicit ChatSrvMSG(QWidget *parent = nullptr);
@@ -17,7 +19,7 @@ class ChatSrvMSG : public QWidget {
   void ShowServerText(const QString &html);
   // Shows the held notice again.
   void RefreshIT();
-  Q_INVOKABLE void DoSkin() {}
+  void DoSkin() override {}
 
   QString noticeText() const { return m_text; }
   SafeBrowser *view() const { return m_view; }

@@ -5,7 +5,6 @@
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/windows/windows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,25 +26,17 @@ namespace {
 struct CheckBinding {
   const char *name;
   int ChatSettings::*box;
-  const char *key;
 };
 
 const CheckBinding kCheckBindings[] = {
-    {"Check1", &ChatSettings::underline, "underline"},
-    {"Check2", &ChatSettings::bold, "bold"},
-    {"Check3", &ChatSettings::useproxy, "useproxy"},
-    {"Check4", &ChatSettings::autologin, "autologin"},
-    {"Check5", &ChatSettings::autostart, "autostart"},
-    {"Check6", &ChatSettings::smiles, "smiles"},
-    {"Check7", &ChatSettings::Play, "Play"},
-    {"Check8", &ChatSettings::ignorepms, "ignorepms"},
-    {"Check9", &ChatSettings::ignoremotd, "ignoremotd"},
-    {"Check10", &ChatSettings::autojoin, "autojoin"},
-    {"Check11", &ChatSettings::autoreconnect, "autoreconnect"},
-    {"Check12", &ChatSettings::Trans, "Trans"},
-    {"Check13", &ChatSettings::timestamp, "timestamp"},
-    {"Check14", &ChatSettings::Tunnel, "Tunnel"},
-    {"Check15", &ChatSettings::autoaccept, "autoaccept"},
+    {"Check1", &ChatSettings::underline},   {"Check2", &ChatSettings::bold},
+    {"Check3", &ChatSettings::useproxy},    {"Check4", &ChatSettings::autologin},
+    {"Check5", &ChatSettings::autostart},   {"Check6", &ChatSettings::smiles},
+    {"Check7", &ChatSettings::Play},        {"Check8", &ChatSettings::ignorepms},
+    {"Check9", &ChatSettings::ignoremotd},  {"Check10", &ChatSettings::autojoin},
+    {"Check11", &ChatSettings::autoreconnect}, {"Check12", &ChatSettings::Trans},
+    {"Check13", &ChatSettings::timestamp},  {"Check14", &ChatSettings::Tunnel},
+    {"Check15", &ChatSettings::autoaccept},
 };
 
 const CheckBinding *bindingNamed(const QString &name) {
@@ -54,9 +45,9 @@ const CheckBinding *bindingNamed(const QString &name) {
   return nullptr;
 }
 
-const CheckBinding *bindingForKey(const QString &key) {
+const CheckBinding *bindingFor(ChatSettings::Check check) {
   for (const CheckBinding &b : kCheckBindings)
-    if (key == QLatin1String(b.key)) return &b;
+    if (ChatSettings::checkOf(b.box) == check) return &b;
   return nullptr;
 }
 
@@ -216,28 +207,29 @@ void ChatConfig::closeEvent(QCloseEvent *event) {
 }
 
 void ChatConfig::doallskins() {
-  Windows::doAllSkins();
+  Q_EMIT allSkinsRequested();
 }
 
-void ChatConfig::checkChanged(const QString &key, int state) {
-  if (const CheckBinding *b = bindingForKey(key)) {
+void ChatConfig::checkChanged(ChatSettings::Check check, int state) {
+  using Check = ChatSettings::Check;
+  if (const CheckBinding *b = bindingFor(check)) {
     if (auto *box = findChild<QCheckBox *>(QLatin1String(b->name))) {
       const QSignalBlocker block(box);
       box->setCheckState(stateOf(state));
     }
   }
-  if (key == QLatin1String("useproxy")) {
+  if (check == Check::useproxy) {
     m_proxyHost->setEnabled(state != 0);
     m_proxyPort->setEnabled(state != 0);
-  } else if (key == QLatin1String("autojoin")) {
+  } else if (check == Check::autojoin) {
     m_perform->setEnabled(state != 0);
-  } else if (key == QLatin1String("Tunnel")) {
+  } else if (check == Check::Tunnel) {
     m_lowerRange->setEnabled(state != 0);
     m_upperRange->setEnabled(state != 0);
-  } else if (key == QLatin1String("Trans")) {
+  } else if (check == Check::Trans) {
     m_translevel->setEnabled(state != 0);
-    SetTransparencyAll(state == 1, m_settings->Translevel * 10);
-  } else if (key == QLatin1String("underline") || key == QLatin1String("bold")) {
+    Q_EMIT transparencyAllRequested(state == 1, m_settings->Translevel * 10);
+  } else if (check == Check::underline || check == Check::bold) {
     UpdateColor();
   }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
+#include "foundation/chatsettings.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 
-class ChatSettings;
 class ClickLabel;
 class EventSounds;
 class QCheckBox;
@@ -24,7 +27,7 @@ class QToolButton;
 // The settings window: eight pages that edit the settings in place, so every
 // change is in effect at once. Created hidden at start-up and kept for the
 // whole run; "Cancel" and the close box only hide it.
-class ChatConfig : public QWidget {
+class ChatConfig : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   static constexpr int kPages = 8;
@@ -34,7 +37,7 @@ class ChatConfig : public QWidget {
 
   // Shows the window on `page` (0 "General" ... 7 "Away Msg's!") with the focus.
   void ShowConfigPage(int page);
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
   // Applies the theme to every loaded window.
   void doallskins();
   // Refreshes the nick preview.
@@ -52,6 +55,11 @@ class ChatConfig : public QWidget {
   void hidden();
   // "Add New" on the away page: the new-away-message window opens to save.
   void newAwayRequested();
+  // The theme changed: every window takes it.
+  void allSkinsRequested();
+  // Transparency switched or its level moved: every window but the smiley
+  // picker takes it (0 invisible to 255 opaque).
+  void transparencyAllRequested(bool enable, int alpha);
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -70,7 +78,7 @@ class ChatConfig : public QWidget {
 
   QCheckBox *makeCheck(const char *name, const QString &text, QWidget *parent);
   QLabel *makeLabel(const char *name, const QString &text, QWidget *parent);
-  void checkChanged(const QString &key, int state);
+  void checkChanged(ChatSettings::Check check, int state);
   void switchPage(int page);
   void hideWindow();
   void restoreDefaults();

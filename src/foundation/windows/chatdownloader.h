@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
 #include "foundation/installerdownload.h"
 
 #include <QTimer>
@@ -14,7 +15,7 @@ class QPushButton;
 // The installer download window: link, status line, sizes, speed and times.
 // A finished download is only saved; the window says where and offers its
 // folder. Closing the window cancels a running download. Deletes itself on close.
-class ChatDownloader : public QWidget {
+class ChatDownloader : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   explicit ChatDownloader(QWidget *parent = nullptr);
@@ -24,7 +25,7 @@ class ChatDownloader : public QWidget {
   // Stops any running download and clears the progress.
   void Reset();
   void CloseSocket();
-  void DoSkin() {}  // keeps its design colours
+  void DoSkin() override {}  // keeps its design colours
 
   void setInstallerPath(const QString &path) { m_installerPath = path; }
   QString installerPath() const { return m_installerPath; }

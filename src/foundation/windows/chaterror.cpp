@@ -12,31 +12,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-// Owns the link between one log and its window, which may come and go.
-class ChatErrorPresenter : public QObject {
- public:
-  explicit ChatErrorPresenter(ErrorLog *log) : QObject(log), m_log(log) {
-    setObjectName(QStringLiteral("ChatErrorPresenter"));
-    connect(log, &ErrorLog::entryAdded, this, [this](const QString &, const QString &title) {
-      if (!m_window) {
-        m_window = new ChatError(m_log);
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &QObject::destroyed, m_log, [log = m_log] {
-          if (log) log->reset();
-        });
-      }
-      m_window->showEntry(title);
-    });
-  }
-  ChatError *window() const { return m_window; }
-
-  ~ChatErrorPresenter() override { delete m_window; }
-
- private:
-  QPointer<ErrorLog> m_log;
-  QPointer<ChatError> m_window;
-};
-
 }  // namespace
 
 ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(log) {
@@ -66,15 +41,22 @@ ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(lo
   connect(m_close, &QPushButton::clicked, this, &ChatError::closeLog);
 }
 
-QObject *ChatError::bindTo(ErrorLog *log) {
-  if (auto *existing = log->findChild<QObject *>(QStringLiteral("ChatErrorPresenter"))) return existing;
-  return new ChatErrorPresenter(log);
+ChatErrorPresenter::ChatErrorPresenter(ErrorLog *log, QObject *parent) : QObject(parent), m_log(log) {
+  connect(log, &ErrorLog::entryAdded, this, [this](const QString &, const QString &title) {
+    if (!m_window) {
+      m_window = new ChatError(m_log);
+      m_window->setAttribute(Qt::WA_DeleteOnClose);
+      connect(m_window, &QObject::destroyed, m_log, [log = m_log] {
+        if (log) log->reset();
+      });
+      Q_EMIT windowCreated(m_window);
+    }
+    m_window->showEntry(title);
+  });
 }
 
-ChatError *ChatError::windowFor(ErrorLog *log) {
-  auto *presenter =
-      static_cast<ChatErrorPresenter *>(log->findChild<QObject *>(QStringLiteral("ChatErrorPresenter")));
-  return presenter ? presenter->window() : nullptr;
+ChatErrorPresenter::~ChatErrorPresenter() {
+  delete m_window;
 }
 
 void ChatError::showEntry(const QString &title) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,18 +13,12 @@ class QPushButton;
 // The error-log window: shows the entries of an ErrorLog. "Close" empties the
 // log and hides the window; the close box destroys it, and the next error
 // creates a fresh one with an empty log.
-class ChatError : public QWidget {
+class ChatError : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   explicit ChatError(ErrorLog *log, QWidget *parent = nullptr);
 
-  // Shows the window for `log`'s entries from now on, creating it on the
-  // first entry. Returns the presenter (a child of `log`).
-  static QObject *bindTo(ErrorLog *log);
-  // The window that `bindTo` created for `log`, when it exists.
-  static ChatError *windowFor(ErrorLog *log);
-
-  void DoSkin() {}  // keeps its design colours
+  void DoSkin() override {}  // keeps its design colours
 
   // The steps after an entry was added: show or focus, heading, text, caret.
   void showEntry(const QString &title);
@@ -34,4 +30,23 @@ class ChatError : public QWidget {
   QLabel *m_heading = nullptr;
   QPlainTextEdit *m_text = nullptr;
   QPushButton *m_close = nullptr;
+};
+
+// Shows one log's entries in a ChatError window that comes and goes: the
+// first entry creates it, and after its close box destroyed it the next
+// entry creates a fresh one.
+class ChatErrorPresenter : public QObject {
+  Q_OBJECT
+ public:
+  explicit ChatErrorPresenter(ErrorLog *log, QObject *parent = nullptr);
+  ~ChatErrorPresenter() override;
+
+  ChatError *window() const { return m_window; }
+
+ Q_SIGNALS:
+  void windowCreated(ChatError *window);
+
+ private:
+  QPointer<ErrorLog> m_log;
+  QPointer<ChatError> m_window;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +14,7 @@ class ChatDownloader;
 // The new-version notice: current and new version, the download link, and
 // three answers: upgrade now, maybe later, or leave me alone for this version.
 // Not modal; deletes itself on close.
-class ChatUpdate : public QWidget {
+class ChatUpdate : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   // Finds or creates the download window when the member upgrades.
@@ -23,7 +25,7 @@ class ChatUpdate : public QWidget {
   // The three fields of the server's new-version message: the client text,
   // the new version text and the download link. Fills the notice and shows it.
   void ShowNewVersion(const QString &clientText, const QString &version, const QString &link);
-  void DoSkin() {}  // keeps its design colours
+  void DoSkin() override {}  // keeps its design colours
 
   // Without a source, each upgrade opens a new download window.
   void setDownloaderSource(DownloaderSource source) { m_downloaderSource = std::move(source); }

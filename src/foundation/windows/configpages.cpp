@@ -78,7 +78,7 @@ QWidget *ChatConfig::buildGeneralPage() {
   v->addLayout(trans);
   connect(m_translevel, &QSlider::valueChanged, this, [this](int value) {
     m_settings->Translevel = value;
-    if (m_settings->Trans == 1) SetTransparencyAll(true, value * 10);
+    if (m_settings->Trans == 1) Q_EMIT transparencyAllRequested(true, value * 10);
   });
 
   v->addWidget(makeLabel("Label11", QStringLiteral("Private Messages:"), page));

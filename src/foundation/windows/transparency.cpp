@@ -1,7 +1,6 @@
 #include "foundation/windows/transparency.h"
 
 #include "foundation/chatsettings.h"
-#include "foundation/windows/windows.h"
 
 #include <QWidget>
 
@@ -12,10 +11,4 @@ void SetTransparency(QWidget *window, bool enable, int alpha) {
 
 void ApplyTransparency(QWidget *window, const ChatSettings &settings) {
   if (settings.Trans == 1) SetTransparency(window, true, settings.Translevel * 10);
-}
-
-void SetTransparencyAll(bool enable, int alpha) {
-  for (QWidget *w : Windows::loaded()) {
-    if (qstrcmp(w->metaObject()->className(), "ChatSmile") != 0) SetTransparency(w, enable, alpha);
-  }
 }

@@ -8,5 +8,3 @@ void SetTransparency(QWidget *window, bool enable, int alpha);
 // What every window does as it loads: translucent at the settings' level
 // while transparency is on, untouched otherwise.
 void ApplyTransparency(QWidget *window, const ChatSettings &settings);
-// Every loaded window but the smiley picker, which keeps its own level.
-void SetTransparencyAll(bool enable, int alpha);

@@ -8,9 +8,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/session.h"
-#include "foundation/settingsstore.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/windows/windows.h"
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/mainmenus.h"
 #include "mainwindow/windows/maintoolbar.h"
@@ -86,7 +84,6 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
 
 ChatMain::~ChatMain() {
   if (m_magnet) m_magnet->RemoveWindow(this);
-  for (const QPointer<QWidget> &window : std::as_const(m_createdWindows)) delete window.data();
 }
 
 void ChatMain::buildSurface() {
@@ -151,16 +148,12 @@ QString ChatMain::myNick() const {
 }
 
 bool ChatMain::send(const OutMessage &message) {
-  return m_sender ? m_sender(message) : false;
+  return m_sender && m_sender->SendPacket(message);
 }
 
 void ChatMain::registerWith(Dispatcher &dispatcher) {
   dispatcher.on<in::SessionOnlineCount>([this](const in::SessionOnlineCount &m) { ShowOnlineCount(m.text); });
   dispatcher.on<in::AccountScore>([this](const in::AccountScore &m) { ShowScore(m.text); });
-}
-
-void ChatMain::setToolWindowFactory(const QString &item, std::function<QWidget *()> factory) {
-  m_factories.insert(item, std::move(factory));
 }
 
 // --- window ---
@@ -226,15 +219,15 @@ void ChatMain::DoSkin() {
 }
 
 void ChatMain::hideBuddyTooltip() {
-  for (QWidget *tip : Windows::loadedNamed("ChatBuddylistTooltip")) tip->hide();
+  if (m_buddyTooltip) m_buddyTooltip->hide();
 }
 
 bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::MouseMove && watched->isWidgetType()) hideBuddyTooltip();
   const bool minimised = watched->isWidgetType() && static_cast<QWidget *>(watched)->isMinimized();
   if ((event->type() == QEvent::Hide && !minimised) || event->type() == QEvent::Close) {
-    const QString item = watched->property("tavemoMenuItem").toString();
-    if (!item.isEmpty()) toolWindowClosed(item);
+    for (auto it = m_toolWindows.cbegin(); it != m_toolWindows.cend(); ++it)
+      if (it.value() == watched) toolWindowClosed(it.key());
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -286,14 +279,9 @@ void ChatMain::DeleteIcon() {
 }
 
 void ChatMain::TrayLeftDown() {
-  QWidget *registration = nullptr;
-  for (QWidget *w : Windows::loadedNamed("ChatRegister"))
-    if (w->isVisible()) registration = w;
-  QWidget *login = Windows::loadedNamed("ChatLogin").value(0);
-  if (!registration && !loggedIn() && !login) {
-    Q_EMIT loginWindowRequested();
-    login = Windows::loadedNamed("ChatLogin").value(0);
-  }
+  QWidget *registration = m_peers ? m_peers->visibleRegistration() : nullptr;
+  QWidget *login = nullptr;
+  if (!loggedIn() && m_peers) login = m_peers->loginWindow();
   QWidget *target = loggedIn() ? static_cast<QWidget *>(this) : login;
 
   tray::ClickState state;
@@ -343,7 +331,7 @@ void ChatMain::SetOnlineMenus(bool online) {
 }
 
 void ChatMain::FillSwitchUserMenu() {
-  const QString stored = SettingsStore::read(QStringLiteral("Users"), SavedAccountList::storeKey());
+  const QString stored = SavedAccountList::storedText();
   m_menus->FillSwitchUser(menus::SwitchUserNames(stored, myNick()), myNick());
 }
 

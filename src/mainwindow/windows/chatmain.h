@@ -1,7 +1,9 @@
 #pragma once
 
-#include "connection/outmessage.h"
+#include "foundation/windows/skinnable.h"
+#include "connection/sender.h"
 #include "foundation/listfiles.h"
+#include "mainwindow/windows/peerwindows.h"
 #include "mainwindow/windows/traylethost.h"
 
 #include <QHash>
@@ -31,7 +33,7 @@ class StatusPanels;
 // kept for the whole run. Its close box hides it to the tray icon (or
 // minimises it where the desktop has no tray); the program ends only through
 // its exit path. Geometry follows the stored layout in twips.
-class ChatMain : public QMainWindow {
+class ChatMain : public QMainWindow, public Skinnable {
   Q_OBJECT
  public:
   // Either may be null (tests): then the member counts as logged off with no
@@ -40,20 +42,19 @@ class ChatMain : public QMainWindow {
   ~ChatMain() override;
 
   // Every message of the menus and the toolbar goes out through this.
-  void setSender(std::function<bool(const OutMessage &)> sender) { m_sender = std::move(sender); }
+  void setSender(Sender *sender) { m_sender = sender; }
+  // The windows its menu items open; without them those items do nothing.
+  void setPeers(PeerWindows *peers) { m_peers = peers; }
   // Shows and updates the status bars for the messages the window owns:
   // online count (1/3) and score (1/13).
   void registerWith(Dispatcher &dispatcher);
-  // A tool window that a menu item toggles (by the item's object name). The
-  // window is looked up by its class among the loaded windows first.
-  void setToolWindowFactory(const QString &item, std::function<QWidget *()> factory);
 
   // --- window ---
   // The program's one snapping object; other windows register with it.
   MagneticHook *Magnet();
   void SetMainTitle();
   void ResizeIT();
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
 
   // --- tray ---
   // Tray picture 1 to 4: logged off or on, login or main window shown or hidden.
@@ -77,6 +78,10 @@ class ChatMain : public QMainWindow {
   void ShowAwayState(bool away);
   void RestoreAwayMenus();
   QMenu *tavemoMenu() const;
+  // The check mark of the item that opens a tool window.
+  void SetToolWindowMark(ToolWindow kind, bool checked);
+  // A tool window someone else opened: its item is checked until it closes.
+  void WatchToolWindow(ToolWindow kind);
   QAction *item(const QString &name) const;
 
   // --- ads pane ---
@@ -118,9 +123,13 @@ class ChatMain : public QMainWindow {
   void trayImageChanged(int image);
   // "&Exit Tavemo..", the desktop session ending, or SIGTERM: run the exit.
   void exitRequested();
-  // "&Configuration.." when no settings window is loaded yet: make one (the
-  // item then shows it).
+  // "&Configuration.." when there is no settings window to show.
   void configRequested();
+  // "Log &Off", and the "Current nick" relogin.
+  void logOffRequested();
+  void reloginRequested();
+  // "&Edit Information..": the session asks the server for the details.
+  void editInformationRequested();
   // The settings window's page (7 is "Away Msg's!").
   void configPageRequested(int page);
   // The mail window's page: 0 inbox, 1 compose; `mark` also checks
@@ -128,8 +137,6 @@ class ChatMain : public QMainWindow {
   void mailPageRequested(int page, bool mark);
   // The new-away-message window, modal over the main window.
   void newAwayRequested();
-  // The login window is wanted but not loaded.
-  void loginWindowRequested();
   // An external link of the ads pane was opened.
   void adLinkOpened(const QUrl &address);
   // A "Switch to: " item: log in as this saved account.
@@ -149,18 +156,16 @@ class ChatMain : public QMainWindow {
   QString myNick() const;
   bool send(const OutMessage &message);
   void hideBuddyTooltip();
-  void saveShowSetting(const char *key, bool on);
   void hideToTray(int picture);
 
   // Menu handlers (chatmainmenus.cpp).
   void toggleToolWindow(const QString &itemName);
-  QWidget *toolWindow(const QString &itemName, bool create);
-  void watchToolWindow(QWidget *window, const QString &itemName);
-  void toolWindowClosed(const QString &itemName);
+  QWidget *toolWindow(ToolWindow kind, bool create);
+  void watchToolWindow(QWidget *window, ToolWindow kind);
+  void toolWindowClosed(ToolWindow kind);
   void onShowAds();
   void onShowToolbar();
   void onPlaySounds();
-  void onEditInformation();
   void onConfig();
   void onJoinRoom();
   void onJoinTable();
@@ -170,7 +175,8 @@ class ChatMain : public QMainWindow {
 
   Session *m_session;
   ChatSettings *m_settings;
-  std::function<bool(const OutMessage &)> m_sender;
+  Sender *m_sender = nullptr;
+  PeerWindows *m_peers = nullptr;
   TrayletHost m_tray{this};
   std::unique_ptr<MagneticHook> m_magnet;
   MainMenus *m_menus = nullptr;
@@ -182,10 +188,8 @@ class ChatMain : public QMainWindow {
   QLabel *m_clock = nullptr;            // Label4
   AdsPane *m_ads = nullptr;             // Advertise
   QWidget *m_surface = nullptr;
-  QHash<QString, std::function<QWidget *()>> m_factories;
-  QHash<QString, QPointer<QWidget>> m_toolWindows;
-  // The tool windows made by the factories above; others have owners of their own.
-  QList<QPointer<QWidget>> m_createdWindows;
+  QPointer<QWidget> m_buddyTooltip;
+  QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;
   QList<QPixmap> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
   QString m_lastActive;

@@ -4,57 +4,59 @@
 #include "connection/outsession.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
-#include "foundation/settingsstore.h"
-#include "foundation/windows/windows.h"
 #include "mainwindow/windows/adspane.h"
-#include "mainwindow/windows/chatabout.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/mainmenus.h"
 #include "mainwindow/windows/maintoolbar.h"
 #include "mainwindow/menumodel.h"
-#include "mainwindow/windows/webpagewindow.h"
 
 #include <QAction>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
 // A menu item that opens and closes one tool window.
 struct Toggle {
   const char *item;
-  const char *windowClass;
+  ToolWindow kind;
   bool destroyed;    // closing destroys the window; otherwise it is only hidden
   bool restore;      // a minimised window is set back to normal when shown
   const char *mark;  // the item whose check mark follows the window
 };
 
 const Toggle kToggles[] = {
-    {"tavemonews", "ChatNews", true, true, "tavemonews"},
-    {"helptopics", "ChatHelp", true, false, "helptopics"},
-    {"abouttavemo", "ChatAbout", true, false, "abouttavemo"},
-    {"changepassword", "ChatChangePW", true, true, "changepassword"},
-    {"formatnickname", "ChatFormatNick", true, true, "formatnickname"},
-    {"membersearch", "ChatSearch", true, true, "membersearch"},
-    {"startchat", "ChatCreate", true, true, "startchat"},
-    {"mnucreatetable", "GameCreateTable", true, true, "mnucreatetable"},
-    {"config", "ChatConfig", false, true, "config"},
-    {"console", "ChatDB", false, true, "console"},
-    {"editprofile", "ChatUpdateProfile", false, true, "editprofile"},
-    {"editbuddys", "ChatBuddy", false, true, "editbuddys"},
-    {"mnusetupb", "ChatBuddy", false, true, "editbuddys"},
-    {"findchat", "ChatJoin", false, true, "findchat"},
-    {"mnufindtable", "gameList", false, true, "mnufindtable"},
-    {"readmessages", "ChatMail", false, true, "readmessages"},
+    {"tavemonews", ToolWindow::News, true, true, "tavemonews"},
+    {"helptopics", ToolWindow::Help, true, false, "helptopics"},
+    {"abouttavemo", ToolWindow::About, true, false, "abouttavemo"},
+    {"changepassword", ToolWindow::ChangePassword, true, true, "changepassword"},
+    {"formatnickname", ToolWindow::FormatNick, true, true, "formatnickname"},
+    {"membersearch", ToolWindow::MemberSearch, true, true, "membersearch"},
+    {"startchat", ToolWindow::CreateRoom, true, true, "startchat"},
+    {"mnucreatetable", ToolWindow::CreateTable, true, true, "mnucreatetable"},
+    {"config", ToolWindow::Config, false, true, "config"},
+    {"console", ToolWindow::Console, false, true, "console"},
+    {"editprofile", ToolWindow::EditProfile, false, true, "editprofile"},
+    {"editbuddys", ToolWindow::BuddyEditor, false, true, "editbuddys"},
+    {"mnusetupb", ToolWindow::BuddyEditor, false, true, "editbuddys"},
+    {"findchat", ToolWindow::RoomList, false, true, "findchat"},
+    {"mnufindtable", ToolWindow::TableList, false, true, "mnufindtable"},
+    {"readmessages", ToolWindow::Mail, false, true, "readmessages"},
 };
 
 const Toggle *toggleFor(const QString &item) {
   for (const Toggle &t : kToggles)
     if (item == QLatin1String(t.item)) return &t;
   return nullptr;
+}
+
+// The item whose check mark shows the window of `kind`.
+QString markOf(ToolWindow kind) {
+  if (kind == ToolWindow::AccountDetails) return QStringLiteral("mnueditemail");
+  for (const Toggle &t : kToggles)
+    if (t.kind == kind) return QLatin1String(t.mark);
+  return {};
 }
 
 const QString kAwayText = QStringLiteral("I'm away from the computer right now, be back in a little bit..");
@@ -69,7 +71,10 @@ void ChatMain::connectMenus() {
             [this, name = QString::fromLatin1(t.item)] { toggleToolWindow(name); });
   }
   item(QStringLiteral("mnueditemail"))->setCheckable(true);
-  connect(item(QStringLiteral("mnueditemail")), &QAction::triggered, this, &ChatMain::onEditInformation);
+  // The mark then follows the details window, which the server's answer opens.
+  connect(item(QStringLiteral("mnueditemail")), &QAction::triggered, this, &ChatMain::editInformationRequested);
+  connect(item(QStringLiteral("loginoff")), &QAction::triggered, this, &ChatMain::logOffRequested);
+  connect(item(QStringLiteral("currentnick")), &QAction::triggered, this, &ChatMain::reloginRequested);
   connect(item(QStringLiteral("showads")), &QAction::triggered, this, &ChatMain::onShowAds);
   connect(item(QStringLiteral("mnuToolbar")), &QAction::triggered, this, &ChatMain::onShowToolbar);
   connect(item(QStringLiteral("playsounds")), &QAction::triggered, this, &ChatMain::onPlaySounds);
@@ -80,10 +85,6 @@ void ChatMain::connectMenus() {
   connect(item(QStringLiteral("Editawaym")), &QAction::triggered, this,
           [this] { Q_EMIT configPageRequested(7); });
   connect(item(QStringLiteral("exittavemo")), &QAction::triggered, this, &ChatMain::exitRequested);
-
-  m_factories.insert(QStringLiteral("tavemonews"), [this] { return new ChatNews(m_settings); });
-  m_factories.insert(QStringLiteral("helptopics"), [this] { return new ChatHelp(m_settings); });
-  m_factories.insert(QStringLiteral("abouttavemo"), [this] { return new ChatAbout(m_settings); });
 }
 
 void ChatMain::connectToolbar() {
@@ -91,46 +92,43 @@ void ChatMain::connectToolbar() {
   connect(m_toolbar, &MainToolbar::itemClicked, this, &ChatMain::onToolbarItem);
 }
 
-QWidget *ChatMain::toolWindow(const QString &itemName, bool create) {
-  const Toggle *t = toggleFor(itemName);
-  if (!t) return nullptr;
-  const QString key = QLatin1String(t->windowClass);
-  if (QWidget *tracked = m_toolWindows.value(key)) return tracked;
-  QWidget *window = Windows::loadedNamed(t->windowClass).value(0);
-  if (!window && create) {
-    const auto factory = m_factories.value(itemName, m_factories.value(QLatin1String(t->mark)));
-    if (factory) {
-      window = factory();
-      if (window) m_createdWindows.append(window);
-    }
-  }
-  if (window) watchToolWindow(window, QLatin1String(t->mark));
+QWidget *ChatMain::toolWindow(ToolWindow kind, bool create) {
+  if (QWidget *tracked = m_toolWindows.value(kind)) return tracked;
+  QWidget *window = m_peers ? m_peers->toolWindow(kind, create) : nullptr;
+  if (window) watchToolWindow(window, kind);
   return window;
 }
 
-void ChatMain::watchToolWindow(QWidget *window, const QString &itemName) {
-  const QString key = QLatin1String(window->metaObject()->className());
-  if (m_toolWindows.value(key) == window) return;
-  m_toolWindows.insert(key, window);
-  window->setProperty("tavemoMenuItem", itemName);
+void ChatMain::watchToolWindow(QWidget *window, ToolWindow kind) {
+  if (m_toolWindows.value(kind) == window) return;
+  m_toolWindows.insert(kind, window);
   window->installEventFilter(this);
-  connect(window, &QObject::destroyed, this, [this, itemName] { toolWindowClosed(itemName); });
+  connect(window, &QObject::destroyed, this, [this, kind] { toolWindowClosed(kind); });
 }
 
-void ChatMain::toolWindowClosed(const QString &itemName) {
-  if (QAction *mark = item(itemName)) mark->setChecked(false);
+void ChatMain::toolWindowClosed(ToolWindow kind) {
+  SetToolWindowMark(kind, false);
   // The room list and the buddy editor release their toolbar buttons.
-  if (itemName == QLatin1String("findchat")) m_toolbar->setButtonValue(3, 0);
-  if (itemName == QLatin1String("editbuddys")) m_toolbar->setButtonValue(2, 0);
+  if (kind == ToolWindow::RoomList) m_toolbar->setButtonValue(3, 0);
+  if (kind == ToolWindow::BuddyEditor) m_toolbar->setButtonValue(2, 0);
+}
+
+void ChatMain::SetToolWindowMark(ToolWindow kind, bool checked) {
+  if (QAction *mark = item(markOf(kind))) mark->setChecked(checked);
+}
+
+void ChatMain::WatchToolWindow(ToolWindow kind) {
+  if (!toolWindow(kind, false)) return;
+  SetToolWindowMark(kind, true);
 }
 
 void ChatMain::toggleToolWindow(const QString &itemName) {
   const Toggle *t = toggleFor(itemName);
   QAction *mark = item(QLatin1String(t->mark));
-  if (itemName == QLatin1String("config") && !toolWindow(itemName, true)) Q_EMIT configRequested();
-  QWidget *window = toolWindow(itemName, true);
+  QWidget *window = toolWindow(t->kind, true);
   if (!window) {
-    // Its window does not exist in this build yet.
+    // Nothing to show for this item in this build.
+    if (t->kind == ToolWindow::Config) Q_EMIT configRequested();
     mark->setChecked(false);
     return;
   }
@@ -147,9 +145,6 @@ void ChatMain::toggleToolWindow(const QString &itemName) {
   if (itemName == QLatin1String("findchat")) send(out::RoomGetList());
   if (itemName == QLatin1String("mnufindtable")) send(out::TableGetList());
   window->show();
-  if (itemName == QLatin1String("mnucreatetable"))
-    if (auto *name = window->findChild<QLineEdit *>(QStringLiteral("ChanName")))
-      name->setText(myNick() + QStringLiteral("'s Table"));
   if (t->restore && window->isMinimized())
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   if (itemName == QLatin1String("readmessages")) {
@@ -157,29 +152,7 @@ void ChatMain::toggleToolWindow(const QString &itemName) {
     window->activateWindow();
   }
   mark->setChecked(true);
-  if (QLatin1String(t->mark) == QLatin1String("editbuddys"))
-    if (auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("TreeView2")))
-      if (QTreeWidgetItem *root = tree->topLevelItem(0)) root->setExpanded(true);
   if (itemName == QLatin1String("findchat")) m_toolbar->setButtonValue(3, 1);
-}
-
-void ChatMain::onEditInformation() {
-  QAction *mark = item(QStringLiteral("mnueditemail"));
-  QWidget *dialog = Windows::loadedNamed("ChatChangeEmail").value(0);
-  if (dialog && dialog->isVisible()) {
-    dialog->close();
-    if (!dialog->testAttribute(Qt::WA_DeleteOnClose)) dialog->deleteLater();
-    mark->setChecked(false);
-    return;
-  }
-  // The server's reply shows the window.
-  send(out::AccountGetDetails());
-  mark->setChecked(true);
-}
-
-void ChatMain::saveShowSetting(const char *key, bool on) {
-  SettingsStore::write(QStringLiteral("General"), QLatin1String(key),
-                       on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void ChatMain::onShowAds() {
@@ -187,14 +160,14 @@ void ChatMain::onShowAds() {
   const bool show = item(QStringLiteral("showads"))->isChecked();
   m_ads->setVisible(show);
   if (show) m_ads->navigate(m_session ? m_session->AdHtml : QString());
-  saveShowSetting("ShowAds", show);
+  ChatSettings::setShowAds(show);
   ResizeIT();
 }
 
 void ChatMain::onShowToolbar() {
   const bool show = item(QStringLiteral("mnuToolbar"))->isChecked();
   m_toolbar->setVisible(show);
-  saveShowSetting("ShowTools", show);
+  ChatSettings::setShowTools(show);
   ResizeIT();
 }
 
@@ -242,7 +215,7 @@ void ChatMain::onToolbarButton(int position) {
       openMailPage();
       break;
     case 2: {
-      QWidget *editor = toolWindow(QStringLiteral("editbuddys"), true);
+      QWidget *editor = toolWindow(ToolWindow::BuddyEditor, true);
       if (!editor) return;
       if (editor->isVisible()) {
         editor->hide();
@@ -257,7 +230,7 @@ void ChatMain::onToolbarButton(int position) {
       break;
     }
     case 3: {
-      QWidget *rooms = toolWindow(QStringLiteral("findchat"), true);
+      QWidget *rooms = toolWindow(ToolWindow::RoomList, true);
       if (!rooms) return;
       if (!rooms->isVisible()) {
         send(out::RoomGetList());
@@ -295,7 +268,7 @@ void ChatMain::onToolbarItem(QAction *action) {
   } else if (key == QLatin1String("edt")) {
     Q_EMIT configPageRequested(7);
   } else if (key == QLatin1String("new")) {
-    const QWidget *newAway = Windows::loadedNamed("ChatNewAway").value(0);
+    const QWidget *newAway = toolWindow(ToolWindow::NewAway, false);
     if (!newAway || !newAway->isVisible()) Q_EMIT newAwayRequested();
   } else if (key == QLatin1String("nwm")) {
     Q_EMIT mailPageRequested(1, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/windows/skinnable.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -14,14 +16,14 @@ class SafeBrowser;
 // A small browser window for one page of the service's web site, in the
 // program's window frame: title strip, the page, a "Close" button. Links
 // open in the member's web browser; the page fetches nothing else.
-class WebPageWindow : public QWidget {
+class WebPageWindow : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   // `name` is the window's name for its stored placement.
   WebPageWindow(const QString &name, const QString &title, const QString &path, const ChatSettings *settings,
                 QWidget *parent = nullptr);
 
-  Q_INVOKABLE void DoSkin();
+  void DoSkin() override;
   SafeBrowser *view() const { return m_view; }
   QUrl address() const { return m_address; }
 

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "mainwindow/windows/peerwindows.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AccountWindows;
+class ChatAbout;
+class ChatConfig;
+class ChatError;
+class ChatErrorPresenter;
+class ChatHelp;
+class ChatLogin;
+class ChatMain;
+class ChatNews;
+class ChatSettings;
+class ChatSrvMSG;
+class ChatUpdate;
+class ErrorLog;
+class EventSounds;
+class SecretStore;
+class Sender;
+class Session;
+class QWidget;
+
+// The program's windows, reached by kind. Each accessor finds its window or
+// makes it (hidden; the caller shows it); a loaded...() accessor only finds.
+// The registry knows every window it made and every window another window
+// made and handed over with adopt(), so the theme, the transparency level
+// and the exit reach them all.
+//
+// A new kind of window joins with one accessor here (and, when the main
+// window's menu opens it, one case in toolWindow()); its owner's steps in
+// logging in, logging off, a lost connection and exit call it through here.
+class WindowRegistry : public QObject, public PeerWindows {
+  Q_OBJECT
+ public:
+  // What windows are made with. Each must outlive the registry.
+  struct Services {
+    Session *session = nullptr;
+    ChatSettings *settings = nullptr;
+    ErrorLog *errorLog = nullptr;
+    EventSounds *sounds = nullptr;
+    SecretStore *secrets = nullptr;
+    Sender *sender = nullptr;
+  };
+
+  explicit WindowRegistry(const Services &services, QObject *parent = nullptr);
+  ~WindowRegistry() override;
+
+  const Services &services() const { return m_services; }
+
+  // --- windows of the whole run ---
+  ChatConfig *config();
+  ChatMain *main();
+  ChatLogin *login();
+  ChatLogin *loadedLogin() const;
+
+  // --- notices ---
+  // The error-log window: the log's first entry makes it, its close box
+  // destroys it.
+  ChatError *loadedErrorWindow() const;
+  ChatSrvMSG *serverNotice();
+  ChatSrvMSG *loadedServerNotice() const;
+  ChatUpdate *newVersionNotice();
+  ChatUpdate *loadedNewVersionNotice() const;
+
+  // --- main-window tools ---
+  ChatNews *news();
+  ChatHelp *help();
+  ChatAbout *about();
+  // The password, details and nick-case dialogs and the sign-up form.
+  AccountWindows *accounts();
+
+  // --- what the main window reaches ---
+  QWidget *toolWindow(ToolWindow kind, bool create) override;
+  QWidget *visibleRegistration() override;
+  QWidget *loginWindow() override;
+
+  // A window made by another window joins the theme, the transparency and
+  // the exit steps.
+  void adopt(QWidget *window);
+  // Every known window that exists now.
+  QList<QWidget *> loaded() const;
+  void doAllSkins();
+  void setTransparencyAll(bool enable, int alpha);
+
+ private:
+  template <typename T, typename Make>
+  T *single(QPointer<T> &slot, Make make);
+
+  Services m_services;
+  std::unique_ptr<ChatErrorPresenter> m_errors;
+  std::unique_ptr<AccountWindows> m_accounts;
+  QPointer<ChatConfig> m_config;
+  QPointer<ChatMain> m_main;
+  QPointer<ChatLogin> m_login;
+  QPointer<ChatSrvMSG> m_serverNotice;
+  QPointer<ChatUpdate> m_newVersion;
+  QPointer<ChatNews> m_news;
+  QPointer<ChatHelp> m_help;
+  QPointer<ChatAbout> m_about;
+  // Made here: deleted here at the end, last made first.
+  QList<QPointer<QWidget>> m_made;
+  // Made here or adopted.
+  QList<QPointer<QWidget>> m_known;
+};

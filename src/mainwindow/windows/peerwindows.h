@@ -1,0 +1,37 @@
+#pragma once
+
+class QWidget;
+
+// The windows a main-window menu item opens and closes.
+enum class ToolWindow {
+  News,
+  Help,
+  About,
+  ChangePassword,
+  FormatNick,
+  AccountDetails,
+  MemberSearch,
+  CreateRoom,
+  CreateTable,
+  Config,
+  Console,
+  EditProfile,
+  BuddyEditor,
+  RoomList,
+  TableList,
+  Mail,
+  NewAway,
+};
+
+// The program's other windows as the main window reaches them; the window
+// registry answers. A kind the program does not have yet gives null.
+class PeerWindows {
+ public:
+  virtual ~PeerWindows() = default;
+  // The loaded window of `kind`, or a new hidden one when `create` is set.
+  virtual QWidget *toolWindow(ToolWindow kind, bool create) = 0;
+  // The sign-up form, when it is on screen.
+  virtual QWidget *visibleRegistration() = 0;
+  // The login window, made when it is not loaded.
+  virtual QWidget *loginWindow() = 0;
+};

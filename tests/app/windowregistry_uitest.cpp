@@ -1,0 +1,183 @@
+#include "app/windowregistry.h"
+
+#include "connection/sender.h"
+#include "connection/windows/accountwindows.h"
+#include "connection/windows/chatchangepw.h"
+#include "connection/windows/chatlogin.h"
+#include "connection/windows/chatnewuser.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/settingsstore.h"
+#include "foundation/windows/chatconfig.h"
+#include "foundation/windows/chaterror.h"
+#include "foundation/windows/skinnable.h"
+#include "foundation/windows/safebrowser.h"
+#include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/webpagewindow.h"
+#include "support/pageserver.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "support/ui/linkrecorder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowRegistryTest : public ::testing::Test {
+ protected:
+  WindowRegistryTest() { qputenv("NOTIBAR_TRAY", "fake"); }
+  ~WindowRegistryTest() override { qunsetenv("NOTIBAR_TRAY"); }
+
+  QAction *item(ChatMain &main, const char *name) { return main.item(QLatin1String(name)); }
+
+  TempHome home;
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  RecordingSender sender;
+  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+};
+
+// Every top-level window on screen that follows the theme.
+QList<QWidget *> skinnedTopLevels() {
+  QList<QWidget *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (dynamic_cast<Skinnable *>(w)) out.append(w);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWasDestroyed) {
+  ChatMain *main = windows.main();
+  EXPECT_EQ(windows.main(), main);
+  ChatLogin *login = windows.login();
+  EXPECT_EQ(windows.loadedLogin(), login);
+  EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
+  QPointer<ChatAbout> about = windows.about();
+  EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), about.data());
+  delete about.data();
+  EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
+  EXPECT_NE(windows.about(), nullptr);
+  // Kinds the program does not have yet give nothing, made or not.
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::BuddyEditor, ToolWindow::NewAway})
+    EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
+}
+
+TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
+  windows.main();
+  windows.config();
+  ChatLogin *login = windows.login();
+  login->showNewUser();  // made by the login window, handed over
+  windows.accounts()->createChangePassword();
+  windows.about();
+  log.ShowErrorLog(QStringLiteral("boom"));  // the error window comes with the first entry
+  ASSERT_NE(windows.loadedErrorWindow(), nullptr);
+
+  // Every window that follows the theme is one the registry knows.
+  const QList<QWidget *> known = windows.loaded();
+  for (QWidget *w : skinnedTopLevels())
+    EXPECT_TRUE(known.contains(w)) << w->metaObject()->className();
+
+  settings.colors.InputBackColor = 0x123456;
+  windows.doAllSkins();
+  ChatChangePW *password = windows.accounts()->changePasswordWindow();
+  auto *box = password->findChild<QWidget *>(QStringLiteral("Text1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0x56, 0x34, 0x12));
+}
+
+TEST_F(WindowRegistryTest, TransparencyReachesEveryKnownWindow) {
+  windows.main();
+  windows.login()->showNewUser();
+  windows.setTransparencyAll(true, 128);
+  for (QWidget *w : windows.loaded()) EXPECT_NEAR(w->windowOpacity(), 128 / 255.0, 0.01) << w->metaObject()->className();
+  windows.setTransparencyAll(false, 128);
+  for (QWidget *w : windows.loaded()) EXPECT_EQ(w->windowOpacity(), 1.0) << w->metaObject()->className();
+}
+
+TEST_F(WindowRegistryTest, TheSettingsWindowAsksForTheThemeAndTransparencyOfAll) {
+  ChatConfig *config = windows.config();
+  QPointer<ChatAbout> about = windows.about();
+  Q_EMIT config->transparencyAllRequested(true, 51);
+  EXPECT_NEAR(about->windowOpacity(), 51 / 255.0, 0.01);
+}
+
+TEST_F(WindowRegistryTest, HelpAndNewsShowTheirPageFromTheWebHost) {
+  LinkRecorder links;
+  PageServer web;
+  web.setPage(QStringLiteral("/help/"), "<h1>Help page</h1><img src='/logo.png'><a href='topic.html'>t</a>");
+  web.setPage(QStringLiteral("/news/"), "<h1>News page</h1>");
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"), web.host());
+  ChatMain &main = *windows.main();
+  struct Case {
+    const char *item;
+    ToolWindow kind;
+    const char *title;
+    const char *text;
+    const char *path;
+  };
+  const Case cases[] = {{"helptopics", ToolWindow::Help, "Tavemo Help Topics.", "Help page", "/help/"},
+                        {"tavemonews", ToolWindow::News, "Tavemo News.", "News page", "/news/"}};
+  for (const Case &c : cases) {
+    item(main, c.item)->trigger();
+    auto *window = qobject_cast<WebPageWindow *>(windows.toolWindow(c.kind, false));
+    ASSERT_NE(window, nullptr) << c.item;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QLatin1String(c.title));
+    EXPECT_TRUE(item(main, c.item)->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return window->view()->toPlainText().contains(QLatin1String(c.text)); }))
+        << c.item;
+    EXPECT_EQ(web.requests().last(), QLatin1String(c.path));
+    QPointer<WebPageWindow> guard(window);
+    window->findChild<QAbstractButton *>(QStringLiteral("Command1"))->click();
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_FALSE(item(main, c.item)->isChecked());
+  }
+  // The page's picture was never fetched.
+  EXPECT_EQ(web.requests(), (QStringList{"/help/", "/news/"}));
+}
+
+TEST_F(WindowRegistryTest, HelpWindowComesBackWhereItWasClosed) {
+  ChatMain &main = *windows.main();
+  item(main, "helptopics")->trigger();
+  QWidget *help = windows.toolWindow(ToolWindow::Help, false);
+  ASSERT_NE(help, nullptr);
+  help->resize(420, 330);
+  help->move(60, 45);
+  help->close();
+  item(main, "helptopics")->trigger();
+  help = windows.toolWindow(ToolWindow::Help, false);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->size(), QSize(420, 330));
+  EXPECT_EQ(help->pos(), QPoint(60, 45));
+}
+
+TEST_F(WindowRegistryTest, AboutOpensAndClosesFromItsItem) {
+  ChatMain &main = *windows.main();
+  item(main, "abouttavemo")->trigger();
+  QWidget *about = windows.toolWindow(ToolWindow::About, false);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tavemo Chat Service."));
+  EXPECT_TRUE(about->findChild<QLabel *>(QStringLiteral("Label1"))
+                  ->text()
+                  .startsWith(QStringLiteral("Tavemo Chat v")));
+  EXPECT_TRUE(item(main, "abouttavemo")->isChecked());
+  QPointer<QWidget> guard(about);
+  item(main, "abouttavemo")->trigger();
+  EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  EXPECT_FALSE(item(main, "abouttavemo")->isChecked());
+  // Its own close also clears the mark.
+  item(main, "abouttavemo")->trigger();
+  windows.toolWindow(ToolWindow::About, false)->close();
+  EXPECT_FALSE(item(main, "abouttavemo")->isChecked());
+}
+
