@@ -243,24 +243,24 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
     advance();
     return;
   }
-  double put = 0;
+  double stake = 0;
   if (code == QLatin1String("1")) {
     bool ok = false;
     const double want = std::floor(f.value(1).toDouble(&ok));
     if (!ok || !(want > 0)) return;
-    put = std::min(want, p->cash);
-    if (p->roundBet + put <= m_currentBet) put = std::min(toCall, p->cash);  // no raise: a call
+    stake = std::min(want, p->cash);
+    if (p->roundBet + stake <= m_currentBet) stake = std::min(toCall, p->cash);  // no raise: a call
   } else if (code == QLatin1String("2")) {
-    put = std::min(toCall, p->cash);
+    stake = std::min(toCall, p->cash);
   } else if (code == QLatin1String("3")) {
     if (toCall > 0) return;
   } else if (code == QLatin1String("5")) {
-    put = p->cash;
+    stake = p->cash;
   } else {
     return;
   }
   const double before = m_currentBet;
-  this->put(*p, put);
+  put(*p, stake);
   p->acted = true;
   const bool raised = p->roundBet > m_currentBet;
   if (raised) {
@@ -269,12 +269,12 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
       if (q && &*q != p) q->acted = false;
   }
   QString text;
-  if (put > 0 && p->cash == 0)
+  if (stake > 0 && p->cash == 0)
     text = QStringLiteral("All In");
   else if (raised)
     text = before == 0 ? QStringLiteral("Bet") : QStringLiteral("Raise");
   else
-    text = put == 0 ? QStringLiteral("Check") : QStringLiteral("Call");
+    text = stake == 0 ? QStringLiteral("Check") : QStringLiteral("Call");
   showBet(*p, text);
   advance();
 }
