@@ -87,7 +87,9 @@ Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
   if (list.failure) return Parsed<TableOpened>::partial(m, *list.failure);
   const auto seat = wire::toWholeFloor(turn);
   if (!seat) return Parsed<TableOpened>::partial(m, Failure::notANumber(cp1252::toText(turn)));
-  m.turnSeat = static_cast<int>(std::clamp<qint64>(*seat, -1, 8));
+  // A seat the table does not have marks no seat.
+  if (*seat > 8) return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
+  m.turnSeat = static_cast<int>(std::max<qint64>(*seat, -1));
   return Parsed<TableOpened>::ok(m);
 }
 

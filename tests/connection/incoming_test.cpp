@@ -228,6 +228,30 @@ TEST(Incoming, BuddyListsAndStatus) {
   EXPECT_EQ(in::BuddyStatusChanged::wrapAwayText("short"), "short");
 }
 
+// The turn seat of a table snapshot: a seat the table has, or none; a seat
+// past 8 is refused, the seats before it still drawn.
+TEST(Incoming, TableOpenedTurnSeatIsRangeChecked) {
+  const struct {
+    const char *turn;
+    int seat;
+    bool refused;
+  } rows[] = {{"3", 3, false}, {"8", 8, false}, {"0", 0, false}, {"-5", -1, false},
+              {"9", 0, true},  {"32767", 0, true}, {"70000", 0, true}};
+  for (const auto &r : rows) {
+    const auto p = in::TableOpened::parse(QByteArray("Fun\x01"
+                                                     "d\x01"
+                                                     "a\x02"
+                                                     "1\x02"
+                                                     "5\x02True\x01x\x01"
+                                                     "0\x01") +
+                                          r.turn);
+    ASSERT_TRUE(p.value) << r.turn;
+    EXPECT_EQ(p.value->turnSeat, r.seat) << r.turn;
+    EXPECT_EQ(p.value->seats.size(), 1) << r.turn;
+    EXPECT_EQ(p.failure.has_value(), r.refused) << r.turn;
+  }
+}
+
 TEST(Incoming, PokerFieldsAndSeats) {
   const auto seats = in::TableSeatUpdate::parse(
                          "Ace9\x02"

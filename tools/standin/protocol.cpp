@@ -93,7 +93,22 @@ constexpr Named kToClient[] = {
     {out::NoticeError, "NoticeError"},
     {out::NoticeAttention, "NoticeAttention"},
     {out::SearchResultList, "SearchResultList"},
+    {out::TableOpened, "TableOpened"},
+    {out::TableSeatUpdate, "TableSeatUpdate"},
+    {out::TableSeatsRefresh, "TableSeatsRefresh"},
     {out::TableListing, "TableListing"},
+    {out::TableText, "TableText"},
+    {out::TableDealt, "TableDealt"},
+    {out::TableBoard, "TableBoard"},
+    {out::TablePot, "TablePot"},
+    {out::TableBetShown, "TableBetShown"},
+    {out::TableFolded, "TableFolded"},
+    {out::TableNewHand, "TableNewHand"},
+    {out::TableTurn, "TableTurn"},
+    {out::TableCash, "TableCash"},
+    {out::TableWinner, "TableWinner"},
+    {out::TableOutOfCash, "TableOutOfCash"},
+    {out::TableInvitation, "TableInvitation"},
 };
 
 }  // namespace

@@ -99,7 +99,22 @@ inline constexpr Id NoticeSuccess{4, 1};
 inline constexpr Id NoticeError{4, 2};
 inline constexpr Id NoticeAttention{4, 3};
 inline constexpr Id SearchResultList{6, 1};
+inline constexpr Id TableOpened{7, 1};
+inline constexpr Id TableSeatUpdate{7, 2};
+inline constexpr Id TableSeatsRefresh{7, 3};
 inline constexpr Id TableListing{7, 4};
+inline constexpr Id TableText{7, 5};
+inline constexpr Id TableDealt{7, 6};
+inline constexpr Id TableBoard{7, 7};
+inline constexpr Id TablePot{7, 8};
+inline constexpr Id TableBetShown{7, 9};
+inline constexpr Id TableFolded{7, 10};
+inline constexpr Id TableNewHand{7, 11};
+inline constexpr Id TableTurn{7, 12};
+inline constexpr Id TableCash{7, 13};
+inline constexpr Id TableWinner{7, 14};
+inline constexpr Id TableOutOfCash{7, 15};
+inline constexpr Id TableInvitation{7, 16};
 }  // namespace out
 
 enum class Direction { FromClient, ToClient };

@@ -22,7 +22,7 @@ StandinServer::StandinServer(StandinConfig config, QObject *parent)
       m_rooms(m_hub),
       m_members(m_hub),
       m_mail(m_hub),
-      m_tables(m_hub) {
+      m_tables(m_hub, m_config.tables) {
   m_session.install(m_router);
   m_rooms.install(m_router);
   m_members.install(m_router);
@@ -89,6 +89,7 @@ void StandinServer::signOff(StandinClient &client) {
   client.stage = StandinClient::Stage::Greeting;
   if (!wasOn) return;
   m_rooms.leaveAll(client);
+  m_tables.leaveAll(client);
   m_members.signedOff(client);
 }
 

@@ -21,6 +21,7 @@ struct StandinConfig {
   quint16 port = 5678;  // 0 picks a free port
   int pingIntervalMs = 60000;
   QString dataDir = QStringLiteral("standin-data");
+  TableService::Config tables{};
 };
 
 // The development chat server: listens on 127.0.0.1 only and serves any
