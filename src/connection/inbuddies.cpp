@@ -36,31 +36,26 @@ Parsed<BuddyStatusChanged> BuddyStatusChanged::parse(QByteArrayView payload) {
     records.append(payload.toByteArray());
   }
   for (const QByteArray &r : records) {
-    const wire::Fields f(r, ';', 7);
-    std::optional<Failure> failure;
+    wire::Reader f(r, ';', 7);
     QString v[7];
-    for (int i = 0; i < 7; ++i) v[i] = f.text(i, failure).value_or(QString());
-    if (failure) return Parsed<BuddyStatusChanged>::partial(m, *failure);
+    for (int i = 0; i < 7; ++i) v[i] = f.text(i);
+    if (f.failure()) return f.partial(m);
     m.records.append({v[0], v[1], v[2], v[3], v[4], v[5], wrapAwayText(v[6])});
   }
   return Parsed<BuddyStatusChanged>::ok(m);
 }
 
 Parsed<AwayChanged> AwayChanged::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ';', 2);
-  std::optional<Failure> failure;
-  const auto state = f.text(0, failure);
-  if (failure) return Parsed<AwayChanged>::fail(*failure);
+  wire::Reader f(payload, ';', 2);
+  const QString state = f.text(0);
   AwayChanged m;
-  if (*state == u"True") {
-    const auto text = f.text(1, failure);
-    if (failure) return Parsed<AwayChanged>::fail(*failure);
+  if (state == u"True") {
     m.state = State::Away;
-    m.awayText = *text;
-  } else if (*state == u"False") {
+    m.awayText = f.text(1);
+  } else if (state == u"False") {
     m.state = State::Back;
   }
-  return Parsed<AwayChanged>::ok(m);
+  return f.result(m);
 }
 
 }  // namespace in

@@ -37,14 +37,13 @@ Parsed<MailInboxList> MailInboxList::parse(QByteArrayView payload) {
   MailInboxList m;
   for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
     if (blank(record)) continue;
-    const wire::Fields f(record, wire::kSep1, 4);
-    std::optional<Failure> failure;
+    wire::Reader f(record, wire::kSep1, 4);
     MailRecord r;
-    r.sender = f.text(0, failure).value_or(QString());
-    r.date = f.text(1, failure).value_or(QString());
-    r.body = f.text(2, failure).value_or(QString());
-    r.subject = f.text(3, failure).value_or(QString());
-    if (failure) return Parsed<MailInboxList>::partial(m, *failure);
+    r.sender = f.text(0);
+    r.date = f.text(1);
+    r.body = f.text(2);
+    r.subject = f.text(3);
+    if (f.failure()) return f.partial(m);
     const auto key = MailSortKey(r.date);
     if (!key) return Parsed<MailInboxList>::partial(m, Failure::notANumber(r.date));
     r.sortKey = *key;
@@ -57,13 +56,12 @@ Parsed<MailInboxPruned> MailInboxPruned::parse(QByteArrayView payload) {
   MailInboxPruned m;
   for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
     if (blank(record)) continue;
-    const wire::Fields f(record, wire::kSep1, 3);
-    std::optional<Failure> failure;
+    wire::Reader f(record, wire::kSep1, 3);
     Deleted d;
-    d.sender = f.text(0, failure).value_or(QString());
-    d.date = f.text(1, failure).value_or(QString());
-    d.subject = f.text(2, failure).value_or(QString());
-    if (failure) return Parsed<MailInboxPruned>::partial(m, *failure);
+    d.sender = f.text(0);
+    d.date = f.text(1);
+    d.subject = f.text(2);
+    if (f.failure()) return f.partial(m);
     m.mails.append(d);
   }
   return Parsed<MailInboxPruned>::ok(m);
@@ -73,11 +71,10 @@ Parsed<SearchResultList> SearchResultList::parse(QByteArrayView payload) {
   SearchResultList m;
   for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
     if (record.isEmpty()) continue;
-    const wire::Fields f(record, wire::kSep1, 8);
-    std::optional<Failure> failure;
+    wire::Reader f(record, wire::kSep1, 8);
     QString v[8];
-    for (int i = 0; i < 8; ++i) v[i] = f.text(i, failure).value_or(QString());
-    if (failure) return Parsed<SearchResultList>::partial(m, *failure);
+    for (int i = 0; i < 8; ++i) v[i] = f.text(i);
+    if (f.failure()) return f.partial(m);
     m.members.append({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
   }
   return Parsed<SearchResultList>::ok(m);

@@ -3,46 +3,8 @@
 #include <limits>
 
 namespace in {
-namespace {
 
-// Reads fields of one payload and keeps the first failure.
-class Reader {
- public:
-  Reader(QByteArrayView text, char sep, int limit = 0) : m_f(text, sep, limit) {}
-
-  QString text(int i) { return m_f.text(i, m_failure).value_or(QString()); }
-  QByteArray raw(int i) {
-    if (!m_f.has(i) && !m_failure) m_failure = Failure::missingField(i);
-    return m_f.raw(i);
-  }
-  double amount(int i) { return static_cast<double>(whole(i)); }
-  qint64 whole(int i) {
-    const QByteArray r = raw(i);
-    if (m_failure) return 0;
-    const auto v = wire::toWholeFloor(r);
-    if (!v) m_failure = Failure::notANumber(cp1252::toText(r));
-    return v.value_or(0);
-  }
-  // A seat, card or flag: a whole number that fits a signed 16-bit value.
-  int small(int i) {
-    const qint64 v = whole(i);
-    if (!m_failure && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
-      m_failure = Failure::outOfRange(QString::number(v));
-    return m_failure ? 0 : static_cast<int>(v);
-  }
-  const std::optional<Failure> &failure() const { return m_failure; }
-
- private:
-  wire::Fields m_f;
-  std::optional<Failure> m_failure;
-};
-
-template <typename T>
-Parsed<T> result(T m, const Reader &r) {
-  return r.failure() ? Parsed<T>::fail(*r.failure()) : Parsed<T>::ok(std::move(m));
-}
-
-}  // namespace
+using wire::Reader;
 
 SeatList SeatList::parse(QByteArrayView field) {
   SeatList list;
@@ -135,7 +97,7 @@ Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
 Parsed<TableText> TableText::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 3);
   TableText m{r.text(0), r.text(1), r.text(2)};
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableDealt> TableDealt::parse(QByteArrayView payload) {
@@ -159,7 +121,7 @@ Parsed<TableBoard> TableBoard::parse(QByteArrayView payload) {
   } else if (m.stage == u"2" || m.stage == u"3") {
     m.cards = {r.small(2)};
   }
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TablePot> TablePot::parse(QByteArrayView payload) {
@@ -167,7 +129,7 @@ Parsed<TablePot> TablePot::parse(QByteArrayView payload) {
   TablePot m;
   m.table = r.text(0);
   m.pot = r.amount(1);
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableBetShown> TableBetShown::parse(QByteArrayView payload) {
@@ -177,19 +139,19 @@ Parsed<TableBetShown> TableBetShown::parse(QByteArrayView payload) {
   m.amount = r.amount(1);
   m.nick = r.text(2);
   m.action = r.text(3);
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableFolded> TableFolded::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1);
   TableFolded m{r.text(0), r.text(1)};
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableNewHand> TableNewHand::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1);
   TableNewHand m{r.text(0)};
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableTurn> TableTurn::parse(QByteArrayView payload) {
@@ -199,7 +161,7 @@ Parsed<TableTurn> TableTurn::parse(QByteArrayView payload) {
   m.seat = r.small(1);
   m.amount = r.amount(2);
   m.flag = r.small(3);
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableCash> TableCash::parse(QByteArrayView payload) {
@@ -210,25 +172,25 @@ Parsed<TableCash> TableCash::parse(QByteArrayView payload) {
   m.seat = r.small(3);
   if (!r.failure() && (m.seat < 1 || m.seat > 8))
     return Parsed<TableCash>::fail(Failure::outOfRange(QString::number(m.seat)));
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableWinner> TableWinner::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
   TableWinner m{r.text(0), r.text(1)};
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableOutOfCash> TableOutOfCash::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
   TableOutOfCash m{r.text(0), r.text(1)};
-  return result(m, r);
+  return r.result(m);
 }
 
 Parsed<TableInvitation> TableInvitation::parse(QByteArrayView payload) {
   Reader r(payload, '\0', 3);
   TableInvitation m{r.text(0), r.text(1), r.text(2)};
-  return result(m, r);
+  return r.result(m);
 }
 
 }  // namespace in

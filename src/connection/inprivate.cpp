@@ -7,15 +7,11 @@ namespace {
 
 template <typename T>
 Parsed<T> twoFields(QByteArrayView payload, QString T::*first, QString T::*second) {
-  const wire::Fields f(payload, ':', 2);
-  std::optional<Failure> failure;
-  const auto a = f.text(0, failure);
-  const auto b = f.text(1, failure);
-  if (failure) return Parsed<T>::fail(*failure);
+  wire::Reader r(payload, ':', 2);
   T m;
-  m.*first = *a;
-  m.*second = *b;
-  return Parsed<T>::ok(m);
+  m.*first = r.text(0);
+  m.*second = r.text(1);
+  return r.result(m);
 }
 
 }  // namespace
@@ -25,16 +21,13 @@ Parsed<PmText> PmText::parse(QByteArrayView payload) {
 }
 
 Parsed<UserLocation> UserLocation::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ':');
-  std::optional<Failure> failure;
+  wire::Reader f(payload, ':');
   UserLocation m;
   m.online = payload.startsWith('+');
-  const auto nick = f.text(1, failure);
-  const auto rooms = m.online ? f.text(2, failure) : std::optional<QString>(QString());
-  if (failure) return Parsed<UserLocation>::fail(*failure);
-  m.nick = *nick;
-  m.roomsField = *rooms;
-  for (const QByteArray &room : wire::split(f.raw(2), ';')) {
+  m.nick = f.text(1);
+  if (m.online) m.roomsField = f.text(2);
+  if (f.failure()) return f.result(m);
+  for (const QByteArray &room : wire::split(m.online ? f.raw(2) : QByteArray(), ';')) {
     if (m.online && !room.isEmpty()) m.rooms.append(cp1252::toText(room));
   }
   return Parsed<UserLocation>::ok(m);
@@ -68,14 +61,12 @@ Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {
 }
 
 Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ':', 4);
-  std::optional<Failure> failure;
+  wire::Reader f(payload, ':', 4);
   DirectNotice m;
-  m.nick = f.text(0, failure).value_or(QString());
-  const auto code = f.text(2, failure);
-  if (failure) return Parsed<DirectNotice>::fail(*failure);
-  m.code = *code;
-  if (f.has(3)) m.argument = cp1252::toText(f.raw(3));
+  m.nick = f.text(0);
+  m.code = f.text(2);
+  if (f.failure()) return f.result(m);
+  if (f.has(3)) m.argument = f.text(3);
   if (m.code == u"1") {
     if (!m.argument) return Parsed<DirectNotice>::fail(Failure::missingField(3));
     const auto number = wire::toNumber(f.raw(1));

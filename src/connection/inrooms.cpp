@@ -19,13 +19,9 @@ Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
 }
 
 Parsed<RoomInvitation> RoomInvitation::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ';', 3);
-  std::optional<Failure> failure;
-  const auto room = f.text(0, failure);
-  const auto inviter = f.text(1, failure);
-  const auto flag = f.text(2, failure);
-  if (failure) return Parsed<RoomInvitation>::fail(*failure);
-  return Parsed<RoomInvitation>::ok({*room, *inviter, *flag});
+  wire::Reader r(payload, ';', 3);
+  RoomInvitation m{r.text(0), r.text(1), r.text(2)};
+  return r.result(m);
 }
 
 int RoomUsers::levelOf(const QString &name) {
@@ -48,13 +44,9 @@ Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
 }
 
 Parsed<RoomText> RoomText::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ':', 3);
-  std::optional<Failure> failure;
-  const auto room = f.text(0, failure);
-  const auto nick = f.text(1, failure);
-  const auto text = f.text(2, failure);
-  if (failure) return Parsed<RoomText>::fail(*failure);
-  return Parsed<RoomText>::ok({*room, *nick, *text});
+  wire::Reader r(payload, ':', 3);
+  RoomText m{r.text(0), r.text(1), r.text(2)};
+  return r.result(m);
 }
 
 Parsed<SessionOwnAddress> SessionOwnAddress::parse(QByteArrayView payload) {

@@ -16,48 +16,35 @@ Parsed<SessionSignedOn> SessionSignedOn::parse(QByteArrayView payload) {
 }
 
 Parsed<SessionNewerClient> SessionNewerClient::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ';', 3);
-  std::optional<Failure> failure;
-  const auto client = f.text(0, failure);
-  const auto version = f.text(1, failure);
-  if (failure) return Parsed<SessionNewerClient>::fail(*failure);
-  SessionNewerClient m{*client, *version, std::nullopt};
-  if (f.has(2)) m.link = cp1252::toText(f.raw(2));
-  return Parsed<SessionNewerClient>::ok(m);
+  wire::Reader r(payload, ';', 3);
+  SessionNewerClient m{r.text(0), r.text(1), std::nullopt};
+  if (r.has(2)) m.link = r.text(2);
+  return r.result(m);
 }
 
 Parsed<AccountDetails> AccountDetails::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, wire::kSep1, 3);
-  std::optional<Failure> failure;
+  wire::Reader r(payload, wire::kSep1, 3);
   AccountDetails m;
-  m.email = f.text(0, failure).value_or(QString());
-  m.realName = f.text(1, failure).value_or(QString());
-  m.website = f.text(2, failure).value_or(QString());
-  if (failure) return Parsed<AccountDetails>::partial(m, *failure);
-  return Parsed<AccountDetails>::ok(m);
+  m.email = r.text(0);
+  m.realName = r.text(1);
+  m.website = r.text(2);
+  return r.partial(m);
 }
 
 Parsed<RegisterNickUnknown> RegisterNickUnknown::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ';', 2);
-  std::optional<Failure> failure;
-  const auto nick = f.text(0, failure);
-  const auto message = f.text(1, failure);
-  if (failure) return Parsed<RegisterNickUnknown>::fail(*failure);
-  return Parsed<RegisterNickUnknown>::ok({*nick, *message});
+  wire::Reader r(payload, ';', 2);
+  RegisterNickUnknown m{r.text(0), r.text(1)};
+  return r.result(m);
 }
 
 Parsed<RegisterSucceeded> RegisterSucceeded::parse(QByteArrayView payload) {
-  const wire::Fields f(payload, ':', 2);
-  std::optional<Failure> failure;
-  const auto message = f.text(1, failure);
-  if (failure) return Parsed<RegisterSucceeded>::fail(*failure);
-  RegisterSucceeded m{*message, std::nullopt};
-  const wire::Fields credentials(f.raw(0), ';', 2);
-  const auto nick = credentials.text(0, failure);
-  const auto password = credentials.text(1, failure);
-  if (failure) return Parsed<RegisterSucceeded>::partial(m, *failure);
-  m.credentials = Credentials{*nick, *password};
-  return Parsed<RegisterSucceeded>::ok(m);
+  wire::Reader r(payload, ':', 2);
+  RegisterSucceeded m{r.text(1), std::nullopt};
+  if (r.failure()) return r.result(m);
+  wire::Reader credentials(r.raw(0), ';', 2);
+  const Credentials c{credentials.text(0), credentials.text(1)};
+  if (!credentials.failure()) m.credentials = c;
+  return credentials.partial(m);
 }
 
 }  // namespace in

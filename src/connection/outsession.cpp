@@ -5,16 +5,6 @@
 #include "foundation/version.h"
 
 namespace out {
-namespace {
-
-OutMessage msg(int type, int subtype, QByteArray payload) {
-  return {type, subtype, std::move(payload)};
-}
-QByteArray w(const QString &text) {
-  return cp1252::toWire(text);
-}
-
-}  // namespace
 
 OutMessage SessionLogin(const QString &nick, const QString &password) {
   return msg(1, 1, w(nick) + ':' + w(password));

@@ -3,6 +3,7 @@
 #include "foundation/cp1252.h"
 
 #include <cmath>
+#include <limits>
 
 Failure Failure::missingField(int index) {
   return {9, QStringLiteral("Subscript out of range (field %1 is missing)").arg(index)};
@@ -64,12 +65,28 @@ QList<QByteArray> split(QByteArrayView text, char sep, int limit) {
   return split(text, QByteArrayView(&sep, 1), limit);
 }
 
-std::optional<QString> Fields::text(int index, std::optional<Failure> &failure) const {
-  if (!has(index)) {
-    if (!failure) failure = Failure::missingField(index);
-    return std::nullopt;
-  }
-  return cp1252::toText(m_parts.at(index));
+QByteArray Reader::raw(int index) {
+  if (!m_f.has(index)) fail(Failure::missingField(index));
+  return m_f.raw(index);
+}
+
+QString Reader::text(int index) {
+  return cp1252::toText(raw(index));
+}
+
+qint64 Reader::whole(int index) {
+  const QByteArray r = raw(index);
+  if (m_failure) return 0;
+  const auto v = toWholeFloor(r);
+  if (!v) fail(Failure::notANumber(cp1252::toText(r)));
+  return v.value_or(0);
+}
+
+int Reader::small(int index) {
+  const qint64 v = whole(index);
+  if (!m_failure && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
+    fail(Failure::outOfRange(QString::number(v)));
+  return m_failure ? 0 : static_cast<int>(v);
 }
 
 std::optional<bool> toTruth(QByteArrayView field) {

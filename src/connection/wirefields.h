@@ -51,7 +51,7 @@ inline constexpr char kSep3 = '\x03';
 QList<QByteArray> split(QByteArrayView text, char sep, int limit = 0);
 QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit = 0);
 
-// Fields of one record, read with a failure for the first missing one.
+// Fields of one record; a missing one reads as empty.
 class Fields {
  public:
   Fields(QByteArrayView text, char sep, int limit = 0) : m_parts(split(text, sep, limit)) {}
@@ -59,12 +59,48 @@ class Fields {
 
   qsizetype size() const { return m_parts.size(); }
   bool has(int index) const { return index < m_parts.size(); }
-  // The field as text; the failure names the missing index.
-  std::optional<QString> text(int index, std::optional<Failure> &failure) const;
   QByteArray raw(int index) const { return has(index) ? m_parts.at(index) : QByteArray(); }
 
  private:
   QList<QByteArray> m_parts;
+};
+
+// Reads the fields of one record and keeps the first failure: a missing
+// field, or a number that is none or out of range. A missing field reads as
+// empty, and a number after a failure as 0.
+class Reader {
+ public:
+  Reader(QByteArrayView text, char sep, int limit = 0) : m_f(text, sep, limit) {}
+
+  qsizetype size() const { return m_f.size(); }
+  bool has(int index) const { return m_f.has(index); }
+  QByteArray raw(int index);
+  QString text(int index);
+  // A decimal number taken down to the next whole number.
+  qint64 whole(int index);
+  double amount(int index) { return static_cast<double>(whole(index)); }
+  // A seat, card or flag: a whole number that fits a signed 16-bit value.
+  int small(int index);
+
+  const std::optional<Failure> &failure() const { return m_failure; }
+  void fail(Failure failure) {
+    if (!m_failure) m_failure = std::move(failure);
+  }
+
+  // `m` unless a read failed: then the message is refused.
+  template <typename T>
+  Parsed<T> result(T m) const {
+    return m_failure ? Parsed<T>::fail(*m_failure) : Parsed<T>::ok(std::move(m));
+  }
+  // `m` as far as it was read, with the failure when a read failed.
+  template <typename T>
+  Parsed<T> partial(T m) const {
+    return m_failure ? Parsed<T>::partial(std::move(m), *m_failure) : Parsed<T>::ok(std::move(m));
+  }
+
+ private:
+  Fields m_f;
+  std::optional<Failure> m_failure;
 };
 
 // "True"/"False" in any letter case, or a decimal number (0 is false).

@@ -9,8 +9,6 @@
 // of the primary screen. Edges are 32-bit: wide screens do not overflow.
 namespace Placement {
 
-constexpr int kTwipsPerPixel = 15;
-
 struct Geometry {
   qint64 left = 0;
   qint64 top = 0;

@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "foundation/twips.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 
 // Picture 1 (a saved account) and picture 3 (the placeholder).
 QIcon rowPicture(bool account) {
@@ -156,7 +156,7 @@ void ChatLogin::Load() {
   setButton(loginbutton::State::Login);
   m_list->setEnabled(true);
   m_login->setEnabled(true);
-  resize(7016 / kTwipsPerPixel, 4056 / kTwipsPerPixel);
+  resize(twips::toPixels(7016), twips::toPixels(4056));
   RestoreFormPos(this, true);
   if (!m_loadedOnce) {
     m_loadedOnce = true;

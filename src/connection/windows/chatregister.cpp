@@ -4,6 +4,7 @@
 #include "connection/signuplocations.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
+#include "foundation/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr qint32 kRed = 255;
 
 // The bracket that joins the two name rows to their "Private" caption.
@@ -86,7 +86,7 @@ ChatRegister::ChatRegister(Sender *sender, ChatSettings *settings, QWidget *pare
   });
   connect(m_next, &QPushButton::clicked, this, &ChatRegister::submit);
 
-  resize(qMax(sizeHint().width(), 4620 / kTwipsPerPixel), qMax(sizeHint().height(), 5550 / kTwipsPerPixel));
+  resize(qMax(sizeHint().width(), twips::toPixels(4620)), qMax(sizeHint().height(), twips::toPixels(5550)));
   DoSkin();
 }
 

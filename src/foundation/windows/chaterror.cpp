@@ -1,6 +1,7 @@
 #include "foundation/windows/chaterror.h"
 
 #include "foundation/errorlog.h"
+#include "foundation/twips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,16 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-}  // namespace
-
 ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(log) {
   setObjectName(QStringLiteral("ChatError"));
   setWindowTitle(QStringLiteral("Tavemo Error Message."));
-  resize(6000 / kTwipsPerPixel, 3600 / kTwipsPerPixel);
+  resize(twips::toPixels(6000), twips::toPixels(3600));
 
   auto *layout = new QVBoxLayout(this);
   m_heading = new QLabel(QStringLiteral("Tavemo Error Message."), this);

@@ -2,6 +2,7 @@
 
 #include "foundation/placement.h"
 #include "foundation/settingsstore.h"
+#include "foundation/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,7 +11,7 @@
 namespace {
 
 const QString kSizes = QStringLiteral("Sizes");
-constexpr qint64 kTwips = Placement::kTwipsPerPixel;
+constexpr qint64 kTwips = twips::kPerPixel;
 
 Placement::Screen screenTwips() {
   const QScreen *screen = QGuiApplication::primaryScreen();

@@ -17,6 +17,7 @@
 #include "mainwindow/windows/statuspanels.h"
 #include "mainwindow/terminationwatch.h"
 #include "mainwindow/traydecision.h"
+#include "foundation/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,15 +32,14 @@
 
 namespace {
 
-constexpr int kTwips = 15;
 constexpr int kTreeTop = 285;
 constexpr int kBarHeight = 270;
 constexpr int kToolbarHeight = 330;
 constexpr int kAdsHeight = 1305;
 constexpr int kLabelHeight = 195;
 
-int px(int twips) {
-  return twips / kTwips;
+constexpr int px(int value) {
+  return twips::toPixels(value);
 }
 
 // Buddy nodes in these colours show a presence and keep it through a theme change.
@@ -166,8 +166,8 @@ void ChatMain::SetMainTitle() {
 
 void ChatMain::ResizeIT() {
   hideBuddyTooltip();
-  const int sw = m_surface->width() * kTwips;
-  const int sh = m_surface->height() * kTwips;
+  const int sw = twips::fromPixels(m_surface->width());
+  const int sh = twips::fromPixels(m_surface->height());
   // Docked bars follow the window by themselves.
   m_topBar->setGeometry(0, 0, m_surface->width(), px(kBarHeight));
   m_bottomBar->setGeometry(0, px(sh - kBarHeight), m_surface->width(), px(kBarHeight));

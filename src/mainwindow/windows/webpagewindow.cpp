@@ -9,6 +9,7 @@
 #include "foundation/windows/skin.h"
 #include "mainwindow/webhost.h"
 #include "foundation/windows/openlink.h"
+#include "foundation/twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -18,14 +19,13 @@
 
 namespace {
 
-constexpr int kTwips = 15;
 constexpr int kTitleHeight = 645;
 constexpr int kButtonStripHeight = 405;
 constexpr int kStatusHeight = 270;
 constexpr int kButtonWidth = 750;
 
-int px(int twips) {
-  return twips / kTwips;
+constexpr int px(int value) {
+  return twips::toPixels(value);
 }
 
 }  // namespace
@@ -99,8 +99,8 @@ void WebPageWindow::DoSkin() {
 
 void WebPageWindow::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  const int sw = width() * kTwips;
-  const int sh = height() * kTwips;
+  const int sw = twips::fromPixels(width());
+  const int sh = twips::fromPixels(height());
   const int frameWidth = sw + 10;
   const int frameHeight = sh - kStatusHeight;
   m_status->setGeometry(0, height() - px(kStatusHeight), width(), px(kStatusHeight));
