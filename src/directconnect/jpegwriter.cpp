@@ -19,6 +19,7 @@ void JpegWriter::grow(qsizetype atLeast) {
 }
 
 QByteArray JpegWriter::take() {
+  emitWholeBytes();
   m_buffer.truncate(m_pos);
   QByteArray out = std::move(m_buffer);
   m_buffer = QByteArray();
