@@ -42,8 +42,8 @@ void BM_OurEncode(benchmark::State &state) {
   }
   state.counters["bytes"] = double(file.size());
   state.counters["psnr_dB"] = testpictures::psnr(image, testpictures::djpeg(file));
-  state.counters["Mpixel/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] = benchmark::Counter(
+      double(kWidth) * kHeight * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_OurSampling(benchmark::State &state) {
@@ -88,7 +88,8 @@ struct CjpegInputs {
     QByteArray text;
     for (int slot = 0; slot < 2; ++slot)  // cjpeg reads tables in row order
       for (int n = 0; n < 64; ++n)
-        text += QByteArray::number(encoder.QTable(slot).Q[jpeg::ZigZag(n % 8, n / 8)]) + (n % 8 == 7 ? "\n" : " ");
+        text += QByteArray::number(encoder.QTable(slot).Q[jpeg::ZigZag(n % 8, n / 8)]) +
+                (n % 8 == 7 ? "\n" : " ");
     ok = write(full, ppm) && write(tiny, "P6\n8 8\n255\n" + QByteArray(192, '\x80')) && write(tables, text);
   }
   static bool write(const QString &path, const QByteArray &bytes) {
@@ -110,7 +111,9 @@ double runCjpeg(const QString &input, bool scalar, bool floatDct, QByteArray *ou
   p.setProcessEnvironment(env);
   p.setStandardInputFile(input);
   QStringList args = {"-qtables", inputs().tables, "-qslots", "0,1", "-sample", "2x2,1x1,1x1", "-optimize"};
-  if (floatDct) args << "-dct" << "float";
+  if (floatDct)
+    args << "-dct"
+         << "float";
   QElapsedTimer timer;
   timer.start();
   p.start("cjpeg", args);
@@ -169,9 +172,10 @@ BENCHMARK(BM_Cjpeg)
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  std::printf("Full-HD (1920x1080) screen-like picture, quality %d tables, 2x2/1x1/1x1 sampling, optimised Huffman.\n"
-              "cjpeg rows: wall time of a cjpeg process minus its start-up (a run on an 8x8 picture).\n\n",
-              kQuality);
+  std::printf(
+      "Full-HD (1920x1080) screen-like picture, quality %d tables, 2x2/1x1/1x1 sampling, optimised Huffman.\n"
+      "cjpeg rows: wall time of a cjpeg process minus its start-up (a run on an 8x8 picture).\n\n",
+      kQuality);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -30,7 +30,8 @@ Taps makeTaps(int srcCount, int dstCount) {
     t.count[d] = last - first + 1;
     t.offset[d] = static_cast<int>(t.weights.size());
     for (int i = first; i <= last; ++i)
-      t.weights.push_back(static_cast<quint64>(std::min<qint64>((i + 1) * dn, hi) - std::max<qint64>(i * dn, lo)));
+      t.weights.push_back(
+          static_cast<quint64>(std::min<qint64>((i + 1) * dn, hi) - std::max<qint64>(i * dn, lo)));
   }
   return t;
 }

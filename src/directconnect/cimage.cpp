@@ -9,18 +9,26 @@
 
 namespace {
 
-bool isPaletteDepth(int bits) { return bits == 1 || bits == 4 || bits == 8; }
+bool isPaletteDepth(int bits) {
+  return bits == 1 || bits == 4 || bits == 8;
+}
 
 qint64 scanBytes(qint64 width, int bitCount) {
   switch (bitCount) {
-    case 1: return ((width - 1) / 8 + 4) & ~qint64(3);
-    case 4: return ((width - 1) / 2 + 4) & ~qint64(3);
-    case 8: return (width + 3) & ~qint64(3);
-    default: return (3 * width + 3) & ~qint64(3);
+    case 1:
+      return ((width - 1) / 8 + 4) & ~qint64(3);
+    case 4:
+      return ((width - 1) / 2 + 4) & ~qint64(3);
+    case 8:
+      return (width + 3) & ~qint64(3);
+    default:
+      return (3 * width + 3) & ~qint64(3);
   }
 }
 
-quint32 rgbOf(const RgbQuad &q) { return (quint32(q.red) << 16) | (quint32(q.green) << 8) | q.blue; }
+quint32 rgbOf(const RgbQuad &q) {
+  return (quint32(q.red) << 16) | (quint32(q.green) << 8) | q.blue;
+}
 
 RgbQuad quadOf(quint32 argb) {
   return {quint8(argb & 0xFF), quint8((argb >> 8) & 0xFF), quint8((argb >> 16) & 0xFF), 0};
@@ -31,7 +39,8 @@ RgbQuad quadOf(quint32 argb) {
 // small cache answers most pixels.
 class NearestColor {
  public:
-  NearestColor(const RgbQuad *table, int count) : m_table(table), m_count(count), m_keys(kSlots, kEmpty), m_values(kSlots) {}
+  NearestColor(const RgbQuad *table, int count)
+      : m_table(table), m_count(count), m_keys(kSlots, kEmpty), m_values(kSlots) {}
 
   quint32 index(quint32 rgb) {
     const quint32 slot = ((rgb * 2654435761u) >> 20) & (kSlots - 1);
@@ -80,13 +89,19 @@ quint32 applyRop(quint32 rop, quint32 s, quint32 d, quint32 mask) {
 int PictureView::bitsPerPixel() const {
   switch (layout) {
     case Layout::Mono:
-    case Layout::MonoLsb: return 1;
-    case Layout::Indexed4: return 4;
-    case Layout::Indexed8: return 8;
-    case Layout::Rgb565: return 16;
+    case Layout::MonoLsb:
+      return 1;
+    case Layout::Indexed4:
+      return 4;
+    case Layout::Indexed8:
+      return 8;
+    case Layout::Rgb565:
+      return 16;
     case Layout::Rgb888:
-    case Layout::Bgr888: return 24;
-    case Layout::Xrgb32: return 32;
+    case Layout::Bgr888:
+      return 24;
+    case Layout::Xrgb32:
+      return 32;
   }
   return 0;
 }
@@ -95,18 +110,28 @@ quint32 PictureView::rgbAt(int x, int y) const {
   const uchar *row = bits + y * bytesPerLine;
   quint32 index = 0;
   switch (layout) {
-    case Layout::Mono: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-    case Layout::MonoLsb: index = (row[x >> 3] >> (x & 7)) & 1; break;
-    case Layout::Indexed4: index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4); break;
-    case Layout::Indexed8: index = row[x]; break;
+    case Layout::Mono:
+      index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      break;
+    case Layout::MonoLsb:
+      index = (row[x >> 3] >> (x & 7)) & 1;
+      break;
+    case Layout::Indexed4:
+      index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+      break;
+    case Layout::Indexed8:
+      index = row[x];
+      break;
     case Layout::Rgb565: {
       quint16 w;
       std::memcpy(&w, row + 2 * x, 2);
       const quint32 r = (w >> 11) & 0x1F, g = (w >> 5) & 0x3F, b = w & 0x1F;
       return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
     }
-    case Layout::Rgb888: return (quint32(row[3 * x]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x + 2];
-    case Layout::Bgr888: return (quint32(row[3 * x + 2]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x];
+    case Layout::Rgb888:
+      return (quint32(row[3 * x]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x + 2];
+    case Layout::Bgr888:
+      return (quint32(row[3 * x + 2]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x];
     case Layout::Xrgb32: {
       quint32 w;
       std::memcpy(&w, row + 4 * x, 4);
@@ -116,11 +141,17 @@ quint32 PictureView::rgbAt(int x, int y) const {
   return index < quint32(colorTable.size()) ? (colorTable[index] & 0xFFFFFF) : 0;
 }
 
-qint32 cImage::BytesPerScanLine() const { return qint32(scanBytes(m_header.width, m_header.bitCount)); }
+qint32 cImage::BytesPerScanLine() const {
+  return qint32(scanBytes(m_header.width, m_header.bitCount));
+}
 
-void cImage::Cleanup() { m_bits.reset(); }
+void cImage::Cleanup() {
+  m_bits.reset();
+}
 
-int cImage::colorCount() const { return m_bits && isPaletteDepth(m_header.bitCount) ? 1 << m_header.bitCount : 0; }
+int cImage::colorCount() const {
+  return m_bits && isPaletteDepth(m_header.bitCount) ? 1 << m_header.bitCount : 0;
+}
 
 bool cImage::Create(int width, int height, int bitCount) {
   Cleanup();
@@ -165,15 +196,21 @@ const uchar *cImage::scanLine(int y) const {
   return m_bits.get() + qint64(m_header.height - 1 - y) * BytesPerScanLine();
 }
 
-uchar *cImage::scanLine(int y) { return m_bits.get() + qint64(m_header.height - 1 - y) * BytesPerScanLine(); }
+uchar *cImage::scanLine(int y) {
+  return m_bits.get() + qint64(m_header.height - 1 - y) * BytesPerScanLine();
+}
 
 quint32 cImage::pixelValue(int x, int y) const {
   const uchar *row = scanLine(y);
   switch (m_header.bitCount) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 8: return row[x];
-    default: return (quint32(row[3 * x + 2]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case 8:
+      return row[x];
+    default:
+      return (quint32(row[3 * x + 2]) << 16) | (quint32(row[3 * x + 1]) << 8) | row[3 * x];
   }
 }
 
@@ -190,7 +227,9 @@ void cImage::setPixelValue(int x, int y, quint32 value) {
       b = (x & 1) ? uchar((b & 0xF0) | (value & 0x0F)) : uchar((b & 0x0F) | ((value & 0x0F) << 4));
       break;
     }
-    case 8: row[x] = uchar(value); break;
+    case 8:
+      row[x] = uchar(value);
+      break;
     default:
       row[3 * x] = uchar(value);
       row[3 * x + 1] = uchar(value >> 8);
@@ -216,17 +255,34 @@ void cImage::BitBlt(cImage &dst, int dx, int dy, int width, int height, const cI
     return;
   }
   // Keep the part that lies inside both images.
-  if (sx < 0) { dx -= sx; width += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; height += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; width += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; height += dy; dy = 0; }
+  if (sx < 0) {
+    dx -= sx;
+    width += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    height += sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    sx -= dx;
+    width += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    sy -= dy;
+    height += dy;
+    dy = 0;
+  }
   width = std::min({width, src.Width() - sx, dst.Width() - dx});
   height = std::min({height, src.Height() - sy, dst.Height() - dy});
   if (width <= 0 || height <= 0) return;
 
   const int dbits = dst.BitCount(), sbits = src.BitCount();
   if (rasterOp == RasterOp::SrcCopy && dbits == sbits &&
-      (dbits == 24 || (dbits == 8 && std::equal(src.m_colors.begin(), src.m_colors.end(), dst.m_colors.begin())))) {
+      (dbits == 24 ||
+       (dbits == 8 && std::equal(src.m_colors.begin(), src.m_colors.end(), dst.m_colors.begin())))) {
     const size_t bytes = size_t(width) * (dbits / 8);
     const int step = dbits / 8;
     for (int y = 0; y < height; ++y)
@@ -250,7 +306,8 @@ void cImage::BitBlt(cImage &dst, int dx, int dy, int width, int height, const cI
     for (int x = 0; x < width; ++x) {
       const quint32 sv = src.pixelValue(sx + x, sy + y);
       const quint32 s = sbits != 24 ? lookup[sv] : dbits == 24 ? sv : nearest.index(sv);
-      const quint32 v = rasterOp == RasterOp::SrcCopy ? s : applyRop(rasterOp, s, dst.pixelValue(dx + x, dy + y), mask);
+      const quint32 v =
+          rasterOp == RasterOp::SrcCopy ? s : applyRop(rasterOp, s, dst.pixelValue(dx + x, dy + y), mask);
       dst.setPixelValue(dx + x, dy + y, v);
     }
   }
@@ -294,10 +351,17 @@ bool cImage::CopyStdPicture(const PictureView &picture, int &bitCount) {
       for (int x = 0; x < w; ++x) {
         quint32 index = 0;
         switch (picture.layout) {
-          case PictureView::Layout::Mono: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-          case PictureView::Layout::MonoLsb: index = (row[x >> 3] >> (x & 7)) & 1; break;
-          case PictureView::Layout::Indexed4: index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4); break;
-          default: index = row[x];
+          case PictureView::Layout::Mono:
+            index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+          case PictureView::Layout::MonoLsb:
+            index = (row[x >> 3] >> (x & 7)) & 1;
+            break;
+          case PictureView::Layout::Indexed4:
+            index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+            break;
+          default:
+            index = row[x];
         }
         setPixelValue(x, y, index);
       }
@@ -366,8 +430,8 @@ std::unique_ptr<cImage> cImage::Resample(int width, int height) const {
   cImage colours, scaled;
   if (!colours.Create(Width(), Height(), 24) || !scaled.Create(width, height, 24)) return image;
   BitBlt(colours, 0, 0, Width(), Height(), *this, 0, 0, RasterOp::SrcCopy);
-  ScaleArea3(colours.scanLine(0), -qsizetype(colours.BytesPerScanLine()), Width(), Height(), scaled.scanLine(0),
-             -qsizetype(scaled.BytesPerScanLine()), width, height);
+  ScaleArea3(colours.scanLine(0), -qsizetype(colours.BytesPerScanLine()), Width(), Height(),
+             scaled.scanLine(0), -qsizetype(scaled.BytesPerScanLine()), width, height);
   BitBlt(*image, 0, 0, width, height, scaled, 0, 0, RasterOp::SrcCopy);
   return image;
 }

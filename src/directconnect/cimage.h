@@ -19,14 +19,14 @@ struct RgbQuad {
 // top-down in one of the layouts below. Only read, never kept.
 struct PictureView {
   enum class Layout {
-    Mono,     // 1 bit, leftmost pixel in the high bit
-    MonoLsb,  // 1 bit, leftmost pixel in the low bit
-    Indexed4, // leftmost pixel in the high nibble
+    Mono,      // 1 bit, leftmost pixel in the high bit
+    MonoLsb,   // 1 bit, leftmost pixel in the low bit
+    Indexed4,  // leftmost pixel in the high nibble
     Indexed8,
-    Rgb565,   // 16-bit words in machine order
-    Rgb888,   // bytes R, G, B
-    Bgr888,   // bytes B, G, R
-    Xrgb32,   // 32-bit words 0xAARRGGBB in machine order, alpha ignored
+    Rgb565,  // 16-bit words in machine order
+    Rgb888,  // bytes R, G, B
+    Bgr888,  // bytes B, G, R
+    Xrgb32,  // 32-bit words 0xAARRGGBB in machine order, alpha ignored
   };
   Layout layout = Layout::Xrgb32;
   int width = 0;

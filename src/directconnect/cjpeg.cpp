@@ -63,7 +63,9 @@ void ForwardDCT(float *block) {
   for (int y = 0; y < 8; ++y) aan8(block + 8 * y, 1);
 }
 
-int roundUp8(int v) { return (v + 7) & ~7; }
+int roundUp8(int v) {
+  return (v + 7) & ~7;
+}
 
 }  // namespace
 
@@ -210,7 +212,8 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
     for (int bx = 0; bx < c.blocksWide; ++bx, out += 64) {
       for (int y = 0; y < 8; ++y) {
         const uchar *p = work + (by * 8 + y) * workStride + bx * 24;
-        for (int x = 0; x < 8; ++x, p += 3) block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+        for (int x = 0; x < 8; ++x, p += 3)
+          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
       }
       ForwardDCT(block);
       for (int n = 0; n < 64; ++n) out[zigzag[n]] = qint16(roundToInt(block[n] * divisor[n]));

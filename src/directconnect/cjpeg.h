@@ -72,8 +72,8 @@ class cJpeg {
   const jpeg::HuffmanTable &ACTable(int slot) const { return m_acTables[slot]; }
 
  private:
-  void sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB, double offset,
-                       const uchar *work, qsizetype workStride);
+  void sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
+                       double offset, const uchar *work, qsizetype workStride);
 
   qint64 OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups, JpegStatus &error);
   void CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const;

@@ -19,10 +19,14 @@ constexpr quint8 kSOI = 0xD8, kEOI = 0xD9, kAPP0 = 0xE0, kCOM = 0xFE, kDQT = 0xD
 // Written into every file, whether or not a comment was set.
 const char kCredit[] = "Tavemo screenshot JPEG encoder";
 
-JpegError outOfRange() { return {9, QStringLiteral("Subscript out of range")}; }
+JpegError outOfRange() {
+  return {9, QStringLiteral("Subscript out of range")};
+}
 
 // Luminance (component 0) uses table slot 0, the chroma components slot 1.
-int slotOf(int component) { return component == 0 ? 0 : 1; }
+int slotOf(int component) {
+  return component == 0 ? 0 : 1;
+}
 
 }  // namespace
 
@@ -53,8 +57,12 @@ std::vector<std::vector<int>> cJpeg::ScanGroups(const std::vector<JpegComponent>
   return groups;
 }
 
-int cJpeg::mcusAcross() const { return (m_frameWidth + 8 * m_hMax - 1) / (8 * m_hMax); }
-int cJpeg::mcusDown() const { return (m_frameHeight + 8 * m_vMax - 1) / (8 * m_vMax); }
+int cJpeg::mcusAcross() const {
+  return (m_frameWidth + 8 * m_hMax - 1) / (8 * m_hMax);
+}
+int cJpeg::mcusDown() const {
+  return (m_frameHeight + 8 * m_vMax - 1) / (8 * m_vMax);
+}
 
 void cJpeg::CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const {
   int predictor = 0;
@@ -169,8 +177,9 @@ inline void EncodeBlock(JpegWriter &out, const qint16 *block, int &predictor, co
     for (; run > 15; run -= 16) out.WriteBits(ac.CodeLength[0xF0], quint32(ac.Code[0xF0]));
     const int category = jpeg::Category(a);
     const int symbol = 16 * run + category;
-    out.WriteBits(ac.CodeLength[symbol] + category,
-                  (quint32(ac.Code[symbol]) << category) | (quint32(a < 0 ? a - 1 : a) & ((1u << category) - 1)));
+    out.WriteBits(
+        ac.CodeLength[symbol] + category,
+        (quint32(ac.Code[symbol]) << category) | (quint32(a < 0 ? a - 1 : a) & ((1u << category) - 1)));
     run = 0;
   }
   if (run > 0) out.WriteBits(ac.CodeLength[0x00], quint32(ac.Code[0x00]));
@@ -217,7 +226,8 @@ void cJpeg::EncodeScanInterleaved(JpegWriter &out, const std::vector<int> &group
           for (int h = 0; h < c.H; ++h) {
             const int bx = mx * c.H + h, by = my * c.V + v;
             if (bx < c.blocksWide && by < c.blocksHigh) {
-              EncodeBlock(out, c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64, predictors[g], dc, ac);
+              EncodeBlock(out, c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64, predictors[g],
+                          dc, ac);
             } else {
               // A block past the plane: its DC is the predictor, its AC all zero.
               qint16 dummy[64];

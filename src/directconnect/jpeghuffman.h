@@ -12,11 +12,11 @@ namespace jpeg {
 // One Huffman code table as the file carries it (Bits, HuffVal) and as the
 // coder uses it (CodeLength, Code per symbol).
 struct HuffmanTable {
-  std::array<int, 16> Bits{};           // number of codes of length 1..16
-  std::array<quint8, 256> HuffVal{};    // symbols in code order
-  std::array<quint8, 256> CodeLength{}; // 0: the symbol has no code
-  std::array<qint32, 256> Code{};       // -1: the symbol has no code
-  int valueCount() const;               // the HuffVal entries in use
+  std::array<int, 16> Bits{};            // number of codes of length 1..16
+  std::array<quint8, 256> HuffVal{};     // symbols in code order
+  std::array<quint8, 256> CodeLength{};  // 0: the symbol has no code
+  std::array<qint32, 256> Code{};        // -1: the symbol has no code
+  int valueCount() const;                // the HuffVal entries in use
 };
 
 // Counters of symbols 0..255 and of the reserved point 256.
@@ -30,6 +30,8 @@ void OptimalHuffmanTable(HuffmanTable &table, SymbolCounts &counts);
 JpegStatus DeriveHuffmanCodes(HuffmanTable &table, int largestSymbol);
 
 // The number of significant bits of a coefficient or difference.
-inline int Category(int value) { return std::bit_width(quint32(value < 0 ? -value : value)); }
+inline int Category(int value) {
+  return std::bit_width(quint32(value < 0 ? -value : value));
+}
 
 }  // namespace jpeg

@@ -61,7 +61,9 @@ const std::array<double, 8> AANScale = {0.353553390593273, 0.25489778955208,  0.
                                         0.300672443467523, 0.353553390593273, 0.449988111568207,
                                         0.653281482438186, 1.28145772387074};
 
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value) {
+  return std::nearbyint(value);
+}
 
 int QualityScale(int quality) {
   return quality < 50 ? int(roundHalfEven(5000.0 / quality)) : 200 - 2 * quality;

@@ -13,7 +13,9 @@ namespace jpeg {
 // kZigZag[y][x]: position in the zig-zag sequence of horizontal frequency x
 // and vertical frequency y.
 extern const std::array<std::array<int, 8>, 8> kZigZag;
-inline int ZigZag(int x, int y) { return kZigZag[y][x]; }
+inline int ZigZag(int x, int y) {
+  return kZigZag[y][x];
+}
 // For each zig-zag position, the row-major index y * 8 + x it stands for.
 extern const std::array<int, 64> kNaturalOrder;
 
@@ -25,8 +27,8 @@ extern const std::array<quint16, 64> QBaseChrominance;
 extern const std::array<double, 8> AANScale;
 
 struct QuantTable {
-  std::array<quint16, 64> Q{};        // quantiser values, zig-zag order
-  std::array<float, 64> Divisor{};    // multipliers that also undo the DCT's scale, zig-zag order
+  std::array<quint16, 64> Q{};      // quantiser values, zig-zag order
+  std::array<float, 64> Divisor{};  // multipliers that also undo the DCT's scale, zig-zag order
 };
 
 // The percentage the base tables are scaled by: 5000 / q below 50, else 200 - 2q.

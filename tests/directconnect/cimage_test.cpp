@@ -29,13 +29,13 @@ Rows colours(const cImage &image) {
   return rows;
 }
 
-TEST(BytesPerScanLine, RowsArePaddedToFourBytes) {
+TEST(ImageBytesPerScanLine, RowsArePaddedToFourBytes) {
   struct Case {
     int bits, width, expected;
   };
-  const Case cases[] = {{24, 1, 4},  {24, 2, 8}, {24, 3, 12}, {24, 4, 12}, {24, 5, 16}, {1, 1, 4},
-                        {1, 32, 4},  {1, 33, 8}, {4, 1, 4},   {4, 8, 4},   {4, 9, 8},   {8, 5, 8},
-                        {8, 4, 4},   {1, 0, 4},  {4, 0, 4},   {8, 0, 0},   {24, 0, 0}};
+  const Case cases[] = {{24, 1, 4}, {24, 2, 8}, {24, 3, 12}, {24, 4, 12}, {24, 5, 16}, {1, 1, 4},
+                        {1, 32, 4}, {1, 33, 8}, {4, 1, 4},   {4, 8, 4},   {4, 9, 8},   {8, 5, 8},
+                        {8, 4, 4},  {1, 0, 4},  {4, 0, 4},   {8, 0, 0},   {24, 0, 0}};
   for (const Case &c : cases) {
     cImage image;
     image.Create(c.width, 1, c.bits);
@@ -43,7 +43,7 @@ TEST(BytesPerScanLine, RowsArePaddedToFourBytes) {
   }
 }
 
-TEST(Create, SupportedDepthsOnly) {
+TEST(ImageCreate, SupportedDepthsOnly) {
   for (int bits : {1, 4, 8, 24}) {
     cImage image;
     ASSERT_TRUE(image.Create(10, 3, bits)) << bits;
@@ -64,8 +64,9 @@ TEST(Create, SupportedDepthsOnly) {
   }
 }
 
-TEST(Create, EmptyOrHugeSizesMakeNoBitmap) {
-  const std::vector<std::pair<int, int>> sizes = {{0, 10}, {10, 0}, {-3, 4}, {100000, 100000}, {715827882, 1}};
+TEST(ImageCreate, EmptyOrHugeSizesMakeNoBitmap) {
+  const std::vector<std::pair<int, int>> sizes = {
+      {0, 10}, {10, 0}, {-3, 4}, {100000, 100000}, {715827882, 1}};
   for (auto [w, h] : sizes) {
     cImage image;
     EXPECT_FALSE(image.Create(w, h, 24)) << w << "x" << h;
@@ -73,7 +74,7 @@ TEST(Create, EmptyOrHugeSizesMakeNoBitmap) {
   }
 }
 
-TEST(Create, PaletteDepthsGetGreyTables) {
+TEST(ImageCreate, PaletteDepthsGetGreyTables) {
   struct Case {
     int bits;
     std::vector<int> greys;
@@ -101,7 +102,7 @@ TEST(Create, PaletteDepthsGetGreyTables) {
   EXPECT_EQ(colour.GetColorTable(0, 1, &q), 0);
 }
 
-TEST(Pixels, RowsAreStoredBottomUpInBlueGreenRedOrder) {
+TEST(ImagePixels, RowsAreStoredBottomUpInBlueGreenRedOrder) {
   auto image = imageOf({{0x112233, 0x445566}, {0x778899, 0xAABBCC}});
   const uchar *bits = image->DIBitsPtr();
   // The bottom row comes first in memory.
@@ -126,9 +127,9 @@ struct PictureCase {
   Rows expected;  // 2 x 2 colours
 };
 
-class CopyStdPicture : public ::testing::TestWithParam<PictureCase> {};
+class ImageCopyStdPicture : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(CopyStdPicture, TakesTheDepthAndColours) {
+TEST_P(ImageCopyStdPicture, TakesTheDepthAndColours) {
   const PictureCase &c = GetParam();
   PictureView view;
   view.layout = c.layout;
@@ -149,39 +150,102 @@ TEST_P(CopyStdPicture, TakesTheDepthAndColours) {
 const QList<quint32> kPalette = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CopyStdPicture,
+    Cases, ImageCopyStdPicture,
     ::testing::Values(
         // A 32-bit screen grab with automatic depth becomes a 24-bit image.
-        PictureCase{"xrgb32_automatic", PictureView::Layout::Xrgb32,
-                    {0x33, 0x22, 0x11, 0xFF, 0x66, 0x55, 0x44, 0xFF, 0x99, 0x88, 0x77, 0xFF, 0xCC, 0xBB, 0xAA, 0x00},
-                    8, {}, 0, true, 24, {{0x112233, 0x445566}, {0x778899, 0xAABBCC}}},
-        PictureCase{"xrgb32_asked_32", PictureView::Layout::Xrgb32, std::vector<uchar>(16), 8, {}, 32, false, 32, {}},
+        PictureCase{
+            "xrgb32_automatic",
+            PictureView::Layout::Xrgb32,
+            {0x33, 0x22, 0x11, 0xFF, 0x66, 0x55, 0x44, 0xFF, 0x99, 0x88, 0x77, 0xFF, 0xCC, 0xBB, 0xAA, 0x00},
+            8,
+            {},
+            0,
+            true,
+            24,
+            {{0x112233, 0x445566}, {0x778899, 0xAABBCC}}},
+        PictureCase{
+            "xrgb32_asked_32", PictureView::Layout::Xrgb32, std::vector<uchar>(16), 8, {}, 32, false, 32, {}},
         // 16 bits: 0xF800 is pure red, 0x07E0 green, 0x001F blue, 0xFFFF white.
-        PictureCase{"rgb565_automatic", PictureView::Layout::Rgb565, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
-                    4, {}, 0, true, 24, {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}},
-        PictureCase{"rgb888_automatic", PictureView::Layout::Rgb888, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0},
-                    8, {}, 0, true, 24, {{0x010203, 0x040506}, {0x070809, 0x0A0B0C}}},
+        PictureCase{"rgb565_automatic",
+                    PictureView::Layout::Rgb565,
+                    {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
+                    4,
+                    {},
+                    0,
+                    true,
+                    24,
+                    {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}},
+        PictureCase{"rgb888_automatic",
+                    PictureView::Layout::Rgb888,
+                    {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0},
+                    8,
+                    {},
+                    0,
+                    true,
+                    24,
+                    {{0x010203, 0x040506}, {0x070809, 0x0A0B0C}}},
         // A palette picture keeps its own colours and indices.
-        PictureCase{"indexed8_automatic", PictureView::Layout::Indexed8, {1, 2, 0, 0, 3, 4, 0, 0}, 4, kPalette, 0,
-                    true, 8, {{0xFF0000, 0x00FF00}, {0x0000FF, 0x123456}}},
-        PictureCase{"indexed4_automatic", PictureView::Layout::Indexed4, {0x12, 0, 0, 0, 0x34, 0, 0, 0}, 4, kPalette,
-                    0, true, 4, {{0xFF0000, 0x00FF00}, {0x0000FF, 0x123456}}},
-        PictureCase{"mono_automatic", PictureView::Layout::Mono, {0x80, 0, 0, 0, 0x40, 0, 0, 0}, 4,
-                    {0xFFFFFF00, 0xFF0000FF}, 0, true, 1, {{0x0000FF, 0xFFFF00}, {0xFFFF00, 0x0000FF}}},
-        PictureCase{"mono_lsb_automatic", PictureView::Layout::MonoLsb, {0x01, 0, 0, 0, 0x02, 0, 0, 0}, 4,
-                    {0xFF000000, 0xFFFFFFFF}, 0, true, 1, {{0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}}},
+        PictureCase{"indexed8_automatic",
+                    PictureView::Layout::Indexed8,
+                    {1, 2, 0, 0, 3, 4, 0, 0},
+                    4,
+                    kPalette,
+                    0,
+                    true,
+                    8,
+                    {{0xFF0000, 0x00FF00}, {0x0000FF, 0x123456}}},
+        PictureCase{"indexed4_automatic",
+                    PictureView::Layout::Indexed4,
+                    {0x12, 0, 0, 0, 0x34, 0, 0, 0},
+                    4,
+                    kPalette,
+                    0,
+                    true,
+                    4,
+                    {{0xFF0000, 0x00FF00}, {0x0000FF, 0x123456}}},
+        PictureCase{"mono_automatic",
+                    PictureView::Layout::Mono,
+                    {0x80, 0, 0, 0, 0x40, 0, 0, 0},
+                    4,
+                    {0xFFFFFF00, 0xFF0000FF},
+                    0,
+                    true,
+                    1,
+                    {{0x0000FF, 0xFFFF00}, {0xFFFF00, 0x0000FF}}},
+        PictureCase{"mono_lsb_automatic",
+                    PictureView::Layout::MonoLsb,
+                    {0x01, 0, 0, 0, 0x02, 0, 0, 0},
+                    4,
+                    {0xFF000000, 0xFFFFFFFF},
+                    0,
+                    true,
+                    1,
+                    {{0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}}},
         // Asked for 24 bits, a palette picture shows its colours.
-        PictureCase{"indexed8_as_24", PictureView::Layout::Indexed8, {1, 2, 0, 0, 3, 9, 0, 0}, 4, kPalette, 24, true,
-                    24, {{0xFF0000, 0x00FF00}, {0x0000FF, 0x000000}}},
+        PictureCase{"indexed8_as_24",
+                    PictureView::Layout::Indexed8,
+                    {1, 2, 0, 0, 3, 9, 0, 0},
+                    4,
+                    kPalette,
+                    24,
+                    true,
+                    24,
+                    {{0xFF0000, 0x00FF00}, {0x0000FF, 0x000000}}},
         // Asked for 8 bits, colours are matched to the nearest grey.
-        PictureCase{"xrgb32_as_8", PictureView::Layout::Xrgb32,
-                    {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 10, 20, 30, 0}, 8, {}, 8, true, 8,
+        PictureCase{"xrgb32_as_8",
+                    PictureView::Layout::Xrgb32,
+                    {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 10, 20, 30, 0},
+                    8,
+                    {},
+                    8,
+                    true,
+                    8,
                     {{0x000000, 0xFFFFFF}, {0x555555, 0x141414}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- copies between images ----
 
-TEST(CopyHDC, AutomaticDepthFollowsTheSourceTable) {
+TEST(ImageCopyHDC, AutomaticDepthFollowsTheSourceTable) {
   struct Case {
     int sourceBits, expected;
   };
@@ -195,7 +259,7 @@ TEST(CopyHDC, AutomaticDepthFollowsTheSourceTable) {
   }
 }
 
-TEST(CopyHDC, AreaOutsideTheSourceStaysBlackAndOnlyCreateFails) {
+TEST(ImageCopyHDC, AreaOutsideTheSourceStaysBlackAndOnlyCreateFails) {
   auto source = imageOf({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
   cImage copy;
   ASSERT_TRUE(copy.CopyHDC(source->hDC(), 3, 2, 24, 1, 1));
@@ -204,7 +268,7 @@ TEST(CopyHDC, AreaOutsideTheSourceStaysBlackAndOnlyCreateFails) {
   EXPECT_FALSE(copy.CopyHDC(source->hDC(), 2, 2, 16, 0, 0));
 }
 
-TEST(CopyPalletHDC, CopiesTablesBetweenPaletteImages) {
+TEST(ImageCopyPalletHDC, CopiesTablesBetweenPaletteImages) {
   PictureView view;
   const std::vector<uchar> bytes = {0, 0, 0, 0, 0, 0, 0, 0};
   view.layout = PictureView::Layout::Indexed8;
@@ -221,7 +285,7 @@ TEST(CopyPalletHDC, CopiesTablesBetweenPaletteImages) {
   ASSERT_TRUE(four.Create(1, 1, 4));
   ASSERT_TRUE(colour.Create(1, 1, 24));
   EXPECT_TRUE(eight.CopyPalletHDC(source.hDC()));
-  EXPECT_TRUE(four.CopyPalletHDC(source.hDC()));  // the first 16 entries
+  EXPECT_TRUE(four.CopyPalletHDC(source.hDC()));     // the first 16 entries
   EXPECT_FALSE(colour.CopyPalletHDC(source.hDC()));  // nowhere to put them
   EXPECT_FALSE(eight.CopyPalletHDC(colour.hDC()));   // nothing comes
   EXPECT_FALSE(eight.CopyPalletHDC(nullptr));
@@ -238,9 +302,9 @@ struct RopCase {
   quint32 expected;  // for source 0x0F0F0F onto target 0x3355FF
 };
 
-class PaintHDC : public ::testing::TestWithParam<RopCase> {};
+class ImagePaintHDC : public ::testing::TestWithParam<RopCase> {};
 
-TEST_P(PaintHDC, CombinesSourceAndTarget) {
+TEST_P(ImagePaintHDC, CombinesSourceAndTarget) {
   const RopCase &c = GetParam();
   auto source = imageOf({{0x0F0F0F}});
   auto target = imageOf({{0x3355FF, 0x3355FF}});
@@ -249,7 +313,7 @@ TEST_P(PaintHDC, CombinesSourceAndTarget) {
   EXPECT_EQ(target->pixelColor(0, 0), 0x3355FFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PaintHDC,
+INSTANTIATE_TEST_SUITE_P(Cases, ImagePaintHDC,
                          ::testing::Values(RopCase{"copy", RasterOp::SrcCopy, 0x0F0F0F},
                                            RopCase{"or", RasterOp::SrcPaint, 0x3F5FFF},
                                            RopCase{"and", RasterOp::SrcAnd, 0x03050F},
@@ -261,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaintHDC,
                                            RopCase{"white", RasterOp::Whiteness, 0xFFFFFF}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PaintHDC, ClipsAtTheTargetEdgesAndConvertsDepth) {
+TEST(ImagePaintHDC, ClipsAtTheTargetEdgesAndConvertsDepth) {
   auto source = imageOf({{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}});
   auto target = imageOf({{0x808080, 0x808080}, {0x808080, 0x808080}}, 4);
   source->PaintHDC(target.get(), -1, 1, RasterOp::SrcCopy);
@@ -271,7 +335,7 @@ TEST(PaintHDC, ClipsAtTheTargetEdgesAndConvertsDepth) {
   EXPECT_EQ(target->pixelColor(0, 0), 0x888888u);
 }
 
-TEST(PaintHDC, IntoItselfReadsTheOldPixels) {
+TEST(ImagePaintHDC, IntoItselfReadsTheOldPixels) {
   auto image = imageOf({{1, 2, 3, 4}});
   image->PaintHDC(image.get(), 1, 0, RasterOp::SrcCopy);
   EXPECT_EQ(colours(*image), (Rows{{1, 1, 2, 3}}));
@@ -279,7 +343,7 @@ TEST(PaintHDC, IntoItselfReadsTheOldPixels) {
 
 // ---- new images ----
 
-TEST(Greyscale, MatchesEachColourToTheNearestGrey) {
+TEST(ImageGreyscale, MatchesEachColourToTheNearestGrey) {
   auto image = imageOf({{0xFF0000, 0x808080}, {0x102030, 0xFFFFFF}});
   auto grey = image->Greyscale();
   ASSERT_TRUE(grey->hDC());
@@ -291,7 +355,7 @@ TEST(Greyscale, MatchesEachColourToTheNearestGrey) {
   EXPECT_EQ(none->hDC(), nullptr);
 }
 
-TEST(Resample, SameSizeCopiesAndOtherSizesAverageOrRepeat) {
+TEST(ImageResample, SameSizeCopiesAndOtherSizesAverageOrRepeat) {
   auto image = imageOf({{0x000000, 0x0000FF, 0xFF0000, 0xFF0000},
                         {0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000},
                         {0x101010, 0x101010, 0x00FF00, 0x00FF00},
@@ -307,7 +371,7 @@ TEST(Resample, SameSizeCopiesAndOtherSizesAverageOrRepeat) {
   EXPECT_EQ(colours(*three->Resample(2, 1)), (Rows{{0x212121, 0xA7A7A7}}));
 }
 
-TEST(Resample, PaletteImagesKeepTheirTable) {
+TEST(ImageResample, PaletteImagesKeepTheirTable) {
   auto image = imageOf({{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}}, 4);
   auto bigger = image->Resample(4, 4);
   EXPECT_EQ(bigger->BitCount(), 4);
@@ -323,11 +387,11 @@ struct TurnCase {
   Rows expected;
 };
 
-class Turns : public ::testing::TestWithParam<TurnCase> {};
+class ImageTurns : public ::testing::TestWithParam<TurnCase> {};
 
 // The source:  1 2 3
 //              4 5 6
-TEST_P(Turns, MoveEveryPixel) {
+TEST_P(ImageTurns, MoveEveryPixel) {
   const TurnCase &c = GetParam();
   for (int bits : {24, 8}) {
     auto source = imageOf({{1, 2, 3}, {4, 5, 6}}, 24);
@@ -352,23 +416,23 @@ TEST_P(Turns, MoveEveryPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Turns,
-    ::testing::Values(TurnCase{"mirror_left_right", [](const cImage &i) { return i.Mirror(false); },
-                               {{3, 2, 1}, {6, 5, 4}}},
-                      TurnCase{"mirror_upside_down", [](const cImage &i) { return i.Mirror(true); },
-                               {{4, 5, 6}, {1, 2, 3}}},
-                      TurnCase{"rotate_90_counter_clockwise", [](const cImage &i) { return i.Rotate(90); },
-                               {{3, 6}, {2, 5}, {1, 4}}},
-                      TurnCase{"rotate_180", [](const cImage &i) { return i.Rotate(180); }, {{6, 5, 4}, {3, 2, 1}}},
-                      TurnCase{"rotate_270_clockwise", [](const cImage &i) { return i.Rotate(270); },
-                               {{4, 1}, {5, 2}, {6, 3}}},
-                      TurnCase{"rotate_minus_90", [](const cImage &i) { return i.Rotate(-90); },
-                               {{4, 1}, {5, 2}, {6, 3}}},
-                      TurnCase{"rotate_450", [](const cImage &i) { return i.Rotate(450); },
-                               {{3, 6}, {2, 5}, {1, 4}}}),
+    Cases, ImageTurns,
+    ::testing::Values(
+        TurnCase{
+            "mirror_left_right", [](const cImage &i) { return i.Mirror(false); }, {{3, 2, 1}, {6, 5, 4}}},
+        TurnCase{
+            "mirror_upside_down", [](const cImage &i) { return i.Mirror(true); }, {{4, 5, 6}, {1, 2, 3}}},
+        TurnCase{"rotate_90_counter_clockwise",
+                 [](const cImage &i) { return i.Rotate(90); },
+                 {{3, 6}, {2, 5}, {1, 4}}},
+        TurnCase{"rotate_180", [](const cImage &i) { return i.Rotate(180); }, {{6, 5, 4}, {3, 2, 1}}},
+        TurnCase{
+            "rotate_270_clockwise", [](const cImage &i) { return i.Rotate(270); }, {{4, 1}, {5, 2}, {6, 3}}},
+        TurnCase{"rotate_minus_90", [](const cImage &i) { return i.Rotate(-90); }, {{4, 1}, {5, 2}, {6, 3}}},
+        TurnCase{"rotate_450", [](const cImage &i) { return i.Rotate(450); }, {{3, 6}, {2, 5}, {1, 4}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Rotate, OtherAnglesGiveNoImage) {
+TEST(ImageRotate, OtherAnglesGiveNoImage) {
   auto image = imageOf({{1, 2}});
   for (int angle : {0, 45, 360, -720, 91}) EXPECT_EQ(image->Rotate(angle), nullptr) << angle;
 }

@@ -36,7 +36,7 @@ const testjpeg::Segment *segment(const testjpeg::Jpeg &j, quint8 marker, int nth
 // The transform checked against the definition: at quality 100 (every
 // quantiser 1) each coefficient must be the rounded T.81 FDCT of the level-
 // shifted grey samples.
-TEST(Sampling, CoefficientsAreTheRoundedFdct) {
+TEST(JpegSampling, CoefficientsAreTheRoundedFdct) {
   std::mt19937 rng(7);
   auto image = make(8, 8, [&](int, int, int, int) {
     const int v = int(rng() % 256);
@@ -63,7 +63,7 @@ TEST(Sampling, CoefficientsAreTheRoundedFdct) {
   }
 }
 
-TEST(Sampling, QuantisationDividesByTheTableInZigZagOrder) {
+TEST(JpegSampling, QuantisationDividesByTheTableInZigZagOrder) {
   auto image = make(8, 8, [](int x, int, int, int) { return x < 4 ? 0x000000u : 0xFFFFFFu; });
   cJpeg fine, coarse;
   fine.SetQuality(100);
@@ -77,12 +77,13 @@ TEST(Sampling, QuantisationDividesByTheTableInZigZagOrder) {
     const int z = jpeg::ZigZag(u, 0);
     const double f = fine.Components()[0].Coefficients[z];
     EXPECT_NE(f, 0) << u;
-    EXPECT_NEAR(coarse.Components()[0].Coefficients[z], f / coarse.QTable(0).Q[z], 0.5 + 0.5 / coarse.QTable(0).Q[z]);
+    EXPECT_NEAR(coarse.Components()[0].Coefficients[z], f / coarse.QTable(0).Q[z],
+                0.5 + 0.5 / coarse.QTable(0).Q[z]);
     EXPECT_EQ(fine.Components()[0].Coefficients[jpeg::ZigZag(0, u)], 0);
   }
 }
 
-TEST(Sampling, PlaneSizesFollowTheFactors) {
+TEST(JpegSampling, PlaneSizesFollowTheFactors) {
   struct Case {
     int w, h;
     std::array<int, 6> f;
@@ -114,7 +115,7 @@ TEST(Sampling, PlaneSizesFollowTheFactors) {
 
 // Padding repeats the last column and row, so a block made only of padding
 // and one edge column is flat.
-TEST(Sampling, PaddingRepeatsTheLastColumnAndRow) {
+TEST(JpegSampling, PaddingRepeatsTheLastColumnAndRow) {
   auto image = make(9, 9, [](int x, int y, int, int) {
     if (x == 8 && y < 8) return 0xC8C8C8u;
     if (y == 8) return 0x202020u;
@@ -128,12 +129,12 @@ TEST(Sampling, PaddingRepeatsTheLastColumnAndRow) {
   for (int block : {1, 2, 3}) {
     for (int k = 1; k < 64; ++k) EXPECT_EQ(plane[block * 64 + k], 0) << "block " << block << " k " << k;
   }
-  EXPECT_GT(plane[1 * 64], 0);   // the light column
-  EXPECT_LT(plane[2 * 64], 0);   // the dark row
+  EXPECT_GT(plane[1 * 64], 0);                                                       // the light column
+  EXPECT_LT(plane[2 * 64], 0);                                                       // the dark row
   EXPECT_TRUE(std::any_of(&plane[1], &plane[64], [](qint16 v) { return v != 0; }));  // the checkered block
 }
 
-TEST(Sampling, MidGreyGivesAllZeroPlanes) {
+TEST(JpegSampling, MidGreyGivesAllZeroPlanes) {
   auto image = make(19, 11, [](int, int, int, int) { return 0x808080u; });
   cJpeg encoder;
   encoder.SetQuality(100);
@@ -144,7 +145,7 @@ TEST(Sampling, MidGreyGivesAllZeroPlanes) {
 
 // Chroma is subsampled by averaging the RGB picture: a fine red/blue
 // checkerboard is one flat purple for Cb and Cr.
-TEST(Sampling, SubsamplingAveragesColours) {
+TEST(JpegSampling, SubsamplingAveragesColours) {
   auto image = make(16, 16, [](int x, int y, int, int) { return (x + y) % 2 ? 0xFF0000u : 0x0000FFu; });
   cJpeg encoder;
   encoder.SetQuality(100);
@@ -157,8 +158,9 @@ TEST(Sampling, SubsamplingAveragesColours) {
   EXPECT_NEAR(encoder.Components()[1].Coefficients[0], 339, 1);
 }
 
-TEST(Sampling, ReadsTheRectangleAtLeftTopAndBlackOutside) {
-  auto image = make(20, 20, [](int x, int y, int, int) { return x >= 10 && y >= 10 ? 0xFFFFFFu : 0x000000u; });
+TEST(JpegSampling, ReadsTheRectangleAtLeftTopAndBlackOutside) {
+  auto image =
+      make(20, 20, [](int x, int y, int, int) { return x >= 10 && y >= 10 ? 0xFFFFFFu : 0x000000u; });
   cJpeg encoder;
   encoder.SetSamplingFrequencies(1, 1, 0, 0, 0, 0);
   ASSERT_EQ(encoder.SampleHDC(image->hDC(), 8, 8, 10, 10), 0);
@@ -168,7 +170,7 @@ TEST(Sampling, ReadsTheRectangleAtLeftTopAndBlackOutside) {
   EXPECT_NEAR(plane[0] * encoder.QTable(0).Q[0], (0.25 * 127.5 - 0.75 * 128) * 8, encoder.QTable(0).Q[0]);
 }
 
-TEST(Sampling, NothingToSampleReturnsOneAndKeepsThePlanes) {
+TEST(JpegSampling, NothingToSampleReturnsOneAndKeepsThePlanes) {
   auto image = make(16, 16, testpictures::smooth);
   cJpeg encoder;
   ASSERT_EQ(encoder.SampleHDC(image->hDC(), 16, 16, 0, 0), 0);
@@ -184,22 +186,19 @@ TEST(Sampling, NothingToSampleReturnsOneAndKeepsThePlanes) {
 
 // ---- scans ----
 
-TEST(Scans, ComponentsAreGroupedWithinTenBlocks) {
+TEST(JpegScans, ComponentsAreGroupedWithinTenBlocks) {
   struct Case {
     std::array<int, 6> f;
     std::vector<std::vector<int>> groups;
   };
   const Case cases[] = {
-      {{2, 2, 1, 1, 1, 1}, {{0, 1, 2}}},
-      {{4, 4, 1, 1, 1, 1}, {{0}, {1, 2}}},
-      {{2, 2, 2, 2, 2, 2}, {{0, 1}, {2}}},
-      {{1, 1, 1, 1, 1, 1}, {{0, 1, 2}}},
-      {{4, 2, 1, 1, 1, 1}, {{0, 1, 2}}},       // exactly 10
-      {{4, 2, 2, 1, 1, 1}, {{0, 1}, {2}}},     // 8 + 2, then 11
-      {{1, 1, 4, 4, 1, 1}, {{0}, {1}, {2}}},
-      {{4, 4, 4, 4, 4, 4}, {{0}, {1}, {2}}},
-      {{3, 3, 1, 1, 1, 1}, {{0, 1}, {2}}},     // 9 + 1 fits, the third passes 10
-      {{2, 1, 0, 0, 0, 0}, {{0}}},             // grey
+      {{2, 2, 1, 1, 1, 1}, {{0, 1, 2}}},     {{4, 4, 1, 1, 1, 1}, {{0}, {1, 2}}},
+      {{2, 2, 2, 2, 2, 2}, {{0, 1}, {2}}},   {{1, 1, 1, 1, 1, 1}, {{0, 1, 2}}},
+      {{4, 2, 1, 1, 1, 1}, {{0, 1, 2}}},    // exactly 10
+      {{4, 2, 2, 1, 1, 1}, {{0, 1}, {2}}},  // 8 + 2, then 11
+      {{1, 1, 4, 4, 1, 1}, {{0}, {1}, {2}}}, {{4, 4, 4, 4, 4, 4}, {{0}, {1}, {2}}},
+      {{3, 3, 1, 1, 1, 1}, {{0, 1}, {2}}},  // 9 + 1 fits, the third passes 10
+      {{2, 1, 0, 0, 0, 0}, {{0}}},          // grey
   };
   for (const Case &c : cases) {
     cJpeg encoder;
@@ -211,7 +210,7 @@ TEST(Scans, ComponentsAreGroupedWithinTenBlocks) {
 // Every sampling set on pictures with partial MCUs: the file must decode
 // back to exactly the encoder's planes, with the scans grouped as above,
 // no block past a plane carrying data, and scan ends padded with 1-bits.
-TEST(Scans, EverySamplingSetDecodesToThePlanes) {
+TEST(JpegScans, EverySamplingSetDecodesToThePlanes) {
   auto small = make(17, 9, testpictures::screen);
   auto wider = make(41, 26, testpictures::smooth);
   int checked = 0;
@@ -226,7 +225,8 @@ TEST(Scans, EverySamplingSetDecodesToThePlanes) {
     SCOPED_TRACE(testing::Message() << f[0] << f[1] << " " << f[2] << f[3] << " " << f[4] << f[5]);
     ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     ASSERT_EQ(read.components.size(), 3u);
-    for (int c = 0; c < 3; ++c) ASSERT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
+    for (int c = 0; c < 3; ++c)
+      ASSERT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
     std::vector<std::vector<int>> scans;
     for (const auto &s : read.scans) scans.push_back(s.components);
     ASSERT_EQ(scans, cJpeg::ScanGroups(encoder.Components()));
@@ -245,7 +245,7 @@ TEST(Scans, EverySamplingSetDecodesToThePlanes) {
 // A vertical cosine of frequency 6 gives a block whose only AC coefficient
 // follows 20 zeros (a ZRL, then run 4); a checkerboard one whose last
 // coefficient is nonzero (no EOB). Both, and noise, must decode exactly.
-TEST(Scans, ZeroRunsAndFullBlocksRoundTrip) {
+TEST(JpegScans, ZeroRunsAndFullBlocksRoundTrip) {
   auto image = make(64, 64, [](int x, int y, int, int) {
     if (y < 32 && x < 32) {
       const int v = 128 + int(std::lround(100 * std::cos((2 * (y % 8) + 1) * 6 * M_PI / 16)));
@@ -276,19 +276,20 @@ TEST(Scans, ZeroRunsAndFullBlocksRoundTrip) {
   ASSERT_TRUE(longRun);
   const testjpeg::Jpeg read = testjpeg::Read(file);
   ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
 }
 
 // ---- file layout ----
 
-TEST(Layout, ColourFrameSegmentsInOrder) {
+TEST(JpegLayout, ColourFrameSegmentsInOrder) {
   auto image = make(16, 16, testpictures::smooth);
   cJpeg encoder;
   const QByteArray file = encode(encoder, *image);
   const testjpeg::Jpeg read = testjpeg::Read(file);
   ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
-  EXPECT_EQ(read.markers(), (std::vector<quint8>{0xD8, 0xE0, 0xFE, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA,
-                                                 0xD9}));
+  EXPECT_EQ(read.markers(),
+            (std::vector<quint8>{0xD8, 0xE0, 0xFE, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA, 0xD9}));
   EXPECT_EQ(file.left(20).toHex(), "ffd8ffe000104a46494600010100000100010000");
   // Precision 8, height 16, width 16, three components (1, 2x2, table 0) (2, 1x1, 1) (3, 1x1, 1).
   EXPECT_EQ(segment(read, 0xC0)->body.toHex(), "080010001003012200021101031101");
@@ -304,7 +305,7 @@ TEST(Layout, ColourFrameSegmentsInOrder) {
   EXPECT_EQ(segment(read, 0xFE)->body, "Tavemo screenshot JPEG encoder");
 }
 
-TEST(Layout, GreyFrameHasOneTableOfEachAndOneScan) {
+TEST(JpegLayout, GreyFrameHasOneTableOfEachAndOneScan) {
   auto image = make(16, 16, testpictures::smooth);
   cJpeg encoder;
   encoder.SetSamplingFrequencies(2, 2, 0, 0, 0, 0);
@@ -315,7 +316,7 @@ TEST(Layout, GreyFrameHasOneTableOfEachAndOneScan) {
   EXPECT_EQ(segment(read, 0xC0)->body.toHex(), "080010001001011100");
 }
 
-TEST(Layout, FlatPictureCodesOnlyDcAndEndOfBlock) {
+TEST(JpegLayout, FlatPictureCodesOnlyDcAndEndOfBlock) {
   auto image = make(40, 24, [](int, int, int, int) { return 0x3366CCu; });
   cJpeg encoder;
   const testjpeg::Jpeg read = testjpeg::Read(encode(encoder, *image));
@@ -328,7 +329,7 @@ TEST(Layout, FlatPictureCodesOnlyDcAndEndOfBlock) {
   EXPECT_EQ(encoder.ACTable(0).CodeLength[0], 1);
 }
 
-TEST(Layout, UserCommentComesFirstInTheWindowsCodePage) {
+TEST(JpegLayout, UserCommentComesFirstInTheWindowsCodePage) {
   auto image = make(8, 8, testpictures::smooth);
   cJpeg encoder;
   ASSERT_FALSE(encoder.SetComment(QString::fromUtf8("Grüße € 1")));
@@ -338,7 +339,7 @@ TEST(Layout, UserCommentComesFirstInTheWindowsCodePage) {
   EXPECT_EQ(segment(read, 0xFE, 1)->body, "Tavemo screenshot JPEG encoder");
 }
 
-TEST(Layout, LongestCommentFillsTheLengthField) {
+TEST(JpegLayout, LongestCommentFillsTheLengthField) {
   auto image = make(8, 8, testpictures::smooth);
   cJpeg encoder;
   const JpegStatus tooLong = encoder.SetComment(QString(65534, 'x'));
@@ -355,7 +356,7 @@ TEST(Layout, LongestCommentFillsTheLengthField) {
 
 // ---- SaveFile ----
 
-class SaveFile : public ::testing::Test {
+class JpegSaveFile : public ::testing::Test {
  protected:
   QString path(const QString &name) const { return m_dir.filePath(name); }
   static QByteArray contents(const QString &p) {
@@ -366,7 +367,7 @@ class SaveFile : public ::testing::Test {
   std::unique_ptr<cImage> m_image = make(33, 17, testpictures::screen);
 };
 
-TEST_F(SaveFile, WritesTheEncodedBytesAndAgainToAnotherName) {
+TEST_F(JpegSaveFile, WritesTheEncodedBytesAndAgainToAnotherName) {
   cJpeg encoder;
   ASSERT_EQ(encoder.SampleHDC(m_image->hDC(), 33, 17, 0, 0), 0);
   QByteArray expected;
@@ -380,7 +381,7 @@ TEST_F(SaveFile, WritesTheEncodedBytesAndAgainToAnotherName) {
   EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no leftovers
 }
 
-TEST_F(SaveFile, RefusesAnEmptyNameAndAnExistingFile) {
+TEST_F(JpegSaveFile, RefusesAnEmptyNameAndAnExistingFile) {
   cJpeg encoder;
   ASSERT_EQ(encoder.SampleHDC(m_image->hDC(), 33, 17, 0, 0), 0);
   EXPECT_EQ(encoder.SaveFile(QString()).code, 1);
@@ -397,7 +398,7 @@ TEST_F(SaveFile, RefusesAnEmptyNameAndAnExistingFile) {
   EXPECT_EQ(encoder.SaveFile(path("dangling.jpg")).code, 2);
 }
 
-TEST_F(SaveFile, ErrorsLeaveNothingOnDisk) {
+TEST_F(JpegSaveFile, ErrorsLeaveNothingOnDisk) {
   struct Case {
     const char *name;
     std::function<void(cJpeg &)> prepare;
@@ -429,7 +430,8 @@ TEST_F(SaveFile, ErrorsLeaveNothingOnDisk) {
     const JpegSaveResult r = encoder.SaveFile(path(c.file));
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->number, c.number) << r.error->message.toStdString();
-    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   }
 }
 

@@ -13,7 +13,8 @@ QImage picture(QImage::Format format) {
   QImage rgb(5, 3, QImage::Format_RGB32);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) rgb.setPixel(x, y, qRgb(x * 60, y * 120, 255 - x * 50));
-  if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_Grayscale8)
+  if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
+      format == QImage::Format_Grayscale8)
     return rgb.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
   return rgb.convertToFormat(format);
 }
@@ -24,9 +25,9 @@ struct FormatCase {
   int bitCount;  // chosen for an automatic depth
 };
 
-class FromQImage : public ::testing::TestWithParam<FormatCase> {};
+class ImageFromQImage : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(FromQImage, KeepsEveryPixelsColour) {
+TEST_P(ImageFromQImage, KeepsEveryPixelsColour) {
   const FormatCase &c = GetParam();
   const QImage source = picture(c.format);
   cImage image;
@@ -41,28 +42,25 @@ TEST_P(FromQImage, KeepsEveryPixelsColour) {
       EXPECT_EQ(image.pixelColor(x, y), source.pixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FromQImage,
-                         ::testing::Values(FormatCase{"rgb32", QImage::Format_RGB32, 24},
-                                           FormatCase{"argb32", QImage::Format_ARGB32, 24},
-                                           FormatCase{"argb32_premultiplied", QImage::Format_ARGB32_Premultiplied, 24},
-                                           FormatCase{"rgb16", QImage::Format_RGB16, 24},
-                                           FormatCase{"rgb555", QImage::Format_RGB555, 24},
-                                           FormatCase{"rgb888", QImage::Format_RGB888, 24},
-                                           FormatCase{"bgr888", QImage::Format_BGR888, 24},
-                                           FormatCase{"rgbx64", QImage::Format_RGBX64, 24},
-                                           FormatCase{"indexed8", QImage::Format_Indexed8, 8},
-                                           FormatCase{"mono", QImage::Format_Mono, 1},
-                                           FormatCase{"grayscale8", QImage::Format_Grayscale8, 8}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageFromQImage,
+    ::testing::Values(
+        FormatCase{"rgb32", QImage::Format_RGB32, 24}, FormatCase{"argb32", QImage::Format_ARGB32, 24},
+        FormatCase{"argb32_premultiplied", QImage::Format_ARGB32_Premultiplied, 24},
+        FormatCase{"rgb16", QImage::Format_RGB16, 24}, FormatCase{"rgb555", QImage::Format_RGB555, 24},
+        FormatCase{"rgb888", QImage::Format_RGB888, 24}, FormatCase{"bgr888", QImage::Format_BGR888, 24},
+        FormatCase{"rgbx64", QImage::Format_RGBX64, 24}, FormatCase{"indexed8", QImage::Format_Indexed8, 8},
+        FormatCase{"mono", QImage::Format_Mono, 1}, FormatCase{"grayscale8", QImage::Format_Grayscale8, 8}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-TEST(FromQImage, NullPictureMakesNoImage) {
+TEST(ImageFromQImage, NullPictureMakesNoImage) {
   cImage image;
   int bits = 0;
   EXPECT_FALSE(CopyStdPicture(image, QImage(), bits));
   EXPECT_EQ(image.hDC(), nullptr);
 }
 
-TEST(ToQImage, RoundTripsBothKindsOfImage) {
+TEST(ImageToQImage, RoundTripsBothKindsOfImage) {
   for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
     const QImage source = picture(format);
     cImage image;

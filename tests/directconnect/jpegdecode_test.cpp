@@ -16,8 +16,8 @@ namespace {
 
 using testpictures::make;
 
-#define REQUIRE_DJPEG()                                                                         \
-  if (!testpictures::djpegAvailable())                                                          \
+#define REQUIRE_DJPEG()                                                                       \
+  if (!testpictures::djpegAvailable())                                                        \
   GTEST_SKIP() << "djpeg not found: install the Debian package libjpeg-turbo-progs to judge " \
                   "the encoder's files"
 
@@ -54,10 +54,10 @@ struct SizeCase {
   double minPsnr;
 };
 
-class ScreenshotSettings : public ::testing::TestWithParam<SizeCase> {};
+class JpegScreenshotSettings : public ::testing::TestWithParam<SizeCase> {};
 
 // Quality 65 with 2x2 luminance, as screenshots are made.
-TEST_P(ScreenshotSettings, DecodeCloseToTheSource) {
+TEST_P(JpegScreenshotSettings, DecodeCloseToTheSource) {
   REQUIRE_DJPEG();
   const SizeCase &c = GetParam();
   auto image = make(c.w, c.h, c.paint);
@@ -68,20 +68,21 @@ TEST_P(ScreenshotSettings, DecodeCloseToTheSource) {
   EXPECT_GE(r.psnr, c.minPsnr) << "size " << r.file.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScreenshotSettings,
+INSTANTIATE_TEST_SUITE_P(Cases, JpegScreenshotSettings,
                          ::testing::Values(SizeCase{"one_pixel", 1, 1, testpictures::smooth, 47},
                                            SizeCase{"partial_mcus_smooth", 17, 9, testpictures::smooth, 23.5},
                                            SizeCase{"partial_mcus_screen", 17, 9, testpictures::screen, 46},
                                            SizeCase{"one_mcu_smooth", 16, 16, testpictures::smooth, 30},
                                            SizeCase{"one_mcu_screen", 16, 16, testpictures::screen, 27},
                                            SizeCase{"full_hd_smooth", 1920, 1080, testpictures::smooth, 45},
-                                           SizeCase{"full_hd_screen", 1920, 1080, testpictures::screen, 23.5}),
+                                           SizeCase{"full_hd_screen", 1920, 1080, testpictures::screen,
+                                                    23.5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Every set of factors whose ratios are whole numbers (djpeg supports no
 // others; the coefficient round trip covers those) on a picture with
 // partial MCUs for each of them.
-TEST(SamplingSets, EveryWholeRatioSetDecodes) {
+TEST(JpegSamplingSets, EveryWholeRatioSetDecodes) {
   REQUIRE_DJPEG();
   auto image = make(37, 21, testpictures::smooth);
   int decoded = 0;
@@ -100,7 +101,7 @@ TEST(SamplingSets, EveryWholeRatioSetDecodes) {
   EXPECT_EQ(decoded, 34 * 34);
 }
 
-TEST(Qualities, HigherQualityComesCloser) {
+TEST(JpegQualities, HigherQualityComesCloser) {
   REQUIRE_DJPEG();
   auto image = make(203, 117, testpictures::screen);
   double previous = 0;
@@ -117,7 +118,7 @@ TEST(Qualities, HigherQualityComesCloser) {
   EXPECT_GE(previous, 45);
 }
 
-TEST(Frames, GreyFrameDecodesAsGrey) {
+TEST(JpegFrames, GreyFrameDecodesAsGrey) {
   REQUIRE_DJPEG();
   auto image = make(50, 30, testpictures::screen);
   const Result r = encodeAndDecode(*image, 65, {1, 1, 0, 0, 0, 0});
@@ -128,7 +129,7 @@ TEST(Frames, GreyFrameDecodesAsGrey) {
 
 // A palette picture (as a screen of 256 colours gives) keeps its colours
 // through the bitmap into the file.
-TEST(Frames, PalettePictureKeepsItsColours) {
+TEST(JpegFrames, PalettePictureKeepsItsColours) {
   REQUIRE_DJPEG();
   std::vector<uchar> indices(64 * 48);
   for (size_t i = 0; i < indices.size(); ++i) indices[i] = uchar((i % 64) / 8 + 8 * ((i / 64) / 12));
@@ -138,7 +139,8 @@ TEST(Frames, PalettePictureKeepsItsColours) {
   view.height = 48;
   view.bits = indices.data();
   view.bytesPerLine = 64;
-  for (int i = 0; i < 32; ++i) view.colorTable.append(0xFF000000u | testpictures::rgb(i * 8, 255 - i * 8, (i * 97) % 256));
+  for (int i = 0; i < 32; ++i)
+    view.colorTable.append(0xFF000000u | testpictures::rgb(i * 8, 255 - i * 8, (i * 97) % 256));
   cImage image;
   int bits = 0;
   ASSERT_TRUE(image.CopyStdPicture(view, bits));
@@ -150,7 +152,7 @@ TEST(Frames, PalettePictureKeepsItsColours) {
 // Beside libjpeg's own encoder with the same quantisation tables, sampling
 // and optimised Huffman tables, the files should be about as small and as
 // close to the source.
-TEST(Reference, AsGoodAsCjpegWithTheSameTables) {
+TEST(JpegReference, AsGoodAsCjpegWithTheSameTables) {
   REQUIRE_DJPEG();
   if (QStandardPaths::findExecutable("cjpeg").isEmpty())
     GTEST_SKIP() << "cjpeg not found: install the Debian package libjpeg-turbo-progs";
@@ -165,10 +167,13 @@ TEST(Reference, AsGoodAsCjpegWithTheSameTables) {
   ASSERT_TRUE(tables.open(QIODevice::WriteOnly));
   for (int slot = 0; slot < 2; ++slot) {
     // cjpeg reads the tables in row order.
-    for (int n = 0; n < 64; ++n) tables.write(QByteArray::number(encoder.QTable(slot).Q[jpeg::ZigZag(n % 8, n / 8)]) + (n % 8 == 7 ? "\n" : " "));
+    for (int n = 0; n < 64; ++n)
+      tables.write(QByteArray::number(encoder.QTable(slot).Q[jpeg::ZigZag(n % 8, n / 8)]) +
+                   (n % 8 == 7 ? "\n" : " "));
   }
   tables.close();
-  QByteArray ppm = "P6\n" + QByteArray::number(image->Width()) + " " + QByteArray::number(image->Height()) + "\n255\n";
+  QByteArray ppm =
+      "P6\n" + QByteArray::number(image->Width()) + " " + QByteArray::number(image->Height()) + "\n255\n";
   for (int y = 0; y < image->Height(); ++y)
     for (int x = 0; x < image->Width(); ++x) {
       const quint32 c = image->pixelColor(x, y);
@@ -177,8 +182,8 @@ TEST(Reference, AsGoodAsCjpegWithTheSameTables) {
       ppm += char(c);
     }
   QProcess cjpeg;
-  cjpeg.start("cjpeg", {"-qtables", tables.fileName(), "-qslots", "0,1", "-sample", "2x2,1x1,1x1", "-optimize",
-                        "-dct", "float"});
+  cjpeg.start("cjpeg", {"-qtables", tables.fileName(), "-qslots", "0,1", "-sample", "2x2,1x1,1x1",
+                        "-optimize", "-dct", "float"});
   ASSERT_TRUE(cjpeg.waitForStarted());
   cjpeg.write(ppm);
   cjpeg.closeWriteChannel();

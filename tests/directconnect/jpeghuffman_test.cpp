@@ -11,9 +11,11 @@ namespace {
 using jpeg::HuffmanTable;
 using jpeg::SymbolCounts;
 
-std::vector<int> bitsOf(const HuffmanTable &t) { return std::vector<int>(t.Bits.begin(), t.Bits.end()); }
+std::vector<int> bitsOf(const HuffmanTable &t) {
+  return std::vector<int>(t.Bits.begin(), t.Bits.end());
+}
 
-TEST(HuffmanTable, DyadicCountsGetRisingLengthsAndNoAllOnesCode) {
+TEST(JpegHuffmanTable, DyadicCountsGetRisingLengthsAndNoAllOnesCode) {
   SymbolCounts counts{};
   counts[0] = 8;
   counts[1] = 4;
@@ -35,7 +37,7 @@ TEST(HuffmanTable, DyadicCountsGetRisingLengthsAndNoAllOnesCode) {
   for (quint32 c : counts) EXPECT_EQ(c, 0u);  // consumed for the next table
 }
 
-TEST(HuffmanTable, OneSymbolGetsTheOneBitCodeZero) {
+TEST(JpegHuffmanTable, OneSymbolGetsTheOneBitCodeZero) {
   for (int symbol : {0, 0xF0, 255}) {
     SymbolCounts counts{};
     counts[symbol] = 5000;
@@ -54,14 +56,24 @@ TEST(HuffmanTable, OneSymbolGetsTheOneBitCodeZero) {
 // make a maximally deep tree) and other shapes: every table must stay a
 // prefix code within 16 bits, keep every symbol, and leave room for the
 // reserved all-ones code.
-TEST(HuffmanTable, LengthsAreLimitedTo16Bits) {
+TEST(JpegHuffmanTable, LengthsAreLimitedTo16Bits) {
   struct Shape {
     const char *name;
     std::function<quint32(int)> count;
     int symbols;
   };
   const std::vector<Shape> shapes = {
-      {"fibonacci", [](int i) { quint32 a = 1, b = 1; for (int k = 0; k < i; ++k) { const quint32 c = a + b; a = b; b = c; } return a; }, 40},
+      {"fibonacci",
+       [](int i) {
+         quint32 a = 1, b = 1;
+         for (int k = 0; k < i; ++k) {
+           const quint32 c = a + b;
+           a = b;
+           b = c;
+         }
+         return a;
+       },
+       40},
       {"powers of two", [](int i) { return quint32(1) << std::min(i, 31); }, 32},
       {"flat 256", [](int) { return quint32(7); }, 256},
       {"one huge, many ones", [](int i) { return i == 0 ? 4000000000u : 1u; }, 200},
@@ -91,14 +103,14 @@ TEST(HuffmanTable, LengthsAreLimitedTo16Bits) {
 
 struct BadTable {
   const char *name;
-  std::vector<int> bits;   // lengths 1..n
+  std::vector<int> bits;  // lengths 1..n
   std::vector<int> values;
   int largest;
 };
 
-class BadHuffmanTables : public ::testing::TestWithParam<BadTable> {};
+class JpegBadHuffmanTables : public ::testing::TestWithParam<BadTable> {};
 
-TEST_P(BadHuffmanTables, AreRefused) {
+TEST_P(JpegBadHuffmanTables, AreRefused) {
   const BadTable &c = GetParam();
   HuffmanTable t;
   for (size_t i = 0; i < c.bits.size(); ++i) t.Bits[i] = c.bits[i];
@@ -109,14 +121,13 @@ TEST_P(BadHuffmanTables, AreRefused) {
   EXPECT_EQ(e->message, "Bad Huffman Table");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadHuffmanTables,
-    ::testing::Values(BadTable{"no_code", {}, {}, 255},
-                      BadTable{"length_full", {2}, {0, 1}, 255},          // code reaches 2^1
-                      BadTable{"too_many", {0, 0, 0, 0, 0, 0, 0, 0, 257}, {}, 255},
-                      BadTable{"dc_symbol_above_11", {1, 1}, {3, 12}, 11},
-                      BadTable{"repeated_symbol", {0, 2}, {5, 5}, 255}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JpegBadHuffmanTables,
+                         ::testing::Values(BadTable{"no_code", {}, {}, 255},
+                                           BadTable{"length_full", {2}, {0, 1}, 255},  // code reaches 2^1
+                                           BadTable{"too_many", {0, 0, 0, 0, 0, 0, 0, 0, 257}, {}, 255},
+                                           BadTable{"dc_symbol_above_11", {1, 1}, {3, 12}, 11},
+                                           BadTable{"repeated_symbol", {0, 2}, {5, 5}, 255}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- bit writer ----
 
@@ -127,9 +138,9 @@ struct Writes {
   QByteArray expected;
 };
 
-class BitWriter : public ::testing::TestWithParam<Writes> {};
+class JpegBitWriter : public ::testing::TestWithParam<Writes> {};
 
-TEST_P(BitWriter, PacksBitsStuffsAndPads) {
+TEST_P(JpegBitWriter, PacksBitsStuffsAndPads) {
   const Writes &c = GetParam();
   JpegWriter out(1);  // too small on purpose: it must grow
   out.ResetBitWriter();
@@ -139,7 +150,7 @@ TEST_P(BitWriter, PacksBitsStuffsAndPads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BitWriter,
+    Cases, JpegBitWriter,
     ::testing::Values(
         Writes{"high_bit_first", {{3, 0b101}, {5, 0b00110}}, false, QByteArray::fromHex("a6")},
         Writes{"only_low_bits_taken", {{4, 0xFFF0}, {4, 0x3}}, false, QByteArray::fromHex("03")},
@@ -153,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                QByteArray::fromHex(QByteArray("ff00").repeated(200))}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BitWriter, ResetDropsAPartialByte) {
+TEST(JpegBitWriter, ResetDropsAPartialByte) {
   JpegWriter out;
   out.WriteMarker(0xDA);
   out.ResetBitWriter();

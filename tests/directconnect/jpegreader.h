@@ -37,8 +37,8 @@ struct Jpeg {
   std::vector<Component> components;
   std::vector<Scan> scans;
   std::array<std::array<int, 64>, 4> q{};
-  int dummyBlocksNotEmpty = 0;   // blocks past a plane that carried data
-  int paddingBitsNotOnes = 0;    // scan ends filled with anything but 1-bits
+  int dummyBlocksNotEmpty = 0;  // blocks past a plane that carried data
+  int paddingBitsNotOnes = 0;   // scan ends filled with anything but 1-bits
   std::vector<quint8> markers() const {
     std::vector<quint8> m;
     for (const Segment &s : segments) m.push_back(s.marker);
@@ -127,7 +127,9 @@ class BitReader {
   bool m_failed = false;
 };
 
-inline int extend(int v, int s) { return s == 0 ? 0 : v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+inline int extend(int v, int s) {
+  return s == 0 ? 0 : v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
 
 // Decodes one block into `block`; false when the data ran out or was bad.
 inline bool decodeBlock(BitReader &in, const Huffman &dc, const Huffman &ac, int &predictor, qint16 *block) {
@@ -240,7 +242,8 @@ inline Jpeg Read(const QByteArray &file) {
         Component &c = out.components[scan.components[k]];
         const Huffman &dc = dcTables[scan.dcSlots[k]], &ac = acTables[scan.acSlots[k]];
         if (bx < c.blocksWide && by < c.blocksHigh)
-          return decodeBlock(in, dc, ac, predictors[k], &c.coefficients[(size_t(by) * c.blocksWide + bx) * 64]);
+          return decodeBlock(in, dc, ac, predictors[k],
+                             &c.coefficients[(size_t(by) * c.blocksWide + bx) * 64]);
         std::fill(std::begin(scratch), std::end(scratch), 0);
         const int before = predictors[k];
         if (!decodeBlock(in, dc, ac, predictors[k], scratch)) return false;
@@ -255,7 +258,8 @@ inline Jpeg Read(const QByteArray &file) {
         for (int by = 0; ok && by < c.blocksHigh; ++by)
           for (int bx = 0; ok && bx < c.blocksWide; ++bx) ok = block(0, bx, by);
       } else {
-        const int across = (out.width + 8 * hMax - 1) / (8 * hMax), down = (out.height + 8 * vMax - 1) / (8 * vMax);
+        const int across = (out.width + 8 * hMax - 1) / (8 * hMax),
+                  down = (out.height + 8 * vMax - 1) / (8 * vMax);
         for (int my = 0; ok && my < down; ++my)
           for (int mx = 0; ok && mx < across; ++mx)
             for (size_t k = 0; ok && k < scan.components.size(); ++k) {

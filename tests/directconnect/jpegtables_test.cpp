@@ -1,5 +1,5 @@
-#include "directconnect/cjpeg.h"
 #include "directconnect/jpegtables.h"
+#include "directconnect/cjpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 // The zig-zag walk built independently: diagonals of x + y, odd diagonals
 // walked downwards-left (x falling), even ones upwards-right.
-TEST(ZigZag, FollowsTheDiagonalWalk) {
+TEST(JpegZigZag, FollowsTheDiagonalWalk) {
   std::vector<std::pair<int, int>> walk;
   for (int s = 0; s <= 14; ++s) {
     for (int i = 0; i <= s; ++i) {
@@ -28,7 +28,7 @@ TEST(ZigZag, FollowsTheDiagonalWalk) {
   EXPECT_EQ(jpeg::ZigZag(7, 7), 63);
 }
 
-TEST(QuantTables, BaseTablesAreStoredInZigZagOrder) {
+TEST(JpegQuantTables, BaseTablesAreStoredInZigZagOrder) {
   const std::vector<int> lum = {16, 11, 12, 14, 12, 10, 16, 14};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(jpeg::QBaseLuminance[i], lum[i]) << i;
   const std::vector<int> chroma = {17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66};
@@ -43,9 +43,9 @@ struct QualityCase {
   std::vector<int> chrominance;
 };
 
-class QualityTables : public ::testing::TestWithParam<QualityCase> {};
+class JpegQualityTables : public ::testing::TestWithParam<QualityCase> {};
 
-TEST_P(QualityTables, ScaleTheBaseTables) {
+TEST_P(JpegQualityTables, ScaleTheBaseTables) {
   const QualityCase &c = GetParam();
   cJpeg encoder;
   EXPECT_FALSE(encoder.SetQuality(c.quality));
@@ -56,7 +56,7 @@ TEST_P(QualityTables, ScaleTheBaseTables) {
 
 // Hand-computed: t = (base x scale + 50) / 100 rounded with halves to even, held in 1..255.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, QualityTables,
+    Cases, JpegQualityTables,
     ::testing::Values(
         // scale 50: 8.5 -> 8, 6.5 -> 6, 7.5 -> 8, 5.5 -> 6
         QualityCase{75, {8, 6, 6, 8, 6, 6, 8, 8}, {9, 10, 10, 12, 11, 12, 24, 14}},
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         QualityCase{1, std::vector<int>(64, 255), std::vector<int>(64, 255)}),
     [](const auto &info) { return "q" + std::to_string(info.param.quality); });
 
-TEST(QualityTables, OutOfRangeQualityChangesNothing) {
+TEST(JpegQualityTables, OutOfRangeQualityChangesNothing) {
   cJpeg encoder;
   encoder.SetQuality(40);
   const auto before = encoder.QTable(0).Q;
@@ -81,7 +81,7 @@ TEST(QualityTables, OutOfRangeQualityChangesNothing) {
   }
 }
 
-TEST(QuantTables, DivisorsRefuseValuesOutsideOneTo255) {
+TEST(JpegQuantTables, DivisorsRefuseValuesOutsideOneTo255) {
   for (int bad : {0, 256}) {
     jpeg::QuantTable t;
     t.Q.fill(10);
@@ -93,7 +93,7 @@ TEST(QuantTables, DivisorsRefuseValuesOutsideOneTo255) {
   }
 }
 
-TEST(Encoder, NewEncoderDefaults) {
+TEST(JpegEncoder, NewEncoderDefaults) {
   cJpeg encoder;
   EXPECT_EQ(encoder.Quality(), 75);
   ASSERT_EQ(encoder.ComponentCount(), 3);
@@ -115,9 +115,9 @@ struct SamplingCase {
   int hMax, vMax;
 };
 
-class SamplingFactors : public ::testing::TestWithParam<SamplingCase> {};
+class JpegSamplingFactors : public ::testing::TestWithParam<SamplingCase> {};
 
-TEST_P(SamplingFactors, DefineTheComponents) {
+TEST_P(JpegSamplingFactors, DefineTheComponents) {
   const SamplingCase &c = GetParam();
   cJpeg encoder;
   encoder.SetSamplingFrequencies(1, 2, 1, 1, 1, 1);  // something to keep on refusal
@@ -142,7 +142,7 @@ TEST_P(SamplingFactors, DefineTheComponents) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SamplingFactors,
+INSTANTIATE_TEST_SUITE_P(Cases, JpegSamplingFactors,
                          ::testing::Values(SamplingCase{{2, 2, 1, 1, 1, 1}, true, 3, 2, 2},
                                            SamplingCase{{3, 1, 0, 0, 0, 0}, true, 1, 1, 1},  // grey
                                            SamplingCase{{1, 1, 4, 4, 1, 3}, true, 3, 4, 4},

@@ -42,25 +42,27 @@ inline quint32 smooth(int x, int y, int w, int h) {
 inline quint32 screen(int x, int y, int w, int h) {
   const int cell = 97;
   const int wx = x % cell, wy = y % (cell - 20);
-  if (wy < 12) return rgb(20 + wx, 70 + wx / 2, 160);                  // title bar
-  if (wx == 0 || wy == 12) return rgb(90, 90, 90);                     // border
+  if (wy < 12) return rgb(20 + wx, 70 + wx / 2, 160);  // title bar
+  if (wx == 0 || wy == 12) return rgb(90, 90, 90);     // border
   const int line = (wy - 16) / 9, ly = (wy - 16) % 9;
   const quint32 hash = quint32((x / 5) * 2654435761u ^ (line * 40503u) ^ (y / cell) * 97u);
   if (wy >= 16 && ly < 7 && wx > 4 && wx < cell - 6 && (hash >> 7) % 3 != 0 && ((x * 7 + ly * 3) % 5) < 2)
-    return rgb(15, 15, 25);                                            // text strokes
-  if (((x / cell) + (y / cell)) % 3 == 1) return rgb(235, 240, 250);   // white window
+    return rgb(15, 15, 25);                                                           // text strokes
+  if (((x / cell) + (y / cell)) % 3 == 1) return rgb(235, 240, 250);                  // white window
   return rgb(200 + (x * 40) / std::max(w, 1), 180, 120 + (y * 60) / std::max(h, 1));  // desktop
 }
 
 struct Decoded {
-  bool ran = false;          // djpeg could be run
+  bool ran = false;  // djpeg could be run
   int exitCode = -1;
-  QByteArray errors;         // what djpeg printed besides the picture
+  QByteArray errors;  // what djpeg printed besides the picture
   int width = 0, height = 0, channels = 0;
   std::vector<quint8> samples;  // rows top-down, channels interleaved
 };
 
-inline bool djpegAvailable() { return !QStandardPaths::findExecutable("djpeg").isEmpty(); }
+inline bool djpegAvailable() {
+  return !QStandardPaths::findExecutable("djpeg").isEmpty();
+}
 
 // Decodes JPEG bytes with djpeg into PPM or PGM.
 inline Decoded djpeg(const QByteArray &jpeg) {

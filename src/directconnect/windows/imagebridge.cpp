@@ -10,14 +10,28 @@ bool CopyStdPicture(cImage &image, const QImage &picture, int &bitCount) {
   const QImage *source = &picture;
   using L = PictureView::Layout;
   switch (picture.format()) {
-    case QImage::Format_Mono: view.layout = L::Mono; break;
-    case QImage::Format_MonoLSB: view.layout = L::MonoLsb; break;
-    case QImage::Format_Indexed8: view.layout = L::Indexed8; break;
-    case QImage::Format_RGB16: view.layout = L::Rgb565; break;
-    case QImage::Format_RGB888: view.layout = L::Rgb888; break;
-    case QImage::Format_BGR888: view.layout = L::Bgr888; break;
+    case QImage::Format_Mono:
+      view.layout = L::Mono;
+      break;
+    case QImage::Format_MonoLSB:
+      view.layout = L::MonoLsb;
+      break;
+    case QImage::Format_Indexed8:
+      view.layout = L::Indexed8;
+      break;
+    case QImage::Format_RGB16:
+      view.layout = L::Rgb565;
+      break;
+    case QImage::Format_RGB888:
+      view.layout = L::Rgb888;
+      break;
+    case QImage::Format_BGR888:
+      view.layout = L::Bgr888;
+      break;
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32: view.layout = L::Xrgb32; break;
+    case QImage::Format_ARGB32:
+      view.layout = L::Xrgb32;
+      break;
     default:
       // Other layouts are read as palette pictures or as 32-bit ones, which
       // keeps every colour and leads to the same depth.
