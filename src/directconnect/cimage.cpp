@@ -318,7 +318,10 @@ bool cImage::CopyStdPicture(const PictureView &picture, int &bitCount) {
   const bool automatic = bitCount == 0;
   if (automatic) bitCount = (depth == 16 || depth == 32) ? 24 : depth;
   if (!Create(picture.width, picture.height, bitCount)) return false;
-  if (!picture.bits) return false;
+  if (!picture.bits) {
+    Cleanup();  // a picture without pixels leaves no bitmap, as one of size 0 does
+    return false;
+  }
   const int w = picture.width, h = picture.height;
 
   if (bitCount == 24) {

@@ -116,13 +116,13 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
   m_precision = 8;
   m_frameHeight = height;
   m_frameWidth = width;
-  if (!source || width <= 0 || height <= 0) return 1;
   // The working bitmap is width x height rounded up to whole blocks, 24 bits,
   // and must be a size a bitmap header can state.
+  constexpr int kLargest = std::numeric_limits<qint32>::max() / 4;
+  if (!source || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return 1;
   const qint64 workStride = (qint64(roundUp8(width)) * 3 + 3) & ~qint64(3);
   const qint64 workBytes = workStride * roundUp8(height);
-  if (roundUp8(width) < width || roundUp8(height) < height || workBytes > std::numeric_limits<qint32>::max())
-    return 1;
+  if (workBytes > std::numeric_limits<qint32>::max()) return 1;
   std::unique_ptr<uchar[]> work(new (std::nothrow) uchar[size_t(workBytes)]);
   if (!work) return 1;
 
