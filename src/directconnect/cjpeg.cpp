@@ -1,0 +1,222 @@
+#include "directconnect/cjpeg.h"
+
+#include "directconnect/boxscale.h"
+#include "directconnect/cimage.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Colour conversion rows: Y (also the grey component), Cb, Cr. The JFIF +128
+// of the chroma rows and the level shift cancel.
+struct ColourRow {
+  float r, g, b, offset;
+};
+constexpr ColourRow kColourRows[3] = {
+    {0.299f, 0.587f, 0.114f, -128.0f},
+    {-0.16874f, -0.33126f, 0.5f, 0.0f},
+    {0.5f, -0.41869f, -0.08131f, 0.0f},
+};
+
+// The nearest whole number, halves to the even one (default rounding mode).
+inline int roundToInt(double v) {
+  constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+  return int((v + kMagic) - kMagic);
+}
+
+// One 8-point scaled DCT (Arai, Agui and Nakajima) on every `stride`-th value.
+// Named values are single precision; products take their sums unrounded.
+inline void aan8(float *d, int stride) {
+  constexpr double c4 = 0.707106781186548, c6 = 0.382683432365091;
+  constexpr double k1 = 0.541196100146196, k2 = 1.30656296487638;
+  const float d0 = d[0], d1 = d[stride], d2 = d[2 * stride], d3 = d[3 * stride];
+  const float d4 = d[4 * stride], d5 = d[5 * stride], d6 = d[6 * stride], d7 = d[7 * stride];
+  const float t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
+  const float t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
+
+  const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2;
+  d[0] = e10 + e11;
+  d[4 * stride] = e10 - e11;
+  const float z1 = float((double(t1) - t2 + e13) * c4);
+  d[2 * stride] = e13 + z1;
+  d[6 * stride] = e13 - z1;
+
+  const float p10 = t4 + t5, p12 = t6 + t7;
+  const float z3 = float((double(t5) + t6) * c4);
+  const float z5 = float((double(p10) - p12) * c6);
+  const float z2 = float(k1 * p10 + z5);
+  const float z4 = float(k2 * p12 + z5);
+  const float z11 = t7 + z3, z13 = t7 - z3;
+  d[5 * stride] = z13 + z2;
+  d[3 * stride] = z13 - z2;
+  d[stride] = z11 + z4;
+  d[7 * stride] = z11 - z4;
+}
+
+// The block holds WorkBlock(x, y) at y * 8 + x: columns first, then rows.
+void ForwardDCT(float *block) {
+  for (int x = 0; x < 8; ++x) aan8(block + x, 8);
+  for (int y = 0; y < 8; ++y) aan8(block + 8 * y, 1);
+}
+
+int roundUp8(int v) {
+  return (v + 7) & ~7;
+}
+
+}  // namespace
+
+cJpeg::cJpeg() {
+  SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
+  SetQuality(75);
+}
+
+JpegStatus cJpeg::SetQuality(int quality) {
+  if (quality < 1 || quality > 100) return std::nullopt;
+  m_qualityValue = quality;
+  const int scale = jpeg::QualityScale(quality);
+  jpeg::ScaleQuantTable(m_qTables[0], jpeg::QBaseLuminance, scale);
+  jpeg::ScaleQuantTable(m_qTables[1], jpeg::QBaseChrominance, scale);
+  if (auto e = jpeg::PrepareDivisors(m_qTables[0])) return e;
+  return jpeg::PrepareDivisors(m_qTables[1]);
+}
+
+JpegStatus cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3, int v3) {
+  const auto valid = [](int f) { return f >= 1 && f <= 4; };
+  const bool grey = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
+  if (!valid(h1) || !valid(v1) || (!grey && !(valid(h2) && valid(v2) && valid(h3) && valid(v3))))
+    return JpegError{1, QStringLiteral("Invalid Sampling Value")};
+  m_components.clear();
+  if (grey) {
+    m_components.push_back({0, 1, 1, 0, 0, 0, {}});
+  } else {
+    m_components.push_back({0, h1, v1, 0, 0, 0, {}});
+    m_components.push_back({0, h2, v2, 1, 0, 0, {}});
+    m_components.push_back({0, h3, v3, 1, 0, 0, {}});
+  }
+  m_hMax = m_vMax = 1;
+  for (const JpegComponent &c : m_components) {
+    m_hMax = std::max(m_hMax, c.H);
+    m_vMax = std::max(m_vMax, c.V);
+  }
+  return std::nullopt;
+}
+
+JpegStatus cJpeg::SetComment(const QString &text) {
+  // The COM segment's 16-bit length counts itself too.
+  if (text.size() > 65533) return JpegError{1, QStringLiteral("Illegal Comment Length")};
+  m_commentText = text;
+  return std::nullopt;
+}
+
+int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int top) {
+  m_precision = 8;
+  m_frameHeight = height;
+  m_frameWidth = width;
+  // The working bitmap is width x height rounded up to whole blocks, 24 bits,
+  // and must be a size a bitmap header can state.
+  constexpr int kLargest = std::numeric_limits<qint32>::max() / 4;
+  if (!source || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return 1;
+  const qint64 workStride = (qint64(roundUp8(width)) * 3 + 3) & ~qint64(3);
+  const qint64 workBytes = workStride * roundUp8(height);
+  if (workBytes > std::numeric_limits<qint32>::max()) return 1;
+  std::unique_ptr<uchar[]> work(new (std::nothrow) uchar[size_t(workBytes)]);
+  if (!work) return 1;
+
+  // The source rectangle as 24-bit pixels: read in place from a 24-bit image
+  // that holds all of it, otherwise copied (palette colours looked up, the
+  // part outside the image black).
+  const uchar *rect = nullptr;
+  qsizetype rectStride = 0;
+  std::unique_ptr<uchar[]> rectCopy;
+  if (source->BitCount() == 24 && left >= 0 && top >= 0 && qint64(left) + width <= source->Width() &&
+      qint64(top) + height <= source->Height()) {
+    rect = source->scanLine(top) + qsizetype(left) * 3;
+    rectStride = -qsizetype(source->BytesPerScanLine());
+  } else {
+    rectStride = qsizetype(width) * 3;
+    rectCopy.reset(new (std::nothrow) uchar[size_t(rectStride) * size_t(height)]());
+    if (!rectCopy) return 1;
+    for (int y = 0; y < height; ++y) {
+      const qint64 sy = qint64(top) + y;
+      if (sy < 0 || sy >= source->Height()) continue;
+      uchar *out = rectCopy.get() + y * rectStride;
+      for (int x = 0; x < width; ++x) {
+        const qint64 sx = qint64(left) + x;
+        if (sx < 0 || sx >= source->Width()) continue;
+        const quint32 rgb = source->pixelColor(int(sx), int(sy));
+        out[3 * x] = uchar(rgb);
+        out[3 * x + 1] = uchar(rgb >> 8);
+        out[3 * x + 2] = uchar(rgb >> 16);
+      }
+    }
+    rect = rectCopy.get();
+  }
+
+  std::vector<JpegComponent> sampled;
+  for (const JpegComponent &c : m_components) sampled.push_back({c.Id, c.H, c.V, c.Tq, 0, 0, {}});
+  int lastXs = -1, lastYs = -1;
+  for (size_t c = 0; c < sampled.size(); ++c) {
+    JpegComponent &comp = sampled[c];
+    comp.Id = int(c) + 1;
+    const int xs = int(std::ceil(double(width) * comp.H / m_hMax));
+    const int ys = int(std::ceil(double(height) * comp.V / m_vMax));
+    const int bw = roundUp8(xs), bh = roundUp8(ys);
+    comp.blocksWide = bw / 8;
+    comp.blocksHigh = bh / 8;
+    try {
+      comp.Coefficients.assign(size_t(bw) * size_t(bh), 0);
+    } catch (const std::bad_alloc &) {
+      return 1;
+    }
+    if (xs != lastXs || ys != lastYs) {
+      // Chroma subsampling scales the RGB picture before the conversion.
+      ScaleArea3(rect, rectStride, width, height, work.get(), workStride, xs, ys);
+      // Padding repeats the last column, then the last row.
+      for (int y = 0; y < ys; ++y) {
+        uchar *row = work.get() + y * workStride;
+        for (int x = xs; x < bw; ++x) std::memcpy(row + 3 * x, row + 3 * (x - 1), 3);
+      }
+      for (int y = ys; y < bh; ++y)
+        std::memcpy(work.get() + y * workStride, work.get() + (y - 1) * workStride, size_t(bw) * 3);
+      lastXs = xs;
+      lastYs = ys;
+    }
+    const ColourRow &row = kColourRows[c];
+    double toR[256], toG[256], toB[256];
+    for (int v = 0; v < 256; ++v) {
+      toR[v] = double(row.r) * v;
+      toG[v] = double(row.g) * v;
+      toB[v] = double(row.b) * v;
+    }
+    sampleComponent(comp, toR, toG, toB, row.offset, work.get(), workStride);
+  }
+  m_components = std::move(sampled);
+  return 0;
+}
+
+void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
+                            double offset, const uchar *work, qsizetype workStride) {
+  const jpeg::QuantTable &q = m_qTables[c.Tq];
+  std::array<double, 64> divisor;  // in row-major order
+  for (int z = 0; z < 64; ++z) divisor[jpeg::kNaturalOrder[z]] = q.Divisor[z];
+  std::array<int, 64> zigzag;
+  for (int z = 0; z < 64; ++z) zigzag[jpeg::kNaturalOrder[z]] = z;
+
+  qint16 *out = c.Coefficients.data();
+  float block[64];
+  for (int by = 0; by < c.blocksHigh; ++by) {
+    for (int bx = 0; bx < c.blocksWide; ++bx, out += 64) {
+      for (int y = 0; y < 8; ++y) {
+        const uchar *p = work + (by * 8 + y) * workStride + bx * 24;
+        for (int x = 0; x < 8; ++x, p += 3)
+          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+      }
+      ForwardDCT(block);
+      for (int n = 0; n < 64; ++n) out[zigzag[n]] = qint16(roundToInt(block[n] * divisor[n]));
+    }
+  }
+}
