@@ -60,12 +60,7 @@ void ConnectionLife::ConnectToServer() {
   if (m_p.link) m_p.link->close();
   const ConnectTarget target = ResolveConnectTarget(connectSettings());
   if (!target.ok()) {
-    auto *box =
-        new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kBoxTitle), target.error, QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box = box;
-    box->open();
+    m_box = OpenBox(QMessageBox::NoIcon, QString::fromLatin1(kBoxTitle), target.error);
     if (showSettings) showSettings();
     return;
   }

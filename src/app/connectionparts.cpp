@@ -9,6 +9,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
+#include "foundation/windows/notices.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -80,11 +81,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   auto *tracker = static_cast<BoxTracker *>(m_boxes.get());
   QObject::connect(&connection, &ServerConnection::messageBox, tracker,
                    [tracker](const QString &text, const QString &title) {
-                     auto *box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
-                     box->setTextFormat(Qt::PlainText);
-                     box->setAttribute(Qt::WA_DeleteOnClose);
-                     tracker->last = box;
-                     box->open();
+                     tracker->last = OpenBox(QMessageBox::Critical, title, text);
                    });
   QObject::connect(&connection, &ServerConnection::disconnectedState, l,
                    [l](bool notify) { l->OnDisconnected(notify); });

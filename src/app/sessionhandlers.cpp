@@ -84,10 +84,6 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
   d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Attention!"), m.text, QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_attention = box;
-    box->open();
+    m_attention = OpenBox(QMessageBox::NoIcon, QStringLiteral("Attention!"), m.text);
   });
 }

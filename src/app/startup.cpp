@@ -15,6 +15,7 @@
 #include "foundation/smileyfiles.h"
 #include "foundation/utilities.h"
 #include "mainwindow/windows/chatmain.h"
+#include "foundation/windows/notices.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -57,12 +58,9 @@ ChatLogin *Startup::loginWindow() const {
 }
 
 QMessageBox *Startup::ask(const QString &title, const QString &text, bool questionIcon) {
-  auto *box = new QMessageBox(questionIcon ? QMessageBox::Question : QMessageBox::NoIcon, title, text,
-                              QMessageBox::Yes | QMessageBox::No);
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  m_question = box;
-  return box;
+  m_question = OpenBox(questionIcon ? QMessageBox::Question : QMessageBox::NoIcon, title, text,
+                       QMessageBox::Yes | QMessageBox::No);
+  return m_question;
 }
 
 void Startup::Main() {
@@ -74,15 +72,13 @@ void Startup::Main() {
                 "system in order to run. Would you like to be taken to the Microsoft Windows Media Player "
                 "download site now?"),
             false);
-    connect(box, &QMessageBox::finished, this, [this, box] {
-      if (box->result() == QMessageBox::Yes) {
+    WhenBoxCloses(box, this, [this](QMessageBox::StandardButton answer) {
+      if (answer == QMessageBox::Yes) {
         const QUrl page(ChatSettings::mediaPlayerPage());
-        if (IsWebAddress(page))
-          QDesktopServices::openUrl(page);
+        if (IsWebAddress(page)) QDesktopServices::openUrl(page);
       }
       Q_EMIT ended(0);
     });
-    box->open();
     return;
   }
 #ifdef Q_OS_WIN
@@ -163,11 +159,7 @@ void Startup::writeSmileyFiles() {
     int number = 0;
     QString error;
     if (BuildFileFromResource(path, id, &number, &error).isEmpty()) {
-      auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Warning"),
-                                  BuildFileFromResourceWarning(number, error), QMessageBox::Ok);
-      box->setTextFormat(Qt::PlainText);
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
+      OpenBox(QMessageBox::Critical, QStringLiteral("Warning"), BuildFileFromResourceWarning(number, error));
     }
   }
   // Every id takes its place, so image n stays the picture of code ";n"

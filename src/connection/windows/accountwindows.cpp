@@ -131,42 +131,29 @@ void AccountWindows::endSignUp() {
   Q_EMIT loginReset();
 }
 
-QMessageBox *AccountWindows::openBox(int icon, const QString &title, const QString &text, int buttons) {
-  auto *box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, text,
-                              static_cast<QMessageBox::StandardButtons>(buttons));
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  m_box = box;
-  return box;
-}
-
 void AccountWindows::RegisterNickUnknown(const QString &nick, const QString &message) {
-  QMessageBox *box = openBox(QMessageBox::Question, QStringLiteral("Nickname not registered!"), message,
-                             QMessageBox::Yes | QMessageBox::No);
-  connect(box, &QMessageBox::finished, this, [this, box, nick] {
-    if (box->result() == QMessageBox::Yes) {
+  m_box = OpenBox(QMessageBox::Question, QStringLiteral("Nickname not registered!"), message,
+                  QMessageBox::Yes | QMessageBox::No);
+  WhenBoxCloses(m_box, this, [this, nick](QMessageBox::StandardButton answer) {
+    if (answer == QMessageBox::Yes) {
       loadRegister()->ShowRegistrationFor(nick);
       return;
     }
     endSignUp();
   });
-  box->open();
 }
 
 void AccountWindows::RegisterFailed(const QString &text) {
-  QMessageBox *box =
-      openBox(QMessageBox::Critical, QStringLiteral("Account Creation Error!"), text, QMessageBox::Ok);
-  connect(box, &QMessageBox::finished, this, [this] {
+  m_box = OpenBox(QMessageBox::Critical, QStringLiteral("Account Creation Error!"), text);
+  WhenBoxCloses(m_box, this, [this](QMessageBox::StandardButton) {
     if (m_register && m_register->isVisible()) m_register->RejectNick();
   });
-  box->open();
 }
 
 void AccountWindows::RegisterSucceeded(const QString &message,
                                        const std::optional<Credentials> &credentials) {
-  QMessageBox *box =
-      openBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message, QMessageBox::Ok);
-  connect(box, &QMessageBox::finished, this, [this, credentials] {
+  m_box = OpenBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message);
+  WhenBoxCloses(m_box, this, [this, credentials](QMessageBox::StandardButton) {
     if (!credentials) return;
     unloadRegister();
     if (m_context.storeRegisteredAccount) {
@@ -178,5 +165,4 @@ void AccountWindows::RegisterSucceeded(const QString &message,
     Q_EMIT registeredAccountStored(
         accounts->StoreRegisteredAccount(credentials->nick, credentials->password));
   });
-  box->open();
 }

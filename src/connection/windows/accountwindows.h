@@ -94,7 +94,6 @@ class AccountWindows : public QObject, public AccountReplies {
  private:
   ChatRegister *loadRegister();
   void endSignUp();
-  QMessageBox *openBox(int icon, const QString &title, const QString &text, int buttons);
 
   Context m_context;
   QPointer<ChatChangePW> m_changePw;

@@ -5,6 +5,7 @@
 #include "connection/sender.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
+#include "foundation/windows/notices.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -93,13 +94,10 @@ void ChatChangePW::DoSkin() {
 
 void ChatChangePW::change() {
   if (!account::PasswordChangeAcceptable(m_old->text(), m_new->text())) {
-    auto *box = new QMessageBox(
-        QMessageBox::NoIcon, QStringLiteral("New Password"),
-        QStringLiteral(
-            "Please Enter a Password and check that the new password is between 5 and 16 characters long"),
-        QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    OpenBox(QMessageBox::NoIcon, QStringLiteral("New Password"),
+            QStringLiteral(
+                "Please Enter a Password and check that the new password is between 5 and 16 characters long"),
+            QMessageBox::Ok, this);
     return;
   }
   const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());

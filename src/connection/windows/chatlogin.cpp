@@ -12,6 +12,7 @@
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
 #include "foundation/twips.h"
+#include "foundation/windows/notices.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -277,15 +278,10 @@ void ChatLogin::loginButtonClicked() {
 
 void ChatLogin::askSignUp() {
   if (m_question) return;
-  auto *box =
-      new QMessageBox(QMessageBox::Question, QStringLiteral("Aready a Tavemo Member?"),
-                      QStringLiteral("Do you already have an account registered with Tavemo Chat Service?"),
-                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  m_question = box;
-  connect(box, &QMessageBox::finished, this, [this, box] {
-    const auto answer = box->standardButton(box->clickedButton());
+  m_question = OpenBox(QMessageBox::Question, QStringLiteral("Aready a Tavemo Member?"),
+                       QStringLiteral("Do you already have an account registered with Tavemo Chat Service?"),
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  WhenBoxCloses(m_question, this, [this](QMessageBox::StandardButton answer) {
     if (answer == QMessageBox::No) {
       Q_EMIT connectRequested(ConnectPurpose::SignUp);
       setButton(loginbutton::State::Cancel);
@@ -296,7 +292,6 @@ void ChatLogin::askSignUp() {
       ResetLoginButton();
     }
   });
-  box->open();
 }
 
 void ChatLogin::startLogin() {

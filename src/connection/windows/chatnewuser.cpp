@@ -2,6 +2,7 @@
 
 #include "connection/newaccountrules.h"
 #include "connection/savedaccounts.h"
+#include "foundation/windows/notices.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -111,10 +112,7 @@ void ChatNewUser::storeClicked() {
     case newaccount::Stored::NoRow:
       return;
     case newaccount::Stored::Duplicate: {
-      auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error:"), newaccount::kDuplicateText,
-                                  QMessageBox::Ok, this);
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
+      OpenBox(QMessageBox::NoIcon, QStringLiteral("Error:"), newaccount::kDuplicateText, QMessageBox::Ok, this);
       return;
     }
     case newaccount::Stored::Added:

@@ -5,6 +5,7 @@
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/transparency.h"
+#include "foundation/windows/notices.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -278,13 +279,11 @@ void ChatConfig::refreshTexts() {
 }
 
 void ChatConfig::restoreDefaults() {
-  auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Reset Configuration?"),
-                              QStringLiteral("Reset Current Configuration?"),
-                              QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox *box = OpenBox(QMessageBox::Question, QStringLiteral("Reset Configuration?"),
+                             QStringLiteral("Reset Current Configuration?"), QMessageBox::Yes | QMessageBox::No, this);
   box->setObjectName(QStringLiteral("ResetQuestion"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box] {
-    if (box->result() != QMessageBox::Yes) return;
+  WhenBoxCloses(box, this, [this](QMessageBox::StandardButton answer) {
+    if (answer != QMessageBox::Yes) return;
     ConfigRules::RestoreDefaults(*m_settings);
     refreshTexts();
     {
@@ -294,5 +293,4 @@ void ChatConfig::restoreDefaults() {
     paintSwatches();
     UpdateColor();
   });
-  box->open();
 }

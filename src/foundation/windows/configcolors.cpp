@@ -7,6 +7,7 @@
 #include "foundation/schemefiles.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/themecolor.h"
+#include "foundation/windows/notices.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -42,13 +43,6 @@ ClickLabel *swatch(const char *name, QWidget *parent) {
   s->setFixedSize(18, 18);
   s->setFrameShape(QFrame::Box);
   return s;
-}
-
-void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
-  auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
 }
 
 }  // namespace
@@ -267,7 +261,7 @@ void ChatConfig::schemeClicked(bool apply) {
       UpdateColor();
       break;
     case SchemeFiles::LoadResult::Improper:
-      message(this, QMessageBox::NoIcon, QStringLiteral("Error"), QStringLiteral("Improper Tavemo Scheme"));
+      OpenBox(QMessageBox::NoIcon, QStringLiteral("Error"), QStringLiteral("Improper Tavemo Scheme"), QMessageBox::Ok, this);
       break;
     case SchemeFiles::LoadResult::Missing:
       break;
@@ -287,7 +281,7 @@ void ChatConfig::saveScheme(const QString &proposed) {
     const auto write = [this, answer] {
       QString error;
       if (!SchemeFiles::save(answer, m_settings->colors, &error)) {
-        message(this, QMessageBox::Critical, QStringLiteral("Error"), error);
+        OpenBox(QMessageBox::Critical, QStringLiteral("Error"), error, QMessageBox::Ok, this);
         return;
       }
       refreshSchemes();
@@ -296,20 +290,17 @@ void ChatConfig::saveScheme(const QString &proposed) {
       write();
       return;
     }
-    auto *box =
-        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Scheme Already Exists!"),
-                        QStringLiteral("Scheme with that name already exists, Do you wish to overwrite?."),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    QMessageBox *box =
+        OpenBox(QMessageBox::NoIcon, QStringLiteral("Scheme Already Exists!"),
+                QStringLiteral("Scheme with that name already exists, Do you wish to overwrite?."),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("OverwriteQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, answer, write] {
-      const int choice = box->result();
+    WhenBoxCloses(box, this, [this, answer, write](QMessageBox::StandardButton choice) {
       if (choice == QMessageBox::Yes)
         write();
       else if (choice == QMessageBox::No)
         saveScheme(answer);
     });
-    box->open();
   });
   input->open();
 }
@@ -317,22 +308,19 @@ void ChatConfig::saveScheme(const QString &proposed) {
 void ChatConfig::removeScheme() {
   const QString file = selectedScheme();
   if (file.isEmpty()) return;
-  auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete Scheme?"),
-                              QStringLiteral("Do you wish to delete ") + file + QStringLiteral("?"),
-                              QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox *box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Delete Scheme?"),
+                             QStringLiteral("Do you wish to delete ") + file + QStringLiteral("?"),
+                             QMessageBox::Yes | QMessageBox::No, this);
   box->setObjectName(QStringLiteral("DeleteQuestion"));
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, file] {
-    if (box->result() != QMessageBox::Yes) return;
+  WhenBoxCloses(box, this, [this, file](QMessageBox::StandardButton answer) {
+    if (answer != QMessageBox::Yes) return;
     QString error;
     if (!SchemeFiles::remove(file, &error)) {
-      message(this, QMessageBox::Critical, QStringLiteral("Error"), error);
+      OpenBox(QMessageBox::Critical, QStringLiteral("Error"), error, QMessageBox::Ok, this);
       return;
     }
     refreshSchemes();
   });
-  box->open();
 }
 
 void ChatConfig::DoSkin() {
