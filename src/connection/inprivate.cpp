@@ -76,6 +76,9 @@ Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {
   if (failure) return Parsed<DirectNotice>::fail(*failure);
   m.code = *code;
   if (f.has(3)) m.argument = cp1252::toText(f.raw(3));
+  if (const auto number = wire::toNumber(f.raw(1)); number && *number >= 0 && *number <= 4294967295.0) {
+    if (const auto ip = NumberToIp(*number)) m.senderAddress = cp1252::toText(ip.value);
+  }
   if (m.code == u"1") {
     if (!m.argument) return Parsed<DirectNotice>::fail(Failure::missingField(3));
     const auto number = wire::toNumber(f.raw(1));
