@@ -270,6 +270,7 @@ void DirectConnection::dropLink() {
   m_sender->reset();
   m_receiver->reset();
   m_transferTimer.stop();
+  m_abortPending = false;
   m_out = {};
   m_inTick = 0;
   m_outLabel.clear();
@@ -282,6 +283,7 @@ void DirectConnection::linkUp(const PmLine &l) {
   m_sender->reset();
   m_receiver->reset();
   m_receiver->setMaxFrame(options().maxReceiveBytes);
+  m_abortPending = false;
   m_out = {};
   m_inTick = 0;
   line(l);
@@ -410,7 +412,8 @@ void DirectConnection::OnSendComplete() {
 void DirectConnection::OnSendStopped(const QString &reason) {
   if (!reason.isEmpty()) Q_EMIT errorLogged(reason + QStringLiteral(": ") + m_sender->path());
   // The next quiet tick tells the partner and frees the slot for the next file.
-  setTransfer(TransferState::AbortStopped);
+  m_abortPending = true;
+  if (m_link == LinkState::Close) setTransfer(TransferState::AbortStopped);
 }
 
 // Bytes that cannot leave would go ahead of the next file: the link ends.
@@ -421,20 +424,21 @@ void DirectConnection::OnSendStalled() {
 }
 
 void DirectConnection::completeAbort() {
-  m_transfer = TransferState::AbortFinishing;
+  m_abortPending = false;
+  if (m_link == LinkState::Close) m_transfer = TransferState::AbortFinishing;
   m_out = {};
   m_sender->reset();
   m_outLabel.clear();
   line(pmline::ownAbort(myNick()));
   sendSignal(out::LinkCode::Abort);
-  setTransfer(TransferState::SendFile);
+  if (m_link == LinkState::Close) setTransfer(TransferState::SendFile);
   Q_EMIT progressChanged();
 }
 
 void DirectConnection::TransferTick() {
   // An abort completes once the socket has written everything it held and
   // a whole tick passed without it writing more.
-  if (m_transfer == TransferState::AbortStopped && m_out.tick == 0 && m_socket->bytesToWrite() == 0) {
+  if (m_abortPending && m_out.tick == 0 && m_socket->bytesToWrite() == 0) {
     completeAbort();
     return;
   }

@@ -153,6 +153,7 @@ class DirectConnection : public QObject {
   IdleWording m_idle = IdleWording::Share;
   QString m_offerAddress;
   bool m_searching = false;
+  bool m_abortPending = false;  // the send stopped; the partner is told on a quiet tick
   qint64 m_nextPort = 0;
 
   TransferCounters m_out;

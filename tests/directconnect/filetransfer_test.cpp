@@ -132,6 +132,29 @@ TEST_F(Linked, AnAbortEndsTheFileOnBothSidesAndTheNextFileIsClean) {
   EXPECT_EQ(bob.downloaded(), QStringList({"after.bin"}));
 }
 
+TEST_F(Linked, AnOfferDuringAnAbortKeepsWaitingWhileTheAbortCompletes) {
+  const QByteArray big = patterned(32 * 1024 * 1024, 12);
+  bool clicked = false;
+  QObject::connect(alice.link.get(), &DirectConnection::progressChanged, [&] {
+    if (!clicked && alice.link->outgoing().value > 1024 * 1024) {
+      clicked = true;
+      alice.link->SendOrAbortClick();
+      alice.link->ShowOffer("127.0.0.1:9");
+    }
+  });
+  ASSERT_TRUE(alice.link->GoForIt(write("big.bin", big)));
+  ASSERT_TRUE(waitUntil([&] {
+    alice.link->TransferTick();
+    return alice.hasLine("  ** File Transfer Aborted **");
+  }));
+  EXPECT_EQ(alice.signalsSent().last(), "4:0");
+  EXPECT_EQ(alice.state(), LinkState::Accept);
+  EXPECT_TRUE(alice.transfer() == TransferState::Accept || alice.transfer() == TransferState::AcceptBlink);
+  const TransferState before = alice.transfer();
+  alice.link->BlinkOffer();
+  EXPECT_NE(alice.transfer(), before);
+}
+
 TEST_F(Linked, ExactlyTheCountedBytesAreSentWhenTheFileGrows) {
   const QByteArray bytes = patterned(100000, 7);
   const QString path = write("grows.bin", bytes);
