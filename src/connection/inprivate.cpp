@@ -67,6 +67,9 @@ Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {
   m.code = f.text(2);
   if (f.failure()) return f.result(m);
   if (f.has(3)) m.argument = f.text(3);
+  if (const auto number = wire::toNumber(f.raw(1)); number && *number >= 0 && *number <= 4294967295.0) {
+    if (const auto ip = NumberToIp(*number)) m.senderAddress = cp1252::toText(ip.value);
+  }
   if (m.code == u"1") {
     if (!m.argument) return Parsed<DirectNotice>::fail(Failure::missingField(3));
     const auto number = wire::toNumber(f.raw(1));

@@ -54,6 +54,9 @@ struct DirectNotice {
   QString code;                     // "1" to "5" mean something; compared exactly
   std::optional<QString> argument;  // the port, the reason, or "0"
   QString peerAddress;              // offers only: dotted address ":" port
+  // The sender's dotted address as the server saw it, whatever the code;
+  // empty when field 1 holds no IPv4 address.
+  QString senderAddress;
   // Code "3": the line with the partner's reason; nullopt without one.
   std::optional<QString> errorText() const;
   static Parsed<DirectNotice> parse(QByteArrayView payload);

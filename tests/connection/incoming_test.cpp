@@ -207,6 +207,17 @@ TEST(Incoming, DirectOffersCarryTheDottedAddress) {
   EXPECT_EQ(in::PmTyping::parse("Ann:9").value->statusText(), "");
 }
 
+TEST(Incoming, DirectNoticesCarryTheSendersAddressWhateverTheCode) {
+  const struct {
+    const char *payload, *address;
+  } rows[] = {{"bob:2130706433:5:0", "127.0.0.1"},
+              {"bob:3232235777:1:2000", "192.168.1.1"},
+              {"bob:abc:5:0", ""},
+              {"bob:4294967296:4:0", ""}};
+  for (const auto &r : rows)
+    EXPECT_EQ(in::DirectNotice::parse(r.payload).value->senderAddress, r.address) << r.payload;
+}
+
 TEST(Incoming, BuddyListsAndStatus) {
   const auto roster = in::BuddyRoster::parse("bob:Friends.ann:Friends.a.b:.x:y.:").value.value();
   ASSERT_EQ(roster.entries.size(), 3);

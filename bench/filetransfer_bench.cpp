@@ -1,0 +1,249 @@
+// One file of 1 GiB (TAVEMO_BENCH_BYTES to change it) over a direct link on
+// loopback, between two DirectConnections in two processes, beside socat
+// moving the same bytes from file to file. Reports MB/s and the receiving
+// process's peak memory. The receiver is this program run again with
+// "--receive <folder>".
+#include "directconnect/directconnection.h"
+#include "directconnect/filesender.h"
+#include "directconnect/peersocket.h"
+#include "directconnect/toolbarlook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+
+extern char **environ;
+
+namespace {
+
+qint64 benchBytes() {
+  bool ok = false;
+  const qint64 n = qEnvironmentVariable("TAVEMO_BENCH_BYTES").toLongLong(&ok);
+  return ok && n > 0 ? n : qint64(1) << 30;
+}
+
+// The process's peak resident memory, in KiB.
+qint64 peakKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+DirectEnv envFor(const QString &nick, const QString &folder, std::function<void(const OutMessage &)> send) {
+  DirectEnv env;
+  env.serverConnected = [] { return true; };
+  env.SendPacket = std::move(send);
+  env.myNick = [nick] { return nick; };
+  env.options = [] {
+    LinkOptions o;
+    o.lowerRange = o.upperRange = QStringLiteral("0");
+    o.maxReceiveBytes = qint64(8) << 30;
+    return o;
+  };
+  env.downloadFolder = folder;
+  return env;
+}
+
+// The receiving member: asks for the link, takes the sender's connection,
+// says "port <n>" when it listens and "done <peak KiB>" once the file is stored.
+int receive(const QString &folder) {
+  DirectConnection link(QStringLiteral("sender"),
+                        envFor(QStringLiteral("receiver"), folder, [](const OutMessage &m) {
+                          const QByteArray p = m.payload;
+                          if (p.contains(":1:")) {
+                            std::printf("port %s\n", p.mid(p.lastIndexOf(':') + 1).constData());
+                            std::fflush(stdout);
+                          }
+                        }));
+  QObject::connect(&link, &DirectConnection::lineAdded, [&](const PmLine &line) {
+    if (line.html.contains(QStringLiteral("Requesting"))) link.ShowPeerAccepting(QStringLiteral("127.0.0.1"));
+    if (!line.filePath.isEmpty()) {
+      std::printf("done %lld\n", peakKiB());
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    }
+    if (line.html.contains(QStringLiteral("Failure")) || line.html.contains(QStringLiteral("Lost"))) {
+      std::printf("failed %s\n", qPrintable(line.html));
+      std::fflush(stdout);
+      QCoreApplication::exit(1);
+    }
+  });
+  QTimer::singleShot(0, &link, [&] { link.LinkClick(); });
+  return QCoreApplication::exec();
+}
+
+struct Source {
+  QTemporaryDir dir;
+  QString path;
+  qint64 size = 0;
+
+  Source() {
+    size = benchBytes();
+    path = dir.filePath(QStringLiteral("source.bin"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (auto &c : block) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = char(x);
+    }
+    for (qint64 left = size; left > 0; left -= block.size())
+      f.write(block.constData(), std::min<qint64>(left, block.size()));
+  }
+};
+
+Source &source() {
+  static Source s;
+  return s;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done() || t.elapsed() > timeoutMs) loop.quit();
+  });
+  poll.start(1);
+  if (!done()) loop.exec();
+  return done();
+}
+
+void BM_DirectLink(benchmark::State &state) {
+  Source &src = source();
+  for (auto _ : state) {
+    QTemporaryDir inbox;
+    QProcess receiver;
+    receiver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--receive"), inbox.path()});
+    QByteArray said;
+    QObject::connect(&receiver, &QProcess::readyReadStandardOutput,
+                     [&] { said += receiver.readAllStandardOutput(); });
+    if (!waitFor([&] { return said.contains('\n'); }, 10000) || !said.startsWith("port ")) {
+      state.SkipWithError("the receiving process did not start listening");
+      return;
+    }
+    const QByteArray port = said.mid(5, said.indexOf('\n') - 5);
+
+    DirectConnection sender(QStringLiteral("receiver"),
+                            envFor(QStringLiteral("sender"), inbox.path(), [](const OutMessage &) {}));
+    sender.sender()->setChunkSize(state.range(0));
+    sender.ShowOffer(QStringLiteral("127.0.0.1:") + QString::fromLatin1(port));
+    sender.LinkClick();
+    if (!waitFor([&] { return sender.linkState() == LinkState::Close; }, 10000)) {
+      state.SkipWithError("the link did not come up");
+      return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    sender.GoForIt(src.path);
+    const bool done = waitFor([&] { return said.contains("done ") || said.contains("failed"); }, 600000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    receiver.waitForFinished(10000);
+    const qsizetype at = said.indexOf("done ");
+    if (!done || at < 0 || QFileInfo(inbox.filePath(QStringLiteral("source.bin"))).size() != src.size) {
+      state.SkipWithError("the file did not arrive whole");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["receiver_peak_MiB"] = said.mid(at + 5).trimmed().toDouble() / 1024.0;
+  }
+  state.SetBytesProcessed(state.iterations() * src.size);
+}
+
+pid_t spawn(const QStringList &args) {
+  std::vector<QByteArray> bytes;
+  for (const QString &a : args) bytes.push_back(a.toLocal8Bit());
+  std::vector<char *> argv;
+  for (auto &b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void BM_Socat(benchmark::State &state) {
+  Source &src = source();
+  if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) {
+    std::fprintf(stderr, "socat is not installed: no baseline (apt-get install socat)\n");
+    state.SkipWithError("socat is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    QTemporaryDir inbox;
+    quint16 port = 0;
+    {
+      QTcpServer probe;
+      probe.listen(QHostAddress::LocalHost, 0);
+      port = probe.serverPort();
+    }
+    const QString target = inbox.filePath(QStringLiteral("copy.bin"));
+    QElapsedTimer clock;
+    clock.start();
+    const QString block = QString::number(state.range(0));
+    const pid_t in =
+        spawn({"socat", "-u", "-b", block, QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
+               "CREATE:" + target});
+    const pid_t out = spawn({"socat", "-u", "-b", block, "FILE:" + src.path,
+                             QStringLiteral("TCP:127.0.0.1:%1,retry=500,interval=0.01").arg(port)});
+    int status = 0;
+    rusage outUse{}, inUse{};
+    wait4(out, &status, 0, &outUse);
+    wait4(in, &status, 0, &inUse);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (QFileInfo(target).size() != src.size) {
+      state.SkipWithError("socat did not copy the file whole");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["receiver_peak_MiB"] = inUse.ru_maxrss / 1024.0;
+  }
+  state.SetBytesProcessed(state.iterations() * src.size);
+}
+
+// The chunk size of each hand-over: 2048 bytes, and the default; socat
+// with its default block and with a large one.
+BENCHMARK(BM_DirectLink)
+    ->Arg(2048)
+    ->Arg(FileSender::kDefaultChunk)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Socat)
+    ->Arg(8192)
+    ->Arg(128 * 1024)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 3 && QByteArray(argv[1]) == "--receive") return receive(QString::fromLocal8Bit(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

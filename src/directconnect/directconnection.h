@@ -1,0 +1,163 @@
+#pragma once
+
+#include "connection/outrooms.h"
+#include "directconnect/directenv.h"
+#include "directconnect/linkstate.h"
+#include "directconnect/pmlines.h"
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class FileReceiver;
+class FileSender;
+class PeerSocket;
+
+// A message box the link asks the window to show (with open()).
+struct LinkBox {
+  enum class Icon { None, Critical, Information, Exclamation };
+  QString text;
+  QString title;
+  Icon icon = Icon::None;
+  int configPage = 0;  // when not 0: open the settings on this page after the box
+
+  friend bool operator==(const LinkBox &, const LinkBox &) = default;
+};
+
+// The direct link of one conversation tab and the files that cross it: the
+// link's state machine (request, offer, accept, cancel, close and the
+// socket's events), the sending and receiving halves of the transfer, and
+// everything the PM window shows of them as data. The window calls the
+// member's actions and the server's notices on it and redraws from
+// toolbar(), statusText() and the progress values when they change.
+class DirectConnection : public QObject {
+  Q_OBJECT
+ public:
+  DirectConnection(const QString &partner, const DirectEnv &env, QObject *parent = nullptr);
+  ~DirectConnection() override;
+
+  QString partner() const { return m_partner; }
+  LinkState linkState() const { return m_link; }
+  TransferState transferState() const { return m_transfer; }
+  QString offerAddress() const { return m_offerAddress; }
+  // A request is looking for a free port.
+  bool searching() const { return m_searching; }
+
+  // The toolbar with the idle text of the last step (see IdleWording); the
+  // window passes its own wording when it draws a tab it has just selected.
+  ToolbarLook toolbar() const { return toolbarLook(m_link, m_transfer, m_idle); }
+  ToolbarLook toolbar(IdleWording idle) const { return toolbarLook(m_link, m_transfer, idle); }
+  QString statusText() const;
+  int socketState() const;
+  int localPort() const;
+  // "Close Direct Connection.." in the tab's menu.
+  bool closeMenuVisible() const;
+  // The input box takes dropped files.
+  bool acceptsDrops() const;
+
+  TransferCounters outgoing() const { return m_out; }
+  TransferCounters incoming() const;
+  QString outLabel() const { return m_outLabel; }
+  QString inLabel() const { return m_inLabel; }
+
+  // The member's actions.
+  void LinkClick();  // the link icon or text
+  void CloseLink();  // also the tab menu's "Close Direct Connection.."
+  enum class SendClick { ChooseFile, Aborting, Nothing };
+  SendClick SendOrAbortClick();  // the send/abort picture
+  bool SendFile(const QString &path, const QString &name);
+  bool GoForIt(const QString &path);  // the name is the path's last part
+  enum class Drop { Sending, Refused, Ignored };
+  Drop DropFiles(const QStringList &paths);
+  // The tab closes; `lastTab`: the whole window goes with it.
+  void AboutToClose(bool lastTab);
+
+  // The partner's notices through the server.
+  void ShowOffer(const QString &address);
+  void ResetOffer(const QString &notice);
+  void ShowPeerAccepting(const QString &senderAddress);
+  void OnPeerAbort();
+
+  // Timer steps, public so a test can take them one at a time.
+  void BlinkOffer();
+  void TransferTick();
+
+  PeerSocket *socket() const { return m_socket; }
+  FileSender *sender() const { return m_sender; }
+
+  static constexpr int kBlinkMs = 400;
+  static constexpr int kTransferTickMs = 1000;
+
+ Q_SIGNALS:
+  // linkState(), transferState() or the toolbar changed.
+  void changed();
+  void statusChanged();
+  void progressChanged();
+  void lineAdded(const PmLine &line);
+  void boxRequested(const LinkBox &box);
+  // For the error log: a refused connection, a dropped frame.
+  void errorLogged(const QString &text);
+
+ private:
+  // The link's steps by state.
+  void RequestLink();
+  void AcceptOffer();
+  void CancelLink();
+  void searchStep();
+  void stopSearch();
+  void noFreePort();
+
+  // The socket's events.
+  void OnLinkRequest();
+  void OnLinkConnected();
+  void OnLinkClosed();
+  void OnLinkError(int number, const QString &description);
+  void OnLinkData();
+
+  // The send's events.
+  void OnSendProgress(qint64 bytes);
+  void OnSendComplete();
+  void OnSendStopped(const QString &reason);
+  void OnSendStalled();
+  void completeAbort();
+
+  void OnFileReceived(const QString &path, const QString &name);
+  void OnStoreFailed(const QString &description);
+
+  void linkUp(const PmLine &line);
+  // Closes the socket and forgets both halves of any transfer.
+  void dropLink();
+  void setStates(LinkState link, TransferState transfer, IdleWording idle = IdleWording::Send);
+  void setTransfer(TransferState transfer);
+  void sendSignal(out::LinkCode code, const QString &argument = QStringLiteral("0"));
+  void line(const PmLine &l) { Q_EMIT lineAdded(l); }
+
+  QString myNick() const;
+  LinkOptions options() const;
+  bool serverConnected() const;
+
+  QString m_partner;
+  DirectEnv m_env;
+  PeerSocket *m_socket;
+  FileSender *m_sender;
+  FileReceiver *m_receiver;
+  QTimer m_blink;
+  QTimer m_transferTimer;
+  QTimer m_search;
+
+  LinkState m_link = LinkState::Connect;
+  TransferState m_transfer = TransferState::Connect;
+  IdleWording m_idle = IdleWording::Share;
+  QString m_offerAddress;
+  bool m_searching = false;
+  bool m_abortPending = false;  // the send stopped; the partner is told on a quiet tick
+  qint64 m_nextPort = 0;
+
+  TransferCounters m_out;
+  qint64 m_inTick = 0;
+  QString m_outLabel;
+  QString m_inLabel;
+};

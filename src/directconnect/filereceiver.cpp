@@ -1,0 +1,120 @@
+#include "directconnect/filereceiver.h"
+
+#include "directconnect/receivednames.h"
+#include "foundation/cp1252.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+FileReceiver::FileReceiver(QObject *parent) : QObject(parent) {}
+
+FileReceiver::~FileReceiver() = default;
+
+void FileReceiver::setPacketTag(int tag) {
+  m_parser = FrameParser(tag);
+  dropSpool();
+}
+
+void FileReceiver::feed(QByteArrayView data) {
+  m_parser.feed(data, *this);
+}
+
+void FileReceiver::reset() {
+  m_parser.reset();
+  m_name.clear();
+  m_badName = false;
+  dropSpool();
+}
+
+void FileReceiver::dropSpool() {
+  m_spool.reset();  // removes the file
+}
+
+void FileReceiver::fail(const QString &description) {
+  reset();
+  Q_EMIT storeFailed(description);
+}
+
+void FileReceiver::frameOpened(qint64 frameLength) {
+  m_name.clear();
+  m_badName = false;
+  dropSpool();
+  if (m_maxFrame > 0 && frameLength > m_maxFrame) {
+    reset();
+    Q_EMIT tooLarge(frameLength);
+  }
+}
+
+void FileReceiver::frameStarted(const FrameParser::Header &header) {
+  const QString name = cp1252::toText(header.name);
+  m_label = QStringLiteral(" (") + name + u')';
+  const auto good = checkReceivedName(name);
+  m_badName = !good;
+  if (!good || header.dataLength == 0) return;
+  m_name = *good;
+  if (!QDir().mkpath(m_folder)) {
+    fail(QStringLiteral("The folder \"downloaded\" cannot be made"));
+    return;
+  }
+  m_spool = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".spool-XXXXXX")));
+  if (!m_spool->open()) fail(m_spool->errorString());
+}
+
+void FileReceiver::frameData(QByteArrayView bytes) {
+  if (!m_spool) return;
+  if (m_spool->write(bytes.data(), bytes.size()) != bytes.size()) fail(m_spool->errorString());
+}
+
+void FileReceiver::frameEnded(FrameParser::End end) {
+  const bool nameRefused = m_badName;
+  m_badName = false;
+  m_label.clear();
+  switch (end) {
+    case FrameParser::End::Complete:
+      if (nameRefused) {
+        dropSpool();
+        Q_EMIT badName();
+      } else if (m_spool) {
+        finish();
+      }
+      return;
+    case FrameParser::End::BadHeader:
+      dropSpool();
+      Q_EMIT badName();
+      return;
+    case FrameParser::End::SizeMismatch:
+      dropSpool();
+      Q_EMIT refused(QStringLiteral("A file frame whose size field disagrees with its length was dropped"));
+      return;
+    case FrameParser::End::BadTrailer:
+      dropSpool();
+      Q_EMIT refused(QStringLiteral("A file frame that did not end with its trailer was dropped"));
+      return;
+  }
+}
+
+void FileReceiver::finish() {
+  const QString target = QDir(m_folder).filePath(m_name);
+  const QString name = std::exchange(m_name, QString());
+  if (!m_spool->flush()) {
+    fail(m_spool->errorString());
+    return;
+  }
+  m_spool->close();
+  // rename() puts the file in place whole, over any file of that name.
+  if (std::rename(QFile::encodeName(m_spool->fileName()).constData(),
+                  QFile::encodeName(target).constData()) != 0) {
+    fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return;
+  }
+  m_spool->setAutoRemove(false);
+  m_spool.reset();
+  Q_EMIT fileReceived(target, name);
+}
+
+void FileReceiver::bytesSkipped(qint64 count) {
+  Q_EMIT refused(QString::number(count) + QStringLiteral(" bytes outside any file frame were dropped"));
+}

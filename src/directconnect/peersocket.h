@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <optional>
+
+class QTcpSocket;
+
+// The socket of one conversation's direct link: a listener while the member
+// requests a link, a connection once it is made. Callers see the socket
+// state numbers (SocketState in toolbarlook.h) and the client's error
+// numbers (linkerrors.h), never Qt's.
+//
+// A listener takes a connection only from the partner: the address the
+// server reported for it. Connections that arrive before that address is
+// known wait (a few at most) until it is; any other address is refused.
+class PeerSocket : public QObject {
+  Q_OBJECT
+ public:
+  explicit PeerSocket(QObject *parent = nullptr);
+  ~PeerSocket() override;
+
+  int state() const;
+  // The socket's own port: the listening port, or the local end of a connection.
+  int localPort() const;
+
+  // Listens on every IPv4 address at `port` (0: a free port of the
+  // system's choice). False, with lastError(), when the port cannot be
+  // taken; the socket is then ready for the next try.
+  bool listen(qint64 port);
+  QString lastError() const { return m_lastError; }
+  // The partner's address as the server saw it. Until it is set, connections
+  // to the listener wait.
+  void setExpectedPeer(const QString &address);
+  // Takes the connection announced by connectionRequest() and stops listening.
+  bool acceptRequest();
+
+  // Starts connecting and returns at once; the outcome arrives as connected()
+  // or socketError(). A host that is not an IPv4 address or a port that is
+  // not a number from 1 to 65535 fails with 87; a connect that takes too
+  // long with 10060.
+  void connectTo(const QString &host, const QString &port);
+  void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+
+  // Ends everything: listener, connection, waiting connections. No events.
+  void close();
+
+  bool isConnected() const;
+  qint64 write(QByteArrayView bytes);
+  qint64 bytesToWrite() const;
+  qint64 bytesAvailable() const;
+  QByteArray read(qint64 maxSize);
+
+ Q_SIGNALS:
+  // The partner connected to the listener; acceptRequest() takes it.
+  void connectionRequest();
+  // A connection from another address was closed unheard.
+  void intruderRefused(const QString &address);
+  void connected();
+  // The peer closed the connection (not raised by close()).
+  void peerClosed();
+  void socketError(int number, const QString &description);
+  void dataArrived();
+  void bytesWritten(qint64 bytes);
+  // state() or localPort() may have changed.
+  void stateChanged();
+
+ private:
+  void takeIncoming();
+  void judgeWaiting();
+  void wire(QTcpSocket *socket);
+  void dropSocket(QTcpSocket *socket);
+  void fail(int number, const QString &description);
+  bool fromPartner(const QTcpSocket *socket) const;
+
+  QTcpServer m_server;
+  QPointer<QTcpSocket> m_socket;          // the link: connecting or connected
+  QList<QPointer<QTcpSocket>> m_waiting;  // arrived before the partner's address was known
+  QPointer<QTcpSocket> m_ready;           // the partner's connection, announced, not yet taken
+  std::optional<QHostAddress> m_expected;
+  QTimer m_connectTimer;
+  QTimer m_badAddress;
+  QString m_lastError;
+  int m_connectTimeoutMs = 30000;
+  bool m_errored = false;
+  bool m_peerClosed = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Whether a name from a partner's file frame may become a file in
+// "downloaded". It must be base "." extension, split at the first ".": a
+// base of 1 to 50 characters and an extension of 1 to 10 (which may hold
+// further dots). Beyond that it must stay inside the folder: no "/" or "\",
+// no "..", no ":" (a drive mark elsewhere), no control characters. A good
+// name comes back unchanged; a name starting with "." never passes, which
+// keeps our own spool files apart from received ones.
+std::optional<QString> checkReceivedName(const QString &name);
+
+// The extension of a file name as the picture rule reads it: everything
+// after the first ".", lower-cased; empty when the name has none.
+QString extensionOf(const QString &name);
+// png, bmp, jpeg, gif and jpg are shown inline.
+bool isPictureExtension(const QString &extension);

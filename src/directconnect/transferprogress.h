@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The counters behind one direction's progress bar and text.
+struct TransferCounters {
+  qint64 value = 0;    // bytes of the frame so far
+  qint64 maximum = 0;  // the frame's length
+  qint64 tick = 0;     // bytes since the last once-a-second tick
+  qint64 total = 0;    // bytes of the current frame reported so far
+};
+
+// "05.50" for 5.5: at least two digits before the decimal mark, two after.
+QString formatTwoTwo(double value);
+
+// The progress text of the once-a-second tick: percent, KB per second,
+// done of total and the file's label (" (name)" as the caller gives it).
+// Empty when nothing moved and nothing is counted.
+QString progressText(const TransferCounters &c, const QString &nameLabel);

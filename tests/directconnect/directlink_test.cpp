@@ -1,0 +1,429 @@
+#include "linkpair.h"
+
+#include "directconnect/toolbarlook.h"
+#include "foundation/chatsettings.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pair : ::testing::Test {
+  Endpoint alice{"Alice", "Bob"};
+  Endpoint bob{"Bob", "Alice"};
+  Relay relay{alice, bob};
+};
+
+// A port that is free now, with the next few free too.
+qint64 freeRun(int length) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0)) continue;
+    const quint16 first = probe.serverPort();
+    probe.close();
+    if (first + length > 65535) continue;
+    bool all = true;
+    for (int i = 0; i < length && all; ++i) {
+      QTcpServer s;
+      all = s.listen(QHostAddress::AnyIPv4, first + i);
+    }
+    if (all) return first;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(Pair, RequestAcceptAndCloseAsBothSidesSeeThem) {
+  alice.link->LinkClick();
+  EXPECT_EQ(alice.state(), LinkState::Connect);  // the port search runs from the event loop
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+
+  const int port = alice.link->localPort();
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(alice.signalsSent(), QStringList({"1:" + QString::number(port)}));
+  EXPECT_EQ(alice.state(), LinkState::Cancel);
+  EXPECT_EQ(alice.transfer(), TransferState::Requesting);
+  EXPECT_EQ(alice.link->toolbar().linkText, "- Cancel Direct Connection..");
+  EXPECT_EQ(alice.link->statusText(), QString("Status: Listening: (%1)").arg(port));
+  EXPECT_TRUE(alice.hasLine(QString("  ** Requesting Direct Connection.. Port: [<b>%1</b>] **").arg(port)));
+  EXPECT_EQ(bob.link->offerAddress(), QString("127.0.0.1:%1").arg(port));
+  EXPECT_TRUE(bob.hasLine("  ** Would like to Directly Connect.. **"));
+  EXPECT_EQ(bob.link->toolbar().linkText, "- Accept Direct Connection..");
+  EXPECT_EQ(bob.lines.last().label, "Alice:");
+  EXPECT_EQ(bob.lines.last().labelColor, LabelColor::OtherNick);
+
+  bob.link->LinkClick();
+  EXPECT_EQ(bob.state(), LinkState::Accepting);
+  EXPECT_EQ(bob.link->toolbar().linkText, "- Abort Direct Connection..");
+  EXPECT_EQ(bob.signalsSent(), QStringList({"5:0"}));
+  EXPECT_TRUE(bob.hasLine(QString("  ** Establishing Connection.. Port: [<b>%1</b>] **").arg(port)));
+  ASSERT_TRUE(
+      waitUntil([&] { return alice.state() == LinkState::Close && bob.state() == LinkState::Close; }));
+
+  EXPECT_TRUE(alice.hasLine("  ** Attempting Direct Connection.. **"));
+  EXPECT_TRUE(alice.hasLine("<b>Connection Established!</b>"));
+  EXPECT_TRUE(bob.hasLine("<b>Connection has been established!</b>"));
+  for (Endpoint *e : {&alice, &bob}) {
+    EXPECT_EQ(e->transfer(), TransferState::SendFile);
+    EXPECT_EQ(e->link->socketState(), SocketState::kConnected);
+    EXPECT_TRUE(e->link->closeMenuVisible());
+    EXPECT_TRUE(e->link->toolbar().transferControls);
+    EXPECT_TRUE(e->link->acceptsDrops());
+    EXPECT_EQ(e->link->statusText(), QString("Status: Connected! (%1)").arg(e->link->localPort()));
+  }
+  EXPECT_EQ(alice.link->localPort(), port);
+
+  alice.link->LinkClick();  // close
+  EXPECT_EQ(alice.state(), LinkState::Connect);
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  for (Endpoint *e : {&alice, &bob}) {
+    EXPECT_TRUE(e->hasLine("<b>Connection Has Been Lost..</b>"));
+    EXPECT_EQ(e->transfer(), TransferState::Connect);
+    EXPECT_EQ(e->link->statusText(), "Status: Connection Closed");
+    EXPECT_FALSE(e->link->closeMenuVisible());
+    EXPECT_EQ(e->link->toolbar().linkText, "- Connect to Send Files/Pictures..");
+  }
+  // Closing tells nobody through the server: the partner's socket saw it.
+  EXPECT_EQ(alice.signalsSent(), QStringList({"1:" + QString::number(port)}));
+}
+
+TEST_F(Pair, EitherSideCancelsAndTheOtherIsTold) {
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  const int port = alice.link->localPort();
+  alice.link->LinkClick();  // cancel the request
+  EXPECT_EQ(alice.state(), LinkState::Connect);
+  EXPECT_EQ(alice.link->socketState(), SocketState::kClosed);
+  EXPECT_TRUE(alice.hasLine("  ** Direct Connection Canceled.. **"));
+  EXPECT_EQ(alice.signalsSent().last(), "2:0");
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  EXPECT_TRUE(bob.hasLine("  ** Canceled Direct Connection Request.. **"));
+  EXPECT_EQ(bob.link->toolbar().linkText, "- Connect to Share Files/Pictures..");
+  QTcpSocket probe;
+  probe.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_FALSE(probe.waitForConnected(2000));
+
+  // The accepting side cancels while its connection is on the way.
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  relay.hold(true);
+  bob.link->LinkClick();
+  bob.link->LinkClick();  // abort
+  EXPECT_EQ(bob.state(), LinkState::Connect);
+  EXPECT_EQ(bob.signalsSent().mid(bob.signalsSent().size() - 2), QStringList({"5:0", "2:0"}));
+  relay.release();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Connect; }));
+  EXPECT_TRUE(alice.hasLine("  ** Canceled Direct Connection Request.. **"));
+}
+
+TEST_F(Pair, ARefusedConnectionIsReportedOnBothSides) {
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  // Alice's cancel has not reached Bob when he accepts: nobody listens any more.
+  relay.hold(true);
+  alice.link->LinkClick();
+  bob.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  EXPECT_EQ(bob.lines.last().html, "  ** Error: You Could NOT Connect Because: (Connection refused) **");
+  EXPECT_EQ(bob.lines.last().label, "Direct Connection:");
+  EXPECT_EQ(bob.signalsSent(), QStringList({"5:0", "3:Connection refused"}));
+  EXPECT_EQ(bob.link->socketState(), SocketState::kClosed);
+  relay.release();
+  ASSERT_TRUE(waitUntil([&] {
+    return alice.hasLine("  ** Error: Your Buddy Could NOT Connect Because: (Connection refused) **");
+  }));
+  EXPECT_EQ(alice.state(), LinkState::Connect);
+}
+
+TEST_F(Pair, ThePartnersFailureOrCancelClosesTheListener) {
+  for (const char *code : {"3:Connection timed out", "2:0"}) {
+    alice.link->LinkClick();
+    ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
+    const int port = alice.link->localPort();
+    Relay::apply(alice, QByteArray("Bob:2130706433:") + code);
+    EXPECT_EQ(alice.state(), LinkState::Connect) << code;
+    EXPECT_EQ(alice.link->socketState(), SocketState::kClosed) << code;
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(2000)) << code;
+  }
+}
+
+TEST_F(Pair, WithTheFirstPortBusyTheNextIsAnnounced) {
+  const qint64 first = freeRun(3);
+  ASSERT_GT(first, 0);
+  QTcpServer busy;
+  ASSERT_TRUE(busy.listen(QHostAddress::AnyIPv4, quint16(first)));
+  alice.options.lowerRange = QString::number(first);
+  alice.options.upperRange = QString::number(first + 2);
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
+  EXPECT_EQ(alice.link->localPort(), first + 1);
+  EXPECT_EQ(alice.signalsSent(), QStringList({"1:" + QString::number(first + 1)}));
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  EXPECT_EQ(bob.link->offerAddress(), QString("127.0.0.1:%1").arg(first + 1));
+}
+
+TEST_F(Pair, WithoutAFreePortTheSettingsOpenOnTheirPortPage) {
+  const qint64 first = freeRun(1);
+  ASSERT_GT(first, 0);
+  QTcpServer busy;
+  ASSERT_TRUE(busy.listen(QHostAddress::AnyIPv4, quint16(first)));
+  const LinkBox box{"Cannot find free port within Port Range, Check Configuration Settings",
+                    "No Free Port Found for Connection", LinkBox::Icon::None, 4};
+  const struct {
+    QString lower, upper;
+  } rows[] = {
+      {QString::number(first), QString::number(first)},  // one port, taken
+      {"2100", "2000"},                                  // upper below lower
+      {"two thousand", "2100"},                          // not numbers
+      {"2000", "lots"},
+  };
+  for (const auto &r : rows) {
+    alice.boxes.clear();
+    alice.options.lowerRange = r.lower;
+    alice.options.upperRange = r.upper;
+    alice.link->LinkClick();
+    ASSERT_TRUE(waitUntil([&] { return !alice.boxes.isEmpty(); })) << r.lower.toStdString();
+    EXPECT_EQ(alice.boxes, QList<LinkBox>({box}));
+    EXPECT_EQ(alice.state(), LinkState::Connect);
+    EXPECT_FALSE(alice.link->searching());
+    EXPECT_TRUE(alice.sent.isEmpty());
+  }
+  // A click after a failed search starts a new one.
+  alice.options.lowerRange = alice.options.upperRange = "0";
+  alice.link->LinkClick();
+  EXPECT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
+}
+
+TEST_F(Pair, ASecondClickDuringThePortSearchDoesNothing) {
+  const qint64 first = freeRun(6);
+  ASSERT_GT(first, 0);
+  QList<std::shared_ptr<QTcpServer>> taken;
+  for (int i = 0; i < 5; ++i) {
+    taken.append(std::make_shared<QTcpServer>());
+    ASSERT_TRUE(taken.last()->listen(QHostAddress::AnyIPv4, quint16(first + i)));
+  }
+  alice.options.lowerRange = QString::number(first);
+  alice.options.upperRange = QString::number(first + 5);
+  alice.link->LinkClick();
+  EXPECT_TRUE(alice.link->searching());
+  alice.link->LinkClick();
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
+  EXPECT_EQ(alice.signalsSent(), QStringList({"1:" + QString::number(first + 5)}));
+  int requesting = 0;
+  for (const auto &l : alice.lines) requesting += l.html.contains("Requesting") ? 1 : 0;
+  EXPECT_EQ(requesting, 1);
+}
+
+TEST_F(Pair, AConnectionFromAnotherAddressIsRefusedAndThePartnerStillGetsIn) {
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  const quint16 port = quint16(alice.link->localPort());
+
+  QTcpSocket intruder;
+  if (!intruder.bind(QHostAddress("127.0.0.2"), 0)) GTEST_SKIP() << "no second loopback address here";
+  intruder.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(intruder.waitForConnected(2000));
+  intruder.write("*\x14 anything");
+  // Arrived before the partner's address was known: it waits, unheard.
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(alice.state(), LinkState::Cancel);
+  EXPECT_EQ(alice.link->socketState(), SocketState::kListening);
+
+  bob.link->LinkClick();
+  ASSERT_TRUE(
+      waitUntil([&] { return alice.state() == LinkState::Close && bob.state() == LinkState::Close; }));
+  EXPECT_TRUE(waitUntil([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }));
+  ASSERT_FALSE(alice.log.isEmpty());
+  EXPECT_TRUE(alice.log.first().contains("127.0.0.2"));
+
+  // Once the partner is in, nobody else is heard: the listener is gone.
+  QTcpSocket second;
+  second.bind(QHostAddress("127.0.0.2"), 0);
+  second.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_FALSE(second.waitForConnected(1000));
+}
+
+TEST_F(Pair, AnIntruderAfterThePartnersAcceptanceIsRefusedAtOnce) {
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  const quint16 port = quint16(alice.link->localPort());
+  // Bob's acceptance reaches Alice, but Bob's connection is slow to come.
+  Relay::apply(alice, "Bob:2130706433:5:0");
+  QTcpSocket intruder;
+  if (!intruder.bind(QHostAddress("127.0.0.2"), 0)) GTEST_SKIP() << "no second loopback address here";
+  intruder.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_TRUE(waitUntil([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(alice.state(), LinkState::Cancel);
+  EXPECT_EQ(alice.link->socketState(), SocketState::kListening);
+  EXPECT_EQ(alice.log.size(), 1);
+}
+
+TEST_F(Pair, OwnNickAndMissingServerStopTheClick) {
+  Endpoint self("Alice", "aLiCe");
+  self.link->LinkClick();
+  EXPECT_EQ(self.boxes,
+            QList<LinkBox>({{"You may not connect with yourself!", "Error", LinkBox::Icon::Critical, 0}}));
+  EXPECT_FALSE(self.link->searching());
+
+  alice.serverUp = false;
+  alice.link->LinkClick();
+  EXPECT_FALSE(alice.link->searching());
+  EXPECT_TRUE(alice.lines.isEmpty());
+  EXPECT_TRUE(alice.boxes.isEmpty());
+
+  // An offer accepted without the server is dropped, and nobody is told.
+  bob.link->ShowOffer("127.0.0.1:1");
+  bob.serverUp = false;
+  bob.link->LinkClick();
+  EXPECT_EQ(bob.state(), LinkState::Connect);
+  EXPECT_EQ(bob.transfer(), TransferState::Connect);
+  EXPECT_EQ(bob.link->toolbar().linkPicture, LinkPicture::kIdle);
+  EXPECT_TRUE(bob.sent.isEmpty());
+  EXPECT_EQ(bob.link->socketState(), SocketState::kClosed);
+}
+
+TEST_F(Pair, AutoAcceptTakesTheOfferAtOnceAndIsOffUnlessAsked) {
+  EXPECT_FALSE(LinkOptions{}.autoAccept);
+  ChatSettings defaults(nullptr, nullptr);
+  EXPECT_FALSE(linkOptionsFrom(defaults).autoAccept);
+
+  bob.options.autoAccept = true;
+  alice.link->LinkClick();
+  ASSERT_TRUE(
+      waitUntil([&] { return alice.state() == LinkState::Close && bob.state() == LinkState::Close; }));
+  EXPECT_EQ(bob.signalsSent(), QStringList({"5:0"}));
+}
+
+TEST_F(Pair, OffersFromIgnoredMembersAreDroppedEvenWithAutoAccept) {
+  bob.options.autoAccept = true;
+  bob.ignore = QStringList({"ALICE"});
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(bob.state(), LinkState::Connect);
+  EXPECT_TRUE(bob.lines.isEmpty());
+  EXPECT_TRUE(bob.sent.isEmpty());
+}
+
+TEST_F(Pair, AWaitingOfferBlinks) {
+  bob.link->ShowOffer("127.0.0.1:2000");
+  const struct {
+    TransferState transfer;
+    int picture;
+  } steps[] = {{TransferState::AcceptBlink, 7}, {TransferState::Accept, 3}, {TransferState::AcceptBlink, 7}};
+  EXPECT_EQ(bob.link->toolbar().linkPicture, 3);
+  for (const auto &s : steps) {
+    bob.link->BlinkOffer();
+    EXPECT_EQ(bob.transfer(), s.transfer);
+    EXPECT_EQ(bob.link->toolbar().linkPicture, s.picture);
+  }
+  // The blink is the link's own timer while the offer waits.
+  const auto before = bob.transfer();
+  EXPECT_TRUE(waitUntil([&] { return bob.transfer() != before; }, 3000));
+  bob.link->ResetOffer("** Canceled Direct Connection Request.. **");
+  const auto after = bob.transfer();
+  bob.link->BlinkOffer();
+  EXPECT_EQ(bob.transfer(), after);
+  EXPECT_EQ(after, TransferState::Connect);
+}
+
+TEST_F(Pair, AnOfferOnAConnectedLinkWaitsWithTheSocketUp) {
+  ASSERT_TRUE(linkUp(alice, bob));
+  bob.link->ShowOffer("127.0.0.1:9");
+  EXPECT_EQ(bob.state(), LinkState::Accept);
+  EXPECT_EQ(bob.link->socketState(), SocketState::kConnected);
+  EXPECT_FALSE(bob.link->toolbar().transferControls);
+}
+
+TEST_F(Pair, ClosingATabTellsThePartnerOnlyWhileAccepting) {
+  const struct {
+    const char *what;
+    std::function<void(Endpoint &)> prepare;
+    bool lastTab;
+    QStringList sent;
+  } rows[] = {
+      {"accepting",
+       [](Endpoint &e) {
+         e.link->ShowOffer("127.0.0.1:9");
+         e.link->LinkClick();
+       },
+       false,
+       {"5:0", "2:0"}},
+      {"accepting, last tab",
+       [](Endpoint &e) {
+         e.link->ShowOffer("127.0.0.1:9");
+         e.link->LinkClick();
+       },
+       true,
+       {"5:0"}},
+      {"offer waiting", [](Endpoint &e) { e.link->ShowOffer("127.0.0.1:9"); }, false, {}},
+      {"idle", [](Endpoint &) {}, false, {}},
+  };
+  for (const auto &r : rows) {
+    Endpoint e("Bob", "Alice");
+    r.prepare(e);
+    e.link->AboutToClose(r.lastTab);
+    EXPECT_EQ(e.signalsSent(), r.sent) << r.what;
+    EXPECT_EQ(e.link->socketState(), SocketState::kClosed) << r.what;
+  }
+}
+
+TEST_F(Pair, EveryLinkUpAndDownForgetsAHalfReceivedFrame) {
+  ASSERT_TRUE(linkUp(alice, bob));
+  // Bob's frame stops half way; the link then breaks.
+  const QByteArray head = "*\x14" + QByteArray("\0\0\x10\0", 4) + "<name>half.txt</name><size>";
+  bob.link->socket()->write(head + "4045</size><data>" + QByteArray(100, 'h'));
+  ASSERT_TRUE(waitUntil([&] { return alice.link->incoming().value > 100; }));
+  EXPECT_EQ(alice.link->incoming().maximum, 4096 + 6);
+  bob.link->CloseLink();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Connect; }));
+  EXPECT_EQ(alice.link->incoming().maximum, 0);
+  EXPECT_TRUE(alice.downloaded().isEmpty());
+
+  // On the next link Bob's first bytes start a new frame.
+  ASSERT_TRUE(linkUp(alice, bob));
+  QTemporaryDir dir;
+  QFile f(dir.filePath("whole.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("whole file");
+  f.close();
+  ASSERT_TRUE(bob.link->GoForIt(f.fileName()));
+  ASSERT_TRUE(waitUntil([&] { return alice.downloaded().contains("whole.txt"); }));
+  EXPECT_EQ(alice.downloaded(), QStringList({"whole.txt"}));
+}
+
+TEST(NoticeRoute, EachCodeAsksForItsStep) {
+  using A = NoticeRoute::Action;
+  const struct {
+    const char *payload;
+    A action;
+    const char *detail;
+  } rows[] = {
+      {"bob:3232235777:1:2000", A::Offer, "192.168.1.1:2000"},
+      {"bob:0:2:0", A::Reset, "** Canceled Direct Connection Request.. **"},
+      {"bob:0:3:a:b <i>", A::Failed, "** Error: Your Buddy Could NOT Connect Because: (a:b &lt;i&gt;) **"},
+      {"bob:0:4:0", A::PeerAbort, ""},
+      {"bob:2130706433:5:0", A::PeerAccepting, "127.0.0.1"},
+      {"bob:0:6:0", A::None, ""},
+      {"bob:0:01:0", A::None, ""},
+      {"bob:0: 1:0", A::None, ""},
+      {"mallory:3232235777:1:2000", A::None, ""},  // ignored
+      {"MALLORY:0:5:0", A::PeerAccepting, "0.0.0.0"},
+  };
+  for (const auto &r : rows) {
+    const auto parsed = in::DirectNotice::parse(r.payload);
+    ASSERT_TRUE(parsed.value) << r.payload;
+    const NoticeRoute route = routeDirectNotice(*parsed.value, {"Mallory"});
+    EXPECT_EQ(route.action, r.action) << r.payload;
+    const QString detail = route.action == A::Offer           ? route.offerAddress
+                           : route.action == A::PeerAccepting ? route.senderAddress
+                                                              : route.notice;
+    EXPECT_EQ(detail, r.detail) << r.payload;
+  }
+}

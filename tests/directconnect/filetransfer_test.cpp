@@ -1,0 +1,309 @@
+#include "linkpair.h"
+
+#include "directconnect/fileframe.h"
+#include "directconnect/filesender.h"
+#include "directconnect/toolbarlook.h"
+#include "foundation/clock.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Linked : ::testing::Test {
+  Endpoint alice{"Alice", "Bob"};
+  Endpoint bob{"Bob", "Alice"};
+  Relay relay{alice, bob};
+  QTemporaryDir outbox;
+
+  void SetUp() override { ASSERT_TRUE(linkUp(alice, bob)); }
+  void TearDown() override { Clock::setScale(1); }
+
+  QString write(const QString &name, const QByteArray &bytes) {
+    QFile f(outbox.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  }
+  // Runs the once-a-second tick until the send is over.
+  bool tickUntilIdle(Endpoint &e) {
+    return waitUntil([&] {
+      e.link->TransferTick();
+      return e.transfer() == TransferState::SendFile;
+    });
+  }
+};
+
+}  // namespace
+
+TEST_F(Linked, FilesOfEverySizeArriveIntact) {
+  const qsizetype sizes[] = {1, 2047, 2048, 2049, 50 * 1024 * 1024};
+  for (const qsizetype size : sizes) {
+    const QString name = QStringLiteral("f%1.bin").arg(size);
+    const QByteArray bytes = patterned(size, int(size));
+    ASSERT_TRUE(alice.link->GoForIt(write(name, bytes))) << size;
+    EXPECT_EQ(alice.transfer(), TransferState::Sending);
+    EXPECT_EQ(alice.link->toolbar().sendPicture, LinkPicture::kSending);
+    EXPECT_FALSE(alice.link->acceptsDrops());
+    ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains(name); }, 30000)) << size;
+    EXPECT_EQ(fileSha256(bob.downloads.filePath(name)), sha256(bytes)) << size;
+    ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; })) << size;
+
+    const PmLine got = bob.lines.last();
+    EXPECT_EQ(got.label, "Alice:");
+    EXPECT_EQ(got.filePath, bob.downloads.filePath(name));
+    EXPECT_TRUE(got.html.startsWith("  <a  id='file' title='" + name + "'")) << got.html.toStdString();
+    const PmLine sent = alice.lines.last();
+    EXPECT_EQ(sent.label, "Alice:");
+    EXPECT_EQ(sent.filePath, outbox.filePath(name));
+  }
+  EXPECT_EQ(bob.downloaded().size(), std::size(sizes));  // no spool left behind
+  EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
+}
+
+TEST_F(Linked, BothSidesSendAtOnce) {
+  const QByteArray a = patterned(3 * 1024 * 1024, 1), b = patterned(2 * 1024 * 1024 + 5, 2);
+  ASSERT_TRUE(alice.link->GoForIt(write("a.bin", a)));
+  ASSERT_TRUE(bob.link->GoForIt(write("b.bin", b)));
+  ASSERT_TRUE(
+      waitUntil([&] { return bob.downloaded().contains("a.bin") && alice.downloaded().contains("b.bin"); }));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("a.bin")), sha256(a));
+  EXPECT_EQ(fileSha256(alice.downloads.filePath("b.bin")), sha256(b));
+}
+
+TEST_F(Linked, AnEmptyFileIsRefusedBeforeAnythingIsSent) {
+  EXPECT_FALSE(alice.link->GoForIt(write("empty.txt", {})));
+  EXPECT_EQ(alice.boxes,
+            QList<LinkBox>({{"The File is Empty...", "Error: Empty File..", LinkBox::Icon::Critical, 0}}));
+  EXPECT_EQ(alice.transfer(), TransferState::SendFile);
+  EXPECT_FALSE(alice.link->sender()->busy());
+  // The link still carries the next file, whole.
+  ASSERT_TRUE(alice.link->GoForIt(write("one.txt", "1")));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("one.txt"); }));
+  EXPECT_EQ(bob.downloaded(), QStringList({"one.txt"}));
+}
+
+TEST_F(Linked, TwoFilesBackToBack) {
+  const QByteArray first = patterned(700000, 3), second = patterned(333333, 4);
+  const QString secondPath = write("second.dat", second);
+  // The second send starts in the same turn that the first one ends.
+  QObject::connect(alice.link.get(), &DirectConnection::changed, [&] {
+    if (alice.transfer() == TransferState::SendFile && !bob.downloaded().contains("second.dat") &&
+        alice.lines.size() > 0 && alice.lines.last().filePath.endsWith("first.dat"))
+      alice.link->GoForIt(secondPath);
+  });
+  ASSERT_TRUE(alice.link->GoForIt(write("first.dat", first)));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("second.dat"); }));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("first.dat")), sha256(first));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("second.dat")), sha256(second));
+}
+
+TEST_F(Linked, AnAbortEndsTheFileOnBothSidesAndTheNextFileIsClean) {
+  Clock::setScale(0.01);  // ticks of 10 ms
+  alice.remake();         // (the scale applies to timers started from now on)
+  bob.remake();
+  ASSERT_TRUE(linkUp(alice, bob));
+  const QByteArray big = patterned(32 * 1024 * 1024, 5);
+  bool clicked = false;
+  QObject::connect(alice.link.get(), &DirectConnection::progressChanged, [&] {
+    if (!clicked && alice.link->outgoing().value > 1024 * 1024) {
+      clicked = true;
+      EXPECT_EQ(alice.link->SendOrAbortClick(), DirectConnection::SendClick::Aborting);
+      EXPECT_EQ(alice.transfer(), TransferState::AbortClicked);
+      EXPECT_EQ(alice.link->toolbar().sendPicture, LinkPicture::kAbortPending);
+    }
+  });
+  ASSERT_TRUE(alice.link->GoForIt(write("big.bin", big)));
+  ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }, 20000));
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(alice.hasLine("  ** File Transfer Aborted **"));
+  EXPECT_EQ(alice.signalsSent().last(), "4:0");
+  EXPECT_EQ(alice.link->toolbar().sendPicture, LinkPicture::kSendFile);
+  ASSERT_TRUE(waitUntil([&] { return bob.hasLine("  ** File Transfer Aborted **"); }));
+  EXPECT_EQ(bob.lines.last().textColor, LineColor::kBlue);
+  EXPECT_EQ(bob.state(), LinkState::Close);  // the link stays up
+
+  const QByteArray small = patterned(4096 * 3 + 17, 6);
+  ASSERT_TRUE(alice.link->GoForIt(write("after.bin", small)));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("after.bin"); }));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("after.bin")), sha256(small));
+  EXPECT_EQ(bob.downloaded(), QStringList({"after.bin"}));
+}
+
+TEST_F(Linked, AnOfferDuringAnAbortKeepsWaitingWhileTheAbortCompletes) {
+  const QByteArray big = patterned(32 * 1024 * 1024, 12);
+  bool clicked = false;
+  QObject::connect(alice.link.get(), &DirectConnection::progressChanged, [&] {
+    if (!clicked && alice.link->outgoing().value > 1024 * 1024) {
+      clicked = true;
+      alice.link->SendOrAbortClick();
+      alice.link->ShowOffer("127.0.0.1:9");
+    }
+  });
+  ASSERT_TRUE(alice.link->GoForIt(write("big.bin", big)));
+  ASSERT_TRUE(waitUntil([&] {
+    alice.link->TransferTick();
+    return alice.hasLine("  ** File Transfer Aborted **");
+  }));
+  EXPECT_EQ(alice.signalsSent().last(), "4:0");
+  EXPECT_EQ(alice.state(), LinkState::Accept);
+  EXPECT_TRUE(alice.transfer() == TransferState::Accept || alice.transfer() == TransferState::AcceptBlink);
+  const TransferState before = alice.transfer();
+  alice.link->BlinkOffer();
+  EXPECT_NE(alice.transfer(), before);
+}
+
+TEST_F(Linked, ExactlyTheCountedBytesAreSentWhenTheFileGrows) {
+  const QByteArray bytes = patterned(100000, 7);
+  const QString path = write("grows.bin", bytes);
+  ASSERT_TRUE(alice.link->GoForIt(path));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(patterned(50000, 8));
+  }
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("grows.bin"); }));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("grows.bin")), sha256(bytes));
+  ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
+}
+
+TEST_F(Linked, AFileThatShrinksEndsAsAnAbortAndTheLinkCarriesTheNextFile) {
+  Clock::setScale(0.01);
+  const QString path = write("shrinks.bin", patterned(5 * 1024 * 1024, 9));
+  ASSERT_TRUE(alice.link->GoForIt(path));
+  ASSERT_TRUE(QFile::resize(path, 1000));
+  ASSERT_TRUE(tickUntilIdle(alice));
+  EXPECT_TRUE(alice.hasLine("  ** File Transfer Aborted **"));
+  EXPECT_EQ(alice.signalsSent().last(), "4:0");
+  ASSERT_FALSE(alice.log.isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return bob.hasLine("  ** File Transfer Aborted **"); }));
+  EXPECT_FALSE(bob.downloaded().contains("shrinks.bin"));
+
+  const QByteArray next = patterned(9000, 10);
+  ASSERT_TRUE(alice.link->GoForIt(write("next.bin", next)));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("next.bin"); }));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("next.bin")), sha256(next));
+}
+
+TEST_F(Linked, NamesThatWouldLeaveTheFolderAreRefused) {
+  const QString names[] = {"../evil.txt",  "../../evil.txt", "/tmp/evil.txt",
+                           "sub/evil.txt", ".evil.txt",      "evil"};
+  for (const QString &name : names) {
+    bob.lines.clear();
+    ASSERT_TRUE(alice.link->SendFile(write("payload.txt", "owned"), name)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !bob.lines.isEmpty(); })) << name.toStdString();
+    EXPECT_EQ(bob.lines.last().html, "  Bad Filename Recieved..") << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
+  }
+  EXPECT_TRUE(bob.downloaded().isEmpty());
+  QDir up(bob.downloads.path());
+  up.cdUp();
+  EXPECT_FALSE(up.exists("evil.txt"));
+  EXPECT_FALSE(QFile::exists("/tmp/evil.txt"));
+}
+
+TEST_F(Linked, AFileOfTheSameNameIsReplacedAndPicturesShowInline) {
+  const QString old = bob.downloads.filePath("a.txt");
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old contents, longer than the new ones");
+  }
+  ASSERT_TRUE(alice.link->GoForIt(write("a.txt", "new")));
+  ASSERT_TRUE(waitUntil([&] { return bob.lines.last().filePath == old; }));
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "new");
+
+  // A PNG header of 500 x 300 is enough for the size rule.
+  QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\xf4\0\0\x01\x2c\x08\x02\0\0\0", 29);
+  ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
+  ASSERT_TRUE(alice.link->GoForIt(write("wide pic.png", png + QByteArray(100, '\0'))));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("wide pic.png"); }));
+  const QString url = "file://" + bob.downloads.filePath("wide%20pic.png");
+  EXPECT_EQ(bob.lines.last().html, "  <a id='image' title='wide pic.png' href='" + url +
+                                       "'><img border='1' width='400' src='" + url + "'></a>");
+  ASSERT_TRUE(waitUntil([&] { return alice.lines.last().filePath.endsWith("wide pic.png"); }));
+  EXPECT_TRUE(alice.lines.last().html.contains("width='400'"));
+}
+
+TEST_F(Linked, AFrameOverTheLimitEndsTheLinkBeforeAnythingIsStored) {
+  bob.options.maxReceiveBytes = 4096;
+  // The limit is read when the link comes up.
+  alice.link->CloseLink();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  ASSERT_TRUE(linkUp(alice, bob));
+  ASSERT_TRUE(alice.link->GoForIt(write("big.bin", patterned(5000))));
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  EXPECT_TRUE(bob.lineTexts().join("\n").contains("PMT Failure"));
+  EXPECT_TRUE(bob.hasLine("<b>Connection Has Been Lost..</b>"));
+  EXPECT_TRUE(bob.downloaded().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Connect; }));
+}
+
+TEST_F(Linked, ProgressTextsFollowTheTick) {
+  QLocale::setDefault(QLocale::c());
+  const QByteArray bytes = patterned(20 * 1024 * 1024, 11);
+  bool seen = false;
+  QObject::connect(bob.link.get(), &DirectConnection::progressChanged, [&] {
+    if (!seen && bob.link->incoming().value > 0) {
+      seen = true;
+      EXPECT_EQ(bob.link->incoming().maximum, fileframe::frameSize("p.bin", bytes.size()));
+      bob.link->TransferTick();
+      EXPECT_TRUE(bob.link->inLabel().endsWith(" of 20.0 MB (p.bin)")) << bob.link->inLabel().toStdString();
+      alice.link->TransferTick();
+      EXPECT_TRUE(alice.link->outLabel().contains("% ~ ")) << alice.link->outLabel().toStdString();
+      EXPECT_TRUE(alice.link->outLabel().endsWith(" (p.bin)")) << alice.link->outLabel().toStdString();
+    }
+  });
+  ASSERT_TRUE(alice.link->GoForIt(write("p.bin", bytes)));
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("p.bin"); }));
+  EXPECT_TRUE(seen);
+  ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
+  EXPECT_EQ(alice.link->outLabel(), "");
+  alice.link->TransferTick();
+  EXPECT_EQ(alice.link->outLabel(), "");
+}
+
+TEST_F(Linked, DropsTakeOneFileAndSendItFromTheEventLoop) {
+  const QString a = write("one.txt", "1");
+  const QString b = write("two.txt", "2");
+  EXPECT_EQ(alice.link->DropFiles({a, b}), DirectConnection::Drop::Refused);
+  EXPECT_EQ(alice.boxes.last(), (LinkBox{"You may only drag 1 file at a time",
+                                         "Transfer Error:", LinkBox::Icon::Information, 0}));
+  EXPECT_EQ(alice.link->DropFiles({outbox.path()}), DirectConnection::Drop::Refused);
+  EXPECT_EQ(alice.boxes.last().text, "Directories can't be transfered");
+  EXPECT_EQ(alice.link->DropFiles({a}), DirectConnection::Drop::Sending);
+  EXPECT_EQ(alice.transfer(), TransferState::SendFile);  // not inside the drop
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("one.txt"); }));
+}
+
+TEST(Stall, BytesThatCannotLeaveEndTheLinkAndTellThePartner) {
+  Clock::setScale(0.01);  // the 30 seconds of patience become 0.3
+  // A partner that connects and never reads.
+  QTcpServer deaf;
+  ASSERT_TRUE(deaf.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket *held = nullptr;
+  QObject::connect(&deaf, &QTcpServer::newConnection, [&] {
+    held = deaf.nextPendingConnection();
+    held->setReadBufferSize(1);
+  });
+  Endpoint alice("Alice", "Bob");
+  alice.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(deaf.serverPort()));
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Close && held; }));
+  QTemporaryDir dir;
+  QFile f(dir.filePath("stuck.bin"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(patterned(64 * 1024 * 1024));
+  f.close();
+  ASSERT_TRUE(alice.link->GoForIt(f.fileName()));
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Connect; }, 30000));
+  EXPECT_TRUE(alice.hasLine("  ** File Transfer Aborted **"));
+  EXPECT_TRUE(alice.hasLine("<b>Connection Has Been Lost..</b>"));
+  EXPECT_EQ(alice.signalsSent().last(), "4:0");
+  EXPECT_EQ(alice.transfer(), TransferState::Connect);
+  Clock::setScale(1);
+}

@@ -1,0 +1,63 @@
+#include "directconnect/receivednames.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReceivedNames, OnlyPlainNamesInsideTheFolderPass) {
+  const QString base50(50, u'a');
+  const struct {
+    QString name;
+    bool good;
+  } rows[] = {
+      {"photo.jpg", true},
+      {"photo.2005.jpg", true},  // the extension is everything after the first dot
+      {base50 + ".jpg", true},
+      {base50 + "a.jpg", false},
+      {"a.0123456789", true},
+      {"a.0123456789x", false},
+      {".txt", false},  // no base; also keeps our ".spool-" files apart
+      {".spool-abc123", false},
+      {"name.", false},
+      {"noextension", false},
+      {"", false},
+      {"a b.txt", true},  // blanks are fine
+      {"bild\u00e4.png", true},
+      // Everything that could leave "downloaded".
+      {"../x.txt", false},
+      {"..\\x.txt", false},
+      {"a/b.txt", false},
+      {"a\\b.txt", false},
+      {"/etc/passwd.x", false},
+      {"\\\\server\\share.txt", false},
+      {"C:evil.txt", false},
+      {"a..b", false},
+      {"x.t..", false},
+      {QString("a\x01.txt"), false},
+      {QString("a.tx\nt"), false},
+      {QString("a") + QChar(0) + ".txt", false},
+      {QString("a\u202e.txt"), false},  // a direction override hides the real extension
+      {QString("a\u0085.txt"), false},
+  };
+  for (const auto &r : rows) {
+    const auto got = checkReceivedName(r.name);
+    EXPECT_EQ(got.has_value(), r.good) << r.name.toStdString();
+    if (got) {
+      EXPECT_EQ(*got, r.name);
+    }
+  }
+}
+
+TEST(ReceivedNames, ThePictureRuleReadsEverythingAfterTheFirstDot) {
+  const struct {
+    const char *name;
+    const char *extension;
+    bool picture;
+  } rows[] = {
+      {"photo.jpg", "jpg", true},      {"PHOTO.JPEG", "jpeg", true}, {"a.png", "png", true},
+      {"a.Gif", "gif", true},          {"a.bmp", "bmp", true},       {"photo.2005.jpg", "2005.jpg", false},
+      {"a.jpg.txt", "jpg.txt", false}, {"noext", "", false},         {"a.tiff", "tiff", false},
+  };
+  for (const auto &r : rows) {
+    EXPECT_EQ(extensionOf(r.name), r.extension) << r.name;
+    EXPECT_EQ(isPictureExtension(extensionOf(r.name)), r.picture) << r.name;
+  }
+}
