@@ -20,19 +20,9 @@ ChatChangeEmail::ChatChangeEmail(Sender *sender, ChatSettings *settings, QWidget
   setWindowTitle(QStringLiteral("Update User Information.."));
   if (m_settings) ApplyTransparency(this, *m_settings);
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(
-      Skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Update User Information..")));
-  auto *frame = new QWidget(this);
-  frame->setObjectName(QStringLiteral("Picture1"));
-  auto *frameLayout = new QVBoxLayout(frame);
-  frameLayout->setContentsMargins(3, 3, 3, 3);
-  auto *panel = new QWidget(frame);
-  panel->setObjectName(QStringLiteral("Picture2"));
-  frameLayout->addWidget(panel);
-  outer->addWidget(frame, 1);
+  m_frame =
+      Skin::DialogFrame::build(this, QStringLiteral("Update User Information.."), "Picture3", "Picture1", "Picture2");
+  QWidget *panel = m_frame.panel;
 
   auto *form = new QFormLayout;
   const struct {
@@ -52,6 +42,7 @@ ChatChangeEmail::ChatChangeEmail(Sender *sender, ChatSettings *settings, QWidget
     edit->setMinimumWidth(220);
     form->addRow(label, edit);
     *r.edit = edit;
+    if (!m_firstLabel) m_firstLabel = label;
   }
 
   auto *buttons = new QHBoxLayout;
@@ -90,11 +81,8 @@ void ChatChangeEmail::ShowAccountDetails(const QString &email, const QString &re
 
 void ChatChangeEmail::DoSkin() {
   const ColorScheme c = Skin::schemeOf(m_settings);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  m_frame.DoSkin(c);
+  Skin::setFore(m_firstLabel, c.BodyTextColor);
   Skin::setBack(m_email, c.InputBackColor);
   Skin::setFore(m_email, c.InputTextColor);
 }

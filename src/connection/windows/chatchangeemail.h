@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/windows/skin.h"
 #include "foundation/windows/skinnable.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class ChatSettings;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class Sender;
@@ -33,6 +35,8 @@ class ChatChangeEmail : public QWidget, public Skinnable {
   void change();
 
   Sender *m_sender;
+  Skin::DialogFrame m_frame;
+  QLabel *m_firstLabel = nullptr;
   ChatSettings *m_settings;
   QLineEdit *m_email = nullptr;
   QLineEdit *m_name = nullptr;

@@ -35,18 +35,8 @@ ChatChangePW::ChatChangePW(Sender *sender, ChatSettings *settings, QWidget *pare
   setWindowTitle(QStringLiteral("Change Password."));
   if (m_settings) ApplyTransparency(this, *m_settings);
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("Change Password.")));
-  auto *frame = new QWidget(this);
-  frame->setObjectName(QStringLiteral("Picture1"));
-  auto *frameLayout = new QVBoxLayout(frame);
-  frameLayout->setContentsMargins(3, 3, 3, 3);
-  auto *panel = new QWidget(frame);
-  panel->setObjectName(QStringLiteral("Picture3"));
-  frameLayout->addWidget(panel);
-  outer->addWidget(frame, 1);
+  m_frame = Skin::DialogFrame::build(this, QStringLiteral("Change Password."), "Picture2", "Picture1", "Picture3");
+  QWidget *panel = m_frame.panel;
 
   auto *form = new QFormLayout;
   m_old = passwordBox(panel, "Text1");
@@ -59,6 +49,7 @@ ChatChangePW::ChatChangePW(Sender *sender, ChatSettings *settings, QWidget *pare
   label2->setObjectName(QStringLiteral("Label2"));
   form->addRow(label1, m_old);
   form->addRow(label2, m_new);
+  m_labels = {label1, label2};
 
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -82,12 +73,8 @@ ChatChangePW::ChatChangePW(Sender *sender, ChatSettings *settings, QWidget *pare
 
 void ChatChangePW::DoSkin() {
   const ColorScheme c = Skin::schemeOf(m_settings);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label2")), c.BodyTextColor);
+  m_frame.DoSkin(c);
+  for (QLabel *label : m_labels) Skin::setFore(label, c.BodyTextColor);
   Skin::setBack(m_old, c.InputBackColor);
   Skin::setBack(m_new, c.InputBackColor);
 }

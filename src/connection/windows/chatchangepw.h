@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skin.h"
 #include "foundation/windows/skinnable.h"
 
 #include <QPointer>
@@ -32,6 +33,8 @@ class ChatChangePW : public QWidget, public Skinnable {
   void change();
 
   Sender *m_sender;
+  Skin::DialogFrame m_frame;
+  QList<QLabel *> m_labels;
   ChatSettings *m_settings;
   QLineEdit *m_old = nullptr;
   QLineEdit *m_new = nullptr;

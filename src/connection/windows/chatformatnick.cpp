@@ -26,22 +26,13 @@ ChatFormatNick::ChatFormatNick(Session *session, Sender *sender, AccountsSource 
   setWindowTitle(QStringLiteral("Edit My Nickname.."));
   if (m_settings) ApplyTransparency(this, *m_settings);
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(Skin::titleStrip(this, QStringLiteral("Picture3"), QStringLiteral("Format Nickname.")));
-  auto *frame = new QWidget(this);
-  frame->setObjectName(QStringLiteral("Picture1"));
-  auto *frameLayout = new QVBoxLayout(frame);
-  frameLayout->setContentsMargins(3, 3, 3, 3);
-  auto *panel = new QWidget(frame);
-  panel->setObjectName(QStringLiteral("Picture2"));
-  frameLayout->addWidget(panel);
-  outer->addWidget(frame, 1);
+  m_frame = Skin::DialogFrame::build(this, QStringLiteral("Format Nickname."), "Picture3", "Picture1", "Picture2");
+  QWidget *panel = m_frame.panel;
 
   auto *row = new QHBoxLayout;
   auto *label = new QLabel(QStringLiteral("New Format:"), panel);
   label->setObjectName(QStringLiteral("Label1"));
+  m_label = label;
   m_nick = new QLineEdit(panel);
   m_nick->setObjectName(QStringLiteral("Text1"));
   m_nick->setMaxLength(account::kNickMax);
@@ -79,11 +70,8 @@ ChatFormatNick::ChatFormatNick(Session *session, Sender *sender, AccountsSource 
 
 void ChatFormatNick::DoSkin() {
   const ColorScheme c = Skin::schemeOf(m_settings);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.TitleBarColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.PanelColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
-  Skin::setFore(findChild<QLabel *>(QStringLiteral("Label1")), c.BodyTextColor);
+  m_frame.DoSkin(c);
+  Skin::setFore(m_label, c.BodyTextColor);
   Skin::setBack(m_nick, c.InputBackColor);
   Skin::setFore(m_nick, c.InputTextColor);
 }

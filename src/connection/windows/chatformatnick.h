@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skin.h"
 #include "foundation/windows/skinnable.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <functional>
 
 class ChatSettings;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class SavedAccountList;
@@ -39,6 +41,8 @@ class ChatFormatNick : public QWidget, public Skinnable {
 
   Session *m_session;
   Sender *m_sender;
+  Skin::DialogFrame m_frame;
+  QLabel *m_label = nullptr;
   AccountsSource m_accounts;
   ChatSettings *m_settings;
   QLineEdit *m_nick = nullptr;

@@ -50,16 +50,18 @@ ChatRegister::ChatRegister(Sender *sender, ChatSettings *settings, QWidget *pare
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(
-      Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("New User Registration.")));
+  m_frame.titleStrip = Skin::titleStrip(this, QStringLiteral("Picture2"), QStringLiteral("New User Registration."));
+  outer->addWidget(m_frame.titleStrip);
 
   auto *frame = new QWidget(this);
+  m_frame.frame = frame;
   frame->setObjectName(QStringLiteral("Picture1"));
   buildFields(frame);
   outer->addWidget(frame, 1);
 
   auto *strip = new QWidget(this);
   strip->setObjectName(QStringLiteral("Picture3"));
+  m_frame.panel = strip;
   auto *buttons = new QHBoxLayout(strip);
   buttons->addStretch();
   m_cancel = new QPushButton(QStringLiteral("Cancel"), strip);
@@ -233,10 +235,8 @@ void ChatRegister::unload() {
 
 void ChatRegister::DoSkin() {
   const ColorScheme c = Skin::schemeOf(m_settings);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture2")), c.TitleBarColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture3")), c.PanelColor);
-  Skin::setBack(findChild<QWidget *>(QStringLiteral("Picture1")), c.FrameColor);
-  for (const char *name : {"Label7", "Label2", "Label3", "Label4", "Label6"})
+  m_frame.DoSkin(c);
+  for (const char *name : {"Label2", "Label3", "Label4", "Label6"})
     Skin::setFore(findChild<QLabel *>(QLatin1String(name)), c.TitleTextColor);
   for (QLabel *label : m_captions)
     if (label) Skin::setFore(label, c.TitleTextColor);

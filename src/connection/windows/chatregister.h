@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skin.h"
 #include "foundation/windows/skinnable.h"
 #include "connection/registrationrules.h"
 
@@ -74,6 +75,7 @@ class ChatRegister : public QWidget, public Skinnable {
   QComboBox *makeList(const char *name, const QStringList &entries, QWidget *parent);
 
   Sender *m_sender;
+  Skin::DialogFrame m_frame;
   ChatSettings *m_settings;
   QLineEdit *m_txtInfo[kTextBoxes] = {};
   QLabel *m_captions[kCaptions] = {};

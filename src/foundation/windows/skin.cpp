@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace Skin {
@@ -120,6 +121,32 @@ QWidget *titleStrip(QWidget *parent, const QString &stripName, const QString &he
   label->setFont(bold);
   row->addWidget(label, 1);
   return strip;
+}
+
+DialogFrame DialogFrame::build(QWidget *window, const QString &heading, const char *stripName,
+                               const char *frameName, const char *panelName) {
+  DialogFrame f;
+  auto *outer = new QVBoxLayout(window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  f.titleStrip = Skin::titleStrip(window, QLatin1String(stripName), heading);
+  outer->addWidget(f.titleStrip);
+  f.frame = new QWidget(window);
+  f.frame->setObjectName(QLatin1String(frameName));
+  auto *frameLayout = new QVBoxLayout(f.frame);
+  frameLayout->setContentsMargins(3, 3, 3, 3);
+  f.panel = new QWidget(f.frame);
+  f.panel->setObjectName(QLatin1String(panelName));
+  frameLayout->addWidget(f.panel);
+  outer->addWidget(f.frame, 1);
+  return f;
+}
+
+void DialogFrame::DoSkin(const ColorScheme &c) const {
+  setBack(titleStrip, c.TitleBarColor);
+  if (titleStrip) setFore(titleStrip->findChild<QLabel *>(QStringLiteral("Label7")), c.TitleTextColor);
+  setBack(frame, c.FrameColor);
+  setBack(panel, c.PanelColor);
 }
 
 }  // namespace Skin

@@ -33,4 +33,18 @@ ColorScheme schemeOf(const ChatSettings *settings);
 // and the heading ("Label7").
 QWidget *titleStrip(QWidget *parent, const QString &stripName, const QString &heading);
 
+// What a small account dialog wears: a title strip, a frame under it and a
+// panel inside the frame that holds the dialog's controls.
+struct DialogFrame {
+  QWidget *titleStrip = nullptr;
+  QWidget *frame = nullptr;
+  QWidget *panel = nullptr;
+
+  // Lays the three out in `window` under the window's own object names.
+  static DialogFrame build(QWidget *window, const QString &heading, const char *stripName, const char *frameName,
+                           const char *panelName);
+  // Title bar and title text, frame and panel colours.
+  void DoSkin(const ColorScheme &scheme) const;
+};
+
 }  // namespace Skin
