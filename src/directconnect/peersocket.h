@@ -53,6 +53,8 @@ class PeerSocket : public QObject {
   void close();
 
   bool isConnected() const;
+  // Connections from the partner's address that arrived before it was known.
+  int waitingCount() const { return static_cast<int>(m_waiting.size()); }
   qint64 write(QByteArrayView bytes);
   qint64 bytesToWrite() const;
   qint64 bytesAvailable() const;

@@ -185,7 +185,9 @@ TEST(Session, SwitchingAccountLogsInAsTheOtherAndLogOffStaysOff) {
   EXPECT_FALSE(p.session().LoggedIn);
   EXPECT_FALSE(p.session().ReconnectWanted);
   EXPECT_TRUE(p.login()->isVisible());
-  waitUntil([] { return false; }, 200);
+  // The relogin check runs once more and switches itself off: no reconnect.
+  ASSERT_TRUE(waitUntil([&] { return !p.login()->reconnectCheckOn(); }));
+  EXPECT_FALSE(p.login()->countdownRunning());
   EXPECT_EQ(server.connectionCount(), 3);
   EXPECT_EQ(p.login()->caption(), QStringLiteral("&Login"));
 }

@@ -185,6 +185,7 @@ TEST(Startup, TheMainWindowsAwayItemOpensTheSettingsOnTheAwayPage) {
 // must not delete it as one of its own.
 TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   TempHome home;
+  int destroyed = 0;
   {
     Startup startup;
     startup.setMediaProbe([] { return true; });
@@ -194,6 +195,10 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
     config->setEnabled(true);
     config->trigger();
     ASSERT_TRUE(startup.configWindow()->isVisible());
+    QObject::connect(startup.configWindow(), &QObject::destroyed, [&] { ++destroyed; });
+    QObject::connect(startup.mainWindow(), &QObject::destroyed, [&] { ++destroyed; });
   }
-  SUCCEED();
+  // Each window went exactly once, and no window of the run is left behind.
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }

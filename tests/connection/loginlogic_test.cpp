@@ -6,6 +6,7 @@
 #include "support/testhelpers.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,10 @@ TEST(ReconnectCountdown, CountsFiveToOneThenFinishesAndStopEndsIt) {
   ASSERT_TRUE(waitUntil([&] { return steps.size() >= 2; }));
   countdown.stop();
   const qsizetype seen = steps.size();
-  waitUntil([] { return false; }, 30);
+  // Two steps' time later, still no step.
+  bool later = false;
+  QTimer::singleShot(Clock::interval(2 * ReconnectCountdown::kStepMs), [&] { later = true; });
+  ASSERT_TRUE(waitUntil([&] { return later; }));
   EXPECT_EQ(steps.size(), seen);
   EXPECT_EQ(finished, 1);
   Clock::setScale(1);

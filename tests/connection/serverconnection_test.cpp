@@ -63,16 +63,12 @@ TEST(ServerConnection, CutsFramesWhateverTheArrivals) {
   ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 2; }));
   EXPECT_EQ(c.lines, (QList<QByteArray>{"Lobby:a:one", "Lobby:b:two"}));
 
-  // One frame in three arrivals: taken once, when its last byte arrives.
+  // One frame in three arrivals: taken once, when its last byte arrives,
+  // and nothing before it.
   const QByteArray f = wireFrame(2, 7, "Lobby:c:three");
-  c.server.sendRaw(f.first(3));
-  waitUntil([] { return false; }, 30);
-  EXPECT_EQ(c.lines.size(), 2);
-  c.server.sendRaw(f.sliced(3, 8));
-  waitUntil([] { return false; }, 30);
-  EXPECT_EQ(c.lines.size(), 2);
-  c.server.sendRaw(f.sliced(3 + 8));
-  ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 3; }));
+  c.server.sendInPieces(f, {3, 3 + 8});
+  ASSERT_TRUE(waitUntil([&] { return c.lines.size() >= 3; }));
+  EXPECT_EQ(c.lines.size(), 3);
   EXPECT_EQ(c.lines.last(), "Lobby:c:three");
 
   // An empty payload is exactly its header.
@@ -135,8 +131,9 @@ TEST(ServerConnection, DamagedStreamClosesWithOneEntry) {
     EXPECT_EQ(c.client.log.count(), 1) << cs.name;
     EXPECT_EQ(c.client.log.title(), QString::number(linkerror::kDamagedStream)) << cs.name;
     EXPECT_EQ(c.client.events, (QStringList{"loginButtonReset", "disconnected(false)"})) << cs.name;
-    // More bytes from the server change nothing.
-    waitUntil([] { return false; }, 50);
+    // The rest of the bytes change nothing: the server sees the close, and
+    // still one entry.
+    ASSERT_TRUE(waitUntil([&] { return c.server.clientClosed(); })) << cs.name;
     EXPECT_EQ(c.client.log.count(), 1) << cs.name;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST_F(Pair, AConnectionFromAnotherAddressIsRefusedAndThePartnerStillGetsIn) {
   ASSERT_TRUE(intruder.waitForConnected(2000));
   intruder.write("*\x14 anything");
   // Arrived before the partner's address was known: it waits, unheard.
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([&] { return alice.link->socket()->waitingCount() == 1; }));
   EXPECT_EQ(alice.state(), LinkState::Cancel);
   EXPECT_EQ(alice.link->socketState(), SocketState::kListening);
 
@@ -305,7 +306,11 @@ TEST_F(Pair, OffersFromIgnoredMembersAreDroppedEvenWithAutoAccept) {
   bob.ignore = QStringList({"ALICE"});
   alice.link->LinkClick();
   ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Cancel; }));
-  waitUntil([] { return false; }, 200);
+  // The relay hands notices over on the next event-loop turn: a turn queued
+  // after it proves the offer was handled.
+  bool relayed = false;
+  QTimer::singleShot(0, [&] { relayed = true; });
+  ASSERT_TRUE(waitUntil([&] { return relayed; }));
   EXPECT_EQ(bob.state(), LinkState::Connect);
   EXPECT_TRUE(bob.lines.isEmpty());
   EXPECT_TRUE(bob.sent.isEmpty());

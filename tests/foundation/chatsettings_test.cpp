@@ -24,6 +24,14 @@ void store(const char *key, const QString &value) {
   SettingsStore::write(ChatSettings::sectionOf(QLatin1String(key)), QLatin1String(key), value);
 }
 
+// The keys listed, and the fifteen sound keys every writer stores.
+QStringList withSounds(std::initializer_list<const char *> keys) {
+  QStringList out;
+  for (const char *k : keys) out << QLatin1String(k);
+  for (int i = 0; i < 15; ++i) out << QStringLiteral("Sounds/sound_%1").arg(i);
+  return out;
+}
+
 }  // namespace
 
 TEST(ChatSettings, FirstRunLoadsTheDefaultsWithoutRunningAChangeHandler) {
@@ -129,15 +137,19 @@ TEST(ChatSettings, SaveAllWritesItsKeysAndLeavesTheSaveOnlyOnes) {
   QSignalSpy hidden(&settings, &ChatSettings::hideRequested);
   settings.SaveALL();
 
-  QStringList expected{QStringLiteral("General/ShowAds")};
-  for (const QString &key : ChatSettings::saveAllKeys())
-    expected << ChatSettings::sectionOf(key) + QLatin1Char('/') + key;
+  QStringList expected = withSounds({"General/ShowAds",    "General/color5",     "General/color6",
+                                     "General/color7",     "General/color8",     "General/color9",
+                                     "General/autologin",  "General/autojoin",   "General/Tunnel",
+                                     "General/smiles",     "General/ignorepms",  "General/ignoremotd",
+                                     "General/timestamp",  "General/autostart",  "General/autoreconnect",
+                                     "General/color10",    "General/underline",  "General/bold",
+                                     "General/useproxy",   "General/proxyhost",  "General/proxyport",
+                                     "General/serverhost", "General/serverport", "Sounds/Play",
+                                     "General/AutoScroll"});
   QStringList keys = storedKeys(home);
   keys.sort();
   expected.sort();
   EXPECT_EQ(keys, expected);
-  for (const char *saveOnly : {"Translevel", "Trans", "autoaccept", "lower_range", "upper_range", "scheme"})
-    EXPECT_FALSE(ChatSettings::saveAllKeys().contains(QLatin1String(saveOnly))) << saveOnly;
   EXPECT_EQ(hidden.count(), 1);
   EXPECT_EQ(home.readFile(QStringLiteral("perform.dat")), QByteArray("'/join tavemo general chat\r\n"));
   EXPECT_EQ(home.readFile(QStringLiteral("away.dat")), QByteArray());
@@ -165,7 +177,19 @@ TEST(ChatSettings, SaveSettingsWritesEveryKeyAndTheThreeFilesAndTheyLoadAgain) {
     settings.SaveSettings();
     EXPECT_EQ(theme.count(), 1);
   }
-  EXPECT_EQ(storedKeys(home).size(), ChatSettings::saveSettingsKeys().size());
+  QStringList expected = withSounds(
+      {"General/color5",    "General/color6",        "General/color7",      "General/color8",
+       "General/color9",    "General/autologin",     "General/autojoin",    "General/Tunnel",
+       "General/smiles",    "General/ignorepms",     "General/ignoremotd",  "General/timestamp",
+       "General/autoaccept", "General/Trans",        "General/autostart",   "General/autoreconnect",
+       "General/scheme",    "General/lower_range",   "General/upper_range", "General/color10",
+       "General/underline", "General/bold",          "General/useproxy",    "General/proxyhost",
+       "General/proxyport", "General/serverhost",    "General/serverport",  "Sounds/Play",
+       "General/AutoScroll", "General/Translevel"});
+  QStringList keys = storedKeys(home);
+  keys.sort();
+  expected.sort();
+  EXPECT_EQ(keys, expected);
   EXPECT_EQ(SettingsStore::read(kGeneral, QStringLiteral("color10")), QStringLiteral("16384"));
   EXPECT_EQ(SettingsStore::read(kGeneral, QStringLiteral("scheme")), QStringLiteral("Title Text"));
 

@@ -14,9 +14,13 @@ ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent) {
     while (QTcpSocket *next = m_server.nextPendingConnection()) {
       if (m_client) m_client->abort();
       m_client = next;
+      m_clientClosed = false;
       ++m_connections;
       m_splitter.reset();
       connect(next, &QTcpSocket::readyRead, this, &ScriptedServer::onData);
+      connect(next, &QTcpSocket::disconnected, this, [this, next] {
+        if (m_client == next) m_clientClosed = true;
+      });
     }
   });
   connect(&m_ping, &QTimer::timeout, this, [this] { send(1, 10, ""); });

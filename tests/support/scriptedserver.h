@@ -28,6 +28,8 @@ class ScriptedServer : public QObject {
   bool waitForClient(int timeoutMs = 5000);
   // Connections accepted so far.
   int connectionCount() const { return m_connections; }
+  // The client closed the current connection.
+  bool clientClosed() const { return m_clientClosed; }
 
   static QByteArray frame(int type, int subtype, QByteArrayView payload);
 
@@ -73,5 +75,6 @@ class ScriptedServer : public QObject {
   QByteArray m_raw;
   QTimer m_ping;
   int m_connections = 0;
+  bool m_clientClosed = false;
   QList<std::pair<int, std::function<void(const ServerPacket &)>>> m_answers;  // type * 65536 + subtype
 };

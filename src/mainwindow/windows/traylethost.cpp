@@ -42,18 +42,18 @@ class SettingsPropertyBag : public QObject {
   Q_OBJECT
 
  public:
-  explicit SettingsPropertyBag(const QString &section) : section_(section) {}
+  explicit SettingsPropertyBag(const QString &section) : m_section(section) {}
 
   bool isEmpty() const {
     for (const char *key : kSavedKeys)
-      if (SettingsStore::contains(section_, QString::fromLatin1(key).toLower())) return false;
+      if (SettingsStore::contains(m_section, QString::fromLatin1(key).toLower())) return false;
     return true;
   }
 
   Q_INVOKABLE QVariant ReadProperty(const QString &name, const QVariant &defaultValue) const {
     const QString key = name.toLower();
-    if (!SettingsStore::contains(section_, key)) return defaultValue;
-    const QString text = SettingsStore::read(section_, key);
+    if (!SettingsStore::contains(m_section, key)) return defaultValue;
+    const QString text = SettingsStore::read(m_section, key);
     switch (defaultValue.metaType().id()) {
       case QMetaType::QIcon:
         return QVariant::fromValue(decodePicture(text));
@@ -78,11 +78,11 @@ class SettingsPropertyBag : public QObject {
       default:
         text = value.toString();
     }
-    SettingsStore::write(section_, name.toLower(), text);
+    SettingsStore::write(m_section, name.toLower(), text);
   }
 
  private:
-  QString section_;
+  QString m_section;
 };
 
 }  // namespace
@@ -91,12 +91,12 @@ const QString TrayletHost::kSection = QStringLiteral("Traylet1");
 
 TrayletHost::TrayletHost(QObject *parent) : QObject(parent) {
   initTrayletHostResources();
-  for (int i = 0; i < 4; ++i) statusIcons_[i] = QIcon(QStringLiteral(":/tray/state%1.png").arg(i + 1));
+  for (int i = 0; i < 4; ++i) m_statusIcons[i] = QIcon(QStringLiteral(":/tray/state%1.png").arg(i + 1));
 }
 
 TrayletHost::~TrayletHost() {
   // The library stays loaded: its code must outlive every object it made.
-  delete control_.data();
+  delete m_control.data();
 }
 
 QString TrayletHost::pluginFolder() {
@@ -105,33 +105,33 @@ QString TrayletHost::pluginFolder() {
 }
 
 bool TrayletHost::refuse(const QString &error) {
-  error_ = error;
+  m_error = error;
   return false;
 }
 
 bool TrayletHost::load() {
-  if (control_) return true;
+  if (m_control) return true;
   const QString path = QDir(pluginFolder()).filePath(QStringLiteral("libnotibar.so"));
   if (!QFile::exists(path)) return refuse(tr("The tray library %1 was not found.").arg(path));
-  loader_.setFileName(path);
+  m_loader.setFileName(path);
   // The metadata is read without running any of the library's code.
-  if (!notibarProgIdMatches(loader_.metaData()))
+  if (!notibarProgIdMatches(m_loader.metaData()))
     return refuse(tr("%1 is not the tray library %2.").arg(path, QLatin1String(kNotibarProgId)));
-  factory_ = qobject_cast<NotibarFactory *>(loader_.instance());
-  if (!factory_) return refuse(loader_.errorString());
-  control_ = factory_->createTraylet(this);
-  if (!control_) return refuse(tr("The tray library made no control."));
-  control_->setObjectName(QStringLiteral("Traylet1"));
+  m_factory = qobject_cast<NotibarFactory *>(m_loader.instance());
+  if (!m_factory) return refuse(m_loader.errorString());
+  m_control = m_factory->createTraylet(this);
+  if (!m_control) return refuse(tr("The tray library made no control."));
+  m_control->setObjectName(QStringLiteral("Traylet1"));
 
-  const QMetaObject *theirs = control_->metaObject();
+  const QMetaObject *theirs = m_control->metaObject();
   const QMetaMethod forward = metaObject()->method(metaObject()->indexOfSlot("forwardEvent()"));
   for (const char *event : {"IconMouseMove()", "IconLeftDown()", "IconLeftUp()", "IconLeftDouble()",
                             "IconRightDown()", "IconRightUp()", "IconRightDouble()"}) {
     const int index = theirs->indexOfSignal(event);
-    if (index >= 0) connect(control_, theirs->method(index), this, forward);
+    if (index >= 0) connect(m_control, theirs->method(index), this, forward);
   }
   loadSavedProperties();
-  error_.clear();
+  m_error.clear();
   return true;
 }
 
@@ -141,39 +141,39 @@ void TrayletHost::loadSavedProperties() {
     // A first run stores the layout the program ships with.
     QFile tip(QStringLiteral(":/tray/tip.txt"));
     tip.open(QIODevice::ReadOnly);
-    control_->setProperty("NormalPicture", QVariant::fromValue(statusIcon(2)));
-    control_->setProperty("AnimPicture", QVariant::fromValue(statusIcon(4)));
-    control_->setProperty("IconText", QString::fromUtf8(tip.readAll()).trimmed());
-    QMetaObject::invokeMethod(control_, "WriteProperties", Q_ARG(QObject *, &bag));
+    m_control->setProperty("NormalPicture", QVariant::fromValue(statusIcon(2)));
+    m_control->setProperty("AnimPicture", QVariant::fromValue(statusIcon(4)));
+    m_control->setProperty("IconText", QString::fromUtf8(tip.readAll()).trimmed());
+    QMetaObject::invokeMethod(m_control, "WriteProperties", Q_ARG(QObject *, &bag));
   }
-  QMetaObject::invokeMethod(control_, "ReadProperties", Q_ARG(QObject *, &bag));
+  QMetaObject::invokeMethod(m_control, "ReadProperties", Q_ARG(QObject *, &bag));
 }
 
 bool TrayletHost::trayAvailable() const {
-  return control_ && factory_ && factory_->trayAvailable();
+  return m_control && m_factory && m_factory->trayAvailable();
 }
 
 QIcon TrayletHost::statusIcon(int index) const {
-  return index >= 1 && index <= 4 ? statusIcons_[index - 1] : QIcon();
+  return index >= 1 && index <= 4 ? m_statusIcons[index - 1] : QIcon();
 }
 
 void TrayletHost::ShowTrayImage(int index) {
-  if (!control_ || index < 1 || index > 4) return;
-  control_->setProperty("NormalPicture", QVariant::fromValue(statusIcon(index)));
-  QMetaObject::invokeMethod(control_, "ShowNormalIcon");
+  if (!m_control || index < 1 || index > 4) return;
+  m_control->setProperty("NormalPicture", QVariant::fromValue(statusIcon(index)));
+  QMetaObject::invokeMethod(m_control, "ShowNormalIcon");
 }
 
 void TrayletHost::SetTrayText(const QString &text) {
-  if (control_) control_->setProperty("IconText", text);
+  if (m_control) m_control->setProperty("IconText", text);
 }
 
 void TrayletHost::DeleteIcon() {
-  if (control_) QMetaObject::invokeMethod(control_, "DeleteIcon");
+  if (m_control) QMetaObject::invokeMethod(m_control, "DeleteIcon");
 }
 
 void TrayletHost::recordActiveWindow() {
   QWidget *active = QApplication::activeWindow();
-  lastActiveWindow_ = QString::number(active ? active->winId() : 0);
+  m_lastActiveWindow = QString::number(active ? active->winId() : 0);
 }
 
 void TrayletHost::forwardEvent() {

@@ -26,12 +26,12 @@ class TrayletHost : public QObject {
   // Finds libnotibar.so in TAVEMO_PLUGIN_PATH when set, else beside the
   // program; refuses a library whose prog id is not "NotibarLib.Traylet".
   bool load();
-  bool isLoaded() const { return control_ != nullptr; }
-  QString errorString() const { return error_; }
+  bool isLoaded() const { return m_control != nullptr; }
+  QString errorString() const { return m_error; }
   // False without the library or where the desktop has no tray: the main
   // window then minimises instead of hiding to an icon nobody can click.
   bool trayAvailable() const;
-  QObject *control() const { return control_; }
+  QObject *control() const { return m_control; }
 
   // Picture i (1 to 4) of the four state pictures as the icon.
   void ShowTrayImage(int index);
@@ -39,7 +39,7 @@ class TrayletHost : public QObject {
   void DeleteIcon();
   // The active window when the pointer last reached the icon, as decimal
   // text; empty until then.
-  QString LastActiveWindow() const { return lastActiveWindow_; }
+  QString LastActiveWindow() const { return m_lastActiveWindow; }
 
   // 1 offline and hidden, 2 offline with the login window, 3 logged in and
   // hidden, 4 logged in and shown; a null icon outside 1 to 4.
@@ -63,10 +63,10 @@ class TrayletHost : public QObject {
   void loadSavedProperties();
   void recordActiveWindow();
 
-  QPluginLoader loader_;
-  NotibarFactory *factory_ = nullptr;
-  QPointer<QObject> control_;
-  QIcon statusIcons_[4];
-  QString lastActiveWindow_;
-  QString error_;
+  QPluginLoader m_loader;
+  NotibarFactory *m_factory = nullptr;
+  QPointer<QObject> m_control;
+  QIcon m_statusIcons[4];
+  QString m_lastActiveWindow;
+  QString m_error;
 };

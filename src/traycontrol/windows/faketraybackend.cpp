@@ -3,20 +3,20 @@
 #include "traycontrol/tipfield.h"
 
 FakeTrayBackend::FakeTrayBackend(bool trayAvailable, QObject *parent)
-    : TrayBackend(parent), available_(trayAvailable) {
+    : TrayBackend(parent), m_available(trayAvailable) {
   setObjectName(QStringLiteral("NotibarFakeTray"));
 }
 
 void FakeTrayBackend::notify(Op op, const TrayRecord &record) {
   const Entry entry{op, record.id, record.icon.isNull() ? 0 : record.icon.cacheKey(),
                     record.tip.isEmpty() ? QString() : TipField::shown(record.tip)};
-  entries_.append(entry);
+  m_entries.append(entry);
   Q_EMIT logged(lineFor(entry));
 }
 
 QStringList FakeTrayBackend::log() const {
   QStringList lines;
-  for (const Entry &entry : entries_) lines.append(lineFor(entry));
+  for (const Entry &entry : m_entries) lines.append(lineFor(entry));
   return lines;
 }
 

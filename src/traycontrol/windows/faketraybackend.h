@@ -21,12 +21,12 @@ class FakeTrayBackend : public TrayBackend {
   explicit FakeTrayBackend(bool trayAvailable, QObject *parent = nullptr);
 
   void notify(Op op, const TrayRecord &record) override;
-  bool trayAvailable() const override { return available_; }
+  bool trayAvailable() const override { return m_available; }
 
-  const QList<Entry> &entries() const { return entries_; }
+  const QList<Entry> &entries() const { return m_entries; }
   // One line per call: "add id=1 icon=<key> tip=<shown tip>".
   QStringList log() const;
-  Q_INVOKABLE void clearLog() { entries_.clear(); }
+  Q_INVOKABLE void clearLog() { m_entries.clear(); }
   // As the desktop reports a click; `reason` is a TrayActivation value.
   Q_INVOKABLE void activate(int reason);
 
@@ -36,6 +36,6 @@ class FakeTrayBackend : public TrayBackend {
   void logged(const QString &line);
 
  private:
-  bool available_;
-  QList<Entry> entries_;
+  bool m_available;
+  QList<Entry> m_entries;
 };

@@ -8,8 +8,8 @@ static_assert(int(TrayActivation::DoubleClick) == QSystemTrayIcon::DoubleClick);
 static_assert(int(TrayActivation::Trigger) == QSystemTrayIcon::Trigger);
 static_assert(int(TrayActivation::MiddleClick) == QSystemTrayIcon::MiddleClick);
 
-SystemTrayBackend::SystemTrayBackend(QObject *parent) : TrayBackend(parent), icon_(this) {
-  connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+SystemTrayBackend::SystemTrayBackend(QObject *parent) : TrayBackend(parent), m_icon(this) {
+  connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     for (TrayMouseEvent event : mouseEventsFor(static_cast<TrayActivation>(reason)))
       Q_EMIT mouseEvent(static_cast<int>(event));
   });
@@ -19,16 +19,16 @@ void SystemTrayBackend::notify(Op op, const TrayRecord &record) {
   switch (op) {
     case Op::Add:
     case Op::Modify:
-      if (op == Op::Add) added_ = true;
-      icon_.setIcon(record.icon);
-      icon_.setToolTip(TipField::shown(record.tip));
+      if (op == Op::Add) m_added = true;
+      m_icon.setIcon(record.icon);
+      m_icon.setToolTip(TipField::shown(record.tip));
       // An icon added without a picture holds its place until it gets one;
       // modifying an icon that is not there changes nothing on screen.
-      if (added_ && !record.icon.isNull() && !icon_.isVisible()) icon_.show();
+      if (m_added && !record.icon.isNull() && !m_icon.isVisible()) m_icon.show();
       break;
     case Op::Delete:
-      added_ = false;
-      icon_.hide();
+      m_added = false;
+      m_icon.hide();
       break;
   }
 }

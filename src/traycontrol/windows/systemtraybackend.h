@@ -15,6 +15,6 @@ class SystemTrayBackend : public TrayBackend {
   bool trayAvailable() const override;
 
  private:
-  QSystemTrayIcon icon_;
-  bool added_ = false;
+  QSystemTrayIcon m_icon;
+  bool m_added = false;
 };

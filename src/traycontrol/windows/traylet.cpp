@@ -35,19 +35,19 @@ void writeProperty(QObject *bag, const QString &name, const QVariant &value) {
 }  // namespace
 
 Traylet::Traylet(std::unique_ptr<TrayBackend> backend, QObject *parent)
-    : QObject(parent), backend_(backend.release()), timer1_(new QTimer(this)) {
+    : QObject(parent), m_backend(backend.release()), m_timer1(new QTimer(this)) {
   initNotibarResources();
-  backend_->setParent(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  picNormal_ = designNormalPicture();
-  picAnimate_ = designAnimPicture();
-  trayData_.tip = TipField::blank();
-  connect(timer1_, &QTimer::timeout, this, &Traylet::Timer1_Timer);
-  connect(backend_, &TrayBackend::mouseEvent, this, &Traylet::picTray_MouseMove);
+  m_backend->setParent(this);
+  m_timer1->setObjectName(QStringLiteral("Timer1"));
+  m_picNormal = designNormalPicture();
+  m_picAnimate = designAnimPicture();
+  m_trayData.tip = TipField::blank();
+  connect(m_timer1, &QTimer::timeout, this, &Traylet::Timer1_Timer);
+  connect(m_backend, &TrayBackend::mouseEvent, this, &Traylet::picTray_MouseMove);
 }
 
 Traylet::~Traylet() {
-  if (iconAdded_) DeleteIcon();
+  if (m_iconAdded) DeleteIcon();
 }
 
 QIcon Traylet::designNormalPicture() {
@@ -61,105 +61,105 @@ QIcon Traylet::designAnimPicture() {
 }
 
 QString Traylet::IconText() const {
-  return TipField::readBack(trayData_.tip);
+  return TipField::readBack(m_trayData.tip);
 }
 
 void Traylet::setIconText(const QString &text) {
-  trayData_.tip = TipField::fromText(text);
+  m_trayData.tip = TipField::fromText(text);
   // A tip set before the first show waits for it.
-  if (normalShown_)
+  if (m_normalShown)
     ShowNormalIcon();
-  else if (animShown_)
+  else if (m_animShown)
     ShowAnimIcon();
   Q_EMIT PropertyChanged(kIconText);
 }
 
 void Traylet::setNormalPicture(const QIcon &picture) {
-  picNormal_ = picture;
+  m_picNormal = picture;
   Q_EMIT PropertyChanged(kNormalPicture);
 }
 
 void Traylet::setAnimPicture(const QIcon &picture) {
-  picAnimate_ = picture;
+  m_picAnimate = picture;
   Q_EMIT PropertyChanged(kAnimPicture);
 }
 
 void Traylet::setAnimDelay(int ms) {
-  animDelay_ = ms;
+  m_animDelay = ms;
   applyTimer();
   Q_EMIT PropertyChanged(kAnimDelay);
 }
 
 void Traylet::setAnimating(bool on) {
-  animating_ = on;
+  m_animating = on;
   applyTimer();
-  if (!on && !addedByTimer_) {
+  if (!on && !m_addedByTimer) {
     ShowNormalIcon();
-  } else if (addedByTimer_) {
+  } else if (m_addedByTimer) {
     // The icon only the animation put there goes; a restarted animation
     // brings it back at its next tick.
     DeleteIcon();
-    addedByTimer_ = false;
+    m_addedByTimer = false;
   }
   Q_EMIT PropertyChanged(kAnimating);
 }
 
 void Traylet::applyTimer() {
   // A zero interval means no ticks at all, not a tick on every loop turn.
-  if (animating_ && animDelay_ > 0) {
-    timer1_->start(animDelay_);
+  if (m_animating && m_animDelay > 0) {
+    m_timer1->start(m_animDelay);
   } else {
-    timer1_->stop();
+    m_timer1->stop();
   }
 }
 
 void Traylet::LoadNormalIconData() {
-  picTray_ = picNormal_;
-  trayData_.id = 1;
-  trayData_.icon = picTray_;
+  m_picTray = m_picNormal;
+  m_trayData.id = 1;
+  m_trayData.icon = m_picTray;
 }
 
 void Traylet::LoadAnimIconData() {
-  picTray_ = picAnimate_;
-  trayData_.id = 1;
-  trayData_.icon = picTray_;
+  m_picTray = m_picAnimate;
+  m_trayData.id = 1;
+  m_trayData.icon = m_picTray;
 }
 
 void Traylet::showLoaded() {
-  if (!iconAdded_) {
-    backend_->notify(TrayBackend::Op::Add, trayData_);
-    iconAdded_ = true;
+  if (!m_iconAdded) {
+    m_backend->notify(TrayBackend::Op::Add, m_trayData);
+    m_iconAdded = true;
   } else {
-    backend_->notify(TrayBackend::Op::Modify, trayData_);
+    m_backend->notify(TrayBackend::Op::Modify, m_trayData);
   }
 }
 
 void Traylet::ShowNormalIcon() {
   LoadNormalIconData();
   showLoaded();
-  normalShown_ = true;
-  animShown_ = false;
+  m_normalShown = true;
+  m_animShown = false;
 }
 
 void Traylet::ShowAnimIcon() {
   LoadAnimIconData();
   showLoaded();
-  animShown_ = true;
-  normalShown_ = false;
+  m_animShown = true;
+  m_normalShown = false;
 }
 
 void Traylet::DeleteIcon() {
-  backend_->notify(TrayBackend::Op::Delete, trayData_);
-  iconAdded_ = false;
+  m_backend->notify(TrayBackend::Op::Delete, m_trayData);
+  m_iconAdded = false;
 }
 
 void Traylet::Timer1_Timer() {
-  if (!iconAdded_) {
+  if (!m_iconAdded) {
     ShowNormalIcon();
-    addedByTimer_ = true;
-  } else if (normalShown_) {
+    m_addedByTimer = true;
+  } else if (m_normalShown) {
     ShowAnimIcon();
-  } else if (animShown_) {
+  } else if (m_animShown) {
     ShowNormalIcon();
   }
 }
@@ -194,17 +194,17 @@ void Traylet::ReadProperties(QObject *bag) {
   setNormalPicture(qvariant_cast<QIcon>(readProperty(bag, kNormalPicture, QVariant::fromValue(QIcon()))));
   setAnimPicture(qvariant_cast<QIcon>(readProperty(bag, kAnimPicture, QVariant::fromValue(QIcon()))));
   // Straight into the timer: loading never shows, hides or deletes the icon.
-  animDelay_ = readProperty(bag, kAnimDelay, 0).toInt();
-  animating_ = readProperty(bag, kAnimating, false).toBool();
+  m_animDelay = readProperty(bag, kAnimDelay, 0).toInt();
+  m_animating = readProperty(bag, kAnimating, false).toBool();
   applyTimer();
   setIconText(readProperty(bag, kIconText, QString()).toString());
 }
 
 void Traylet::WriteProperties(QObject *bag) const {
-  if (!picNormal_.isNull()) writeProperty(bag, kNormalPicture, QVariant::fromValue(picNormal_));
-  if (!picAnimate_.isNull()) writeProperty(bag, kAnimPicture, QVariant::fromValue(picAnimate_));
-  if (animDelay_ != 0) writeProperty(bag, kAnimDelay, animDelay_);
-  if (animating_) writeProperty(bag, kAnimating, animating_);
+  if (!m_picNormal.isNull()) writeProperty(bag, kNormalPicture, QVariant::fromValue(m_picNormal));
+  if (!m_picAnimate.isNull()) writeProperty(bag, kAnimPicture, QVariant::fromValue(m_picAnimate));
+  if (m_animDelay != 0) writeProperty(bag, kAnimDelay, m_animDelay);
+  if (m_animating) writeProperty(bag, kAnimating, m_animating);
   const QString text = IconText();
   if (!text.isEmpty()) writeProperty(bag, kIconText, text);
 }

@@ -26,20 +26,20 @@ class Traylet : public QObject {
 
   QString IconText() const;
   void setIconText(const QString &text);
-  QIcon NormalPicture() const { return picNormal_; }
+  QIcon NormalPicture() const { return m_picNormal; }
   void setNormalPicture(const QIcon &picture);
-  QIcon AnimPicture() const { return picAnimate_; }
+  QIcon AnimPicture() const { return m_picAnimate; }
   void setAnimPicture(const QIcon &picture);
-  int AnimDelay() const { return animDelay_; }
+  int AnimDelay() const { return m_animDelay; }
   void setAnimDelay(int ms);
-  bool Animating() const { return animating_; }
+  bool Animating() const { return m_animating; }
   void setAnimating(bool on);
 
-  bool iconAdded() const { return iconAdded_; }
-  bool normalShown() const { return normalShown_; }
-  bool animShown() const { return animShown_; }
-  bool addedByTimer() const { return addedByTimer_; }
-  TrayBackend *backend() const { return backend_; }
+  bool iconAdded() const { return m_iconAdded; }
+  bool normalShown() const { return m_normalShown; }
+  bool animShown() const { return m_animShown; }
+  bool addedByTimer() const { return m_addedByTimer; }
+  TrayBackend *backend() const { return m_backend; }
 
   // The two pictures a control placed new on a host starts with.
   static QIcon designNormalPicture();
@@ -75,16 +75,16 @@ class Traylet : public QObject {
   void picTray_MouseMove(int eventId);
   void applyTimer();
 
-  TrayBackend *backend_;  // owned as a child
-  QTimer *timer1_;
-  QIcon picNormal_;
-  QIcon picAnimate_;
-  QIcon picTray_;
-  TrayRecord trayData_;
-  int animDelay_ = 0;
-  bool animating_ = false;
-  bool iconAdded_ = false;
-  bool normalShown_ = false;
-  bool animShown_ = false;
-  bool addedByTimer_ = false;
+  TrayBackend *m_backend;  // owned as a child
+  QTimer *m_timer1;
+  QIcon m_picNormal;
+  QIcon m_picAnimate;
+  QIcon m_picTray;
+  TrayRecord m_trayData;
+  int m_animDelay = 0;
+  bool m_animating = false;
+  bool m_iconAdded = false;
+  bool m_normalShown = false;
+  bool m_animShown = false;
+  bool m_addedByTimer = false;
 };
