@@ -174,6 +174,7 @@ bool AccountStore::save(QString *error) {
     if (error) *error = file.errorString();
     return false;
   }
+  ++m_writes;
   return true;
 }
 

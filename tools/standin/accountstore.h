@@ -86,6 +86,8 @@ class AccountStore {
   static const QList<Demo> &demoAccounts();
 
   QString filePath() const { return m_path; }
+  // How often the file was written, to check that changes share writes.
+  int writes() const { return m_writes; }
 
  private:
   Account &add(std::unique_ptr<Account> account);
@@ -95,4 +97,5 @@ class AccountStore {
   QHash<QString, Account *> m_byNick;  // the nick case-folded; letter case is all a nick can change
   std::unique_ptr<QObject> m_results;  // where workers deliver, on the server's thread
   QThreadPool m_hashing;
+  int m_writes = 0;
 };
