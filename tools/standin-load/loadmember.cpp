@@ -41,6 +41,7 @@ void LoadMember::send(const OutMessage &m) {
 }
 
 void LoadMember::onConnected() {
+  m_connectedAfterMs = m_clock.elapsed();
   // Each line goes out when written, as from a member typing.
   m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   if (m_goal == Goal::Register) {

@@ -23,6 +23,8 @@ class LoadMember : public QObject {
   Outcome outcome() const { return m_outcome; }
   QString why() const { return m_why; }
   qint64 elapsedMs() const { return m_doneAfterMs; }
+  // From connectToHost() to the connection accepted, or -1.
+  qint64 connectMs() const { return m_connectedAfterMs; }
 
   // Each starts connecting; the outcome turns Done or fails.
   void registerAccount();
@@ -55,4 +57,5 @@ class LoadMember : public QObject {
   Outcome m_outcome = Outcome::Pending;
   QString m_why;
   qint64 m_doneAfterMs = -1;
+  qint64 m_connectedAfterMs = -1;
 };

@@ -66,12 +66,14 @@ using Members = std::vector<std::unique_ptr<LoadMember>>;
 struct Tally {
   int done = 0, refused = 0, lost = 0, pending = 0;
   std::vector<qint64> ms;  // time to done, per member
+  qint64 slowestConnect = 0;
   QString firstWhy;
 };
 
 Tally tally(const Members &members) {
   Tally t;
   for (const auto &m : members) {
+    t.slowestConnect = std::max(t.slowestConnect, m->connectMs());
     switch (m->outcome()) {
       case LoadMember::Outcome::Done:
         ++t.done;
@@ -100,10 +102,10 @@ double percentile(const std::vector<qint64> &sorted, double p) {
 }
 
 void printTally(const char *what, const Tally &t, qint64 wallMs) {
-  std::printf("%-34s %5d ok  %4d refused  %4d lost  %4d unanswered  in %6lld ms  (each: median %5.0f ms, "
-              "max %5.0f ms)\n",
+  std::printf("%-31s %5d ok %4d refused %4d lost %4d unanswered  in %6lld ms  (each: median %5.0f ms, "
+              "max %5.0f ms; slowest accept %lld ms)\n",
               what, t.done, t.refused, t.lost, t.pending, static_cast<long long>(wallMs), percentile(t.ms, 50),
-              t.ms.empty() ? 0.0 : double(t.ms.back()));
+              t.ms.empty() ? 0.0 : double(t.ms.back()), static_cast<long long>(t.slowestConnect));
   if (!t.firstWhy.isEmpty()) std::printf("%-34s first failure: %s\n", "", qPrintable(t.firstWhy));
 }
 
@@ -134,6 +136,11 @@ Tally runAtOnce(const char *what, quint16 port, int first, int count, int timeou
 struct Latencies {
   std::vector<qint64> before, during, after;
 };
+
+double sortedPercentile(std::vector<qint64> v, double p) {
+  std::sort(v.begin(), v.end());
+  return percentile(v, p);
+}
 
 void printLatencies(const char *what, std::vector<qint64> v) {
   std::sort(v.begin(), v.end());
@@ -236,6 +243,20 @@ int main(int argc, char **argv) {
       (phase == Phase::Before ? lat.before : phase == Phase::During ? lat.during : lat.after).push_back(ms);
     };
   }
+  // How late this program's own timer fires: the share of the latency that
+  // is the measuring, not the server.
+  Latencies ownLag;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  constexpr int kTickMs = 5;
+  qint64 lastTick = clock.elapsed();
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    const qint64 late = std::max<qint64>(0, now - lastTick - kTickMs);
+    lastTick = now;
+    (phase == Phase::Before ? ownLag.before : phase == Phase::During ? ownLag.during : ownLag.after).push_back(late);
+  });
+  tick.start(kTickMs);
   // Each chatter speaks at its own steady pace, spread over the period.
   std::vector<std::unique_ptr<QTimer>> talk;
   const int periodMs = std::max(1, int(1000.0 / rate));
@@ -263,6 +284,9 @@ int main(int argc, char **argv) {
   printLatencies("before", lat.before);
   printLatencies("during", lat.during);
   printLatencies("after", lat.after);
+  std::printf("  (this program's own timer lateness, p99: before %.0f ms, during %.0f ms, after %.0f ms)\n",
+              sortedPercentile(ownLag.before, 99), sortedPercentile(ownLag.during, 99),
+              sortedPercentile(ownLag.after, 99));
   for (auto &m : room) m->close();
   standin.terminate();
   standin.waitForFinished(5000);
