@@ -6,8 +6,8 @@
 
 namespace {
 constexpr qsizetype kSmallest = 4 * 1024;
-// A buffer grown past this for a large frame is given back once it runs
-// empty, or once what it holds fits a smaller one.
+// A buffer grown past this for a large frame is given back once a round
+// that hardly used it runs empty, or once what it holds fits a smaller one.
 constexpr qsizetype kKeepAtMost = 1024 * 1024;
 
 // Twice what must fit, so moving the unread bytes to the front happens at
@@ -95,11 +95,13 @@ FrameSplitter::Status FrameSplitter::noFrame() {
   const qsizetype avail = m_tail - m_head;
   if (avail == 0) {
     if (m_block && m_block->refs == 1) {
-      m_head = m_tail = 0;
-      if (m_block->capacity > kKeepAtMost) {
+      // A large buffer that this round hardly used is given back; one
+      // filled again and again stays.
+      if (m_block->capacity > kKeepAtMost && m_tail <= m_block->capacity / 8) {
         Block::release(m_block);
         m_block = nullptr;
       }
+      m_head = m_tail = 0;
     }
     return Status::NeedMore;
   }

@@ -351,10 +351,18 @@ TEST(FrameSplitter, KeepsItsBufferOnceFramesAreLetGo) {
   }
   EXPECT_EQ(sizes.size(), 1u) << "grown after the first quarter";
   EXPECT_LE(*sizes.rbegin(), 64 * 1024);
-  // One large frame grows it; it is given back once it runs empty.
-  s.append(frameOf(marked('L', 4 * 1024 * 1024), 2, 7));
+  // Large frames grow it; it stays while they keep coming, and is given
+  // back once small ones are all that comes.
+  for (int i = 0; i < 3; ++i) {
+    s.append(frameOf(marked('L', 4 * 1024 * 1024), 2, 7));
+    ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
+    if (!i) front = f.payload().data();
+    EXPECT_EQ(f.payload().data(), front) << i;
+    f.clear();
+    EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  }
+  s.append(frameOf("small", 2, 7));
   ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
-  EXPECT_GE(s.capacity(), 4 * 1024 * 1024);
   f.clear();
   EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
   s.append(frameOf("small", 2, 7));
