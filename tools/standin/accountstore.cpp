@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <openssl/evp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kIterations = 10000;
 constexpr int kKeyLength = 32;
+constexpr int kWorkerNice = 10;
 
 bool sameBytes(const QByteArray &a, const QByteArray &b) {
   if (a.size() != b.size()) return false;
@@ -35,6 +38,15 @@ bool verifyHash(const PasswordHash &stored, const QString &password) {
 
 QString keyOf(const QString &nick) {
   return nick.toCaseFolded();
+}
+
+// Hashing gives way to relaying: a worker thread runs at a lower priority
+// than the event loop, so a crowd logging in does not hold up the chat.
+void yieldToTheLoop() {
+  static thread_local const bool lowered = [] {
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
+  }();
+  Q_UNUSED(lowered);
 }
 
 QJsonObject toJson(const Account &a) {
@@ -100,8 +112,9 @@ std::unique_ptr<Account> fromJson(const QJsonObject &o) {
 }  // namespace
 
 AccountStore::AccountStore(QString filePath) : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
-  // Half the cores: the event loop and the members' own programs keep theirs.
-  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+  // A quarter of the cores: the event loop, and the members on the same
+  // machine, keep the rest.
+  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
 }
 
 AccountStore::~AccountStore() {
@@ -235,6 +248,7 @@ void AccountStore::verifyLater(const Account &account, const QString &password, 
                                std::function<void(bool)> done) {
   m_hashing.start([stored = PasswordHash{account.salt, account.hash, account.iterations}, password,
                    results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
+    yieldToTheLoop();
     const bool ok = verifyHash(stored, password);
     QMetaObject::invokeMethod(
         results, [context, done, ok] {
@@ -248,6 +262,7 @@ void AccountStore::hashLater(const QString &password, QObject *context,
                              std::function<void(const PasswordHash &)> done) {
   m_hashing.start([password, results = m_results.get(), context = QPointer<QObject>(context),
                    done = std::move(done)] {
+    yieldToTheLoop();
     const PasswordHash hash = hashPassword(password);
     QMetaObject::invokeMethod(
         results, [context, done, hash] {
