@@ -116,9 +116,17 @@ void BM_SplitterSteady(benchmark::State &state) {
 
 BENCHMARK(BM_Splitter)->Args({20, 20000})->Args({65536, 64})->Name("splitter");
 BENCHMARK(BM_Memcpy)->Args({20, 20000})->Args({65536, 64})->Name("memcpy");
-BENCHMARK(BM_Splitter)->Args({20, 0})->Args({65536, 0})->Name("splitter_64MiB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Splitter)
+    ->Args({20, 0})
+    ->Args({65536, 0})
+    ->Name("splitter_64MiB")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Args({20, 0})->Args({65536, 0})->Name("memcpy_64MiB")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitterSteady)->Args({20, 0})->Args({65536, 0})->Name("steady_64MiB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitterSteady)
+    ->Args({20, 0})
+    ->Args({65536, 0})
+    ->Name("steady_64MiB")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitterBuffered)
     ->Args({20, 100})
     ->Args({20, 10000})
@@ -168,16 +176,18 @@ int main(int argc, char **argv) {
     std::printf("%-28s %6.0f%% of memcpy speed  %9.1f M frames/s\n", a.c_str(), 100.0 * t.at(b) / t.at(a),
                 rate.count(a) ? rate.at(a) / 1e6 : 0.0);
   };
-  std::printf("\nsplitter beside a memcpy of the same bytes (goals: 64 KiB frames >= 80%%, "
-              "20-byte frames >= 100 M/s):\n");
+  std::printf(
+      "\nsplitter beside a memcpy of the same bytes (goals: 64 KiB frames >= 80%%, "
+      "20-byte frames >= 100 M/s):\n");
   line("splitter/20/20000", "memcpy/20/20000");
   line("splitter/65536/64", "memcpy/65536/64");
   line("splitter_64MiB/20/0", "memcpy_64MiB/20/0");
   line("splitter_64MiB/65536/0", "memcpy_64MiB/65536/0");
   line("steady_64MiB/20/0", "memcpy_64MiB/20/0");
   line("steady_64MiB/65536/0", "memcpy_64MiB/65536/0");
-  std::printf("\ncost per frame with more frames buffered, and beside a memcpy of the same bytes "
-              "(both should stay flat):\n");
+  std::printf(
+      "\ncost per frame with more frames buffered, and beside a memcpy of the same bytes "
+      "(both should stay flat):\n");
   for (const std::string &name : reporter.order) {
     if (name.rfind("splitter_buffered/", 0) != 0) continue;
     const double secs = t.at(name);

@@ -88,7 +88,8 @@ void Dispatcher::DispatchServerPacket(const ServerPacket &packet) {
 
 void Dispatcher::DispatchServerPacket(int type, int subtype, QByteArrayView payload) {
   if (type >= kFirstTooLarge || subtype >= kFirstTooLarge) {
-    report(Failure{6, QStringLiteral("Overflow (message type or subtype above 32767)")}, type, subtype, payload);
+    report(Failure{6, QStringLiteral("Overflow (message type or subtype above 32767)")}, type, subtype,
+           payload);
     return;
   }
   if (!isCataloguePair(type, subtype)) return;

@@ -106,8 +106,7 @@ FrameSplitter::Status FrameSplitter::noFrame() {
     return Status::NeedMore;
   }
   const char *p = m_block->bytes() + m_head;
-  if (p[0] != frame::kStartMark)
-    return fail(QStringLiteral("The stream does not start with a frame mark."));
+  if (p[0] != frame::kStartMark) return fail(QStringLiteral("The stream does not start with a frame mark."));
   if (avail >= 2 && static_cast<uchar>(p[1]) != m_tag)
     return fail(QStringLiteral("The frame tag is %1, expected %2.")
                     .arg(static_cast<unsigned char>(p[1]))

@@ -40,7 +40,10 @@ class FrameSplitter {
       hold(other.m_block);
     }
     Frame(Frame &&other) noexcept
-        : m_block(other.m_block), m_type(other.m_type), m_subtype(other.m_subtype), m_payload(other.m_payload) {
+        : m_block(other.m_block),
+          m_type(other.m_type),
+          m_subtype(other.m_subtype),
+          m_payload(other.m_payload) {
       other.m_block = nullptr;
       other.m_payload = {};
     }

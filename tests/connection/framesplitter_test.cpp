@@ -251,11 +251,12 @@ TEST(FrameSplitter, HeldFrameSurvivesWhatHappensWhileItIsHeld) {
          FrameSplitter::Frame got;
          for (qsizetype i = 0; i < f.size(); ++i) {
            s->append(f.sliced(i, 1));
-           EXPECT_EQ(s->next(got), i + 1 < f.size() ? FrameSplitter::Status::NeedMore
-                                                    : FrameSplitter::Status::Frame);
+           EXPECT_EQ(s->next(got),
+                     i + 1 < f.size() ? FrameSplitter::Status::NeedMore : FrameSplitter::Status::Frame);
          }
        }},
-      {"reset and new bytes", [](std::optional<FrameSplitter> &s) {
+      {"reset and new bytes",
+       [](std::optional<FrameSplitter> &s) {
          s->reset();
          s->append(frameOf(marked('d', 5000), 2, 7));
        }},

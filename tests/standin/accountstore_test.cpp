@@ -22,7 +22,8 @@ namespace {
 constexpr int kWhoMayDoWhat = 0x7077;
 
 QByteArray qtKey(const QString &password, const QByteArray &salt, int iterations) {
-  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                            32);
 }
 
 }  // namespace
@@ -56,8 +57,8 @@ TEST(AccountStore, StoredAccountsStillVerifyAndTheFileIsTheOwnersOnly) {
     AccountStore fresh(path);
     ASSERT_TRUE(fresh.load());
   }
-  EXPECT_EQ(QFileInfo(folder).permissions() & kWhoMayDoWhat, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+  EXPECT_EQ(QFileInfo(folder).permissions() & kWhoMayDoWhat,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // An account as the earlier hashing stored it.
   const QByteArray salt = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
   QJsonObject old{{"nick", "Olden"},

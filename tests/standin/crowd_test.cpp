@@ -29,8 +29,8 @@ class Crowd : public ::testing::Test {
   }
 
   static QString registration(const QString &nick) {
-    return QStringList{nick, "good-pass", "x@example.org", "T1", "First", "Last", "", "01\\02\\1990", "Male",
-                       "Website", "", "Texas - Austin"}
+    return QStringList{nick, "good-pass",    "x@example.org", "T1",      "First", "Last",
+                       "",   "01\\02\\1990", "Male",          "Website", "",      "Texas - Austin"}
         .join(kField);
   }
 

@@ -10,7 +10,8 @@ LoadMember::LoadMember(QString nick, QString password, quint16 port, QObject *pa
     : QObject(parent), m_nick(std::move(nick)), m_password(std::move(password)), m_port(port) {
   connect(&m_socket, &QTcpSocket::connected, this, &LoadMember::onConnected);
   connect(&m_socket, &QTcpSocket::readyRead, this, &LoadMember::onData);
-  connect(&m_socket, &QTcpSocket::disconnected, this, [this] { finish(Outcome::Lost, "closed by the server"); });
+  connect(&m_socket, &QTcpSocket::disconnected, this,
+          [this] { finish(Outcome::Lost, "closed by the server"); });
   connect(&m_socket, &QTcpSocket::errorOccurred, this,
           [this](QAbstractSocket::SocketError) { finish(Outcome::Lost, m_socket.errorString()); });
 }

@@ -102,10 +102,11 @@ double percentile(const std::vector<qint64> &sorted, double p) {
 }
 
 void printTally(const char *what, const Tally &t, qint64 wallMs) {
-  std::printf("%-31s %5d ok %4d refused %4d lost %4d unanswered  in %6lld ms  (each: median %5.0f ms, "
-              "max %5.0f ms; slowest accept %lld ms)\n",
-              what, t.done, t.refused, t.lost, t.pending, static_cast<long long>(wallMs), percentile(t.ms, 50),
-              t.ms.empty() ? 0.0 : double(t.ms.back()), static_cast<long long>(t.slowestConnect));
+  std::printf(
+      "%-31s %5d ok %4d refused %4d lost %4d unanswered  in %6lld ms  (each: median %5.0f ms, "
+      "max %5.0f ms; slowest accept %lld ms)\n",
+      what, t.done, t.refused, t.lost, t.pending, static_cast<long long>(wallMs), percentile(t.ms, 50),
+      t.ms.empty() ? 0.0 : double(t.ms.back()), static_cast<long long>(t.slowestConnect));
   if (!t.firstWhy.isEmpty()) std::printf("%-34s first failure: %s\n", "", qPrintable(t.firstWhy));
 }
 
@@ -155,15 +156,17 @@ int main(int argc, char **argv) {
   raiseOpenFileLimit();
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Loads a fresh tavemo-standin and prints what members notice."));
+  parser.setApplicationDescription(
+      QStringLiteral("Loads a fresh tavemo-standin and prints what members notice."));
   parser.addHelpOption();
-  const QCommandLineOption standinOption(QStringLiteral("standin"), QStringLiteral("The stand-in program."),
-                                         QStringLiteral("path"),
-                                         QDir(QCoreApplication::applicationDirPath()).filePath("tavemo-standin"));
+  const QCommandLineOption standinOption(
+      QStringLiteral("standin"), QStringLiteral("The stand-in program."), QStringLiteral("path"),
+      QDir(QCoreApplication::applicationDirPath()).filePath("tavemo-standin"));
   const QCommandLineOption burstOption(QStringLiteral("burst"), QStringLiteral("Members signing on at once."),
                                        QStringLiteral("n"), QStringLiteral("1000"));
-  const QCommandLineOption chattersOption(QStringLiteral("chatters"), QStringLiteral("Members chatting in a room."),
-                                          QStringLiteral("n"), QStringLiteral("100"));
+  const QCommandLineOption chattersOption(QStringLiteral("chatters"),
+                                          QStringLiteral("Members chatting in a room."), QStringLiteral("n"),
+                                          QStringLiteral("100"));
   const QCommandLineOption loginsOption(QStringLiteral("logins"),
                                         QStringLiteral("Members signing on while the room chats."),
                                         QStringLiteral("n"), QStringLiteral("200"));
@@ -179,13 +182,15 @@ int main(int argc, char **argv) {
   QTemporaryDir data;
   QProcess standin;
   standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  standin.start(parser.value(standinOption), {"--port", "0", "--ping-interval", "3600", "--data", data.path()});
+  standin.start(parser.value(standinOption),
+                {"--port", "0", "--ping-interval", "3600", "--data", data.path()});
   quint16 port = 0;
   QByteArray said;
   waitUntil(
       [&] {
         said += standin.readAllStandardOutput();
-        const auto m = QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(said));
+        const auto m =
+            QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(said));
         if (m.hasMatch()) port = m.captured(1).toUShort();
         return port != 0 || standin.state() == QProcess::NotRunning;
       },
@@ -194,8 +199,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "tavemo-standin-load: the stand-in did not start: %s\n", said.constData());
     return 1;
   }
-  std::printf("stand-in %s on port %u; %d at once, %d chatting at %.1f lines/s each, %d signing on meanwhile\n\n",
-              qPrintable(parser.value(standinOption)), port, burst, chatters, rate, logins);
+  std::printf(
+      "stand-in %s on port %u; %d at once, %d chatting at %.1f lines/s each, %d signing on meanwhile\n\n",
+      qPrintable(parser.value(standinOption)), port, burst, chatters, rate, logins);
 
   // 1. Accounts: the burst members, the chatters and the late arrivals.
   const int total = burst + chatters + logins;
@@ -219,8 +225,8 @@ int main(int argc, char **argv) {
 
   // 3. A chatting room, then a burst of sign-ons while it chats.
   Members room;
-  const Tally joined = runAtOnce("chatters in the room", port, burst, chatters, 60000,
-                                 [](LoadMember &m) { m.joinRoom(kRoom); }, &room);
+  const Tally joined = runAtOnce(
+      "chatters in the room", port, burst, chatters, 60000, [](LoadMember &m) { m.joinRoom(kRoom); }, &room);
   if (joined.done == 0) return 1;
   QElapsedTimer clock;
   clock.start();
@@ -254,7 +260,10 @@ int main(int argc, char **argv) {
     const qint64 now = clock.elapsed();
     const qint64 late = std::max<qint64>(0, now - lastTick - kTickMs);
     lastTick = now;
-    (phase == Phase::Before ? ownLag.before : phase == Phase::During ? ownLag.during : ownLag.after).push_back(late);
+    (phase == Phase::Before   ? ownLag.before
+     : phase == Phase::During ? ownLag.during
+                              : ownLag.after)
+        .push_back(late);
   });
   tick.start(kTickMs);
   // Each chatter speaks at its own steady pace, spread over the period.
@@ -267,7 +276,8 @@ int main(int argc, char **argv) {
     // Coarse timers would be lined up to fire together: a clump, not a pace.
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.get(), &QTimer::timeout, [m, &clock] {
-      m->send(out::RoomSay(kRoom, QString::number(clock.elapsed()) + QStringLiteral(" hello from ") + m->nick()));
+      m->send(
+          out::RoomSay(kRoom, QString::number(clock.elapsed()) + QStringLiteral(" hello from ") + m->nick()));
     });
     QTimer::singleShot(int(i * periodMs / room.size()), Qt::PreciseTimer, timer.get(),
                        [t = timer.get(), periodMs] { t->start(periodMs); });

@@ -111,7 +111,8 @@ std::unique_ptr<Account> fromJson(const QJsonObject &o) {
 
 }  // namespace
 
-AccountStore::AccountStore(QString filePath) : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
+AccountStore::AccountStore(QString filePath)
+    : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
   // A quarter of the cores: the event loop, and the members on the same
   // machine, keep the rest.
   m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
@@ -216,8 +217,8 @@ QByteArray AccountStore::deriveKey(const QString &password, const QByteArray &sa
   const QByteArray secret = password.toUtf8();
   QByteArray key(kKeyLength, Qt::Uninitialized);
   const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                                   reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                                   iterations, EVP_sha256(), int(key.size()),
+                                   reinterpret_cast<const unsigned char *>(salt.constData()),
+                                   int(salt.size()), iterations, EVP_sha256(), int(key.size()),
                                    reinterpret_cast<unsigned char *>(key.data()));
   return ok == 1 ? key : QByteArray();
 }
@@ -251,7 +252,8 @@ void AccountStore::verifyLater(const Account &account, const QString &password, 
     yieldToTheLoop();
     const bool ok = verifyHash(stored, password);
     QMetaObject::invokeMethod(
-        results, [context, done, ok] {
+        results,
+        [context, done, ok] {
           if (context) done(ok);
         },
         Qt::QueuedConnection);
@@ -260,14 +262,15 @@ void AccountStore::verifyLater(const Account &account, const QString &password, 
 
 void AccountStore::hashLater(const QString &password, QObject *context,
                              std::function<void(const PasswordHash &)> done) {
-  m_hashing.start([password, results = m_results.get(), context = QPointer<QObject>(context),
-                   done = std::move(done)] {
-    yieldToTheLoop();
-    const PasswordHash hash = hashPassword(password);
-    QMetaObject::invokeMethod(
-        results, [context, done, hash] {
-          if (context) done(hash);
-        },
-        Qt::QueuedConnection);
-  });
+  m_hashing.start(
+      [password, results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
+        yieldToTheLoop();
+        const PasswordHash hash = hashPassword(password);
+        QMetaObject::invokeMethod(
+            results,
+            [context, done, hash] {
+              if (context) done(hash);
+            },
+            Qt::QueuedConnection);
+      });
 }

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QObject>
 #include <QThreadPool>
 
 #include <array>

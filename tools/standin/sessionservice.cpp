@@ -174,9 +174,10 @@ void SessionService::registered(StandinClient &c, const QList<QString> &f, const
   // "Your account is ready" once it is on disk.
   m_hub.saveAccounts([client = QPointer<StandinClient>(&c), nick, secret = f[1]] {
     if (client)
-      client->send(msg::out::RegisterSucceeded,
-                   QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
-                       .arg(nick, secret));
+      client->send(
+          msg::out::RegisterSucceeded,
+          QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
+              .arg(nick, secret));
   });
 }
 

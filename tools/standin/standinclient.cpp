@@ -81,7 +81,8 @@ void StandinClient::takeFrames() {
       return;
     }
     if (m_log)
-      m_log->record(m_id, msg::Direction::FromClient, frame.type(), frame.subtype(), frame.payload().toByteArray());
+      m_log->record(m_id, msg::Direction::FromClient, frame.type(), frame.subtype(),
+                    frame.payload().toByteArray());
     Q_EMIT packetReceived(this, frame.type(), frame.subtype(), frame.payload());
   }
 }
