@@ -57,40 +57,57 @@ bool Dispatcher::isCataloguePair(int type, int subtype) {
 
 bool Dispatcher::setHandler(int type, int subtype, Handler handler) {
   if (!isCataloguePair(type, subtype)) return false;
-  if (handler)
-    m_handlers.insert(keyOf(type, subtype), std::move(handler));
-  else
-    m_handlers.remove(keyOf(type, subtype));
+  if (!handler) {
+    removeHandler(type, subtype);
+    return true;
+  }
+  auto &slot = m_handlers[keyOf(type, subtype)];
+  retire(std::move(slot));
+  slot = std::make_unique<Handler>(std::move(handler));
   return true;
 }
 
 void Dispatcher::removeHandler(int type, int subtype) {
-  m_handlers.remove(keyOf(type, subtype));
+  const auto it = m_handlers.find(keyOf(type, subtype));
+  if (it == m_handlers.end()) return;
+  retire(std::move(it->second));
+  m_handlers.erase(it);
 }
 
 bool Dispatcher::hasHandler(int type, int subtype) const {
-  return m_handlers.contains(keyOf(type, subtype));
+  return m_handlers.count(keyOf(type, subtype)) != 0;
+}
+
+void Dispatcher::retire(std::unique_ptr<Handler> handler) {
+  if (handler && m_running > 0) m_retired.push_back(std::move(handler));
 }
 
 void Dispatcher::DispatchServerPacket(const ServerPacket &packet) {
-  if (packet.type >= kFirstTooLarge || packet.subtype >= kFirstTooLarge) {
-    report(Failure{6, QStringLiteral("Overflow (message type or subtype above 32767)")}, packet.type,
-           packet.subtype, packet.payload);
+  DispatchServerPacket(packet.type, packet.subtype, packet.payload);
+}
+
+void Dispatcher::DispatchServerPacket(int type, int subtype, QByteArrayView payload) {
+  if (type >= kFirstTooLarge || subtype >= kFirstTooLarge) {
+    report(Failure{6, QStringLiteral("Overflow (message type or subtype above 32767)")}, type, subtype,
+           payload);
     return;
   }
-  if (!isCataloguePair(packet.type, packet.subtype)) return;
-  // A copy: the handler may replace itself or others while it runs.
-  const Handler handler = m_handlers.value(keyOf(packet.type, packet.subtype));
-  if (!handler) return;
+  if (!isCataloguePair(type, subtype)) return;
+  const auto it = m_handlers.find(keyOf(type, subtype));
+  if (it == m_handlers.end()) return;
+  // Stays alive while it runs, even if it replaces itself or others.
+  const Handler &handler = *it->second;
   StepResult result;
+  ++m_running;
   try {
-    result = handler(packet.payload);
+    result = handler(payload);
   } catch (const std::exception &e) {
     result = Failure{51, QStringLiteral("Internal error (%1)").arg(QString::fromLocal8Bit(e.what()))};
   } catch (...) {
     result = Failure{51, QStringLiteral("Internal error")};
   }
-  if (result) report(*result, packet.type, packet.subtype, packet.payload);
+  if (--m_running == 0) m_retired.clear();
+  if (result) report(*result, type, subtype, payload);
 }
 
 QString Dispatcher::failureText(const Failure &failure, int type, int subtype, QByteArrayView payload) {

@@ -4,11 +4,13 @@
 #include "connection/wirefields.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 class ErrorLog;
 
@@ -53,6 +55,9 @@ class Dispatcher {
   static bool isCataloguePair(int type, int subtype);
 
   void DispatchServerPacket(const ServerPacket &packet);
+  // The same for a frame read in place; nothing is copied or allocated on
+  // the way to the handler.
+  void DispatchServerPacket(int type, int subtype, QByteArrayView payload);
 
   // The error-log text of a failed message: description, CR LF, "Data: ",
   // type, subtype and the first 30 payload characters with code 0 shown as
@@ -62,6 +67,12 @@ class Dispatcher {
  private:
   void report(const Failure &failure, int type, int subtype, QByteArrayView payload);
 
+  // A handler replaced or removed while handlers run is kept until the
+  // outermost one returns: it may be the one running.
+  void retire(std::unique_ptr<Handler> handler);
+
   ErrorLog *m_log = nullptr;
-  QHash<int, Handler> m_handlers;  // key: type * 65536 + subtype
+  std::unordered_map<int, std::unique_ptr<Handler>> m_handlers;  // key: type * 65536 + subtype
+  std::vector<std::unique_ptr<Handler>> m_retired;
+  int m_running = 0;
 };

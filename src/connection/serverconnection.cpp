@@ -8,6 +8,8 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kShortestProxyReply = 11;
@@ -89,7 +91,9 @@ void ServerConnection::ReadServerPackets() {
       m_link->close();
       return;
     }
-    m_splitter.append(m_link->takeAll());
+    // Straight from the socket into the splitter: one copy, no allocation.
+    if (const qint64 n = m_link->bytesAvailable(); n > 0)
+      m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
     if (m_splitter.pending().isEmpty()) return;
 
     if (m_tunnelPending && settings().useProxy) {
@@ -98,15 +102,16 @@ void ServerConnection::ReadServerPackets() {
     }
     m_tunnelPending = false;
 
-    ServerPacket packet;
-    switch (m_splitter.next(packet)) {
+    // Held while its handler runs: nested reads cannot move its bytes.
+    FrameSplitter::Frame frame;
+    switch (m_splitter.next(frame)) {
       case FrameSplitter::Status::NeedMore:
         return;
       case FrameSplitter::Status::Damaged:
         streamDamaged(m_splitter.damageReason());
         return;
       case FrameSplitter::Status::Frame:
-        if (m_dispatcher) m_dispatcher->DispatchServerPacket(packet);
+        if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
     }
   }

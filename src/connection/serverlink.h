@@ -60,6 +60,10 @@ class ServerLink : public QObject, public Sender {
   bool sendRaw(QByteArrayView bytes);
   // Everything received and not yet taken.
   QByteArray takeAll();
+  // The same without a buffer of its own: how much there is, and up to
+  // `max` bytes of it copied to `to` (the count, or -1).
+  qint64 bytesAvailable() const { return m_socket.bytesAvailable(); }
+  qint64 read(char *to, qint64 max) { return m_socket.read(to, max); }
 
   QTcpSocket *socket() { return &m_socket; }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -129,4 +131,51 @@ TEST(Dispatcher, IgnoredPayloadRunsNothingAndLogsNothing) {
   for (const char *p : {"Lobby:", "Lobby:Ann", "Lobby;Ann"}) d.DispatchServerPacket(packet(2, 5, p));
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(log.count(), 0);
+}
+
+namespace {
+
+// What a handler under test saw, kept outside it: reading its own captures
+// after it was destroyed would prove nothing.
+std::weak_ptr<int> g_handlerState;
+bool g_aliveAfterChange = false;
+Dispatcher *g_dispatcher = nullptr;
+std::function<void(Dispatcher &)> g_change;
+
+}  // namespace
+
+TEST(Dispatcher, HandlerThatReplacesOrRemovesItselfFinishesIntact) {
+  struct Case {
+    const char *name;
+    std::function<void(Dispatcher &)> change;
+    bool handlerAfter;
+  };
+  const Case cases[] = {
+      {"removes itself", [](Dispatcher &d) { d.removeHandler(2, 7); }, false},
+      {"replaces itself",
+       [](Dispatcher &d) { d.setHandler(2, 7, [](QByteArrayView) -> StepResult { return {}; }); }, true},
+      {"clears itself through an empty handler", [](Dispatcher &d) { d.setHandler(2, 7, {}); }, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorLog log;
+    Dispatcher d(&log);
+    g_dispatcher = &d;
+    g_change = c.change;
+    g_aliveAfterChange = false;
+    auto state = std::make_shared<int>(0);
+    g_handlerState = state;
+    d.setHandler(2, 7, [state = std::move(state)](QByteArrayView payload) -> StepResult {
+      g_change(*g_dispatcher);
+      g_aliveAfterChange = !g_handlerState.expired();
+      // A nested message runs while this one is still on the stack.
+      if (payload == "outer") g_dispatcher->DispatchServerPacket(2, 7, "inner");
+      return {};
+    });
+    d.DispatchServerPacket(2, 7, QByteArrayView("outer"));
+    EXPECT_TRUE(g_aliveAfterChange);
+    EXPECT_TRUE(g_handlerState.expired()) << "let go once it returned";
+    EXPECT_EQ(d.hasHandler(2, 7), c.handlerAfter);
+    EXPECT_EQ(log.count(), 0);
+  }
 }

@@ -7,7 +7,10 @@
 
 #include <QRandomGenerator>
 
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -204,4 +207,185 @@ TEST(FrameSplitter, DiscardDropsBytesBeforeFraming) {
   ASSERT_EQ(s.next(p), FrameSplitter::Status::Frame);
   EXPECT_EQ(p.payload, "hi");
   EXPECT_EQ(s.next(p), FrameSplitter::Status::NeedMore);
+}
+
+namespace {
+
+// A payload whose bytes tell it apart from any other frame of the tests.
+QByteArray marked(char mark, qsizetype size) {
+  QByteArray b(size, mark);
+  for (qsizetype i = 0; i < size; i += 7) b[i] = static_cast<char>('0' + i % 10);
+  return b;
+}
+
+}  // namespace
+
+// A frame handed out stays readable while its holder keeps it, whatever
+// arrives and is taken meanwhile: the rule that lets a handler append and
+// take frames while it still reads its own.
+TEST(FrameSplitter, HeldFrameSurvivesWhatHappensWhileItIsHeld) {
+  const QByteArray held = marked('H', 300);
+  struct Case {
+    const char *name;
+    std::function<void(std::optional<FrameSplitter> &)> meanwhile;
+  };
+  const Case cases[] = {
+      {"small nested arrivals, taken and dropped",
+       [](std::optional<FrameSplitter> &s) {
+         FrameSplitter::Frame f;
+         for (int i = 0; i < 500; ++i) {
+           s->append(frameOf(marked('a', 100), 2, 7));
+           ASSERT_EQ(s->next(f), FrameSplitter::Status::Frame);
+         }
+       }},
+      {"an arrival larger than the buffer",
+       [](std::optional<FrameSplitter> &s) {
+         s->append(frameOf(marked('b', 3 * 1024 * 1024), 2, 7));
+         FrameSplitter::Frame f;
+         ASSERT_EQ(s->next(f), FrameSplitter::Status::Frame);
+         EXPECT_EQ(f.payload(), marked('b', 3 * 1024 * 1024));
+       }},
+      {"a frame arriving byte by byte",
+       [](std::optional<FrameSplitter> &s) {
+         const QByteArray f = frameOf(marked('c', 20000), 2, 7);
+         FrameSplitter::Frame got;
+         for (qsizetype i = 0; i < f.size(); ++i) {
+           s->append(f.sliced(i, 1));
+           EXPECT_EQ(s->next(got),
+                     i + 1 < f.size() ? FrameSplitter::Status::NeedMore : FrameSplitter::Status::Frame);
+         }
+       }},
+      {"reset and new bytes",
+       [](std::optional<FrameSplitter> &s) {
+         s->reset();
+         s->append(frameOf(marked('d', 5000), 2, 7));
+       }},
+      {"the splitter gone", [](std::optional<FrameSplitter> &s) { s.reset(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<FrameSplitter> s(std::in_place);
+    s->append(frameOf(held, 3, 2) + frameOf("next", 2, 7));
+    FrameSplitter::Frame mine;
+    ASSERT_EQ(s->next(mine), FrameSplitter::Status::Frame);
+    {
+      // The frame after it is taken and let go, so only `mine` guards the
+      // front of the buffer.
+      FrameSplitter::Frame other;
+      ASSERT_EQ(s->next(other), FrameSplitter::Status::Frame);
+      EXPECT_EQ(other.payload(), "next");
+    }
+    c.meanwhile(s);
+    EXPECT_EQ(mine.type(), 3);
+    EXPECT_EQ(mine.subtype(), 2);
+    EXPECT_EQ(mine.payload(), held);
+  }
+}
+
+TEST(FrameSplitter, NestedArrivalsWhileHandlingAHeldFrameKeepOrderAndBytes) {
+  // The outer handler reads its payload only after the nested arrivals,
+  // which are large enough to need a bigger buffer.
+  const QByteArray first = marked('F', 1000);
+  const QByteArray big = marked('B', 200000);
+  FrameSplitter s;
+  std::vector<QByteArray> order;
+  std::function<void(QByteArrayView)> arrive = [&](QByteArrayView bytes) {
+    s.append(bytes);
+    FrameSplitter::Frame f;
+    while (s.next(f) == FrameSplitter::Status::Frame) {
+      const QByteArrayView payload = f.payload();
+      if (payload == first) arrive(frameOf(big, 2, 7) + frameOf("tail", 2, 7).first(5));
+      order.push_back(payload.toByteArray());
+    }
+  };
+  arrive(frameOf("lead", 2, 7) + frameOf(first, 2, 7));
+  arrive(frameOf("tail", 2, 7).sliced(5));
+  EXPECT_EQ(order, (std::vector<QByteArray>{"lead", big, first, "tail"}));
+}
+
+TEST(FrameSplitter, FrameCopiesShareTheBytesAndMovesHandThemOn) {
+  FrameSplitter s;
+  s.append(frameOf("shared", 2, 7));
+  FrameSplitter::Frame a;
+  ASSERT_EQ(s.next(a), FrameSplitter::Status::Frame);
+  FrameSplitter::Frame copy = a;
+  FrameSplitter::Frame moved = std::move(a);
+  EXPECT_TRUE(a.isNull());
+  EXPECT_TRUE(a.payload().isEmpty());
+  moved.clear();
+  s.reset();
+  s.append(frameOf(marked('z', 100000), 2, 7));
+  EXPECT_EQ(copy.payload(), "shared");
+  EXPECT_EQ(copy.toPacket().payload, "shared");
+  // A holder that takes nothing holds nothing.
+  FrameSplitter::Frame f;
+  ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
+  EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  EXPECT_TRUE(f.isNull());
+}
+
+TEST(FrameSplitter, KeepsItsBufferOnceFramesAreLetGo) {
+  FrameSplitter s;
+  FrameSplitter::Frame f;
+  const char *front = nullptr;
+  // Arrivals that end on a frame boundary: each starts again at the front
+  // of the same buffer.
+  for (int i = 0; i < 1000; ++i) {
+    s.append(frameOf(marked('k', 1 + i % 500), 2, 7));
+    ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
+    if (!front) front = f.payload().data();
+    EXPECT_EQ(f.payload().data(), front) << i;
+    ASSERT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  }
+  // Arrivals cut anywhere: the buffer does not keep growing.
+  const QByteArray stream = [] {
+    QByteArray b;
+    for (int i = 0; i < 2000; ++i) b += frameOf(marked('m', i % 3000), 2, 7);
+    return b;
+  }();
+  std::set<qsizetype> sizes;
+  for (qsizetype at = 0; at < stream.size(); at += 4000) {
+    s.append(stream.sliced(at, std::min<qsizetype>(4000, stream.size() - at)));
+    while (s.next(f) == FrameSplitter::Status::Frame) {
+    }
+    if (at >= stream.size() / 4) sizes.insert(s.capacity());
+  }
+  EXPECT_EQ(sizes.size(), 1u) << "grown after the first quarter";
+  EXPECT_LE(*sizes.rbegin(), 64 * 1024);
+  // Large frames grow it; it stays while they keep coming, and is given
+  // back once small ones are all that comes.
+  for (int i = 0; i < 3; ++i) {
+    s.append(frameOf(marked('L', 4 * 1024 * 1024), 2, 7));
+    ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
+    if (!i) front = f.payload().data();
+    EXPECT_EQ(f.payload().data(), front) << i;
+    f.clear();
+    EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  }
+  s.append(frameOf("small", 2, 7));
+  ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
+  f.clear();
+  EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  s.append(frameOf("small", 2, 7));
+  EXPECT_LE(s.capacity(), 64 * 1024);
+}
+
+TEST(FrameSplitter, ReadsStraightIntoItsWriteArea) {
+  const Sample sample = sampleStream();
+  for (quint32 seed = 1; seed <= 20; ++seed) {
+    QRandomGenerator rng(seed);
+    FrameSplitter s;
+    FrameSplitter::Frame f;
+    std::vector<ServerPacket> got;
+    for (qsizetype at = 0; at < sample.stream.size();) {
+      // Room asked for more than is then written, as a socket read may do.
+      const qsizetype room = 1 + rng.bounded(30000);
+      const qsizetype n = std::min<qsizetype>(sample.stream.size() - at, rng.bounded(room + 1));
+      std::memcpy(s.appendSpace(room), sample.stream.constData() + at, std::size_t(n));
+      s.commit(n);
+      at += n;
+      while (s.next(f) == FrameSplitter::Status::Frame) got.push_back(f.toPacket());
+    }
+    expectSameFrames(got, sample.frames, "write area");
+  }
 }

@@ -1,24 +1,52 @@
 #include "accountstore.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPasswordDigestor>
+#include <QObject>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
+
+#include <openssl/evp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kIterations = 10000;
 constexpr int kKeyLength = 32;
+constexpr int kWorkerNice = 10;
 
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations) {
-  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                            kKeyLength);
+bool sameBytes(const QByteArray &a, const QByteArray &b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+bool verifyHash(const PasswordHash &stored, const QString &password) {
+  if (stored.hash.isEmpty() || stored.iterations <= 0) return false;
+  return sameBytes(AccountStore::deriveKey(password, stored.salt, stored.iterations), stored.hash);
+}
+
+QString keyOf(const QString &nick) {
+  return nick.toCaseFolded();
+}
+
+// Hashing gives way to relaying: a worker thread runs at a lower priority
+// than the event loop, so a crowd logging in does not hold up the chat.
+void yieldToTheLoop() {
+  static thread_local const bool lowered = [] {
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
+  }();
+  Q_UNUSED(lowered);
 }
 
 QJsonObject toJson(const Account &a) {
@@ -83,7 +111,16 @@ std::unique_ptr<Account> fromJson(const QJsonObject &o) {
 
 }  // namespace
 
-AccountStore::AccountStore(QString filePath) : m_path(std::move(filePath)) {}
+AccountStore::AccountStore(QString filePath)
+    : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
+  // A quarter of the cores: the event loop, and the members on the same
+  // machine, keep the rest.
+  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
+}
+
+AccountStore::~AccountStore() {
+  m_hashing.waitForDone();
+}
 
 const QList<AccountStore::Demo> &AccountStore::demoAccounts() {
   static const QList<Demo> demos = {
@@ -97,6 +134,7 @@ const QList<AccountStore::Demo> &AccountStore::demoAccounts() {
 
 bool AccountStore::load(QString *error) {
   m_accounts.clear();
+  m_byNick.clear();
   QFile file(m_path);
   if (!file.exists()) {
     for (const Demo &d : demoAccounts()) {
@@ -113,7 +151,9 @@ bool AccountStore::load(QString *error) {
     // The first two know each other, so presence shows at once.
     m_accounts[0]->buddies = {QStringLiteral("Buddies.Bob")};
     m_accounts[1]->buddies = {QStringLiteral("Buddies.Alice")};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir(folder).exists() && QDir().mkpath(folder))
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return save(error);
   }
   if (!file.open(QIODevice::ReadOnly)) {
@@ -128,7 +168,7 @@ bool AccountStore::load(QString *error) {
   }
   for (const QJsonValue &v : doc.object().value("accounts").toArray()) {
     auto a = fromJson(v.toObject());
-    if (!a->nick.isEmpty() && !find(a->nick)) m_accounts.push_back(std::move(a));
+    if (!a->nick.isEmpty() && !find(a->nick)) add(std::move(a));
   }
   return true;
 }
@@ -141,41 +181,96 @@ bool AccountStore::save(QString *error) {
     if (error) *error = file.errorString();
     return false;
   }
+  // Password hashes and addresses: for the owner's eyes only.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   file.write(QJsonDocument(QJsonObject{{"accounts", list}}).toJson());
   if (!file.commit()) {
     if (error) *error = file.errorString();
     return false;
   }
+  ++m_writes;
   return true;
 }
 
 Account *AccountStore::find(const QString &nick) {
-  for (const auto &a : m_accounts)
-    if (a->nick.compare(nick, Qt::CaseInsensitive) == 0) return a.get();
-  return nullptr;
+  return m_byNick.value(keyOf(nick));
 }
 
-Account &AccountStore::create(const QString &nick, const QString &password) {
-  auto a = std::make_unique<Account>();
-  a->nick = nick;
-  setPassword(*a, password);
-  m_accounts.push_back(std::move(a));
+Account &AccountStore::add(std::unique_ptr<Account> account) {
+  m_byNick.insert(keyOf(account->nick), account.get());
+  m_accounts.push_back(std::move(account));
   return *m_accounts.back();
 }
 
-void AccountStore::setPassword(Account &account, const QString &password) {
+Account &AccountStore::create(const QString &nick, const QString &password) {
+  return create(nick, hashPassword(password));
+}
+
+Account &AccountStore::create(const QString &nick, const PasswordHash &password) {
+  auto a = std::make_unique<Account>();
+  a->nick = nick;
+  setPassword(*a, password);
+  return add(std::move(a));
+}
+
+QByteArray AccountStore::deriveKey(const QString &password, const QByteArray &salt, int iterations) {
+  const QByteArray secret = password.toUtf8();
+  QByteArray key(kKeyLength, Qt::Uninitialized);
+  const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                                   reinterpret_cast<const unsigned char *>(salt.constData()),
+                                   int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                                   reinterpret_cast<unsigned char *>(key.data()));
+  return ok == 1 ? key : QByteArray();
+}
+
+PasswordHash AccountStore::hashPassword(const QString &password) {
   QByteArray salt(16, Qt::Uninitialized);
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-  account.salt = salt;
-  account.iterations = kIterations;
-  account.hash = derive(password, salt, kIterations);
+  return {salt, deriveKey(password, salt, kIterations), kIterations};
+}
+
+void AccountStore::setPassword(Account &account, const QString &password) {
+  setPassword(account, hashPassword(password));
+}
+
+void AccountStore::setPassword(Account &account, const PasswordHash &password) {
+  account.salt = password.salt;
+  account.hash = password.hash;
+  account.iterations = password.iterations;
 }
 
 bool AccountStore::verify(const Account &account, const QString &password) {
-  if (account.hash.isEmpty() || account.iterations <= 0) return false;
-  const QByteArray got = derive(password, account.salt, account.iterations);
-  if (got.size() != account.hash.size()) return false;
-  unsigned char diff = 0;
-  for (qsizetype i = 0; i < got.size(); ++i) diff |= static_cast<unsigned char>(got[i] ^ account.hash[i]);
-  return diff == 0;
+  return verifyHash({account.salt, account.hash, account.iterations}, password);
+}
+
+// The worker hands its answer to the store's own object on the server's
+// thread, and only there is the context looked at: it may be gone by then.
+void AccountStore::verifyLater(const Account &account, const QString &password, QObject *context,
+                               std::function<void(bool)> done) {
+  m_hashing.start([stored = PasswordHash{account.salt, account.hash, account.iterations}, password,
+                   results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
+    yieldToTheLoop();
+    const bool ok = verifyHash(stored, password);
+    QMetaObject::invokeMethod(
+        results,
+        [context, done, ok] {
+          if (context) done(ok);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void AccountStore::hashLater(const QString &password, QObject *context,
+                             std::function<void(const PasswordHash &)> done) {
+  m_hashing.start(
+      [password, results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
+        yieldToTheLoop();
+        const PasswordHash hash = hashPassword(password);
+        QMetaObject::invokeMethod(
+            results,
+            [context, done, hash] {
+              if (context) done(hash);
+            },
+            Qt::QueuedConnection);
+      });
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,11 +37,21 @@ struct Account {
   QList<MailItem> mail;
 };
 
-// The members of the stand-in, kept in one JSON file in the data folder.
-// Passwords are stored only as a salted PBKDF2 hash.
+// A stored password: a salted PBKDF2-HMAC-SHA256 key.
+struct PasswordHash {
+  QByteArray salt;
+  QByteArray hash;
+  int iterations = 0;
+};
+
+// The members of the stand-in, kept in one JSON file in the data folder,
+// readable by its owner only. Passwords are stored only as a salted PBKDF2
+// hash, and hashing runs on worker threads so the server keeps relaying
+// while members log in.
 class AccountStore {
  public:
   explicit AccountStore(QString filePath);
+  ~AccountStore();
 
   // Reads the file; a missing file is created with the demo accounts.
   bool load(QString *error = nullptr);
@@ -47,9 +61,21 @@ class AccountStore {
   Account *find(const QString &nick);
   const std::vector<std::unique_ptr<Account>> &all() const { return m_accounts; }
   Account &create(const QString &nick, const QString &password);
+  Account &create(const QString &nick, const PasswordHash &password);
 
   static void setPassword(Account &account, const QString &password);
+  static void setPassword(Account &account, const PasswordHash &password);
   static bool verify(const Account &account, const QString &password);
+  static PasswordHash hashPassword(const QString &password);
+  // The derivation itself: the same key for the same input whichever
+  // library computes it, so stored accounts keep verifying.
+  static QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations);
+
+  // The same work on a worker thread; `done` runs on `context`'s thread,
+  // and not at all once `context` is gone.
+  void verifyLater(const Account &account, const QString &password, QObject *context,
+                   std::function<void(bool)> done);
+  void hashLater(const QString &password, QObject *context, std::function<void(const PasswordHash &)> done);
 
   struct Demo {
     const char *nick;
@@ -60,8 +86,16 @@ class AccountStore {
   static const QList<Demo> &demoAccounts();
 
   QString filePath() const { return m_path; }
+  // How often the file was written, to check that changes share writes.
+  int writes() const { return m_writes; }
 
  private:
+  Account &add(std::unique_ptr<Account> account);
+
   QString m_path;
   std::vector<std::unique_ptr<Account>> m_accounts;
+  QHash<QString, Account *> m_byNick;  // the nick case-folded; letter case is all a nick can change
+  std::unique_ptr<QObject> m_results;  // where workers deliver, on the server's thread
+  QThreadPool m_hashing;
+  int m_writes = 0;
 };

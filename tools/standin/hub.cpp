@@ -2,11 +2,25 @@
 
 #include <QTextStream>
 
+namespace {
+// Long enough for a burst of changes to share one write, short enough that
+// a new member barely waits for the answer.
+constexpr int kSaveDelayMs = 100;
+}  // namespace
+
+Hub::Hub(AccountStore &accounts) : m_accounts(accounts) {
+  m_saveTimer.setSingleShot(true);
+  QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { flushAccounts(); });
+}
+
+void Hub::remove(StandinClient *client) {
+  m_clients.removeAll(client);
+  const auto it = m_online.find(client->nick.toCaseFolded());
+  if (it != m_online.end() && *it == client) m_online.erase(it);
+}
+
 StandinClient *Hub::online(const QString &nick) const {
-  for (StandinClient *c : m_clients)
-    if (c->stage == StandinClient::Stage::SignedOn && c->nick.compare(nick, Qt::CaseInsensitive) == 0)
-      return c;
-  return nullptr;
+  return m_online.value(nick.toCaseFolded());
 }
 
 QList<StandinClient *> Hub::signedOn() const {
@@ -16,10 +30,33 @@ QList<StandinClient *> Hub::signedOn() const {
   return list;
 }
 
-void Hub::saveAccounts() {
+void Hub::setSignedOn(StandinClient &client) {
+  client.stage = StandinClient::Stage::SignedOn;
+  m_online.insert(client.nick.toCaseFolded(), &client);
+}
+
+void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
+  client.stage = stage;
+  const auto it = m_online.find(client.nick.toCaseFolded());
+  if (it != m_online.end() && *it == &client) m_online.erase(it);
+}
+
+void Hub::saveAccounts(std::function<void()> then) {
+  m_saveWanted = true;
+  if (then) m_afterSave.push_back(std::move(then));
+  if (!m_saveTimer.isActive()) m_saveTimer.start(kSaveDelayMs);
+}
+
+void Hub::flushAccounts() {
+  m_saveTimer.stop();
+  if (!m_saveWanted) return;
+  m_saveWanted = false;
   QString error;
   if (!m_accounts.save(&error))
     QTextStream(stderr) << "tavemo-standin: cannot write " << m_accounts.filePath() << ": " << error << '\n';
+  // An answer may save again; that waits for the next round.
+  const std::vector<std::function<void()>> after = std::exchange(m_afterSave, {});
+  for (const auto &f : after) f();
 }
 
 void Hub::attention(StandinClient &client, const QString &text) const {

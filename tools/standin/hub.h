@@ -4,28 +4,41 @@
 #include "roomregistry.h"
 #include "standinclient.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 // What every part of the server shares: the accounts, the rooms and the
 // connections, with the look-ups and presence records they all need.
 class Hub {
  public:
-  explicit Hub(AccountStore &accounts) : m_accounts(accounts) {}
+  explicit Hub(AccountStore &accounts);
 
   AccountStore &accounts() { return m_accounts; }
   RoomRegistry &rooms() { return m_rooms; }
 
   void add(StandinClient *client) { m_clients.append(client); }
-  void remove(StandinClient *client) { m_clients.removeAll(client); }
+  void remove(StandinClient *client);
   const QList<StandinClient *> &clients() const { return m_clients; }
 
   // The signed-on connection of a member, or null.
   StandinClient *online(const QString &nick) const;
   QList<StandinClient *> signedOn() const;
+  // Moves a client to or from the signed-on stage.
+  void setSignedOn(StandinClient &client);
+  void setSignedOff(StandinClient &client, StandinClient::Stage stage);
 
-  // Writes the accounts file; a failure is reported on standard error.
-  void saveAccounts();
+  // Writes the accounts file soon, once for every change made meanwhile, so
+  // a crowd registering costs a few writes instead of one per member.
+  // `then` runs once the change is on disk. A failure is reported on
+  // standard error.
+  void saveAccounts(std::function<void()> then = {});
+  // Writes now what is waiting.
+  void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
 
   // One BuddyStatus record of `subject` for a watcher who files it in `group`.
@@ -42,4 +55,8 @@ class Hub {
   AccountStore &m_accounts;
   RoomRegistry m_rooms;
   QList<StandinClient *> m_clients;
+  QHash<QString, StandinClient *> m_online;  // by case-folded nick
+  QTimer m_saveTimer;
+  std::vector<std::function<void()>> m_afterSave;
+  bool m_saveWanted = false;
 };

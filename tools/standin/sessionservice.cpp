@@ -1,6 +1,7 @@
 #include "sessionservice.h"
 
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -60,20 +61,30 @@ void SessionService::login(StandinClient &c, const QString &payload) {
                .arg(shown));
     return;
   }
-  if (!AccountStore::verify(*account, password)) {
-    m_hub.attention(c, QStringLiteral("Login refused: wrong password for %1.").arg(account->nick));
+  // The hash is worked out by a worker; this member's later frames wait.
+  c.pause();
+  m_hub.accounts().verifyLater(*account, password, &c, [this, &c, account](bool ok) {
+    c.resume();
+    loggedIn(c, *account, ok);
+  });
+}
+
+void SessionService::loggedIn(StandinClient &c, const Account &account, bool passwordOk) {
+  if (c.stage != StandinClient::Stage::Greeting) return;
+  if (!passwordOk) {
+    m_hub.attention(c, QStringLiteral("Login refused: wrong password for %1.").arg(account.nick));
     c.closeAfterSending();
     return;
   }
   const QList<StandinClient *> clients = m_hub.clients();  // closing may change the list
   for (StandinClient *other : clients) {
     if (other == &c || other->stage == StandinClient::Stage::Greeting) continue;
-    if (other->nick.compare(account->nick, Qt::CaseInsensitive) != 0) continue;
+    if (other->nick.compare(account.nick, Qt::CaseInsensitive) != 0) continue;
     m_hub.attention(*other, QStringLiteral("You have been logged in from another place."));
     m_hooks.signOff(*other);
     other->closeAfterSending();
   }
-  c.nick = account->nick;
+  c.nick = account.nick;
   c.stage = StandinClient::Stage::LoggedIn;
   c.send(msg::out::SessionNickConfirmed, c.nick);
   c.send(msg::out::SessionAdBanner, kAdBanner);
@@ -83,7 +94,7 @@ void SessionService::adAck(StandinClient &c) {
   if (c.stage != StandinClient::Stage::LoggedIn) return;
   const Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
-  c.stage = StandinClient::Stage::SignedOn;
+  m_hub.setSignedOn(c);
   c.missedPongs = 0;
   QStringList rights;
   for (bool r : account->rights) rights.append(msg::flag(r));
@@ -135,7 +146,21 @@ void SessionService::registerAccount(StandinClient &c, const QString &payload) {
     c.send(msg::out::RegisterFailed, problem);
     return;
   }
-  Account &a = m_hub.accounts().create(nick, f[1]);
+  c.pause();
+  m_hub.accounts().hashLater(f[1], &c, [this, &c, f](const PasswordHash &password) {
+    c.resume();
+    registered(c, f, password);
+  });
+}
+
+void SessionService::registered(StandinClient &c, const QList<QString> &f, const PasswordHash &password) {
+  const QString &nick = f[0];
+  // Someone may have taken the nick while the hash was worked out.
+  if (m_hub.accounts().find(nick)) {
+    c.send(msg::out::RegisterFailed, QStringLiteral("The nickname %1 is already taken.").arg(nick));
+    return;
+  }
+  Account &a = m_hub.accounts().create(nick, password);
   a.email = f[2];
   a.lineSpeed = f[3];
   a.firstName = f[4];
@@ -146,10 +171,14 @@ void SessionService::registerAccount(StandinClient &c, const QString &payload) {
   a.referralType = f[9];
   a.referral = f[10];
   a.location = f[11];
-  m_hub.saveAccounts();
-  c.send(msg::out::RegisterSucceeded,
-         QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
-             .arg(nick, f[1]));
+  // "Your account is ready" once it is on disk.
+  m_hub.saveAccounts([client = QPointer<StandinClient>(&c), nick, secret = f[1]] {
+    if (client)
+      client->send(
+          msg::out::RegisterSucceeded,
+          QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
+              .arg(nick, secret));
+  });
 }
 
 void SessionService::formatNick(StandinClient &c, const QString &payload) {
@@ -168,18 +197,34 @@ void SessionService::formatNick(StandinClient &c, const QString &payload) {
 void SessionService::changePassword(StandinClient &c, const QString &payload) {
   Account *account = m_hub.accounts().find(c.nick);
   const QList<QString> f = msg::split(payload, ';', 2);
-  if (!account || f.size() < 2 || !AccountStore::verify(*account, f[0])) {
-    m_hub.attention(c, QStringLiteral("The password was not changed: the old password is not correct."));
+  if (!account || f.size() < 2) {
+    passwordNotChanged(c);
     return;
   }
-  if (f[1].size() < 5 || f[1].size() > 16) {
-    m_hub.attention(c, QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
-    return;
-  }
-  AccountStore::setPassword(*account, f[1]);
-  m_hub.saveAccounts();
-  c.send(msg::out::AccountStoredPassword, f[1]);
-  c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
+  c.pause();
+  m_hub.accounts().verifyLater(*account, f[0], &c, [this, &c, account, f](bool ok) {
+    if (!ok) {
+      c.resume();
+      passwordNotChanged(c);
+      return;
+    }
+    if (f[1].size() < 5 || f[1].size() > 16) {
+      c.resume();
+      m_hub.attention(c, QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
+      return;
+    }
+    m_hub.accounts().hashLater(f[1], &c, [this, &c, account, f](const PasswordHash &password) {
+      c.resume();
+      AccountStore::setPassword(*account, password);
+      m_hub.saveAccounts();
+      c.send(msg::out::AccountStoredPassword, f[1]);
+      c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
+    });
+  });
+}
+
+void SessionService::passwordNotChanged(StandinClient &c) {
+  m_hub.attention(c, QStringLiteral("The password was not changed: the old password is not correct."));
 }
 
 void SessionService::getDetails(StandinClient &c) {

@@ -25,10 +25,13 @@ class SessionService {
   void hello(StandinClient &c, const QString &payload);
   void signUpHello(StandinClient &c, const QString &payload);
   void login(StandinClient &c, const QString &payload);
+  void loggedIn(StandinClient &c, const Account &account, bool passwordOk);
   void adAck(StandinClient &c);
   void registerAccount(StandinClient &c, const QString &payload);
+  void registered(StandinClient &c, const QList<QString> &fields, const PasswordHash &password);
   void formatNick(StandinClient &c, const QString &payload);
   void changePassword(StandinClient &c, const QString &payload);
+  void passwordNotChanged(StandinClient &c);
   void getDetails(StandinClient &c);
   void updateDetails(StandinClient &c, const QString &payload);
 

@@ -5,9 +5,13 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent)
     : QObject(parent), m_socket(socket), m_id(id), m_log(log) {
   socket->setParent(this);
+  // Relayed lines go out as they are written, not held back for more.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket, &QTcpSocket::readyRead, this, &StandinClient::onReadyRead);
   connect(socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
   connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -51,10 +55,23 @@ bool StandinClient::connected() const {
 
 void StandinClient::onReadyRead() {
   if (!m_socket) return;
-  m_splitter.append(m_socket->readAll());
-  ServerPacket packet;
-  while (!m_closing) {
-    const FrameSplitter::Status status = m_splitter.next(packet);
+  if (const qint64 n = m_socket->bytesAvailable(); n > 0)
+    m_splitter.commit(std::max<qint64>(0, m_socket->read(m_splitter.appendSpace(n), n)));
+  takeFrames();
+}
+
+void StandinClient::resume() {
+  if (m_paused > 0 && --m_paused == 0) {
+    // Later, from the event loop: the caller is usually a handler still
+    // at work on this client.
+    QMetaObject::invokeMethod(this, &StandinClient::takeFrames, Qt::QueuedConnection);
+  }
+}
+
+void StandinClient::takeFrames() {
+  FrameSplitter::Frame frame;
+  while (!m_closing && !m_paused) {
+    const FrameSplitter::Status status = m_splitter.next(frame);
     if (status == FrameSplitter::Status::NeedMore) return;
     if (status == FrameSplitter::Status::Damaged) {
       // No way back into step with a damaged stream: this connection ends,
@@ -63,8 +80,10 @@ void StandinClient::onReadyRead() {
       closeAfterSending();
       return;
     }
-    if (m_log) m_log->record(m_id, msg::Direction::FromClient, packet.type, packet.subtype, packet.payload);
-    Q_EMIT packetReceived(this, packet);
+    if (m_log)
+      m_log->record(m_id, msg::Direction::FromClient, frame.type(), frame.subtype(),
+                    frame.payload().toByteArray());
+    Q_EMIT packetReceived(this, frame.type(), frame.subtype(), frame.payload());
   }
 }
 

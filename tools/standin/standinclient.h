@@ -30,6 +30,10 @@ class StandinClient : public QObject {
   void send(msg::Id id, const QString &payload);
   // Sends what is queued, then closes.
   void closeAfterSending();
+  // Stops handing out frames until resume(), for a member whose previous
+  // frame waits for a worker: its frames keep their order. Pauses nest.
+  void pause() { ++m_paused; }
+  void resume();
   // The peer's IPv4 address as one number, most significant byte first.
   quint32 peerAddress() const;
   bool connected() const;
@@ -42,17 +46,20 @@ class StandinClient : public QObject {
   int missedPongs = 0;
 
  Q_SIGNALS:
-  void packetReceived(StandinClient *client, const ServerPacket &packet);
+  // The payload is valid during the call only.
+  void packetReceived(StandinClient *client, int type, int subtype, QByteArrayView payload);
   void closed(StandinClient *client);
 
  private:
   void onReadyRead();
+  void takeFrames();
   void onDisconnected();
 
   QPointer<QTcpSocket> m_socket;
   int m_id;
   FrameLog *m_log;
   FrameSplitter m_splitter;
+  int m_paused = 0;
   bool m_closing = false;
   bool m_reported = false;
 };

@@ -43,6 +43,8 @@ void StandinServer::setFrameLog(FrameLog::Sink sink) {
 bool StandinServer::start(QString *error) {
   QDir().mkpath(m_config.dataDir);
   if (!m_accounts.load(error)) return false;
+  m_listener.setListenBacklogSize(kListenBacklog);
+  m_listener.setMaxPendingConnections(kListenBacklog);
   if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
     if (error) *error = m_listener.errorString();
     return false;
@@ -54,6 +56,7 @@ bool StandinServer::start(QString *error) {
 void StandinServer::stop() {
   m_pingTimer.stop();
   m_listener.close();
+  m_hub.flushAccounts();
   const QList<StandinClient *> clients = m_hub.clients();
   for (StandinClient *c : clients) {
     c->disconnect(this);
@@ -72,9 +75,9 @@ void StandinServer::onNewConnection() {
   }
 }
 
-void StandinServer::onPacket(StandinClient *client, const ServerPacket &packet) {
+void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload) {
   // Unknown pairs, and member messages before sign-on, are dropped.
-  m_router.route(*client, packet.type, packet.subtype, cp1252::toText(packet.payload));
+  m_router.route(*client, type, subtype, cp1252::toText(payload));
 }
 
 void StandinServer::onClosed(StandinClient *client) {
@@ -86,7 +89,7 @@ void StandinServer::onClosed(StandinClient *client) {
 
 void StandinServer::signOff(StandinClient &client) {
   const bool wasOn = client.stage == StandinClient::Stage::SignedOn;
-  client.stage = StandinClient::Stage::Greeting;
+  m_hub.setSignedOff(client, StandinClient::Stage::Greeting);
   if (!wasOn) return;
   m_rooms.leaveAll(client);
   m_tables.leaveAll(client);

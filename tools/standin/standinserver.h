@@ -46,10 +46,12 @@ class StandinServer : public QObject {
 
   // A signed-on member misses this many pings in a row before the link ends.
   static constexpr int kMaxMissedPongs = 5;
+  // Connections waiting to be accepted: a crowd arriving at once all gets in.
+  static constexpr int kListenBacklog = 4096;
 
  private:
   void onNewConnection();
-  void onPacket(StandinClient *client, const ServerPacket &packet);
+  void onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload);
   void onClosed(StandinClient *client);
   void signOff(StandinClient &client);
   void pingAll();

@@ -1,0 +1,123 @@
+#include "rawclient.h"
+
+#include "foundation/cp1252.h"
+#include "standinserver.h"
+#include "support/testhelpers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace msg;
+
+namespace {
+
+class Crowd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<StandinServer>(StandinConfig{0, 60000, dir.path()});
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+  }
+
+  static QByteArray frame(Id id, const QString &payload) {
+    return *BuildServerPacket(cp1252::toWire(payload), id.type, id.subtype);
+  }
+
+  static QString registration(const QString &nick) {
+    return QStringList{nick, "good-pass",    "x@example.org", "T1",      "First", "Last",
+                       "",   "01\\02\\1990", "Male",          "Website", "",      "Texas - Austin"}
+        .join(kField);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<StandinServer> server;
+};
+
+// The password is checked away from the server's loop; what the member sent
+// after the login still comes in order once the answer is there.
+TEST_F(Crowd, FramesSentBehindALoginWaitForItsAnswer) {
+  struct Case {
+    const char *login;
+    bool signsOn;
+  };
+  const Case cases[] = {{"Alice:alice-pass", true}, {"Alice:wrong-pass", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.login);
+    RawClient member(server->port());
+    member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, c.login) +
+                     frame(in::SessionAdAck, "OK") + frame(in::RoomJoin, "Lobby"));
+    if (c.signsOn) {
+      EXPECT_TRUE(member.next(out::SessionSignedOn));
+      EXPECT_EQ(member.next(out::RoomJoined), "Lobby");
+    } else {
+      EXPECT_TRUE(member.next(out::NoticeAttention));
+      EXPECT_TRUE(member.waitClosed());
+      EXPECT_TRUE(member.unread(out::SessionSignedOn).isEmpty());
+      EXPECT_TRUE(member.unread(out::RoomJoined).isEmpty());
+    }
+  }
+}
+
+TEST_F(Crowd, RegistrationsArrivingTogetherShareFileWrites) {
+  constexpr int kMembers = 20;
+  const int writesBefore = server->accounts().writes();
+  std::vector<std::unique_ptr<RawClient>> members;
+  for (int i = 0; i < kMembers; ++i) members.push_back(std::make_unique<RawClient>(server->port()));
+  // Two of them want the same nick at once: one gets it.
+  for (int i = 0; i < kMembers; ++i) {
+    members[i]->send(in::SessionSignUpHello, "6.1.0");
+    members[i]->send(in::RegisterSubmit, registration(QStringLiteral("Crowd%1").arg(i == 1 ? 0 : i)));
+  }
+  int succeeded = 0, refused = 0;
+  for (int i = 0; i < kMembers; ++i) {
+    if (i == 0 || i == 1) {
+      ASSERT_TRUE(waitUntil([&] {
+        return !members[i]->unread(out::RegisterSucceeded).isEmpty() ||
+               !members[i]->unread(out::RegisterFailed).isEmpty();
+      }));
+      (members[i]->unread(out::RegisterSucceeded).isEmpty() ? refused : succeeded) += 1;
+      continue;
+    }
+    const auto answer = members[i]->next(out::RegisterSucceeded);
+    ASSERT_TRUE(answer) << i;
+    ++succeeded;
+    // The answer comes once the account is on disk.
+    QFile file(dir.filePath("accounts.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(QStringLiteral("\"Crowd%1\"").arg(i).toLatin1())) << i;
+  }
+  EXPECT_EQ(succeeded, kMembers - 1);
+  EXPECT_EQ(refused, 1);
+  EXPECT_LT(server->accounts().writes() - writesBefore, kMembers / 2) << "about one write per member";
+
+  // Nothing waiting is lost when the server stops.
+  RawClient late(server->port());
+  late.send(in::SessionSignUpHello, "6.1.0");
+  late.send(in::RegisterSubmit, registration("Latecomer"));
+  ASSERT_TRUE(waitUntil([&] { return server->accounts().find("Latecomer") != nullptr; }));
+  server->stop();
+  QFile file(dir.filePath("accounts.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\"Latecomer\""));
+}
+
+TEST_F(Crowd, MemberLeavingWhileItsPasswordIsCheckedHarmsNoOne) {
+  for (int i = 0; i < 10; ++i) {
+    auto gone = std::make_unique<RawClient>(server->port());
+    gone->sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Bob:bob-pass") +
+                    frame(in::SessionAdAck, "OK"));
+  }
+  RawClient alice(server->port());
+  ASSERT_TRUE(alice.signOn("Alice", "alice-pass"));
+  RawClient bob(server->port());
+  ASSERT_TRUE(bob.signOn("Bob", "bob-pass"));
+  bob.send(in::PmSend, "Alice:still here");
+  EXPECT_EQ(alice.next(out::PmText), "Bob:still here");
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// tavemo-standin-load: starts the stand-in on a fresh data folder and loads
+// it the way a busy evening would, printing what members would notice.
+//
+//  1. registers every member it needs, many at once;
+//  2. signs on a burst of members all at once (default 1,000) and counts
+//     how many make it;
+//  3. has a room of chatting members (default 100) and, while they chat,
+//     signs on another burst (default 200): the time from a line's sending
+//     to its arrival at each member is the relay latency, printed as
+//     percentiles before and during the burst.
+
+#include "connection/outrooms.h"
+#include "foundation/cp1252.h"
+#include "loadmember.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kRoom = QStringLiteral("LoadRoom");
+
+// A command-line tool: waiting here is the whole point, so the loop runs
+// until the condition holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+void raiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+QString nickOf(int i) {
+  return QStringLiteral("load%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString passwordOf(int i) {
+  return QStringLiteral("pass-%1").arg(i);
+}
+
+using Members = std::vector<std::unique_ptr<LoadMember>>;
+
+struct Tally {
+  int done = 0, refused = 0, lost = 0, pending = 0;
+  std::vector<qint64> ms;  // time to done, per member
+  qint64 slowestConnect = 0;
+  QString firstWhy;
+};
+
+Tally tally(const Members &members) {
+  Tally t;
+  for (const auto &m : members) {
+    t.slowestConnect = std::max(t.slowestConnect, m->connectMs());
+    switch (m->outcome()) {
+      case LoadMember::Outcome::Done:
+        ++t.done;
+        t.ms.push_back(m->elapsedMs());
+        break;
+      case LoadMember::Outcome::Refused:
+        ++t.refused;
+        break;
+      case LoadMember::Outcome::Lost:
+        ++t.lost;
+        break;
+      case LoadMember::Outcome::Pending:
+        ++t.pending;
+        break;
+    }
+    if (m->outcome() != LoadMember::Outcome::Done && t.firstWhy.isEmpty()) t.firstWhy = m->why();
+  }
+  std::sort(t.ms.begin(), t.ms.end());
+  return t;
+}
+
+double percentile(const std::vector<qint64> &sorted, double p) {
+  if (sorted.empty()) return 0;
+  const std::size_t i = std::min(sorted.size() - 1, std::size_t(p / 100.0 * double(sorted.size())));
+  return double(sorted[i]);
+}
+
+void printTally(const char *what, const Tally &t, qint64 wallMs) {
+  std::printf(
+      "%-31s %5d ok %4d refused %4d lost %4d unanswered  in %6lld ms  (each: median %5.0f ms, "
+      "max %5.0f ms; slowest accept %lld ms)\n",
+      what, t.done, t.refused, t.lost, t.pending, static_cast<long long>(wallMs), percentile(t.ms, 50),
+      t.ms.empty() ? 0.0 : double(t.ms.back()), static_cast<long long>(t.slowestConnect));
+  if (!t.firstWhy.isEmpty()) std::printf("%-34s first failure: %s\n", "", qPrintable(t.firstWhy));
+}
+
+// Starts `count` members from `first` at once with `step` and waits for all.
+Tally runAtOnce(const char *what, quint16 port, int first, int count, int timeoutMs,
+                const std::function<void(LoadMember &)> &step, Members *keep = nullptr) {
+  Members members;
+  for (int i = first; i < first + count; ++i)
+    members.push_back(std::make_unique<LoadMember>(nickOf(i), passwordOf(i), port));
+  QElapsedTimer wall;
+  wall.start();
+  for (auto &m : members) step(*m);
+  waitUntil(
+      [&] {
+        return std::none_of(members.begin(), members.end(),
+                            [](const auto &m) { return m->outcome() == LoadMember::Outcome::Pending; });
+      },
+      timeoutMs);
+  const Tally t = tally(members);
+  if (what) printTally(what, t, wall.elapsed());
+  if (keep)
+    *keep = std::move(members);
+  else
+    for (auto &m : members) m->close();
+  return t;
+}
+
+struct Latencies {
+  std::vector<qint64> before, during, after;
+};
+
+double sortedPercentile(std::vector<qint64> v, double p) {
+  std::sort(v.begin(), v.end());
+  return percentile(v, p);
+}
+
+void printLatencies(const char *what, std::vector<qint64> v) {
+  std::sort(v.begin(), v.end());
+  std::printf("  relay %-8s %8zu lines   p50 %6.1f ms   p99 %6.1f ms   max %6.1f ms\n", what, v.size(),
+              percentile(v, 50), percentile(v, 99), v.empty() ? 0.0 : double(v.back()));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  raiseOpenFileLimit();
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Loads a fresh tavemo-standin and prints what members notice."));
+  parser.addHelpOption();
+  const QCommandLineOption standinOption(
+      QStringLiteral("standin"), QStringLiteral("The stand-in program."), QStringLiteral("path"),
+      QDir(QCoreApplication::applicationDirPath()).filePath("tavemo-standin"));
+  const QCommandLineOption burstOption(QStringLiteral("burst"), QStringLiteral("Members signing on at once."),
+                                       QStringLiteral("n"), QStringLiteral("1000"));
+  const QCommandLineOption chattersOption(QStringLiteral("chatters"),
+                                          QStringLiteral("Members chatting in a room."), QStringLiteral("n"),
+                                          QStringLiteral("100"));
+  const QCommandLineOption loginsOption(QStringLiteral("logins"),
+                                        QStringLiteral("Members signing on while the room chats."),
+                                        QStringLiteral("n"), QStringLiteral("200"));
+  const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Lines per second per chatter."),
+                                      QStringLiteral("n"), QStringLiteral("2"));
+  parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption});
+  parser.process(app);
+  const int burst = parser.value(burstOption).toInt();
+  const int chatters = parser.value(chattersOption).toInt();
+  const int logins = parser.value(loginsOption).toInt();
+  const double rate = std::max(0.1, parser.value(rateOption).toDouble());
+
+  QTemporaryDir data;
+  QProcess standin;
+  standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  standin.start(parser.value(standinOption),
+                {"--port", "0", "--ping-interval", "3600", "--data", data.path()});
+  quint16 port = 0;
+  QByteArray said;
+  waitUntil(
+      [&] {
+        said += standin.readAllStandardOutput();
+        const auto m =
+            QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(said));
+        if (m.hasMatch()) port = m.captured(1).toUShort();
+        return port != 0 || standin.state() == QProcess::NotRunning;
+      },
+      10000);
+  if (!port) {
+    std::fprintf(stderr, "tavemo-standin-load: the stand-in did not start: %s\n", said.constData());
+    return 1;
+  }
+  std::printf(
+      "stand-in %s on port %u; %d at once, %d chatting at %.1f lines/s each, %d signing on meanwhile\n\n",
+      qPrintable(parser.value(standinOption)), port, burst, chatters, rate, logins);
+
+  // 1. Accounts: the burst members, the chatters and the late arrivals.
+  const int total = burst + chatters + logins;
+  {
+    QElapsedTimer wall;
+    wall.start();
+    int done = 0;
+    // In waves, as sign-ups come in on a busy day.
+    constexpr int kWave = 100;
+    for (int first = 0; first < total; first += kWave) {
+      const Tally t = runAtOnce(nullptr, port, first, std::min(kWave, total - first), 120000,
+                                [](LoadMember &m) { m.registerAccount(); });
+      done += t.done;
+    }
+    std::printf("%-34s %5d of %d in %lld ms, %d at a time\n\n", "registered", done, total,
+                static_cast<long long>(wall.elapsed()), kWave);
+  }
+
+  // 2. Everyone at once.
+  runAtOnce("signed on at once", port, 0, burst, 120000, [](LoadMember &m) { m.signOn(); });
+
+  // 3. A chatting room, then a burst of sign-ons while it chats.
+  Members room;
+  const Tally joined = runAtOnce(
+      "chatters in the room", port, burst, chatters, 60000, [](LoadMember &m) { m.joinRoom(kRoom); }, &room);
+  if (joined.done == 0) return 1;
+  QElapsedTimer clock;
+  clock.start();
+  enum class Phase { Before, During, After };
+  Phase phase = Phase::Before;
+  Latencies lat;
+  for (auto &m : room) {
+    m->onFrame = [&](int type, int subtype, QByteArrayView payload) {
+      if (type != 2 || subtype != 7) return;
+      // "room:nick:<sent-at-ms> text"
+      const qsizetype a = payload.indexOf(':');
+      const qsizetype b = a < 0 ? -1 : payload.sliced(a + 1).indexOf(':');
+      if (b < 0) return;
+      const QByteArrayView rest = payload.sliced(a + 1 + b + 1);
+      const qsizetype blank = rest.indexOf(' ');
+      bool ok = false;
+      const qint64 sent = rest.first(blank < 0 ? rest.size() : blank).toByteArray().toLongLong(&ok);
+      if (!ok) return;
+      const qint64 ms = clock.elapsed() - sent;
+      (phase == Phase::Before ? lat.before : phase == Phase::During ? lat.during : lat.after).push_back(ms);
+    };
+  }
+  // How late this program's own timer fires: the share of the latency that
+  // is the measuring, not the server.
+  Latencies ownLag;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  constexpr int kTickMs = 5;
+  qint64 lastTick = clock.elapsed();
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    const qint64 late = std::max<qint64>(0, now - lastTick - kTickMs);
+    lastTick = now;
+    (phase == Phase::Before   ? ownLag.before
+     : phase == Phase::During ? ownLag.during
+                              : ownLag.after)
+        .push_back(late);
+  });
+  tick.start(kTickMs);
+  // Each chatter speaks at its own steady pace, spread over the period.
+  std::vector<std::unique_ptr<QTimer>> talk;
+  const int periodMs = std::max(1, int(1000.0 / rate));
+  for (std::size_t i = 0; i < room.size(); ++i) {
+    LoadMember *m = room[i].get();
+    if (m->outcome() != LoadMember::Outcome::Done) continue;
+    auto timer = std::make_unique<QTimer>();
+    // Coarse timers would be lined up to fire together: a clump, not a pace.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, [m, &clock] {
+      m->send(
+          out::RoomSay(kRoom, QString::number(clock.elapsed()) + QStringLiteral(" hello from ") + m->nick()));
+    });
+    QTimer::singleShot(int(i * periodMs / room.size()), Qt::PreciseTimer, timer.get(),
+                       [t = timer.get(), periodMs] { t->start(periodMs); });
+    talk.push_back(std::move(timer));
+  }
+  waitUntil([] { return false; }, 3000);
+  phase = Phase::During;
+  runAtOnce("signed on while the room chats", port, burst + chatters, logins, 120000,
+            [](LoadMember &m) { m.signOn(); });
+  phase = Phase::After;
+  waitUntil([] { return false; }, 2000);
+  talk.clear();
+  std::printf("\n");
+  printLatencies("before", lat.before);
+  printLatencies("during", lat.during);
+  printLatencies("after", lat.after);
+  std::printf("  (this program's own timer lateness, p99: before %.0f ms, during %.0f ms, after %.0f ms)\n",
+              sortedPercentile(ownLag.before, 99), sortedPercentile(ownLag.during, 99),
+              sortedPercentile(ownLag.after, 99));
+  for (auto &m : room) m->close();
+  standin.terminate();
+  standin.waitForFinished(5000);
+  return 0;
+}
