@@ -13,12 +13,16 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char byteFor(char16_t c) {
+std::optional<char> encode(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {
     if (kHigh[i] == c) return static_cast<char>(0x80 + i);
   }
-  return '?';
+  return std::nullopt;
+}
+
+char byteFor(char16_t c) {
+  return encode(c).value_or('?');
 }
 
 }  // namespace
@@ -42,6 +46,16 @@ QByteArray toWire(QStringView text) {
     out.append(byteFor(text[i].unicode()));
   }
   return out;
+}
+
+std::optional<char32_t> firstUnsendable(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      return QChar::surrogateToUcs4(c, text[i + 1]);
+    if (!encode(c.unicode())) return c.unicode();
+  }
+  return std::nullopt;
 }
 
 }  // namespace cp1252

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // Wire text is one byte per character in the Windows-1252 code page. These
 // two functions are the only place where bytes become text and back.
 namespace cp1252 {
@@ -14,7 +16,12 @@ namespace cp1252 {
 // value, as the Windows conversion does.
 QString toText(QByteArrayView bytes);
 
-// A character without a single-byte form becomes "?".
+// A character without a single-byte form becomes "?". Text a member typed
+// is checked with firstUnsendable() first, so it never reaches this.
 QByteArray toWire(QStringView text);
+
+// The first character of `text` that has no single-byte form (a surrogate
+// pair as one code point), or none when all of it can go on the wire.
+std::optional<char32_t> firstUnsendable(QStringView text);
 
 }  // namespace cp1252

@@ -34,3 +34,19 @@ TEST(Cp1252, CharactersWithoutAByteBecomeOneQuestionMark) {
   // An emoji is two UTF-16 units but one character.
   EXPECT_EQ(cp1252::toWire(QString::fromUtf8("a\U0001F600b")), "a?b");
 }
+
+TEST(Cp1252, FirstUnsendableNamesTheWholeCharacter) {
+  const struct {
+    QString text;
+    std::optional<char32_t> bad;
+  } cases[] = {
+      {QStringLiteral("plain ascii"), std::nullopt},
+      {QStringLiteral("Zo\u00eb M\u00fcller \u20ac \u2122"), std::nullopt},  // Latin-1 and the 0x80 row
+      {QStringLiteral("J\u00fcrgen\u65e5\u672c"), U'\u65e5'},
+      {QStringLiteral("a\u0100b"), U'\u0100'},                           // just past Latin-1
+      {QString::fromUcs4(U"x\U0001F600y"), U'\U0001F600'},               // a surrogate pair, whole
+      {QStringLiteral("\u0081"), std::nullopt},                          // undefined byte, kept as C1
+      {QString(), std::nullopt},
+  };
+  for (const auto &c : cases) EXPECT_EQ(cp1252::firstUnsendable(c.text), c.bad) << c.text.toStdString();
+}

@@ -1,5 +1,7 @@
 #include "foundation/windows/notices.h"
 
+#include "foundation/cp1252.h"
+
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons, QWidget *parent) {
   auto *box = new QMessageBox(icon, title, text, buttons, parent);
@@ -12,6 +14,20 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
 void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then) {
   QObject::connect(box, &QMessageBox::finished, receiver,
                    [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
+}
+
+QString UnsendableText(const QString &field, char32_t character) {
+  return QStringLiteral("The %1 cannot contain the character \u201C%2\u201D: only Western European "
+                        "letters and symbols can be sent. Please remove it and try again.")
+      .arg(field, QString::fromUcs4(&character, 1));
+}
+
+bool CheckWireText(const QString &field, const QString &text, QWidget *parent) {
+  const auto bad = cp1252::firstUnsendable(text);
+  if (!bad) return true;
+  OpenBox(QMessageBox::Warning, QStringLiteral("Character not allowed"), UnsendableText(field, *bad),
+          QMessageBox::Ok, parent);
+  return false;
 }
 
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent) {

@@ -16,5 +16,11 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
 // is gone by then.
 void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
 
+// Text bound for the wire or a list file: when it holds a character the
+// wire cannot carry, a box names the field and the character and the answer
+// is false; nothing may then be sent or saved.
+bool CheckWireText(const QString &field, const QString &text, QWidget *parent = nullptr);
+QString UnsendableText(const QString &field, char32_t character);
+
 // A box titled "Success!" with the text, an OK button and no icon.
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent = nullptr);
