@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr qsizetype kShortestProxyReply = 11;
+// "HTTP/" tells a proxy reply from the server's frames.
+constexpr qsizetype kReplyMark = 5;
+// A status line that has not ended by then is no reply of a proxy.
+constexpr qsizetype kLongestStatusLine = 4096;
 
 // A host text from the settings goes into the request line: nothing in it
 // may end the line or add a header.
@@ -124,13 +127,18 @@ bool ServerConnection::handleProxyReply() {
     m_splitter.discard(buf.size());
     return false;
   }
-  if (buf.size() < kShortestProxyReply) return false;
-  if (buf.first(5).toByteArray().toLower() != "http/") {
+  if (buf.size() < kReplyMark) return false;
+  if (buf.first(kReplyMark).toByteArray().toLower() != "http/") {
     // Not a proxy reply: read it as frames.
     m_tunnelPending = false;
     return true;
   }
-  if (buf.sliced(9, 3) == "200") {
+  // The status code is read from the whole status line, however the
+  // reply arrives.
+  const qsizetype lineEnd = buf.indexOf('\n');
+  if (lineEnd < 0 && buf.size() < kLongestStatusLine) return false;
+  const QByteArrayView statusLine = buf.first(lineEnd < 0 ? buf.size() : lineEnd);
+  if (statusLine.size() >= 12 && statusLine.sliced(9, 3) == "200") {
     qsizetype end = buf.indexOf("\r\n\r\n");
     qsizetype endLength = 4;
     const qsizetype bare = buf.indexOf("\n\n");
