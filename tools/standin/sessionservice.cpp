@@ -37,14 +37,14 @@ void SessionService::install(Router &router) {
 }
 
 void SessionService::hello(StandinClient &c, const QString &payload) {
-  c.version = payload.left(20);
+  c.version = Hub::relayable(payload.left(20));
   if (c.stage == StandinClient::Stage::Greeting)
     c.send(msg::out::SessionLoginPrompt, QStringLiteral("Please log in."));
 }
 
 void SessionService::signUpHello(StandinClient &c, const QString &payload) {
   // The registration form is open on the other side: no login prompt.
-  c.version = payload.left(20);
+  c.version = Hub::relayable(payload.left(20));
 }
 
 void SessionService::login(StandinClient &c, const QString &payload) {
@@ -54,6 +54,11 @@ void SessionService::login(StandinClient &c, const QString &payload) {
   const QString password = f.value(1);
   Account *account = m_hub.accounts().find(nick);
   if (!account) {
+    // Only a nick that could be registered is offered for sign-up.
+    if (const QString problem = nickProblem(nick); !problem.isEmpty()) {
+      m_hub.attention(c, QStringLiteral("Login refused: ") + problem);
+      return;
+    }
     QString shown = nick;
     shown.remove(';');
     c.send(msg::out::RegisterNickUnknown,
@@ -100,7 +105,8 @@ void SessionService::adAck(StandinClient &c) {
   for (bool r : account->rights) rights.append(msg::flag(r));
   c.send(msg::out::SessionSignedOn, rights.join(';'));
   c.send(msg::out::FloodLimitUpdate, QString::number(kFloodLimit));
-  c.send(msg::out::SessionOnlineCount, QString::number(m_hub.signedOn().size()));
+  c.onlineCountShown = m_hub.signedOn().size();
+  c.send(msg::out::SessionOnlineCount, QString::number(c.onlineCountShown));
   c.send(msg::out::AccountScore, QString::number(account->score));
   QString profile = account->profile;
   c.send(msg::out::ProfileOwnText, profile.replace(QStringLiteral("\r\n"), QStringLiteral("\r")));

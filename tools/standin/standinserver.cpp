@@ -3,6 +3,7 @@
 #include "foundation/cp1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 
 StandinServer::StandinServer(StandinConfig config, QObject *parent)
@@ -41,8 +42,12 @@ void StandinServer::setFrameLog(FrameLog::Sink sink) {
 }
 
 bool StandinServer::start(QString *error) {
+  // Password hashes and addresses: for the owner's eyes only, whoever made
+  // the folder or the file first.
   QDir().mkpath(m_config.dataDir);
+  QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (!m_accounts.load(error)) return false;
+  QFile::setPermissions(m_accounts.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_listener.setListenBacklogSize(kListenBacklog);
   m_listener.setMaxPendingConnections(kListenBacklog);
   if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
