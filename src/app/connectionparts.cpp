@@ -103,6 +103,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (l->showSettings) l->showSettings();
   });
   QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  login->setTrayPresent([main] { return main->tray().trayAvailable(); });
 
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);

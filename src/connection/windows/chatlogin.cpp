@@ -527,11 +527,14 @@ void ChatLogin::closeEvent(QCloseEvent *event) {
 
 void ChatLogin::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    QTimer::singleShot(0, this, [this] {
-      hide();
-      setWindowState(windowState() & ~Qt::WindowMinimized);
-      Q_EMIT trayImageRequested(1);
-    });
-  }
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  if (m_trayPresent && !m_trayPresent()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!isMinimized()) return;
+    // The state first, then out of sight: a state change of a hidden window
+    // maps it again behind Qt's back, an unpainted frame on the screen.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    Q_EMIT trayImageRequested(1);
+  });
 }

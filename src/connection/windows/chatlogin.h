@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class ChatNewUser;
@@ -85,6 +86,10 @@ class ChatLogin : public QWidget, public Skinnable {
   ChatNewUser *newUserDialog() const;
   // The question or password prompt on show, while there is one.
   QWidget *pendingPrompt() const;
+  // Whether a tray icon can bring the window back: minimising hides it only
+  // then, otherwise it stays minimised on the task bar. Without this the
+  // window counts on a tray.
+  void setTrayPresent(std::function<bool()> present) { m_trayPresent = std::move(present); }
 
  Q_SIGNALS:
   // ConnectToServer for this purpose.
@@ -136,6 +141,7 @@ class ChatLogin : public QWidget, public Skinnable {
   loginbutton::State m_button = loginbutton::State::Login;
   int m_linkState = 0;
   QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
+  std::function<bool()> m_trayPresent;
 
   QTreeWidget *m_list = nullptr;
   QPushButton *m_login = nullptr;
