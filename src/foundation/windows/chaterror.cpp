@@ -2,7 +2,9 @@
 
 #include "foundation/errorlog.h"
 #include "foundation/twips.h"
+#include "foundation/windows/formpos.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,6 +36,12 @@ ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(lo
   layout->addLayout(bottom);
 
   connect(m_close, &QPushButton::clicked, this, &ChatError::closeLog);
+  RestoreFormPos(this, false);
+}
+
+void ChatError::closeEvent(QCloseEvent *event) {
+  SaveFormPos(this);
+  QWidget::closeEvent(event);
 }
 
 ChatErrorPresenter::ChatErrorPresenter(ErrorLog *log, QObject *parent) : QObject(parent), m_log(log) {

@@ -23,6 +23,10 @@ class ChatError : public QWidget, public Skinnable {
   // The steps after an entry was added: show or focus, heading, text, caret.
   void showEntry(const QString &title);
 
+ protected:
+  // The close box unloads the window: its placement is stored.
+  void closeEvent(QCloseEvent *event) override;
+
  private:
   void closeLog();
 
