@@ -479,7 +479,7 @@ void ChatLogin::removeSelected() {
 
 void ChatLogin::showNewUser(const QString &name) {
   if (!m_newUser) {
-    m_newUser = new ChatNewUser(&m_accounts, this);
+    m_newUser = new ChatNewUser(&m_accounts, m_settings, this);
     Q_EMIT windowCreated(m_newUser);
     connect(m_newUser, &ChatNewUser::accountAdded, this, [this](int row) {
       selectRow(row);
