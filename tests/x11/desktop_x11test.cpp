@@ -9,13 +9,17 @@
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 #include "foundation/windows/chaterror.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/downloadformat.h"
 #include "foundation/windows/formpos.h"
 #include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "x11/xdesktop.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -156,4 +160,40 @@ TEST_F(Desktop, WindowsReopenWhereTheyWereLeft) {
       EXPECT_EQ(xdesktop::frameOnScreen(window.get()).topLeft(), corner) << "reopened elsewhere";
     }
   }
+}
+
+// The installer download at its default size, framed by the window manager:
+// every row shows whole with the widest values a download writes, and the
+// frame's title with the longest state.
+TEST_F(Desktop, TheInstallerDownloadShowsEveryRowWhole) {
+  ChatDownloader window;
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return managed(&window); }, 10000));
+  const QString bytes = FormatBytes(100LL * 1024 * 1024 * 1024);
+  const QString time = ConvertTime(999 * 3600 + 59 * 60 + 59);
+  const struct {
+    const char *caption;
+    const char *value;
+    QString text;
+  } rows[] = {{"Label2", "lblSize", bytes},
+              {"Label3", "lblRecieve", bytes},
+              {"Label4", "lblSpeed", SpeedText(99999.99)},
+              {"Label6", "lblElapsed", time},
+              {"Label5", "lblRemaining", time}};
+  for (const auto &row : rows) window.findChild<QLabel *>(QLatin1String(row.value))->setText(row.text);
+  auto *frame = window.findChild<QGroupBox *>(QStringLiteral("Frame1"));
+  ASSERT_NE(frame, nullptr);
+  frame->setTitle(QStringLiteral("File Download Status: Connection Pending"));
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  for (const auto &row : rows) {
+    for (const char *name : {row.caption, row.value}) {
+      auto *label = window.findChild<QLabel *>(QLatin1String(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+      EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+      const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(window.rect().contains(inWindow)) << name;
+    }
+  }
+  EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(frame->title()) + 20);
 }
