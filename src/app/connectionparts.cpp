@@ -92,6 +92,9 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     login->ResetLoginButton();
     login->EnableLoginControls();
   });
+  QObject::connect(&connection, &ServerConnection::loginRefused, login, [this, login] {
+    if (m_session) login->PasswordRefused(m_session->MyNick);
+  });
   QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
                    &ChatLogin::restartReconnect);
   QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,

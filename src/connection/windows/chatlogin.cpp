@@ -302,6 +302,13 @@ void ChatLogin::startLogin() {
     ResetLoginButton();
     return;
   }
+  if (m_refused.contains(account->name.toLower())) {
+    askPassword(account->name, m_accounts.passwordFromKeyring(row)
+                                   ? QStringLiteral("The server refused the saved password. The one typed here "
+                                                    "replaces it once the login succeeds.\n")
+                                   : QStringLiteral("The server refused the password.\n"));
+    return;
+  }
   if (account->password.isEmpty()) {
     if (m_accounts.passwordPending(row)) {
       // The keyring has not answered yet: the attempt waits for it.
@@ -337,11 +344,11 @@ void ChatLogin::passwordLookupDone(const QString &name) {
   askPassword(account->name);
 }
 
-void ChatLogin::askPassword(const QString &name) {
+void ChatLogin::askPassword(const QString &name, const QString &why) {
   if (m_passwordPrompt) return;
   auto *prompt = new QInputDialog(this);
   prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
-  prompt->setLabelText(QStringLiteral("Password for ") + name + QLatin1Char(':'));
+  prompt->setLabelText(why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
   prompt->setTextEchoMode(QLineEdit::Password);
   prompt->setAttribute(Qt::WA_DeleteOnClose);
   for (QLabel *label : prompt->findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
@@ -354,8 +361,11 @@ void ChatLogin::askPassword(const QString &name) {
   connect(prompt, &QInputDialog::finished, this, [this, prompt, name](int result) {
     const QString typed = prompt->textValue();
     if (result != QDialog::Accepted || typed.isEmpty()) return;
+    // Two different passwords must never go out as one.
+    if (!CheckWireText(QStringLiteral("password"), typed, this)) return;
     const int row = m_accounts.find(name);
     if (row < 0 || m_button != loginbutton::State::Login) return;
+    m_refused.remove(name.toLower());
     m_accounts.update(row, m_accounts.rows().at(row).name, typed);
     selectRow(row);
     proceedLogin();
@@ -505,6 +515,10 @@ ChatNewUser *ChatLogin::newUserDialog() const {
 QWidget *ChatLogin::pendingPrompt() const {
   if (m_question) return m_question;
   return m_passwordPrompt;
+}
+
+void ChatLogin::PasswordRefused(const QString &name) {
+  if (m_accounts.find(name) >= 0) m_refused.insert(name.toLower());
 }
 
 void ChatLogin::UpdateStoredPassword(const QString &value) {

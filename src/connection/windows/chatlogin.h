@@ -7,6 +7,7 @@
 #include "foundation/windows/skinnable.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +68,9 @@ class ChatLogin : public QWidget, public Skinnable {
   void restartReconnect();
 
   void UpdateStoredPassword(const QString &value);
+  // The server refused this account's password: the next login asks for it
+  // (once for a saved one, offering to replace it) instead of sending it again.
+  void PasswordRefused(const QString &name);
   void StoreRegisteredAccount(const QString &nick, const QString &password);
 
   SavedAccountList &accounts() { return m_accounts; }
@@ -118,7 +122,7 @@ class ChatLogin : public QWidget, public Skinnable {
   void askSignUp();
   void startLogin();
   void proceedLogin();
-  void askPassword(const QString &name);
+  void askPassword(const QString &name, const QString &why = {});
   void cancelAttempt();
   void stopCountdownByPress();
   void autoLoginStep();
@@ -141,6 +145,7 @@ class ChatLogin : public QWidget, public Skinnable {
   loginbutton::State m_button = loginbutton::State::Login;
   int m_linkState = 0;
   QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
+  QSet<QString> m_refused;      // lower-cased names whose password the server refused
   std::function<bool()> m_trayPresent;
 
   QTreeWidget *m_list = nullptr;
