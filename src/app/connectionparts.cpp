@@ -5,6 +5,7 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
+#include "foundation/session.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
