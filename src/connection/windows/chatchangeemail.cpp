@@ -1,5 +1,6 @@
 #include "connection/windows/chatchangeemail.h"
 
+#include "foundation/windows/notices.h"
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
@@ -88,6 +89,11 @@ void ChatChangeEmail::DoSkin() {
 }
 
 void ChatChangeEmail::change() {
+  if (!CheckWireTexts({{QStringLiteral("e-mail address"), m_email->text()},
+                       {QStringLiteral("real name"), m_name->text()},
+                       {QStringLiteral("home page"), m_website->text()}},
+                      this))
+    return;
   const OutMessage m = out::AccountUpdateDetails(m_email->text(), m_name->text(), m_website->text());
   if (m_sender) m_sender->SendPacket(m);
 }

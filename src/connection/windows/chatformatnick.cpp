@@ -1,5 +1,6 @@
 #include "connection/windows/chatformatnick.h"
 
+#include "foundation/windows/notices.h"
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
@@ -78,6 +79,7 @@ void ChatFormatNick::DoSkin() {
 
 void ChatFormatNick::format() {
   const QString spelling = m_nick->text();
+  if (!CheckWireText(QStringLiteral("nickname"), spelling, this)) return;
   const OutMessage m = out::AccountFormatNick(spelling);
   if (m_sender) m_sender->SendPacket(m);
   if (m_session) m_session->MyNick = spelling;

@@ -98,6 +98,10 @@ void ChatNewUser::nameChanged(const QString &text) {
 
 void ChatNewUser::storeClicked() {
   if (!m_accounts || !m_store->isEnabled()) return;
+  if (!CheckWireTexts({{QStringLiteral("user name"), m_name->text()},
+                       {QStringLiteral("password"), m_password->text()}},
+                      this))
+    return;
   const QString cleaned = newaccount::CleanName(m_name->text());
   if (!newaccount::storeEnabled(cleaned)) {
     // Too little is left of the name to be an account.
