@@ -277,3 +277,11 @@ TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
 }
 
 }  // namespace
+
+// The run command points a client at the stand-in's web pages through the
+// seed helper: the client then reads that web host for help, news and ads.
+TEST(SeedHelper, PointsTheClientAtTheWebPages) {
+  TempHome home;
+  ASSERT_EQ(seed({"--host", "127.0.0.1", "--port", "5678", "--webhost", "127.0.0.1:8765"}), 0);
+  EXPECT_EQ(ChatSettings::webHost(), QStringLiteral("127.0.0.1:8765"));
+}

@@ -60,7 +60,11 @@ int main(int argc, char **argv) {
                                       QStringLiteral("folder"), QStringLiteral("standin-data"));
   const QCommandLineOption logOption(QStringLiteral("log"),
                                      QStringLiteral("Print every frame in and out (passwords hidden)."));
-  parser.addOptions({portOption, pingOption, dataOption, logOption});
+  const QCommandLineOption webOption(
+      QStringLiteral("web-port"),
+      QStringLiteral("Also serve the help, news and ads pages over HTTP on this port (0: any free port)."),
+      QStringLiteral("port"));
+  parser.addOptions({portOption, pingOption, dataOption, logOption, webOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -79,6 +83,14 @@ int main(int argc, char **argv) {
   }
   config.pingIntervalMs = qMax(1, qRound(seconds * 1000));
   config.dataDir = parser.value(dataOption);
+  if (parser.isSet(webOption)) {
+    const uint web = parser.value(webOption).toUInt(&ok);
+    if (!ok || web > 65535) {
+      err << "tavemo-standin: bad web port " << parser.value(webOption) << '\n';
+      return 2;
+    }
+    config.webPort = static_cast<int>(web);
+  }
 
   if (!quitOnSignals(app)) {
     err << "tavemo-standin: cannot watch for signals\n";
@@ -101,6 +113,8 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "tavemo-standin listening on 127.0.0.1:" << server.port() << " (data: " << config.dataDir << ")"
         << Qt::endl;
+    if (server.webPort())
+      out << "tavemo-standin web pages on 127.0.0.1:" << server.webPort() << Qt::endl;
   }
   const int code = app.exec();
   server.stop();

@@ -14,7 +14,7 @@ const QString kAdBanner = QStringLiteral(
 }  // namespace
 
 SessionService::SessionService(Hub &hub, QString motdPath, Hooks hooks)
-    : m_hub(hub), m_motdPath(std::move(motdPath)), m_hooks(std::move(hooks)) {}
+    : m_hub(hub), m_motdPath(std::move(motdPath)), m_hooks(std::move(hooks)), m_adBanner(kAdBanner) {}
 
 void SessionService::install(Router &router) {
   using A = Router::Access;
@@ -92,7 +92,7 @@ void SessionService::loggedIn(StandinClient &c, const Account &account, bool pas
   c.nick = account.nick;
   c.stage = StandinClient::Stage::LoggedIn;
   c.send(msg::out::SessionNickConfirmed, c.nick);
-  c.send(msg::out::SessionAdBanner, kAdBanner);
+  c.send(msg::out::SessionAdBanner, m_adBanner);
 }
 
 void SessionService::adAck(StandinClient &c) {

@@ -54,6 +54,11 @@ bool StandinServer::start(QString *error) {
     if (error) *error = m_listener.errorString();
     return false;
   }
+  if (m_config.webPort >= 0) {
+    m_web = std::make_unique<WebPages>();
+    if (!m_web->listen(static_cast<quint16>(m_config.webPort), error)) return false;
+    m_session.setAdBanner(m_web->address(QStringLiteral("/ads/")));
+  }
   m_pingTimer.start(qMax(1, m_config.pingIntervalMs));
   return true;
 }
