@@ -8,6 +8,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
+#include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
 
 #include <QMessageBox>
@@ -118,6 +119,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   main->ClearBuddyList();
   m_p.windows->accounts()->hideRegister();
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
+  if (ChatBuddy *editor = m_p.windows->loadedBuddyEditor()) editor->close();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   const bool mainVisible = main->isVisible();
@@ -135,7 +137,7 @@ void ConnectionLife::OnPingTimeout() {
   // window steps.
   ChatMain *main = m_p.windows->main();
   ChatLogin *login = m_p.windows->login();
-  main->ClearBuddyList();
+  main->ClearBuddyList(BuddyModel::Clear::Reset);
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);

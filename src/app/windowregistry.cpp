@@ -10,6 +10,8 @@
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/webpagewindow.h"
 
@@ -155,6 +157,18 @@ AccountWindows *WindowRegistry::accounts() {
   return m_accounts.get();
 }
 
+ChatBuddy *WindowRegistry::buddyEditor() {
+  return single(m_buddyEditor, [this] {
+    auto *editor = new ChatBuddy(&main()->buddies(), m_services.session, m_services.settings);
+    editor->setSender(m_services.sender);
+    return editor;
+  });
+}
+
+ChatBuddy *WindowRegistry::loadedBuddyEditor() const {
+  return m_buddyEditor;
+}
+
 // --- what the main window reaches ---
 
 QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
@@ -173,12 +187,13 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? accounts()->createFormatNick() : accounts()->formatNickWindow();
     case ToolWindow::AccountDetails:
       return accounts()->detailsWindow();
+    case ToolWindow::BuddyEditor:
+      return create ? buddyEditor() : m_buddyEditor.data();
     case ToolWindow::MemberSearch:
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
     case ToolWindow::Console:
     case ToolWindow::EditProfile:
-    case ToolWindow::BuddyEditor:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
     case ToolWindow::Mail:
@@ -195,4 +210,8 @@ QWidget *WindowRegistry::visibleRegistration() {
 
 QWidget *WindowRegistry::loginWindow() {
   return login();
+}
+
+ChatBuddylistTooltip *WindowRegistry::buddyTooltip() {
+  return single(m_buddyTooltip, [this] { return new ChatBuddylistTooltip(m_services.settings); });
 }

@@ -10,6 +10,8 @@
 
 class AccountWindows;
 class ChatAbout;
+class ChatBuddy;
+class ChatBuddylistTooltip;
 class ChatConfig;
 class ChatError;
 class ChatErrorPresenter;
@@ -75,11 +77,15 @@ class WindowRegistry : public QObject, public PeerWindows {
   ChatAbout *about();
   // The password, details and nick-case dialogs and the sign-up form.
   AccountWindows *accounts();
+  // The buddy editor; it shows the main window's buddy list.
+  ChatBuddy *buddyEditor();
+  ChatBuddy *loadedBuddyEditor() const;
 
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
   QWidget *loginWindow() override;
+  ChatBuddylistTooltip *buddyTooltip() override;
 
   // A window made by another window joins the theme, the transparency and
   // the exit steps.
@@ -104,6 +110,8 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatNews> m_news;
   QPointer<ChatHelp> m_help;
   QPointer<ChatAbout> m_about;
+  QPointer<ChatBuddy> m_buddyEditor;
+  QPointer<ChatBuddylistTooltip> m_buddyTooltip;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

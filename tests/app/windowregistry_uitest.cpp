@@ -14,6 +14,7 @@
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/safebrowser.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "support/pageserver.h"
@@ -67,8 +68,14 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
   // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::BuddyEditor, ToolWindow::NewAway})
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::NewAway})
     EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
+  // The buddy editor is found only once made, and then always the same one.
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, false), nullptr);
+  ChatBuddy *editor = windows.buddyEditor();
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, false), editor);
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, true), editor);
+  EXPECT_EQ(windows.loadedBuddyEditor(), editor);
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {

@@ -263,6 +263,27 @@ TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
   auto b = bob();
   EXPECT_EQ(carol->next(out::BuddyStatusChanged), "+;Friends.Bob;False;False;False;6.1.0;");
   EXPECT_EQ(server->accounts().find("carol")->buddies, QStringList({"Work.Alice", "Friends.Bob"}));
+
+  // Entries the list cannot hold are left out; a nick stays in its first group.
+  const QString longName(41, 'x');
+  carol->send(in::BuddySaveList, "Work.Alice:Friends.alice:Friends.Bob:" + longName + ".Dan:Work." + longName +
+                                     ":Work.Tab\tbed:Work.Ed" + QChar(1) + ":Work.Fay:");
+  EXPECT_EQ(carol->next(out::BuddyRoster), "Work.Alice:Friends.Bob:Work.Fay:");
+}
+
+// A member's version and away text reach the watchers without anything that
+// would cut or shift the fields of the record.
+TEST_F(Standin, PresenceRecordsCarryNoSeparatorsFromAMember) {
+  auto a = alice();
+  RawClient b(server->port());
+  b.send(in::SessionHello, QStringLiteral("6;1:0\r\n"));
+  ASSERT_TRUE(b.next(out::SessionLoginPrompt));
+  b.send(in::SessionLogin, "Bob:bob-pass");
+  ASSERT_TRUE(b.next(out::SessionAdBanner));
+  b.send(in::SessionAdAck, "OK");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "+;Buddies.Bob;False;False;False;610;");
+  b.send(in::SessionCommand, QStringLiteral("/away gone; back at 3:30\r\nreally"));
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "u;Buddies.Bob;True;False;False;610;gone; back at 330really");
 }
 
 TEST_F(Standin, MailRoundTrip) {

@@ -153,6 +153,9 @@ void ChatMain::toggleToolWindow(const QString &itemName) {
   }
   mark->setChecked(true);
   if (itemName == QLatin1String("findchat")) m_toolbar->setButtonValue(3, 1);
+  // The menu items open the editor with its first group expanded.
+  if (t->kind == ToolWindow::BuddyEditor)
+    m_buddies.editList([](BuddyList &list) { return list.setExpanded(buddy::defaultGroup(), true); });
 }
 
 void ChatMain::onShowAds() {
