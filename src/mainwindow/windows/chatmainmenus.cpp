@@ -66,7 +66,8 @@ const QString kAwayText = QStringLiteral("I'm away from the computer right now, 
 void ChatMain::connectMenus() {
   for (const Toggle &t : kToggles) {
     QAction *action = item(QLatin1String(t.item));
-    action->setCheckable(true);
+    // An item that marks another item's check mark has none of its own.
+    action->setCheckable(qstrcmp(t.item, t.mark) == 0);
     connect(action, &QAction::triggered, this,
             [this, name = QString::fromLatin1(t.item)] { toggleToolWindow(name); });
   }
