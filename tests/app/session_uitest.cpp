@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
@@ -107,11 +108,24 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(
       p.startup.windows()->loadedServerNotice()->noticeText().contains(QStringLiteral("Welcome")));
 
+  // The buddy list arrives; the member opens the editor.
+  server.send(2, 12, latin("work.bob:"));
+  server.send(2, 13, latin("+;work.bob;False;False;False;1;:"));
+  ASSERT_TRUE(waitUntil([&] { return p.main()->buddyItem(QStringLiteral("bob")) != nullptr; }));
+  p.main()->item(QStringLiteral("editbuddys"))->trigger();
+  ASSERT_NE(p.startup.windows()->loadedBuddyEditor(), nullptr);
+  EXPECT_TRUE(p.startup.windows()->loadedBuddyEditor()->isVisible());
+
   // The server goes away: logged off, the login window back, and the
   // automatic relogin brings the member back as the same account.
   server.closeClient();
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn && p.login()->isVisible(); }));
   EXPECT_FALSE(p.main()->isVisible());
+  // The buddy tree is emptied and the editor closed; the list stays.
+  EXPECT_EQ(p.main()->buddyTree()->topLevelItemCount(), 0);
+  EXPECT_FALSE(p.startup.windows()->loadedBuddyEditor()->isVisible());
+  EXPECT_FALSE(p.main()->item(QStringLiteral("editbuddys"))->isChecked());
+  EXPECT_TRUE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
@@ -157,9 +171,15 @@ TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
   ASSERT_TRUE(p.passwordsIn());
   p.login()->loginButton()->click();
   p.logIn(server, "Alice", "alice-pass");
+  server.send(2, 12, latin("work.bob:"));
+  ASSERT_TRUE(waitUntil([&] { return p.main()->buddies().IsBuddy(QStringLiteral("bob")); }));
   // No pings: five watchdog ticks end the connection.
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
   EXPECT_TRUE(p.session().AutoReconnectFlag);
+  // Both buddy trees are reset: the main one to its one root.
+  ASSERT_EQ(p.main()->buddyTree()->topLevelItemCount(), 1);
+  EXPECT_EQ(p.main()->buddyTree()->topLevelItem(0)->text(0), QStringLiteral("Buddies (0)"));
+  EXPECT_FALSE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
   EXPECT_TRUE(p.main()->isVisible());
