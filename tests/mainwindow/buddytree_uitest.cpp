@@ -14,6 +14,7 @@
 #include "support/testhelpers.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -410,6 +411,18 @@ TEST_F(BuddyTree, TheTooltipFollowsThePointerOverBuddies) {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(label, &onLabel);
   EXPECT_FALSE(peers.tooltip.isVisible()) << "the pointer on the tooltip itself";
+
+  // Leaving the tree onto another part of the window hides it; leaving the
+  // window altogether does not.
+  auto leave = [&](const QPoint &cursor) {
+    moveOver(overAnn);
+    QCursor::setPos(cursor);
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(tree->viewport(), &left);
+    return peers.tooltip.isVisible();
+  };
+  EXPECT_FALSE(leave(main->frameGeometry().bottomLeft() + QPoint(5, -5)));
+  EXPECT_TRUE(leave(main->frameGeometry().topRight() + QPoint(100, 0)));
 
   // The theme: chat background and body text.
   settings.colors.ChatBackColor = 0x00112233;

@@ -232,6 +232,9 @@ bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseMove) onTreeMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
       onTreeRightUp();
+    // Onto another part of the window, whose buttons and panes may take the
+    // moves themselves; leaving the window altogether keeps the tooltip.
+    if (event->type() == QEvent::Leave && frameGeometry().contains(QCursor::pos())) hideBuddyTooltip();
     return QMainWindow::eventFilter(watched, event);
   }
   if (event->type() == QEvent::MouseMove && watched->isWidgetType()) hideBuddyTooltip();
