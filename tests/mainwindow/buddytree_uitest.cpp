@@ -424,6 +424,13 @@ TEST_F(BuddyTree, TheTooltipFollowsThePointerOverBuddies) {
   EXPECT_FALSE(leave(main->frameGeometry().bottomLeft() + QPoint(5, -5)));
   EXPECT_TRUE(leave(main->frameGeometry().topRight() + QPoint(100, 0)));
 
+  // Nor does a tooltip stay for a buddy the refresh removed.
+  moveOver(overAnn);
+  server(13, "-;work.ann;False;False;False;1;");
+  EXPECT_TRUE(peers.tooltip.isVisible());
+  main->buddies().Refresh();
+  EXPECT_FALSE(peers.tooltip.isVisible());
+
   // The theme: chat background and body text.
   settings.colors.ChatBackColor = 0x00112233;
   settings.colors.BodyTextColor = 0x00445566;

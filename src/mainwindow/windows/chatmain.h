@@ -238,6 +238,7 @@ class ChatMain : public QMainWindow, public Skinnable {
   BuddyModel m_buddies;
   buddypictures::Set m_pictures;
   QHash<int, QTreeWidgetItem *> m_items;  // by model id
+  int m_tipBuddy = 0;                      // whose tooltip was shown last
   QTimer m_buddyRefresh;                   // Timer4
   QPointer<QInputDialog> m_prompt;
   QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;

@@ -44,6 +44,7 @@ void ChatMain::buildBuddyTree() {
   connect(&m_buddies, &BuddyModel::liveCleared, this, [this] {
     m_tree->clear();
     m_items.clear();
+    hideBuddyTooltip();
   });
   connect(&m_buddies, &BuddyModel::groupAdded, this, &ChatMain::onGroupAdded);
   connect(&m_buddies, &BuddyModel::groupChanged, this, &ChatMain::onGroupChanged);
@@ -164,6 +165,8 @@ void ChatMain::onBuddyChanged(int id) {
 
 void ChatMain::onBuddyRemoved(int id) {
   delete m_items.take(id);
+  // No tooltip stays for a buddy who is gone.
+  if (id == m_tipBuddy) hideBuddyTooltip();
 }
 
 void ChatMain::onPresenceNotice(const QString &nick, bool online) {
@@ -234,6 +237,7 @@ void ChatMain::onTreeMouseMove(const QPoint &pos) {
   }
   if (!m_buddyTooltip && m_peers) m_buddyTooltip = m_peers->buddyTooltip();
   if (!m_buddyTooltip) return;
+  m_tipBuddy = b->id;
   const QPoint inTree = m_tree->viewport()->mapTo(m_tree, pos);
   m_buddyTooltip->ShowTip(b->tooltip, frameGeometry().topLeft() + inTree +
                                           QPoint(twips::toPixels(kTipRight), twips::toPixels(kTipDown)));
