@@ -28,8 +28,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -160,7 +160,8 @@ struct Member {
         const BuddyModel::Buddy *buddy = main->buddies().findBuddy(text);
         buddies << text + QLatin1Char('#') + QString::number(buddy ? buddy->picture : 0);
       }
-      groups << t->topLevelItem(g)->text(0) + QLatin1Char('[') + buddies.join(QLatin1Char(',')) + QLatin1Char(']');
+      groups << t->topLevelItem(g)->text(0) + QLatin1Char('[') + buddies.join(QLatin1Char(',')) +
+                    QLatin1Char(']');
     }
     return groups.join(QLatin1Char(' '));
   }
@@ -306,7 +307,8 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   auto *aliceToolbar = alice.main->findChild<MainToolbar *>();
   aliceToolbar->button(4)->click();
   ASSERT_TRUE(waitUntil([&] { return alice.session.IsAway; }));
-  EXPECT_EQ(alice.session.AwayText, QStringLiteral("I'm away from the computer right now, be back in a little bit.."));
+  EXPECT_EQ(alice.session.AwayText,
+            QStringLiteral("I'm away from the computer right now, be back in a little bit.."));
   EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("away"));
   EXPECT_EQ(alice.main->item(QStringLiteral("newaway"))->text(), QStringLiteral("Set Yourself &Back.."));
   EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#3]")) << carol.tree().toStdString();

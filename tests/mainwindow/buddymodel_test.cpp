@@ -1,5 +1,5 @@
-#include "connection/outrooms.h"
 #include "mainwindow/buddymodel.h"
+#include "connection/outrooms.h"
 
 #include <QSignalSpy>
 
@@ -42,7 +42,8 @@ QString liveText(const BuddyModel &m) {
   for (const auto &g : m.groups()) {
     QStringList buddies;
     for (const auto &b : g->children)
-      buddies << QStringLiteral("%1#%2/%3").arg(b->text).arg(b->picture).arg(QLatin1String(tintName(b->tint)));
+      buddies
+          << QStringLiteral("%1#%2/%3").arg(b->text).arg(b->picture).arg(QLatin1String(tintName(b->tint)));
     groups << g->caption + QLatin1Char('[') + buddies.join(QLatin1Char(',')) + QLatin1Char(']');
   }
   return groups.join(QLatin1Char(' '));
@@ -74,7 +75,8 @@ TEST(BuddyModel, RosterBuildsTheListAndTheGroupsTheLiveTreeLacks) {
       {"Friends.a.b::", "Buddies[] Friends[a.b]", "Friends(0/1)[]"},
       // A nick may be a group's name too; neither pushes the other out.
       {"Friends.Friends:Friends.ann:", "Buddies[] Friends[Friends,ann]", "Friends(0/2)[]"},
-      {"ann.x:Buddies.ann:work.bob:", "Buddies[ann] ann[x] work[bob]", "ann(0/1)[] Buddies(0/1)[] work(0/1)[]"},
+      {"ann.x:Buddies.ann:work.bob:", "Buddies[ann] ann[x] work[bob]",
+       "ann(0/1)[] Buddies(0/1)[] work(0/1)[]"},
   };
   for (const auto &c : cases) {
     BuddyModel m;
@@ -101,13 +103,22 @@ TEST(BuddyModel, PresenceRecordsMoveTheLiveTree) {
     const char *live;
     const char *notices;
   } cases[] = {
-      {"live online", {"+;Buddies.ann;False;False;False;1.0;"}, "Buddies (1/2)[ann#1/Online] work(0/1)[]", "+ann"},
-      {"batch of one", {"+;Buddies.ann;False;False;False;1.0;:"}, "Buddies (1/2)[ann#1/Body] work(0/1)[]", ""},
+      {"live online",
+       {"+;Buddies.ann;False;False;False;1.0;"},
+       "Buddies (1/2)[ann#1/Online] work(0/1)[]",
+       "+ann"},
+      {"batch of one",
+       {"+;Buddies.ann;False;False;False;1.0;:"},
+       "Buddies (1/2)[ann#1/Body] work(0/1)[]",
+       ""},
       {"batch of two",
        {"+;Buddies.ann;False;True;False;1;:+;work.cy;True;True;False;1;away:"},
        "Buddies (1/2)[ann#2/Body] work (1/1)[cy#4/Away]",
        ""},
-      {"live while away", {"+;Buddies.bob;True;False;False;1;lunch"}, "Buddies (1/2)[bob#3/Away] work(0/1)[]", "+bob"},
+      {"live while away",
+       {"+;Buddies.bob;True;False;False;1;lunch"},
+       "Buddies (1/2)[bob#3/Away] work(0/1)[]",
+       "+bob"},
       {"offline unknown", {"-;Buddies.ann;False;False;False;1;"}, "Buddies(0/2)[] work(0/1)[]", ""},
       {"offline kept until the refresh",
        {"+;Buddies.ann;False;False;False;1;", "-;Buddies.ann;False;False;False;1;"},
@@ -122,24 +133,40 @@ TEST(BuddyModel, PresenceRecordsMoveTheLiveTree) {
        {"+;Buddies.ann;False;False;False;1;:", "u;Buddies.ANN;True;True;False;2;brb"},
        "Buddies (1/2)[ANN#4/Black] work(0/1)[]",
        ""},
-      {"update idle", {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;True;1;"},
-       "Buddies (1/2)[ann#1/Away] work(0/1)[]", ""},
-      {"idle in lower case is not idle", {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;true;1;"},
-       "Buddies (1/2)[ann#1/Black] work(0/1)[]", ""},
+      {"update idle",
+       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;True;1;"},
+       "Buddies (1/2)[ann#1/Away] work(0/1)[]",
+       ""},
+      {"idle in lower case is not idle",
+       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;true;1;"},
+       "Buddies (1/2)[ann#1/Black] work(0/1)[]",
+       ""},
       {"update unknown", {"u;Buddies.zed;True;False;True;1;"}, "Buddies(0/2)[] work(0/1)[]", ""},
       {"a new node settles the not-idle ones",
-       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;False;1;", "+;Buddies.bob;False;False;False;1;:"},
+       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;False;1;",
+        "+;Buddies.bob;False;False;False;1;:"},
        "Buddies (2/2)[ann#1/Body,bob#1/Body] work(0/1)[]",
        ""},
-      {"no group: the list's group", {"+;cy;False;False;False;1;"}, "Buddies(0/2)[] work (1/1)[cy#1/Online]", "+cy"},
-      {"no group, not listed: Buddies", {"+;zed;False;False;False;1;"}, "Buddies (1/2)[zed#1/Online] work(0/1)[]",
+      {"no group: the list's group",
+       {"+;cy;False;False;False;1;"},
+       "Buddies(0/2)[] work (1/1)[cy#1/Online]",
+       "+cy"},
+      {"no group, not listed: Buddies",
+       {"+;zed;False;False;False;1;"},
+       "Buddies (1/2)[zed#1/Online] work(0/1)[]",
        "+zed"},
-      {"a group the list lacks counts 0", {"+;new.zed;False;False;False;1;:"},
-       "Buddies(0/2)[] work(0/1)[] new (1/0)[zed#1/Body]", ""},
-      {"a nick named like a group", {"+;work.work;False;False;False;1;:"},
-       "Buddies(0/2)[] work (1/1)[work#1/Body]", ""},
-      {"unknown code", {"U;Buddies.ann;False;False;False;1;", "x;Buddies.ann;False;False;False;1;"},
-       "Buddies(0/2)[] work(0/1)[]", ""},
+      {"a group the list lacks counts 0",
+       {"+;new.zed;False;False;False;1;:"},
+       "Buddies(0/2)[] work(0/1)[] new (1/0)[zed#1/Body]",
+       ""},
+      {"a nick named like a group",
+       {"+;work.work;False;False;False;1;:"},
+       "Buddies(0/2)[] work (1/1)[work#1/Body]",
+       ""},
+      {"unknown code",
+       {"U;Buddies.ann;False;False;False;1;", "x;Buddies.ann;False;False;False;1;"},
+       "Buddies(0/2)[] work(0/1)[]",
+       ""},
   };
   for (const auto &c : cases) {
     BuddyModel m;
@@ -164,13 +191,13 @@ TEST(BuddyModel, TooltipTellsAwayIdleRoomAndVersion) {
        nb + "User: ann \r" + nb + "Away" + nb + "and Idle:\r\n  lunch\r\n" + nb + "Version: (1.2.3) "},
       {"+;Buddies.ann;True;True;False;;gone",
        nb + "User: ann \r" + nb + "Away:\r\n  gone\r\n" + nb + "In Channel.. \r\n" + nb + "Version: () "},
-      {"+;Buddies.ann;False;True;True;6;", nb + "User: ann \r  Idle..\r\n" + nb + "In Channel.. \r\n" + nb +
-                                               "Version: (6) "},
+      {"+;Buddies.ann;False;True;True;6;",
+       nb + "User: ann \r  Idle..\r\n" + nb + "In Channel.. \r\n" + nb + "Version: (6) "},
       {"+;Buddies.ann;True;False;False;1;abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX",
        nb + "User: ann \r" + nb + "Away:\r\n  abcdefghijklmnopqrst\r\n  uvwxyzABCDEFGHIJKLMN\r\n" + nb +
            "Version: (1) "},
-      {"+;Buddies.ann;True;False;False;1;a;b;c", nb + "User: ann \r" + nb + "Away:\r\n  a;b;c\r\n" + nb +
-                                                     "Version: (1) "},
+      {"+;Buddies.ann;True;False;False;1;a;b;c",
+       nb + "User: ann \r" + nb + "Away:\r\n  a;b;c\r\n" + nb + "Version: (1) "},
   };
   for (const auto &c : cases) {
     BuddyModel m;
@@ -187,13 +214,16 @@ TEST(BuddyModel, TooltipTellsAwayIdleRoomAndVersion) {
 TEST(BuddyModel, RefreshSettlesNewcomersAndRemovesOneOfflineBuddyPerTick) {
   BuddyModel m;
   roster(m, "Buddies.ann:Buddies.bob:");
-  status(m, "+;Buddies.ann;False;False;False;1;:+;Buddies.bob;False;False;False;1;:+;gone.cy;False;False;False;1;:");
+  status(m,
+         "+;Buddies.ann;False;False;False;1;:+;Buddies.bob;False;False;False;1;:+;gone.cy;False;False;False;"
+         "1;:");
   status(m, "+;Buddies.dan;False;False;False;1;");
   status(m, "-;Buddies.ann;False;False;False;1;");
   status(m, "-;Buddies.bob;False;False;False;1;");
   status(m, "-;gone.cy;False;False;False;1;");
-  ASSERT_EQ(liveText(m), QStringLiteral(
-                             "Buddies (3/2)[ann#5/Offline,bob#5/Offline,dan#1/Online] gone (1/0)[cy#5/Offline]"));
+  ASSERT_EQ(
+      liveText(m),
+      QStringLiteral("Buddies (3/2)[ann#5/Offline,bob#5/Offline,dan#1/Online] gone (1/0)[cy#5/Offline]"));
   const char *ticks[] = {
       "Buddies (2/2)[bob#5/Offline,dan#1/Online] gone (1/0)[cy#5/Offline]",
       "Buddies (1/2)[dan#1/Online] gone (1/0)[cy#5/Offline]",
@@ -245,12 +275,16 @@ TEST(BuddyList, EditsKeepNamesUniqueWithinEachKind) {
     std::function<NameCheck(BuddyList &)> edit;
     NameCheck want;
   } renames[] = {
-      {"group to a taken name", [](BuddyList &l) { return l.renameGroup("work", "buddies"); }, NameCheck::Duplicate},
-      {"the default group", [](BuddyList &l) { return l.renameGroup("buddies", "Friends"); }, NameCheck::Reserved},
-      {"buddy to a taken nick", [](BuddyList &l) { return l.renameBuddy("ann", "CY"); }, NameCheck::Duplicate},
+      {"group to a taken name", [](BuddyList &l) { return l.renameGroup("work", "buddies"); },
+       NameCheck::Duplicate},
+      {"the default group", [](BuddyList &l) { return l.renameGroup("buddies", "Friends"); },
+       NameCheck::Reserved},
+      {"buddy to a taken nick", [](BuddyList &l) { return l.renameBuddy("ann", "CY"); },
+       NameCheck::Duplicate},
       {"buddy to Buddies", [](BuddyList &l) { return l.renameBuddy("ann", "Buddies"); }, NameCheck::Reserved},
       {"buddy to nothing", [](BuddyList &l) { return l.renameBuddy("ann", ""); }, NameCheck::Empty},
-      {"buddy to its own nick in capitals", [](BuddyList &l) { return l.renameBuddy("ann", "ANN"); }, NameCheck::Ok},
+      {"buddy to its own nick in capitals", [](BuddyList &l) { return l.renameBuddy("ann", "ANN"); },
+       NameCheck::Ok},
       {"group", [](BuddyList &l) { return l.renameGroup("work", "Job"); }, NameCheck::Ok},
   };
   for (const auto &r : renames) EXPECT_EQ(r.edit(list), r.want) << r.what;
@@ -300,12 +334,9 @@ TEST(BuddyRecords, TypedNamesAreCleaned) {
     const char *buddy;
     const char *group;
   } cases[] = {
-      {"my friend", "my_friend", "my friend"},
-      {"a.b:c;d", "abcd", "abcd"},
-      {"  work . ", "__work__", "work"},
-      {". a", "_a", "a"},
-      {"tab\there", "tabhere", "tabhere"},
-      {";:.", "", ""},
+      {"my friend", "my_friend", "my friend"}, {"a.b:c;d", "abcd", "abcd"},
+      {"  work . ", "__work__", "work"},       {". a", "_a", "a"},
+      {"tab\there", "tabhere", "tabhere"},     {";:.", "", ""},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(buddy::CleanBuddyName(c.typed), QLatin1String(c.buddy)) << c.typed;

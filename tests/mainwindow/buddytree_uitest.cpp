@@ -54,7 +54,9 @@ class BuddyTree : public ::testing::Test {
   }
   ~BuddyTree() override { qunsetenv("NOTIBAR_TRAY"); }
 
-  void server(int subtype, const QByteArray &payload) { dispatcher.DispatchServerPacket(2, subtype, payload); }
+  void server(int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(2, subtype, payload);
+  }
 
   QString colourName(const QColor &c) const {
     if (c == buddypictures::kOnline) return QStringLiteral("online");
@@ -82,11 +84,14 @@ class BuddyTree : public ::testing::Test {
       QStringList buddies;
       for (int b = 0; b < group->childCount(); ++b) {
         QTreeWidgetItem *item = group->child(b);
-        buddies << QStringLiteral("%1#%2/%3").arg(item->text(0)).arg(pictureOf(item)).arg(colourName(
-                       item->foreground(0).color()));
+        buddies << QStringLiteral("%1#%2/%3")
+                       .arg(item->text(0))
+                       .arg(pictureOf(item))
+                       .arg(colourName(item->foreground(0).color()));
       }
       const int folder = pictureOf(group);
-      const bool consistent = folder == (group->isExpanded() ? 7 : 6) && group->font(0).bold() == group->isExpanded() &&
+      const bool consistent = folder == (group->isExpanded() ? 7 : 6) &&
+                              group->font(0).bold() == group->isExpanded() &&
                               group->foreground(0).color() == ThemeColor(settings.colors.BodyTextColor);
       groups << group->text(0) + (consistent ? "" : "!") + (group->isExpanded() ? "+" : "") + "[" +
                     buddies.join(',') + "]";
@@ -110,8 +115,8 @@ class BuddyTree : public ::testing::Test {
     QTreeWidget *tree = main->buddyTree();
     const QPoint at = tree->visualItemRect(item).center();
     const QPoint global = tree->viewport()->mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
       const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
       QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
       QApplication::sendEvent(tree->viewport(), &event);
@@ -157,7 +162,10 @@ TEST_F(BuddyTree, TheTreeFollowsTheServersMessagesAndTheRefresh) {
   } steps[] = {
       {"roster", [](BuddyTree &t) { t.server(12, "Buddies.ann:Buddies.bob:work.cy:work.Buddies:"); },
        "Buddies(0/2)+[] work(0/2)+[]"},
-      {"a batch", [](BuddyTree &t) { t.server(13, "+;Buddies.ann;False;True;False;1;:+;work.cy;True;False;False;1;x:"); },
+      {"a batch",
+       [](BuddyTree &t) {
+         t.server(13, "+;Buddies.ann;False;True;False;1;:+;work.cy;True;False;False;1;x:");
+       },
        "Buddies (1/2)+[ann#2/body] work (1/2)+[cy#3/away]"},
       {"a buddy named Buddies", [](BuddyTree &t) { t.server(13, "+;work.Buddies;False;False;False;1;"); },
        "Buddies (1/2)+[ann#2/body] work (2/2)+[cy#3/away,Buddies#1/online]"},
@@ -171,10 +179,12 @@ TEST_F(BuddyTree, TheTreeFollowsTheServersMessagesAndTheRefresh) {
        "Buddies (0/2)+[] work (2/2)+[CY#1/black,Buddies#1/body]"},
       {"collapse", [](BuddyTree &t) { t.main->groupItem("work")->setExpanded(false); },
        "Buddies (0/2)+[] work (2/2)[CY#1/black,Buddies#1/body]"},
-      {"theme", [](BuddyTree &t) { t.main->DoSkin(); }, "Buddies (0/2)+[] work (2/2)[CY#1/body,Buddies#1/body]"},
+      {"theme", [](BuddyTree &t) { t.main->DoSkin(); },
+       "Buddies (0/2)+[] work (2/2)[CY#1/body,Buddies#1/body]"},
       {"log-off", [](BuddyTree &t) { t.main->ClearBuddyList(); }, ""},
       {"roster again", [](BuddyTree &t) { t.server(12, "work.cy:"); }, "work(0/1)+[]"},
-      {"ping time-out", [](BuddyTree &t) { t.main->ClearBuddyList(BuddyModel::Clear::Reset); }, "Buddies (0)+[]"},
+      {"ping time-out", [](BuddyTree &t) { t.main->ClearBuddyList(BuddyModel::Clear::Reset); },
+       "Buddies (0)+[]"},
   };
   for (const auto &s : steps) {
     s.step(*this);
@@ -246,7 +256,8 @@ TEST_F(BuddyTree, TheAwayAnswerSwitchesTheMenusAndButtonFour) {
     const char *keys;
     int items;
   } rows[] = {
-      {"True;At lunch; back soon", true, "At lunch; back soon", "away", "Set Yourself &Back..", "bak,spc2,edt", 0},
+      {"True;At lunch; back soon", true, "At lunch; back soon", "away", "Set Yourself &Back..",
+       "bak,spc2,edt", 0},
       {"true;x", true, "At lunch; back soon", "away", "Set Yourself &Back..", "bak,spc2,edt", 0},
       {"False", false, "", "active", "&New Away Message..", "new,spc1,awy3,spc2,edt", 2},
       {"True", false, "", "active", "&New Away Message..", "new,spc1,awy3,spc2,edt", 2},
@@ -394,7 +405,8 @@ TEST_F(BuddyTree, TheTooltipFollowsThePointerOverBuddies) {
   ASSERT_TRUE(peers.tooltip.isVisible());
   EXPECT_EQ(peers.tooltip.tipText(), main->buddies().findBuddy("ann")->tooltip);
   const QString nb(QChar(0x00A0));
-  EXPECT_EQ(peers.tooltip.shownText(), nb + "User: ann \n" + nb + "Away:\n  lunch\n" + nb + "Version: (1.0) ");
+  EXPECT_EQ(peers.tooltip.shownText(),
+            nb + "User: ann \n" + nb + "Away:\n  lunch\n" + nb + "Version: (1.0) ");
   const QPoint inTree = tree->viewport()->mapTo(tree, overAnn);
   EXPECT_EQ(peers.tooltip.pos(), main->frameGeometry().topLeft() + inTree + QPoint(20, 40));
   auto *label = peers.tooltip.findChild<QLabel *>(QStringLiteral("LabelTooltip"));

@@ -266,8 +266,8 @@ TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
 
   // Entries the list cannot hold are left out; a nick stays in its first group.
   const QString longName(41, 'x');
-  carol->send(in::BuddySaveList, "Work.Alice:Friends.alice:Friends.Bob:" + longName + ".Dan:Work." + longName +
-                                     ":Work.Tab\tbed:Work.Ed" + QChar(1) + ":Work.Fay:");
+  carol->send(in::BuddySaveList, "Work.Alice:Friends.alice:Friends.Bob:" + longName + ".Dan:Work." +
+                                     longName + ":Work.Tab\tbed:Work.Ed" + QChar(1) + ":Work.Fay:");
   EXPECT_EQ(carol->next(out::BuddyRoster), "Work.Alice:Friends.Bob:Work.Fay:");
 }
 

@@ -80,8 +80,8 @@ QString recordField(QString text, bool last) {
 QString Hub::statusRecord(const StandinClient &subject, QChar code, const QString &group) const {
   const bool inRoom = !m_rooms.roomsOf(subject.nick).isEmpty();
   const QString awayText = subject.away ? recordField(subject.awayText, true) : QString();
-  return QStringList{QString(code),     group + '.' + subject.nick,         msg::flag(subject.away),
-                     msg::flag(inRoom), msg::flag(false),                   recordField(subject.version, false),
+  return QStringList{QString(code),     group + '.' + subject.nick, msg::flag(subject.away),
+                     msg::flag(inRoom), msg::flag(false),           recordField(subject.version, false),
                      awayText}
       .join(';');
 }

@@ -74,10 +74,13 @@ void ChatBuddy::build() {
   m_tree->setExpandsOnDoubleClick(true);
   m_tree->viewport()->installEventFilter(this);
   m_tree->installEventFilter(this);
-  connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { updateRemove(item); });
+  connect(m_tree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *item) { updateRemove(item); });
   connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { updateRemove(item); });
-  connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { onExpanded(item, true); });
-  connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) { onExpanded(item, false); });
+  connect(m_tree, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem *item) { onExpanded(item, true); });
+  connect(m_tree, &QTreeWidget::itemCollapsed, this,
+          [this](QTreeWidgetItem *item) { onExpanded(item, false); });
   connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { onRenamed(item); });
 
   m_panel = new QWidget(m_frame);
@@ -145,11 +148,12 @@ bool ChatBuddy::RefuseName(buddy::NameCheck check, const QString &name, QWidget 
     case buddy::NameCheck::Empty:
       break;
     case buddy::NameCheck::Reserved:
-      OpenBox(QMessageBox::NoIcon, buddy::InvalidBuddyTitle(), buddy::InvalidBuddyText(), QMessageBox::Ok, parent);
+      OpenBox(QMessageBox::NoIcon, buddy::InvalidBuddyTitle(), buddy::InvalidBuddyText(), QMessageBox::Ok,
+              parent);
       break;
     case buddy::NameCheck::Duplicate:
-      OpenBox(QMessageBox::NoIcon, buddy::DuplicateBuddyTitle(), buddy::DuplicateBuddyText(name), QMessageBox::Ok,
-              parent);
+      OpenBox(QMessageBox::NoIcon, buddy::DuplicateBuddyTitle(), buddy::DuplicateBuddyText(name),
+              QMessageBox::Ok, parent);
       break;
   }
   return true;
@@ -196,7 +200,8 @@ void ChatBuddy::rebuild() {
       child->setData(0, kNameRole, b.nick);
       child->setIcon(0, m_pictures.norm());
       child->setFlags(child->flags() | Qt::ItemIsEditable);
-      if (hadCurrent && !currentGroup && b.nick.compare(currentName, Qt::CaseInsensitive) == 0) restore = child;
+      if (hadCurrent && !currentGroup && b.nick.compare(currentName, Qt::CaseInsensitive) == 0)
+        restore = child;
     }
     item->setIcon(0, m_pictures.folder(group.expanded));
     QFont font = item->font(0);
@@ -271,16 +276,15 @@ void ChatBuddy::onRenamed(QTreeWidgetItem *item) {
   buddy::NameCheck result = buddy::NameCheck::Empty;
   if (!name.isEmpty() &&
       CheckWireText(group ? QStringLiteral("Folder name") : QStringLiteral("Buddy name"), name, this)) {
-    result = m_model->editList([&](BuddyList &list) {
-      return group ? list.renameGroup(old, name) : list.renameBuddy(old, name);
-    });
+    result = m_model->editList(
+        [&](BuddyList &list) { return group ? list.renameGroup(old, name) : list.renameBuddy(old, name); });
   }
   // A refused label goes back to what the list holds.
   if (result != buddy::NameCheck::Ok) listChanged();
   --m_deferRebuild;
   if (group && result == buddy::NameCheck::Duplicate)
-    OpenBox(QMessageBox::NoIcon, buddy::DuplicateFolderTitle(), buddy::DuplicateFolderText(name), QMessageBox::Ok,
-            this);
+    OpenBox(QMessageBox::NoIcon, buddy::DuplicateFolderTitle(), buddy::DuplicateFolderText(name),
+            QMessageBox::Ok, this);
   else if (!group)
     RefuseName(result, name, this);
 }
@@ -318,13 +322,14 @@ void ChatBuddy::ask(const QString &title, const QString &prompt, std::function<v
 
 void ChatBuddy::AddBuddy() {
   const QString group = m_addMenu->findChild<QAction *>(QStringLiteral("mnuaddbuddy"))->data().toString();
-  ask(QStringLiteral("Add New Buddy"), QStringLiteral("Enter user name:"), [this, group](const QString &typed) {
-    const QString nick = buddy::CleanBuddyName(typed);
-    if (!CheckWireText(QStringLiteral("Buddy name"), nick, this)) return;
-    if (RefuseName(m_model->list().checkNewBuddy(nick), nick, this)) return;
-    // Nothing is sent: the server learns of it at "Save".
-    m_model->editList([&](BuddyList &list) { return list.addBuddy(group, nick); });
-  });
+  ask(QStringLiteral("Add New Buddy"), QStringLiteral("Enter user name:"),
+      [this, group](const QString &typed) {
+        const QString nick = buddy::CleanBuddyName(typed);
+        if (!CheckWireText(QStringLiteral("Buddy name"), nick, this)) return;
+        if (RefuseName(m_model->list().checkNewBuddy(nick), nick, this)) return;
+        // Nothing is sent: the server learns of it at "Save".
+        m_model->editList([&](BuddyList &list) { return list.addBuddy(group, nick); });
+      });
 }
 
 void ChatBuddy::AddFolder() {
@@ -417,7 +422,8 @@ bool ChatBuddy::treeMouse(QEvent *event) {
       return false;
     case QEvent::MouseMove:
       if (!(mouse->buttons() & Qt::LeftButton) || !m_dragNode) return false;
-      if (!m_dragging && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return false;
+      if (!m_dragging && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return false;
       m_dragging = true;
       highlight(m_tree->itemAt(pos));
       return true;  // the selection stays on the dragged node

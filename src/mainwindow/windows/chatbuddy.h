@@ -112,7 +112,7 @@ class ChatBuddy : public QWidget, public Skinnable {
   QPoint m_pressPos;
   bool m_dragging = false;
   QTreeWidgetItem *m_highlighted = nullptr;
-  bool m_updating = false;    // the window itself is changing items
-  int m_deferRebuild = 0;     // inside an item's own signal: rebuild later
+  bool m_updating = false;  // the window itself is changing items
+  int m_deferRebuild = 0;   // inside an item's own signal: rebuild later
   bool m_rebuildQueued = false;
 };

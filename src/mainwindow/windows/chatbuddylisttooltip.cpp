@@ -1,9 +1,9 @@
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 
+#include "foundation/chatsettings.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/themecolor.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/chatsettings.h"
 
 #include <QEvent>
 #include <QFrame>

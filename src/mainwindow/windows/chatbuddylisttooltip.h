@@ -30,7 +30,7 @@ class ChatBuddylistTooltip : public QWidget, public Skinnable {
 
  private:
   const ChatSettings *m_settings;
-  QFrame *m_frame = nullptr;   // frameTTip3
-  QLabel *m_label = nullptr;   // LabelTooltip
+  QFrame *m_frame = nullptr;  // frameTTip3
+  QLabel *m_label = nullptr;  // LabelTooltip
   QString m_text;
 };

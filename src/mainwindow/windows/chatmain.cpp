@@ -157,7 +157,8 @@ void ChatMain::registerWith(Dispatcher &dispatcher) {
   dispatcher.on<in::SessionOnlineCount>([this](const in::SessionOnlineCount &m) { ShowOnlineCount(m.text); });
   dispatcher.on<in::AccountScore>([this](const in::AccountScore &m) { ShowScore(m.text); });
   dispatcher.on<in::BuddyRoster>([this](const in::BuddyRoster &m) { m_buddies.LoadBuddyList(m); });
-  dispatcher.on<in::BuddyStatusChanged>([this](const in::BuddyStatusChanged &m) { m_buddies.ApplyStatus(m); });
+  dispatcher.on<in::BuddyStatusChanged>(
+      [this](const in::BuddyStatusChanged &m) { m_buddies.ApplyStatus(m); });
   dispatcher.on<in::AwayChanged>([this](const in::AwayChanged &m) { AwayChanged(m); });
 }
 
@@ -217,7 +218,8 @@ void ChatMain::DoSkin() {
   // tint, so a presence keeps its colour and the rest follow the theme.
   m_buddies.ApplyTheme();
   for (const auto &group : m_buddies.groups()) {
-    if (QTreeWidgetItem *item = m_items.value(group->id)) item->setForeground(0, tintColour(BuddyModel::Tint::Body));
+    if (QTreeWidgetItem *item = m_items.value(group->id))
+      item->setForeground(0, tintColour(BuddyModel::Tint::Body));
     for (const auto &buddy : group->children)
       if (QTreeWidgetItem *item = m_items.value(buddy->id)) item->setForeground(0, tintColour(buddy->tint));
   }
@@ -229,8 +231,10 @@ void ChatMain::hideBuddyTooltip() {
 
 bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_tree->viewport()) {
-    if (event->type() == QEvent::MouseMove) onTreeMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+    if (event->type() == QEvent::MouseMove)
+      onTreeMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
       onTreeRightUp();
     // Onto another part of the window, whose buttons and panes may take the
     // moves themselves; leaving the window altogether keeps the tooltip.

@@ -238,8 +238,8 @@ class ChatMain : public QMainWindow, public Skinnable {
   BuddyModel m_buddies;
   buddypictures::Set m_pictures;
   QHash<int, QTreeWidgetItem *> m_items;  // by model id
-  int m_tipBuddy = 0;                      // whose tooltip was shown last
-  QTimer m_buddyRefresh;                   // Timer4
+  int m_tipBuddy = 0;                     // whose tooltip was shown last
+  QTimer m_buddyRefresh;                  // Timer4
   QPointer<QInputDialog> m_prompt;
   QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;
   QList<QPixmap> m_smileys;

@@ -56,8 +56,10 @@ void ChatMain::buildBuddyTree() {
   auto expanded = [this](QTreeWidgetItem *item, bool on) {
     if (const BuddyModel::Group *g = groupOf(item)) m_buddies.SetGroupExpanded(g->id, on);
   };
-  connect(m_tree, &QTreeWidget::itemExpanded, this, [expanded](QTreeWidgetItem *item) { expanded(item, true); });
-  connect(m_tree, &QTreeWidget::itemCollapsed, this, [expanded](QTreeWidgetItem *item) { expanded(item, false); });
+  connect(m_tree, &QTreeWidget::itemExpanded, this,
+          [expanded](QTreeWidgetItem *item) { expanded(item, true); });
+  connect(m_tree, &QTreeWidget::itemCollapsed, this,
+          [expanded](QTreeWidgetItem *item) { expanded(item, false); });
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { onTreeDoubleClick(); });
 
   // The refresh runs from the window's creation to the end of the run.
@@ -254,7 +256,8 @@ void ChatMain::onGameInvite() {
   const QString table = item(QStringLiteral("mnu_gameinvite"))->data().toString();
   send(out::TableInvite(nick, table));
   OpenBox(QMessageBox::NoIcon, QStringLiteral("Invite Success!"),
-          QStringLiteral("You have invited user ") + nick + QStringLiteral(" to ") + table, QMessageBox::Ok, this);
+          QStringLiteral("You have invited user ") + nick + QStringLiteral(" to ") + table, QMessageBox::Ok,
+          this);
 }
 
 void ChatMain::onAddNewBuddy() {
