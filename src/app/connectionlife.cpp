@@ -118,6 +118,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   main->ClearBuddyList();
   m_p.windows->accounts()->hideRegister();
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
+  m_p.windows->closeAllTables();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   const bool mainVisible = main->isVisible();
@@ -139,6 +140,8 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  // The server has let the seats go with the link.
+  m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();
   login->ResetLoginButton();
   login->EnableLoginControls();

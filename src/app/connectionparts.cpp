@@ -9,6 +9,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/tablehandlers.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -107,6 +108,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
+  registerTableHandlers(dispatcher, windows);
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });

@@ -3,6 +3,7 @@
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "foundation/eventsounds.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -12,6 +13,8 @@
 #include "mainwindow/windows/chatabout.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/webpagewindow.h"
+#include "poker/windows/frmcards.h"
+#include "poker/windows/game.h"
 
 #include <QWidget>
 
@@ -153,6 +156,51 @@ AccountWindows *WindowRegistry::accounts() {
     connect(m_accounts.get(), &AccountWindows::windowCreated, this, &WindowRegistry::adopt);
   }
   return m_accounts.get();
+}
+
+// --- poker tables ---
+
+Game *WindowRegistry::OpenTableWindow() {
+  Game::Services services;
+  services.session = m_services.session;
+  services.settings = m_services.settings;
+  services.sender = m_services.sender;
+  services.cards = cardStore();
+  ChatMain *mainWindow = main();
+  services.magnet = mainWindow->Magnet();
+  services.magnetParent = mainWindow;
+  if (EventSounds *sounds = m_services.sounds)
+    services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+  auto *table = new Game(services);
+  m_made.append(table);
+  adopt(table);
+  m_tables.removeAll(nullptr);
+  m_tables.append(table);
+  return table;
+}
+
+QList<Game *> WindowRegistry::FindTableWindow(const QString &table) const {
+  QList<Game *> found;
+  for (Game *g : loadedTables())
+    if (g->isNamed(table)) found.append(g);
+  return found;
+}
+
+QList<Game *> WindowRegistry::loadedTables() const {
+  QList<Game *> out;
+  // A window that closed is on its way out, even before it is deleted.
+  for (const QPointer<Game> &g : m_tables)
+    if (g && !g->closed()) out.append(g);
+  return out;
+}
+
+void WindowRegistry::closeAllTables() {
+  for (Game *g : loadedTables()) g->close();
+}
+
+const frmCards *WindowRegistry::cardStore() {
+  if (!m_cards) m_cards = std::make_unique<frmCards>();
+  return m_cards.get();
 }
 
 // --- what the main window reaches ---

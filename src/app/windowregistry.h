@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/windows/peerwindows.h"
+#include "poker/windows/tablehandlers.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +23,9 @@ class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
 class EventSounds;
+class Game;
 class SecretStore;
+class frmCards;
 class Sender;
 class Session;
 class QWidget;
@@ -36,7 +39,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -76,6 +79,16 @@ class WindowRegistry : public QObject, public PeerWindows {
   // The password, details and nick-case dialogs and the sign-up form.
   AccountWindows *accounts();
 
+  // --- poker tables: one window per TableOpened, found by table name ---
+  Game *OpenTableWindow() override;
+  QList<Game *> FindTableWindow(const QString &table) const override;
+  bool IsAtTable(const QString &table) const { return !FindTableWindow(table).isEmpty(); }
+  QList<Game *> loadedTables() const;
+  // Each table window closes as the member would close it (it leaves the table).
+  void closeAllTables();
+  // The card pictures, drawn on first use.
+  const frmCards *cardStore();
+
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
@@ -104,6 +117,8 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatNews> m_news;
   QPointer<ChatHelp> m_help;
   QPointer<ChatAbout> m_about;
+  QList<QPointer<Game>> m_tables;  // in the order they opened
+  std::unique_ptr<frmCards> m_cards;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

@@ -4,6 +4,7 @@
 #include "connection/outsession.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
+#include "foundation/windows/notices.h"
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/mainmenus.h"
@@ -199,7 +200,7 @@ void ChatMain::onJoinTable() {
   box->setLabelText(QStringLiteral("Enter Table Name"));
   box->setTextValue(QStringLiteral("Texas Hold'em Table"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
-    if (!table.isEmpty()) send(out::TableJoin(table));
+    if (!table.isEmpty() && CheckWireText(QStringLiteral("Table Name"), table, this)) send(out::TableJoin(table));
   });
   box->open();
 }
