@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,11 +97,12 @@ struct Member {
   QString label(const QString &name) const { return table()->findChild<QLabel *>(name)->text(); }
 };
 
-// A picture of the whole screen, when asked for.
-void snapshot(const char *name) {
+// A picture of the whole screen, when asked for, once `ready` holds.
+void snapshot(const char *name, const std::function<bool()> &ready = [] { return true; }) {
   const QString dir = qEnvironmentVariable("TAVEMO_TABLE_SHOTS");
   if (dir.isEmpty()) return;
   waitUntil([] { return false; }, 700);  // the window manager maps and paints
+  waitUntil(ready, 2000);
   QProcess::execute(QStringLiteral("import"),
                     {QStringLiteral("-window"), QStringLiteral("root"), dir + QLatin1Char('/') + name + ".png"});
 }
@@ -134,8 +136,8 @@ TEST(PokerTable, TwoMembersSitDownAndPlayAHandToTheShowdown) {
   EXPECT_EQ(b->model().seats[1].nick, QStringLiteral("Alice"));
   EXPECT_TRUE(waitUntil([&] { return a->model().seats[2].nick == QStringLiteral("Bob"); }));
   if (!qEnvironmentVariableIsEmpty("TAVEMO_TABLE_SHOTS")) {
-    alice.main->move(1000, 0);
-    bob.main->move(1000, 400);
+    alice.main->showMinimized();
+    bob.main->showMinimized();
     a->move(0, 0);
     b->move(400, 280);
   }
@@ -153,10 +155,12 @@ TEST(PokerTable, TwoMembersSitDownAndPlayAHandToTheShowdown) {
     ASSERT_TRUE(waitUntil([&] { return a->bannerShown() || alice.myTurn() || bob.myTurn(); }, 15000))
         << server.output().toStdString();
     if (a->bannerShown()) break;
+    // Each acts once his cards are down, as a member would.
+    ASSERT_TRUE(waitUntil([&] { return !a->dealing() && !b->dealing(); }));
     Member &acting = alice.myTurn() ? alice : bob;
-    if (&acting == &bob && b->Stage() == 3 && !b->dealing()) {
+    if (&acting == &bob && b->Stage() == 3) {
       b->raise();
-      snapshot("table-midhand");
+      snapshot("table-midhand", [&] { return b->model().seats[2].turn == poker::TurnMark::On; });
     }
     acting.callOrCheck();
     ++actions;
