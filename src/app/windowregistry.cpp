@@ -172,6 +172,8 @@ Game *WindowRegistry::OpenTableWindow() {
   if (EventSounds *sounds = m_services.sounds)
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
   auto *table = new Game(services);
+  // Tables come and go all evening: forget the ones already gone.
+  m_made.removeAll(nullptr);
   m_made.append(table);
   adopt(table);
   m_tables.removeAll(nullptr);

@@ -56,10 +56,10 @@ inline constexpr int kTurnSlot = 20;
 inline constexpr int kRiverSlot = 21;
 
 struct TableModel {
-  std::array<Seat, kSeats + 1> seats;                // index 0 unused
-  std::array<CardSlot, kCardSlots + 1> cards;        // index 0 unused
-  std::array<QList<QList<int>>, kSeats + 1> bets;   // chip piles in front of each seat
-  QList<QList<int>> pot;                             // chip piles in the middle
+  std::array<Seat, kSeats + 1> seats;              // index 0 unused
+  std::array<CardSlot, kCardSlots + 1> cards;      // index 0 unused
+  std::array<QList<QList<int>>, kSeats + 1> bets;  // chip piles in front of each seat
+  QList<QList<int>> pot;                           // chip piles in the middle
   double potAmount = 0;
 
   // The first occupied seat whose player is `name`, ignoring case; 0 when

@@ -98,18 +98,19 @@ struct Member {
 };
 
 // A picture of the whole screen, when asked for, once `ready` holds.
-void snapshot(const char *name, const std::function<bool()> &ready = [] { return true; }) {
+void snapshot(
+    const char *name, const std::function<bool()> &ready = [] { return true; }) {
   const QString dir = qEnvironmentVariable("TAVEMO_TABLE_SHOTS");
   if (dir.isEmpty()) return;
   waitUntil([] { return false; }, 700);  // the window manager maps and paints
   waitUntil(ready, 2000);
-  QProcess::execute(QStringLiteral("import"),
-                    {QStringLiteral("-window"), QStringLiteral("root"), dir + QLatin1Char('/') + name + ".png"});
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               dir + QLatin1Char('/') + name + ".png"});
 }
 
 }  // namespace
 
-TEST(PokerTable, TwoMembersSitDownAndPlayAHandToTheShowdown) {
+TEST(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
   QLocale::setDefault(QLocale::c());
   TempHome home;
   // The deck of seed 42, the hand soon after the second player sits down.
@@ -144,7 +145,8 @@ TEST(PokerTable, TwoMembersSitDownAndPlayAHandToTheShowdown) {
 
   // Once dealt in, Bob asks to sit the next hand out, so the table stays
   // as this hand leaves it.
-  ASSERT_TRUE(waitUntil([&] { return b->model().cards[3].card != 0; }, 10000)) << server.output().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return b->model().cards[3].card != 0; }, 10000))
+      << server.output().toStdString();
   auto *sitOut = b->findChild<QCheckBox *>(QStringLiteral("Check1"));
   sitOut->click();
   EXPECT_TRUE(sitOut->isChecked());

@@ -50,7 +50,8 @@ QByteArray seat(const char *nick, int seat, int cash, bool inHand) {
 
 QByteArray join(const QList<QByteArray> &parts, char separator) {
   QByteArray out;
-  for (qsizetype i = 0; i < parts.size(); ++i) out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
   return out;
 }
 
@@ -89,7 +90,9 @@ class Tables : public TableWindows {
     return found;
   }
 
-  void receive(int subtype, const QByteArray &payload) { dispatcher.DispatchServerPacket(7, subtype, payload); }
+  void receive(int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(7, subtype, payload);
+  }
   // Opens `table` with these seats; the newest window.
   Game *open(const char *table, const QList<QByteArray> &seats, int turnSeat = 0, int pot = 0) {
     receive(1, fields({table, "A friendly game", join(seats, '\x03'), "0", QByteArray::number(pot),
@@ -155,7 +158,8 @@ TEST(GameSeats, ATableSnapshotDrawsItsSeatsAndCardBacks) {
 
 TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
   Tables t(QStringLiteral("Ann"));
-  Game *lobby = t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true), seat("Cy", 3, 100, true)});
+  Game *lobby =
+      t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true), seat("Cy", 3, 100, true)});
   Game *lobbyAgain = t.open("Lobby 1", {seat("Ann", 1, 100, true)});
   Game *other = t.open("Other", {seat("Dee", 4, 700, true), seat("Eve", 5, 700, true)});
   ASSERT_EQ(t.windows.size(), 3) << "every snapshot opens a window of its own";
@@ -169,7 +173,8 @@ TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
   EXPECT_EQ(other->model().seats[5].nick, QStringLiteral("Eve"));
 
   // A refresh that lists fewer players hides the missing seats there only.
-  t.receive(3, fields({join({seat("Ann", 1, 90, true), seat("Bob", 2, 80, false)}, '\x03') + '\x03', "lobby 1"}));
+  t.receive(
+      3, fields({join({seat("Ann", 1, 90, true), seat("Bob", 2, 80, false)}, '\x03') + '\x03', "lobby 1"}));
   for (int s = 1; s <= 8; ++s) EXPECT_EQ(lobby->model().seats[s].occupied, s <= 2) << s;
   EXPECT_FALSE(lobby->model().seats[2].inHand);
   EXPECT_TRUE(other->model().seats[4].occupied);
@@ -181,8 +186,9 @@ TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
   EXPECT_TRUE(other->model().seats[5].occupied);
 
   // A record with a seat the table does not have stops the list there.
-  t.receive(2, fields({join({seat("Gus", 7, 5, true), seat("Hal", 9, 5, true), seat("Ida", 8, 5, true)}, '\x03'),
-                       "Other"}));
+  t.receive(2,
+            fields({join({seat("Gus", 7, 5, true), seat("Hal", 9, 5, true), seat("Ida", 8, 5, true)}, '\x03'),
+                    "Other"}));
   EXPECT_TRUE(other->model().seats[7].occupied);
   EXPECT_FALSE(other->model().seats[8].occupied);
   t.receive(13, fields({"Other", "", "10", "0"}));
@@ -208,7 +214,8 @@ TEST(GameDeal, CardsGoDownOneAtATimeWithMarkersAndTheHandDescription) {
   EXPECT_EQ(m.cards[5].shown, 0);
   EXPECT_EQ(t.sounds, QList<int>{9});
   ASSERT_TRUE(waitUntil([&] { return !g->dealing(); }));
-  EXPECT_EQ(t.sounds, QList<int>(6, 9)) << "three players, two cards each; the seat out of the hand gets none";
+  EXPECT_EQ(t.sounds, QList<int>(6, 9))
+      << "three players, two cards each; the seat out of the hand gets none";
   const QList<CardSlot> expected{{kBack, 0}, {kBack, 0}, {1, 1}, {13, 13}, {kBack, 0}, {kBack, 0}};
   const int slots[] = {1, 2, 5, 6, 15, 16};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.cards[slots[i]], expected[i]) << slots[i];
@@ -298,7 +305,12 @@ TEST(GameBets, BetsAndThePotAreDrawnAsChipPilesWithCaptionsAndSounds) {
     int seat;
     QList<QList<int>> piles;
   } cases[] = {
-      {"1234", "bob", "Raise", {10}, 2, {{100, 100, 100, 100, 100, 100, 100, 100, 25, 5}, {100, 100, 100, 100, 1, 1, 1, 1}}},
+      {"1234",
+       "bob",
+       "Raise",
+       {10},
+       2,
+       {{100, 100, 100, 100, 100, 100, 100, 100, 25, 5}, {100, 100, 100, 100, 1, 1, 1, 1}}},
       {"0", "Ann", "FOLD", {12}, 1, {}},
       {"7", "Ann", "raise and call", {10}, 1, {{5, 1, 1}}},
       {"10", "Ann", "Little Blind", {}, 1, {{10}}},
@@ -314,7 +326,8 @@ TEST(GameBets, BetsAndThePotAreDrawnAsChipPilesWithCaptionsAndSounds) {
     EXPECT_EQ(g->model().seats[c.seat].actionText, QString::fromLatin1(c.action));
   }
   // Each caption goes two seconds after its player's last action.
-  ASSERT_TRUE(waitUntil([&] { return !g->model().seats[1].actionVisible && !g->model().seats[2].actionVisible; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return !g->model().seats[1].actionVisible && !g->model().seats[2].actionVisible; }));
   EXPECT_TRUE(g->model().seats[1].actionText.isEmpty());
 
   t.receive(9, fields({"T", "5000000", "Bob", "All In"}));
@@ -365,10 +378,46 @@ TEST(GameTurn, TheOwnTurnPanelOffersWhatTheCashAllows) {
     int press;  // raise item to choose, -1 for Command1
     QByteArray sends;
   } cases[] = {
-      {"0", 1000, "Bet", "", true, {250, 125, 62, 31, 10, 2}, "All In: ($1000)", 0, "1\x01" "250"},
-      {"100", 1000, "Raise", "Call ($100)", false, {225, 112, 56, 28, 9, 1}, "All In: ($1000)", 5, "1\x01" "101"},
-      {"100", 130, "Raise", "Call ($100)", false, {7, 3, 1}, "All In: ($130)", 0, "1\x01" "107"},
-      {"100", 50, "All In ($50)", "", false, {}, "All In: ($50)", -1, "5\x01" "ALLIN"},
+      {"0",
+       1000,
+       "Bet",
+       "",
+       true,
+       {250, 125, 62, 31, 10, 2},
+       "All In: ($1000)",
+       0,
+       "1\x01"
+       "250"},
+      {"100",
+       1000,
+       "Raise",
+       "Call ($100)",
+       false,
+       {225, 112, 56, 28, 9, 1},
+       "All In: ($1000)",
+       5,
+       "1\x01"
+       "101"},
+      {"100",
+       130,
+       "Raise",
+       "Call ($100)",
+       false,
+       {7, 3, 1},
+       "All In: ($130)",
+       0,
+       "1\x01"
+       "107"},
+      {"100",
+       50,
+       "All In ($50)",
+       "",
+       false,
+       {},
+       "All In: ($50)",
+       -1,
+       "5\x01"
+       "ALLIN"},
       {"0", 0, "Bet", "", true, {}, "All In: ($0)", -1, ""},
   };
   for (const auto &c : cases) {
@@ -385,7 +434,8 @@ TEST(GameTurn, TheOwnTurnPanelOffersWhatTheCashAllows) {
     }
     EXPECT_EQ(command(g, 3)->isHidden(), !c.check) << tag;
     EXPECT_FALSE(command(g, 4)->isHidden()) << tag;
-    const char *items[] = {"mnu_raise4", "mnu_raise3", "mnu_raise2", "mnu_raise1", "mnu_raise0", "mnu_raisea"};
+    const char *items[] = {"mnu_raise4", "mnu_raise3", "mnu_raise2",
+                           "mnu_raise1", "mnu_raise0", "mnu_raisea"};
     QList<int> shown;
     for (const char *name : items) {
       QAction *item = g->findChild<QAction *>(QLatin1String(name));
@@ -438,7 +488,8 @@ TEST(GameTurn, AnIdleMemberIsAlertedTwiceThenFoldedAndSatOut) {
   g->showMinimized();
   t.receive(12, fields({"T", "3", "10", "1"}));
   ASSERT_TRUE(waitUntil([&] { return t.sender.sent.size() == 2; }));
-  EXPECT_EQ(t.sender.sent, (QList<OutMessage>{out::TableAct(out::PokerAction::Fold), out::TableSitOut(true)}));
+  EXPECT_EQ(t.sender.sent,
+            (QList<OutMessage>{out::TableAct(out::PokerAction::Fold), out::TableSitOut(true)}));
   EXPECT_EQ(t.sounds, QList<int>(5, 13)) << "the turn, then two double alerts";
   EXPECT_EQ(g->TurnTicks(), 3);
   EXPECT_FALSE(g->isMinimized()) << "an alert brings the window back";
@@ -512,5 +563,6 @@ TEST(GameSeats, TheSeatLabelOpensAPrivateTabAndTheSeatMenu) {
   EXPECT_TRUE(add->isEnabled());
   add->trigger();
   menu->hide();
-  EXPECT_EQ(t.sender.sent, (QList<OutMessage>{out::ProfileGet(QStringLiteral("Bob")), out::BuddyAdd(QStringLiteral("Cy"))}));
+  EXPECT_EQ(t.sender.sent,
+            (QList<OutMessage>{out::ProfileGet(QStringLiteral("Bob")), out::BuddyAdd(QStringLiteral("Cy"))}));
 }

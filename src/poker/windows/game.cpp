@@ -97,7 +97,8 @@ void Game::buildTable() {
     const QPoint at = layout::seatLabel(s);
     const QRect plate = layout::seatPlate(s);
     const int width = plate.right() - at.x() - 4;
-    l.player = label(m_felt, QStringLiteral("Label2_%1").arg(s), QRect(at, QSize(width, 14)), plain, true, 11);
+    l.player =
+        label(m_felt, QStringLiteral("Label2_%1").arg(s), QRect(at, QSize(width, 14)), plain, true, 11);
     l.cash = label(m_felt, QStringLiteral("Money_%1").arg(s), QRect(at + QPoint(0, 18), QSize(width, 14)),
                    QStringLiteral("background: transparent; color: %1;").arg(rgb(kCashColour)), true, 11);
     l.hand = label(m_felt, QStringLiteral("Hand_%1").arg(s), layout::handLabel(s),
@@ -128,8 +129,9 @@ void Game::buildTable() {
       QStringLiteral("#Picture1 { background: rgba(20, 24, 40, 225); border: 2px solid rgb(255, 199, 215);"
                      " border-radius: 8px; }"));
   m_banner->setGeometry(layout::banner());
-  m_bannerText = label(m_banner, QStringLiteral("Label6"), QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)),
-                       QStringLiteral("background: transparent; color: white;"), true, 12);
+  m_bannerText =
+      label(m_banner, QStringLiteral("Label6"), QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)),
+            QStringLiteral("background: transparent; color: white;"), true, 12);
   m_bannerText->setWordWrap(true);
   m_bannerText->setAlignment(Qt::AlignCenter);
   m_banner->hide();

@@ -178,7 +178,7 @@ class Game : public QWidget, public Skinnable {
   QLabel *m_requestMoney = nullptr;      // Label9
   TableChat *m_chat = nullptr;
 
-  QWidget *m_panel = nullptr;  // Image2
+  QWidget *m_panel = nullptr;                 // Image2
   std::array<QPushButton *, 5> m_commands{};  // Command1..4
   QMenu *m_raiseMenu = nullptr;               // mnu_raise
   QAction *m_allIn = nullptr;                 // mnu_allin
@@ -193,11 +193,11 @@ class Game : public QWidget, public Skinnable {
   QString m_menuNick;
 
   SitOutBox *m_sitOut = nullptr;
-  TurnTimer *m_turnTimer = nullptr;  // MyTurn
+  TurnTimer *m_turnTimer = nullptr;        // MyTurn
   NamedTimers *m_captionTimers = nullptr;  // ActionTimer
-  QTimer m_blink;          // Timer1
-  QTimer m_bannerTimer;    // WinningHand
-  QTimer m_cashBlink;      // Timer3
+  QTimer m_blink;                          // Timer1
+  QTimer m_bannerTimer;                    // WinningHand
+  QTimer m_cashBlink;                      // Timer3
 
   // Card steps in order; each answers the pause before the next (0: none).
   QList<std::function<int()>> m_steps;

@@ -103,6 +103,7 @@ void Game::blinkOutOfCash() {
   m_requestMoney->setProperty("white", wasRed);
   m_requestMoney->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
                                     .arg(wasRed ? QStringLiteral("white") : QStringLiteral("red")));
-  m_outOfCash->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                                 .arg(wasRed ? QStringLiteral("rgb(225, 225, 225)") : QStringLiteral("white")));
+  m_outOfCash->setStyleSheet(
+      QStringLiteral("background: transparent; color: %1;")
+          .arg(wasRed ? QStringLiteral("rgb(225, 225, 225)") : QStringLiteral("white")));
 }

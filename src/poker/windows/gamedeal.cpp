@@ -75,8 +75,9 @@ void Game::Deal(int card1, int card2, int dealerSeat) {
   cancelSteps();
   m_model.ClearCards();
   const int own = ownSeat();
-  if (!own) OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), QStringLiteral("Spot not Found"),
-                    QMessageBox::Ok, this);
+  if (!own)
+    OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), QStringLiteral("Spot not Found"),
+            QMessageBox::Ok, this);
   const poker::BlindMarkers markers = poker::DealMarkers(dealerSeat, m_model.seatsInHand());
   m_model.seats[dealerSeat].marker = poker::Marker::Dealer;
   if (markers.littleBlind) m_model.seats[markers.littleBlind].marker = poker::Marker::LittleBlind;

@@ -26,8 +26,8 @@ struct RaiseItemDesign {
   const char *caption;
 };
 // Largest share first, as the menu lists them.
-constexpr RaiseItemDesign kRaiseItems[] = {{"mnu_raise4", "Raise: 1/4"},  {"mnu_raise3", "Raise: 1/8"},
-                                           {"mnu_raise2", "Raise: 1/16"}, {"mnu_raise1", "Raise: 1/32"},
+constexpr RaiseItemDesign kRaiseItems[] = {{"mnu_raise4", "Raise: 1/4"},   {"mnu_raise3", "Raise: 1/8"},
+                                           {"mnu_raise2", "Raise: 1/16"},  {"mnu_raise1", "Raise: 1/32"},
                                            {"mnu_raise0", "Raise: 1/100"}, {"mnu_raisea", "Raise: 1/500"}};
 
 }  // namespace

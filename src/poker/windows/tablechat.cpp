@@ -10,12 +10,12 @@
 namespace {
 
 // The table chat's own colours, whatever the theme.
-constexpr const char *kSheet =
-    "background-color: rgb(68, 80, 56); color: white; border: 1px solid black;";
+constexpr const char *kSheet = "background-color: rgb(68, 80, 56); color: white; border: 1px solid black;";
 
 }  // namespace
 
-TableChat::TableChat(QWidget *parent) : QWidget(parent), m_view(new SafeBrowser(this)), m_input(new QLineEdit(this)) {
+TableChat::TableChat(QWidget *parent)
+    : QWidget(parent), m_view(new SafeBrowser(this)), m_input(new QLineEdit(this)) {
   m_view->setObjectName(QStringLiteral("WebBrowser1"));
   m_view->setToolTip(QStringLiteral("Chat Log Window.."));
   m_view->setStyleSheet(QLatin1String(kSheet));

@@ -63,7 +63,8 @@ void paintChip(QPainter &p, const QPoint &at, int value) {
   p.setBrush(chipColour(value));
   p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
   // The edge stripes of a casino chip.
-  p.setPen(QPen(value == 1 ? QColor(60, 60, 160) : QColor(255, 255, 255, 210), 1.6, Qt::SolidLine, Qt::FlatCap));
+  p.setPen(
+      QPen(value == 1 ? QColor(60, 60, 160) : QColor(255, 255, 255, 210), 1.6, Qt::SolidLine, Qt::FlatCap));
   for (int i = 0; i < 4; ++i) p.drawArc(r.adjusted(1.5, 1.5, -1.5, -1.5), (i * 90 + 20) * 16, 40 * 16);
 }
 
@@ -143,7 +144,8 @@ void TableFelt::paintEvent(QPaintEvent *) {
   for (int slot = 1; slot <= poker::kCardSlots; ++slot) {
     const int shown = m.cards[slot].shown;
     if (shown == 0 || !m_cards) continue;
-    p.drawPixmap(layout::cardSlot(slot), shown == poker::CardSlot::kBack ? m_cards->card() : m_cards->imgCard(shown));
+    p.drawPixmap(layout::cardSlot(slot),
+                 shown == poker::CardSlot::kBack ? m_cards->card() : m_cards->imgCard(shown));
   }
   for (int s = 1; s <= poker::kSeats; ++s)
     if (m.seats[s].marker != poker::Marker::None) paintMarker(p, layout::marker(s), m.seats[s].marker);

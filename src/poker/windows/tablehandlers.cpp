@@ -36,9 +36,8 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
   d.on<in::TableSeatsRefresh>([w](const in::TableSeatsRefresh &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.RefreshSeats(m.seats); });
   });
-  d.on<in::TableText>([w](const in::TableText &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); });
-  });
+  d.on<in::TableText>(
+      [w](const in::TableText &m) { eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); }); });
   d.on<in::TableDealt>([w](const in::TableDealt &m) -> StepResult {
     if (!m.deal) return std::nullopt;
     const auto card1 = poker::cardFromWire(m.deal->card1);
@@ -66,18 +65,15 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
     }
     return std::nullopt;
   });
-  d.on<in::TablePot>([w](const in::TablePot &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.DrawPot(m.pot); });
-  });
+  d.on<in::TablePot>(
+      [w](const in::TablePot &m) { eachWindow(*w, m.table, [&](Game &g) { g.DrawPot(m.pot); }); });
   d.on<in::TableBetShown>([w](const in::TableBetShown &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.DrawBet(m.amount, m.nick, m.action); });
   });
-  d.on<in::TableFolded>([w](const in::TableFolded &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.Fold(m.nick); });
-  });
-  d.on<in::TableNewHand>([w](const in::TableNewHand &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.NewGame(); });
-  });
+  d.on<in::TableFolded>(
+      [w](const in::TableFolded &m) { eachWindow(*w, m.table, [&](Game &g) { g.Fold(m.nick); }); });
+  d.on<in::TableNewHand>(
+      [w](const in::TableNewHand &m) { eachWindow(*w, m.table, [&](Game &g) { g.NewGame(); }); });
   d.on<in::TableTurn>([w](const in::TableTurn &m) -> StepResult {
     if (m.seat != -1 && !poker::isSeatNumber(m.seat)) return outOfRange(m.seat);
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateTurn(m.seat, m.amount, m.flag); });
@@ -86,10 +82,8 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
   d.on<in::TableCash>([w](const in::TableCash &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateCash(m.seat, m.cash); });
   });
-  d.on<in::TableWinner>([w](const in::TableWinner &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.ShowWinner(m.text); });
-  });
-  d.on<in::TableOutOfCash>([w](const in::TableOutOfCash &m) {
-    eachWindow(*w, m.table, [&](Game &g) { g.OutofCash(m.code); });
-  });
+  d.on<in::TableWinner>(
+      [w](const in::TableWinner &m) { eachWindow(*w, m.table, [&](Game &g) { g.ShowWinner(m.text); }); });
+  d.on<in::TableOutOfCash>(
+      [w](const in::TableOutOfCash &m) { eachWindow(*w, m.table, [&](Game &g) { g.OutofCash(m.code); }); });
 }

@@ -20,6 +20,7 @@ struct SeatPlaces {
 };
 
 // Twips, seat 1 to 8 (clockwise from the top left of centre).
+// clang-format off
 constexpr std::array<SeatPlaces, poker::kSeats> kSeatPlaces{{
     {4155, 165, 4485, 1785, 5055, 1785, 4095, 1095, 4455, 1755, 4350, 2235, 2850, {4650, 4860, 5070, 5280, 5490}},
     {6915, 165, 7590, 1800, 8160, 1800, 6825, 1095, 7560, 1770, 7455, 2250, 2940, {7440, 7650, 7860, 8070, 8280}},
@@ -30,6 +31,7 @@ constexpr std::array<SeatPlaces, poker::kSeats> kSeatPlaces{{
     {180, 6150, 2190, 4875, 2760, 4875, 2145, 6255, 2160, 4845, 2055, 5325, 4635, {3375, 3585, 3795, 4020, 4230}},
     {165, 1500, 2310, 2775, 2880, 2760, 2175, 1800, 2280, 2730, 2175, 3210, 3615, {3525, 3735, 3945, 4170, 4380}},
 }};
+// clang-format on
 constexpr std::array<int, 5> kBoardLeft{5040, 5610, 6180, 6750, 7320};
 constexpr int kBoardTop = 3930;
 

@@ -16,16 +16,16 @@ inline constexpr int kChip = 15;
 // Each chip on a pile sits this far above the one under it.
 inline constexpr int kChipStep = 2;
 
-QPoint seatLabel(int seat);      // "Player: ", the cash caption just below it
-QRect seatPlate(int seat);       // the seat picture behind the captions
-QRect handLabel(int seat);       // the best-hand text under the cash
-QRect actionCaption(int seat);   // the last action over the seat
-QRect cardSlot(int slot);        // 1..21
-QRect marker(int seat);          // dealer button or blind marker
-QRect turnMark(int seat);        // frames the seat's two cards
-QPoint pileSlot(int slot);       // 1..10 the pot, 11..50 the seats' piles
+QPoint seatLabel(int seat);     // "Player: ", the cash caption just below it
+QRect seatPlate(int seat);      // the seat picture behind the captions
+QRect handLabel(int seat);      // the best-hand text under the cash
+QRect actionCaption(int seat);  // the last action over the seat
+QRect cardSlot(int slot);       // 1..21
+QRect marker(int seat);         // dealer button or blind marker
+QRect turnMark(int seat);       // frames the seat's two cards
+QPoint pileSlot(int slot);      // 1..10 the pot, 11..50 the seats' piles
 QRect potCaption();
-QRect banner();                  // the winner box
+QRect banner();  // the winner box
 QRect outOfCashNotice();
 QRect requestMoney();
 
