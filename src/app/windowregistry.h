@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directconnect/windows/chatcapturerectangle.h"
 #include "mainwindow/windows/peerwindows.h"
 
 #include <QList>
@@ -76,6 +77,12 @@ class WindowRegistry : public QObject, public PeerWindows {
   // The password, details and nick-case dialogs and the sign-up form.
   AccountWindows *accounts();
 
+  // --- screenshots ---
+  // A new capture overlay for this conversation, in place of any other,
+  // when a capture may start now; otherwise null and nothing happens.
+  ChatCaptureRectangle *startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst);
+  ChatCaptureRectangle *loadedCapture() const { return m_capture; }
+
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
@@ -104,6 +111,7 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatNews> m_news;
   QPointer<ChatHelp> m_help;
   QPointer<ChatAbout> m_about;
+  QPointer<ChatCaptureRectangle> m_capture;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.
