@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directconnect/windows/chatcapturerectangle.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
 
@@ -89,6 +90,12 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   // The card pictures, drawn on first use.
   const frmCards *cardStore();
 
+  // --- screenshots ---
+  // A new capture overlay for this conversation, in place of any other,
+  // when a capture may start now; otherwise null and nothing happens.
+  ChatCaptureRectangle *startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst);
+  ChatCaptureRectangle *loadedCapture() const { return m_capture; }
+
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
@@ -119,6 +126,7 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatAbout> m_about;
   QList<QPointer<Game>> m_tables;  // in the order they opened
   std::unique_ptr<frmCards> m_cards;
+  QPointer<ChatCaptureRectangle> m_capture;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.
