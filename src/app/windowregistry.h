@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,11 @@ class ChatError;
 class ChatErrorPresenter;
 class ChatHelp;
 class ChatLogin;
+class ChatMail;
 class ChatMain;
+class ChatNewAway;
+class ChatSearch;
+class ChatUpdateProfile;
 class ChatNews;
 class ChatSettings;
 class ChatSrvMSG;
@@ -76,6 +82,26 @@ class WindowRegistry : public QObject, public PeerWindows {
   // The password, details and nick-case dialogs and the sign-up form.
   AccountWindows *accounts();
 
+  // --- member services ---
+  // The service mail, from the first login on; closing only hides it.
+  ChatMail *mail();
+  ChatMail *loadedMail() const;
+  // The member search; closing destroys it.
+  ChatSearch *search();
+  ChatSearch *loadedSearch() const;
+  // The profile window of `nick`, letter case ignored; a new one starts as
+  // `start` says. Several members' profiles are open at once.
+  ChatProfile *profile(const QString &nick, ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatProfile *loadedProfile(const QString &nick) const;
+  // Shows `html` as the profile of `nick`: in its open window, or a new one.
+  void ShowProfile(const QString &nick, const QString &html,
+                   ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatUpdateProfile *updateProfile();
+  ChatUpdateProfile *loadedUpdateProfile() const;
+  // The new-away-message window, over the main window; closing destroys it.
+  ChatNewAway *newAway();
+  ChatNewAway *loadedNewAway() const;
+
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
@@ -92,6 +118,7 @@ class WindowRegistry : public QObject, public PeerWindows {
  private:
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
+  void openNewAway(bool fromSettings);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -104,6 +131,11 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatNews> m_news;
   QPointer<ChatHelp> m_help;
   QPointer<ChatAbout> m_about;
+  QPointer<ChatMail> m_mail;
+  QPointer<ChatSearch> m_search;
+  QPointer<ChatUpdateProfile> m_updateProfile;
+  QPointer<ChatNewAway> m_newAway;
+  QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

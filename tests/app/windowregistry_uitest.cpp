@@ -67,8 +67,17 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
   // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::BuddyEditor, ToolWindow::NewAway})
+  for (ToolWindow kind : {ToolWindow::RoomList, ToolWindow::BuddyEditor})
     EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
+  // The member services' windows are found as their accessors made them.
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+    EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
+    QWidget *made = windows.toolWindow(kind, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(windows.toolWindow(kind, false), made);
+  }
+  EXPECT_EQ(windows.toolWindow(ToolWindow::Mail, false), windows.loadedMail());
+  EXPECT_EQ(windows.toolWindow(ToolWindow::NewAway, false), windows.loadedNewAway());
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
