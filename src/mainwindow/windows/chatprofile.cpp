@@ -107,12 +107,20 @@ QString ChatProfile::linkIdAt(const QPoint &viewportPos) const {
   const QPoint docPos = viewportPos + QPoint(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
   const int position = m_view->document()->documentLayout()->hitTest(docPos, Qt::ExactHit);
   if (position < 0) return {};
+  // A link's id sits on its first character only: follow the link back to it.
   const QTextBlock block = m_view->document()->findBlock(position);
+  QString runHref;
+  QString runId;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    if (position < fragment.position() || position >= fragment.position() + fragment.length()) continue;
-    const QStringList names = fragment.charFormat().anchorNames();
-    return names.isEmpty() ? QString() : names.first();
+    const QTextCharFormat format = fragment.charFormat();
+    if (format.anchorHref() != runHref) {
+      runHref = format.anchorHref();
+      runId.clear();
+    }
+    if (!format.anchorNames().isEmpty()) runId = format.anchorNames().first();
+    if (position >= fragment.position() && position < fragment.position() + fragment.length())
+      return runHref.isEmpty() ? QString() : runId;
   }
   return {};
 }
