@@ -123,6 +123,7 @@ ChatMail::ChatMail(ChatSettings *settings, Sender *sender, QWidget *parent)
   connect(m_forward, &QAction::triggered, this, &ChatMail::ForwardCurrent);
   connect(m_delete, &QAction::triggered, this, &ChatMail::DeleteSelected);
 
+  setWindowPicture(this, m_titleStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, false);
   DoSkin();

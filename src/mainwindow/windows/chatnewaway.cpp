@@ -80,6 +80,7 @@ ChatNewAway::ChatNewAway(ChatSettings *settings, Sender *sender, QWidget *owner)
   connect(escape, &QShortcut::activated, this, &ChatNewAway::Cancel);
 
   setFixedSize(330, 300);
+  setWindowPicture(this, m_topStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, true);
   DoSkin();

@@ -77,6 +77,7 @@ ChatProfile::ChatProfile(const QString &nick, Start start, const ChatSettings *s
   connect(m_view, qOverload<const QUrl &>(&QTextBrowser::highlighted), this,
           [this](const QUrl &address) { m_statusText->setText(address.toDisplayString()); });
 
+  setWindowPicture(this, m_titleStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, false);
   DoSkin();
@@ -98,7 +99,7 @@ QString ChatProfile::heading() const {
 void ChatProfile::ShowProfile(const QString &html) {
   m_view->clear();
   m_view->setHtml(html);
-  m_progress->setValue(m_progress->maximum());
+  m_progress->setValue(0);  // nothing is loading: the page is here whole
   activateWindow();
   m_view->setFocus();
 }

@@ -121,6 +121,7 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent)
   connect(&m_timer, &QTimer::timeout, this, [this] { m_status->setText(search::NextStatus(m_status->text())); });
   m_timer.start(Clock::interval(1000));
 
+  setWindowPicture(this, m_titleStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, false);
   DoSkin();

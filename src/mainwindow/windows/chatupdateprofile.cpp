@@ -101,6 +101,7 @@ ChatUpdateProfile::ChatUpdateProfile(ChatSettings *settings, Sender *sender, QWi
   connect(exit, &QPushButton::clicked, this, &ChatUpdateProfile::Exit);
   connect(&m_stepTimer, &QTimer::timeout, this, &ChatUpdateProfile::updateStep);
 
+  setWindowPicture(this, m_titleStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, false);
   DoSkin();

@@ -2,6 +2,7 @@
 
 #include "foundation/twips.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -26,6 +27,12 @@ QWidget *panel(QWidget *parent, const char *name) {
   p->setObjectName(QLatin1String(name));
   p->setAutoFillBackground(true);
   return p;
+}
+
+void setWindowPicture(QWidget *window, QWidget *titleStrip) {
+  const QIcon icon(QStringLiteral(":/tray/state4.png"));
+  window->setWindowIcon(icon);
+  if (auto *image = titleStrip->findChild<QLabel *>(QStringLiteral("Image1"))) image->setPixmap(icon.pixmap(16, 16));
 }
 
 QString caption(QString text) {

@@ -17,6 +17,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = {});
 QPushButton *button(QWidget *parent, const char *name, const QString &text);
 // A panel the theme colours.
 QWidget *panel(QWidget *parent, const char *name);
+// The program's window icon on the window and on its title strip's picture.
+void setWindowPicture(QWidget *window, QWidget *titleStrip);
 // Text shown as a window or button caption: "&" shows as itself.
 QString caption(QString text);
 
