@@ -251,6 +251,17 @@ void WindowRegistry::openNewAway(bool fromSettings) {
     newAway()->OpenModal();
 }
 
+// --- screenshots ---
+
+ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
+  if (!ChatCaptureRectangle::CanStart(target)) return nullptr;
+  delete m_capture.data();
+  m_capture = new ChatCaptureRectangle(std::move(target));
+  adopt(m_capture);
+  m_capture->StartCapture(minimiseFirst);
+  return m_capture;
+}
+
 // --- what the main window reaches ---
 
 QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {

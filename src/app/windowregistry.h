@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directconnect/windows/chatcapturerectangle.h"
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 
@@ -102,6 +103,12 @@ class WindowRegistry : public QObject, public PeerWindows {
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- screenshots ---
+  // A new capture overlay for this conversation, in place of any other,
+  // when a capture may start now; otherwise null and nothing happens.
+  ChatCaptureRectangle *startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst);
+  ChatCaptureRectangle *loadedCapture() const { return m_capture; }
+
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
@@ -136,6 +143,7 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatUpdateProfile> m_updateProfile;
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
+  QPointer<ChatCaptureRectangle> m_capture;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.
