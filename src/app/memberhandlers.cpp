@@ -24,7 +24,8 @@ void MemberHandlers::registerWith(Dispatcher &d) {
   });
   d.on<in::MailInboxPruned>(
       [this](const in::MailInboxPruned &m) { m_windows->mail()->RemoveDeletedMailRows(m.mails); });
-  d.on<in::MailComposeFailed>([this](const in::MailComposeFailed &m) { m_windows->mail()->MailComposeFailed(m.text); });
+  d.on<in::MailComposeFailed>(
+      [this](const in::MailComposeFailed &m) { m_windows->mail()->MailComposeFailed(m.text); });
   d.on<in::SearchResultList>(
       [this](const in::SearchResultList &m) { m_windows->search()->ShowSearchResults(m.members); });
   d.on<in::UserLocation>([this](const in::UserLocation &m) {
@@ -32,6 +33,5 @@ void MemberHandlers::registerWith(Dispatcher &d) {
   });
   d.on<in::ProfileOwnText>(
       [this](const in::ProfileOwnText &m) { m_windows->updateProfile()->LoadOwnProfile(m.text); });
-  d.on<in::ProfileContent>(
-      [this](const in::ProfileContent &m) { m_windows->ShowProfile(m.nick, m.html); });
+  d.on<in::ProfileContent>([this](const in::ProfileContent &m) { m_windows->ShowProfile(m.nick, m.html); });
 }

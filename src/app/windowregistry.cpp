@@ -3,6 +3,7 @@
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -10,7 +11,6 @@
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
-#include "foundation/session.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatnewaway.h"
@@ -219,7 +219,8 @@ ChatUpdateProfile *WindowRegistry::updateProfile() {
   return single(m_updateProfile, [this] {
     auto *window = new ChatUpdateProfile(m_services.settings, m_services.sender);
     connect(window, &ChatUpdateProfile::previewRequested, this, [this](const QString &html) {
-      ShowProfile(m_services.session ? m_services.session->MyNick : QString(), html, ChatProfile::Start::Preview);
+      ShowProfile(m_services.session ? m_services.session->MyNick : QString(), html,
+                  ChatProfile::Start::Preview);
     });
     return window;
   });

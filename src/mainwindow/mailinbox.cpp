@@ -15,7 +15,8 @@ QStringList Recipients(const QString &toField) {
     if (toField.contains(u',')) item = item.trimmed();
     if (item.trimmed().isEmpty()) continue;
     bool known = false;
-    for (const QString &have : std::as_const(out)) known = known || have.compare(item, Qt::CaseInsensitive) == 0;
+    for (const QString &have : std::as_const(out))
+      known = known || have.compare(item, Qt::CaseInsensitive) == 0;
     if (!known) out << item;
   }
   return out;
@@ -70,15 +71,18 @@ QString BodyHtml(const QString &body) {
 
 QString ReadingPaneHtml(const in::MailRecord &m) {
   const auto row = [](const char *colour, const char *label, const QString &value) {
-    return QStringLiteral("<tr><td width='70' align='right' bgcolor='%1'><font face='Verdana' size='2'>%2</font>"
-                          "</td><td bgcolor='%1'><b><font face='Verdana' size='2'>%3</font></b></td></tr>")
+    return QStringLiteral(
+               "<tr><td width='70' align='right' bgcolor='%1'><font face='Verdana' size='2'>%2</font>"
+               "</td><td bgcolor='%1'><b><font face='Verdana' size='2'>%3</font></b></td></tr>")
         .arg(QLatin1String(colour), QLatin1String(label), value.toHtmlEscaped());
   };
-  return QStringLiteral("<html><table border='0' cellpadding='0' cellspacing='0' width='100%'>"
-                        "<tr><td bgcolor='#DADADA'><table border='0' cellspacing='0' width='100%'>") +
-         row("#DADADA", "From:", m.sender) + row("#E8E8E8", "Sent:", m.date) + row("#F4F4F4", "Subject:", m.subject) +
-         QStringLiteral("</table></td></tr><tr><td valign='top'><font face='Verdana' size='2'>") + BodyHtml(m.body) +
-         QStringLiteral("</font></td></tr></table></html>");
+  return QStringLiteral(
+             "<html><table border='0' cellpadding='0' cellspacing='0' width='100%'>"
+             "<tr><td bgcolor='#DADADA'><table border='0' cellspacing='0' width='100%'>") +
+         row("#DADADA", "From:", m.sender) + row("#E8E8E8", "Sent:", m.date) +
+         row("#F4F4F4", "Subject:", m.subject) +
+         QStringLiteral("</table></td></tr><tr><td valign='top'><font face='Verdana' size='2'>") +
+         BodyHtml(m.body) + QStringLiteral("</font></td></tr></table></html>");
 }
 
 QString InboxCaption(int count) {
@@ -101,7 +105,8 @@ int MailInbox::add(const QList<in::MailRecord> &records) {
   for (const in::MailRecord &r : records) {
     bool listed = false;
     for (const in::MailRecord &have : std::as_const(m_rows)) {
-      if (have.sender == r.sender && have.subject == r.subject && have.date == r.date && have.body == r.body) {
+      if (have.sender == r.sender && have.subject == r.subject && have.date == r.date &&
+          have.body == r.body) {
         listed = true;
         break;
       }

@@ -38,7 +38,8 @@ QString CountText(int count) {
 }
 
 std::optional<Refusal> UpdateProblem(const QString &text) {
-  if (text.isEmpty()) return Refusal{QStringLiteral("Profile Updated Failed."), QStringLiteral("No profile to updated!")};
+  if (text.isEmpty())
+    return Refusal{QStringLiteral("Profile Updated Failed."), QStringLiteral("No profile to updated!")};
   const int count = Count(text);
   if (count > kLimit)
     return Refusal{QStringLiteral("Profile Limit Exceeded!"),

@@ -5,8 +5,8 @@
 namespace search {
 
 QStringList Fields() {
-  return {QStringLiteral("Email"),    QStringLiteral("Homepage"), QStringLiteral("Location"),
-          QStringLiteral("Gender"),   QStringLiteral("Referral"), QStringLiteral("Line Speed!")};
+  return {QStringLiteral("Email"),  QStringLiteral("Homepage"), QStringLiteral("Location"),
+          QStringLiteral("Gender"), QStringLiteral("Referral"), QStringLiteral("Line Speed!")};
 }
 
 QStringList Columns() {

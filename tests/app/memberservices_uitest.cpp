@@ -78,8 +78,10 @@ struct Services : ::testing::Test {
 TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
   ChatMain *main = windows.main();
   receive(1, 14, "1");
-  EXPECT_EQ(sent(1, 11), QList<QByteArray>{"Mail-Recv"}) << "new mail is answered with a request for the inbox";
-  const QByteArray two = mailRecord("Ann", "1/2/2004 - 1:00:00 PM", "Hi") + mailRecord("Bob", "1/3/2004 - 1:00:00 PM", "Yo");
+  EXPECT_EQ(sent(1, 11), QList<QByteArray>{"Mail-Recv"})
+      << "new mail is answered with a request for the inbox";
+  const QByteArray two =
+      mailRecord("Ann", "1/2/2004 - 1:00:00 PM", "Hi") + mailRecord("Bob", "1/3/2004 - 1:00:00 PM", "Yo");
   receive(1, 11, two);
   receive(1, 11, two);
   ChatMail *mail = windows.loadedMail();
@@ -221,9 +223,10 @@ TEST(MemberServicesLife, LoggingOffKeepsTheCountClosesTheEditorsAndSwitchesTheWi
   ASSERT_NE(mail, nullptr) << "logging in makes the mail window";
   ASSERT_NE(search, nullptr) << "and the search window";
   EXPECT_TRUE(search->searchButton()->isEnabled());
-  net.dispatcher.DispatchServerPacket(1, 11, mailRecord("A", "1/2/2004 - 1:00:00 PM", "a") +
-                                                 mailRecord("B", "1/2/2004 - 1:00:00 PM", "b") +
-                                                 mailRecord("C", "1/2/2004 - 1:00:00 PM", "c"));
+  net.dispatcher.DispatchServerPacket(1, 11,
+                                      mailRecord("A", "1/2/2004 - 1:00:00 PM", "a") +
+                                          mailRecord("B", "1/2/2004 - 1:00:00 PM", "b") +
+                                          mailRecord("C", "1/2/2004 - 1:00:00 PM", "c"));
   net.dispatcher.DispatchServerPacket(2, 10, "my profile");
   windows.updateProfile()->show();
   windows.main()->item(QStringLiteral("newaway"))->trigger();

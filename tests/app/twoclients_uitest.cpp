@@ -3,9 +3,8 @@
 // prepared by the run command's seed helper.
 
 #include "app/connectionparts.h"
-#include "app/windowregistry.h"
 #include "app/sessionhandlers.h"
-#include "connection/windows/chatlogin.h"
+#include "app/windowregistry.h"
 #include "connection/inbuddies.h"
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
@@ -13,6 +12,7 @@
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
@@ -29,14 +29,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTest>
-#include <QInputDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -274,7 +274,8 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   bobMail->SendNow();
   ASSERT_TRUE(waitUntil([&] { return alice.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
   EXPECT_EQ(aliceMail->inbox().rows().first().subject, QStringLiteral("Re: Plans: tonight"));
-  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 1")) << "Bob's own box holds only what came to him";
+  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 1"))
+      << "Bob's own box holds only what came to him";
 
   // Alice deletes the reply; the row goes when the server confirms.
   QTreeWidget *aliceList = aliceMail->inboxList();
@@ -285,7 +286,8 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
 
   // Alice writes her profile; Bob finds her and opens it.
   ChatUpdateProfile *editor = alice.windows->updateProfile();
-  editor->editor()->setPlainText(QStringLiteral("<b>Alice</b> here\n<a href='https://example.org/'>my site</a>"));
+  editor->editor()->setPlainText(
+      QStringLiteral("<b>Alice</b> here\n<a href='https://example.org/'>my site</a>"));
   editor->UpdateProfile();
   ASSERT_TRUE(waitUntil([&] { return !editor->updating(); }));
   bob.main->item(QStringLiteral("membersearch"))->trigger();
@@ -300,7 +302,8 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   bob.send(out::ProfileGet(search->results()->topLevelItem(0)->text(0)));
   ASSERT_TRUE(waitUntil([&] { return bob.windows->loadedProfile(QStringLiteral("alice")) != nullptr; }));
   ChatProfile *profile = bob.windows->loadedProfile(QStringLiteral("Alice"));
-  ASSERT_TRUE(waitUntil([&] { return profile->view()->toPlainText().contains(QStringLiteral("Alice here")); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return profile->view()->toPlainText().contains(QStringLiteral("Alice here")); }));
   EXPECT_TRUE(profile->isVisible());
   EXPECT_EQ(profile->heading(), QStringLiteral("Alice's Profile."));
 

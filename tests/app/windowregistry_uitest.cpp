@@ -11,8 +11,8 @@
 #include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chaterror.h"
-#include "foundation/windows/skinnable.h"
 #include "foundation/windows/safebrowser.h"
+#include "foundation/windows/skinnable.h"
 #include "mainwindow/windows/chatabout.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
@@ -72,7 +72,8 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   for (ToolWindow kind : {ToolWindow::RoomList, ToolWindow::BuddyEditor})
     EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
   // The member services' windows are found as their accessors made them.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+  for (ToolWindow kind :
+       {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
     EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
     QWidget *made = windows.toolWindow(kind, true);
     ASSERT_NE(made, nullptr);

@@ -26,8 +26,17 @@ QStringList senders(const MailInbox &inbox) {
 }  // namespace
 
 TEST(MailRecords, InboxListSplitsRecordsAndKeepsCode1InTheSubject) {
-  const QByteArray payload = QByteArray("Ann\x01" "1/2/2004 - 12:30:00 AM\x01" "line<br>two\x01" "Hi\x01" "there\x02") +
-                             "  \x02" + "Bob\x01" "3/7/2004 - 1:05:09 PM\x01" "b\x01" "Re: x\x02";
+  const QByteArray payload = QByteArray(
+                                 "Ann\x01"
+                                 "1/2/2004 - 12:30:00 AM\x01"
+                                 "line<br>two\x01"
+                                 "Hi\x01"
+                                 "there\x02") +
+                             "  \x02" +
+                             "Bob\x01"
+                             "3/7/2004 - 1:05:09 PM\x01"
+                             "b\x01"
+                             "Re: x\x02";
   const auto m = in::MailInboxList::parse(payload);
   ASSERT_TRUE(m.value);
   ASSERT_EQ(m.value->mails.size(), 2) << "a blank record is skipped";
@@ -43,11 +52,9 @@ TEST(MailRecords, DateKeyOrdersMidnightAndNoonInTimeOrder) {
     const char *key;
   } cases[] = {
       {"1/2/2004 - 12:05:00 AM", "20040102000500"},  // five past midnight is hour 00
-      {"1/2/2004 - 1:05:00 AM", "20040102010500"},
-      {"1/2/2004 - 11:59:59 AM", "20040102115959"},
+      {"1/2/2004 - 1:05:00 AM", "20040102010500"},    {"1/2/2004 - 11:59:59 AM", "20040102115959"},
       {"1/2/2004 - 12:05:00 PM", "20040102120500"},  // five past noon is hour 12
-      {"1/2/2004 - 1:05:00 PM", "20040102130500"},
-      {"1/2/2004 - 11:59:59 PM", "20040102235959"},
+      {"1/2/2004 - 1:05:00 PM", "20040102130500"},    {"1/2/2004 - 11:59:59 PM", "20040102235959"},
       {"12/31/2004 - 09:00:00 PM", "20041231210000"},
   };
   QString previous;
@@ -62,7 +69,8 @@ TEST(MailRecords, DateKeyOrdersMidnightAndNoonInTimeOrder) {
   }
   EXPECT_TRUE(mail::KeyBefore(QStringLiteral("9990101000000"), QStringLiteral("20040101000000")))
       << "a shorter key is an earlier year";
-  for (const char *bad : {"1/2/2004 12:05:00 PM", "1/2 - 12:05:00 PM", "1/2/2004 - 12:05 PM", "1/2/2004 - x:05:00 PM"})
+  for (const char *bad :
+       {"1/2/2004 12:05:00 PM", "1/2 - 12:05:00 PM", "1/2/2004 - 12:05 PM", "1/2/2004 - x:05:00 PM"})
     EXPECT_FALSE(in::MailSortKey(QString::fromLatin1(bad))) << bad;
 }
 
@@ -83,12 +91,18 @@ TEST(MailRecords, InboxAddsEachMailOnceAndPrunesOneRowPerRecord) {
     QStringList left;
   };
   const Case cases[] = {
-      {"no such mail", {{"Ann", "1/2/2004 - 1:00:00 PM", "hello"}}, 0,
+      {"no such mail",
+       {{"Ann", "1/2/2004 - 1:00:00 PM", "hello"}},
+       0,
        {"Ann/Hello/hi", "Bob/Lunch/hi", "Ann/Hello/other"}},
-      {"two rows match: the first goes", {{"Ann", "1/2/2004 - 1:00:00 PM", "Hello"}}, 1,
+      {"two rows match: the first goes",
+       {{"Ann", "1/2/2004 - 1:00:00 PM", "Hello"}},
+       1,
        {"Bob/Lunch/hi", "Ann/Hello/other"}},
-      {"two records, two rows", {{"Ann", "1/2/2004 - 1:00:00 PM", "Hello"}, {"Bob", "1/3/2004 - 1:00:00 PM", "Lunch"}},
-       2, {}},
+      {"two records, two rows",
+       {{"Ann", "1/2/2004 - 1:00:00 PM", "Hello"}, {"Bob", "1/3/2004 - 1:00:00 PM", "Lunch"}},
+       2,
+       {}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(inbox.remove(c.deleted), c.removed) << c.what;
@@ -120,7 +134,8 @@ TEST(MailRules, RecipientsSubjectsAndTheSendButton) {
       {"Ann,ann,ANN,", {"Ann"}},
       {"Bob,Ann,Bob,", {"Bob", "Ann"}},
   };
-  for (const auto &c : recipients) EXPECT_EQ(mail::Recipients(QString::fromLatin1(c.to)), c.recipients) << c.to;
+  for (const auto &c : recipients)
+    EXPECT_EQ(mail::Recipients(QString::fromLatin1(c.to)), c.recipients) << c.to;
 
   EXPECT_FALSE(mail::SendAllowed(",", "subject", "message")) << "a recipient box of only \",\" is refused";
   EXPECT_FALSE(mail::SendAllowed("Ann", " ", "message"));
@@ -138,7 +153,8 @@ TEST(MailRules, RecipientsSubjectsAndTheSendButton) {
   };
   for (const auto &c : subjects) {
     EXPECT_EQ(mail::ReplySubject(QString::fromLatin1(c.subject)), QString::fromLatin1(c.reply)) << c.subject;
-    EXPECT_EQ(mail::ForwardSubject(QString::fromLatin1(c.subject)), QString::fromLatin1(c.forward)) << c.subject;
+    EXPECT_EQ(mail::ForwardSubject(QString::fromLatin1(c.subject)), QString::fromLatin1(c.forward))
+        << c.subject;
   }
 
   EXPECT_EQ(mail::ReplyRecipients({"Ann", "Bob", "ann", "Ann"}), QStringLiteral("Ann,Bob,"))
@@ -172,13 +188,15 @@ TEST(AwayRules, MessagesStayOneLineInTheFileAndTheCommandsAreExact) {
       {"title\x01text", "titletext"},
       {"\r\n", " "},
   };
-  for (const auto &c : cases) EXPECT_EQ(away::OneLine(QString::fromLatin1(c.typed)), QString::fromLatin1(c.line));
+  for (const auto &c : cases)
+    EXPECT_EQ(away::OneLine(QString::fromLatin1(c.typed)), QString::fromLatin1(c.line));
 
   // What the window saves reads back as the same messages, one per line.
   const QList<AwayMessage> saved{{away::OneLine("Lunch\r\n"), away::OneLine("back at\r\n2\x01pm")},
                                  {"Game", "Playing"}};
   const QByteArray file = ListFiles::build(ListFiles::awayItems(saved));
-  EXPECT_EQ(file, QByteArray("'Lunch \x01" "back at 2pm\r\n'Game\x01Playing\r\n"));
+  EXPECT_EQ(file, QByteArray("'Lunch \x01"
+                             "back at 2pm\r\n'Game\x01Playing\r\n"));
   EXPECT_EQ(ListFiles::parseAway(file), saved);
 
   EXPECT_EQ(away::Command("Be Right Back.."), QStringLiteral("/away Be Right Back.."));
@@ -238,7 +256,8 @@ TEST(SearchRules, StatusCyclesOnlyWhileSearchingAndWebsitesAreWebOnly) {
                                "Tavemo Member Search. (Searching..)", "Tavemo Member Search. (Searching...)",
                                "Tavemo Member Search. (Searching)"}));
   EXPECT_EQ(search::NextStatus(search::IdleText()), search::IdleText());
-  EXPECT_EQ(search::NextStatus(search::DoneText(3)), QStringLiteral("Tavemo Member Search. (Done. 3 Results.. )"));
+  EXPECT_EQ(search::NextStatus(search::DoneText(3)),
+            QStringLiteral("Tavemo Member Search. (Done. 3 Results.. )"));
 
   const struct {
     const char *website;
@@ -265,7 +284,16 @@ TEST(SearchRules, StatusCyclesOnlyWhileSearchingAndWebsitesAreWebOnly) {
 }
 
 TEST(SearchRecords, ResultsKeepCode1InTheLastFieldAndRefuseShortRecords) {
-  const QByteArray two = QByteArray("Ann\x01" "a@x\x01" "www.a.com\x01" "Here\x01" "DSL\x01" "F\x01" "Friend\x01" "Bob\x01" "more\x02") +
+  const QByteArray two = QByteArray(
+                             "Ann\x01"
+                             "a@x\x01"
+                             "www.a.com\x01"
+                             "Here\x01"
+                             "DSL\x01"
+                             "F\x01"
+                             "Friend\x01"
+                             "Bob\x01"
+                             "more\x02") +
                          "\x02" + "Cy\x01\x01\x01\x01\x01\x01\x01";
   const auto m = in::SearchResultList::parse(two);
   ASSERT_TRUE(m.value);

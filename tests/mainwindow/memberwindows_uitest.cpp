@@ -94,7 +94,8 @@ TEST_F(AwayWindow, FinishingSendsTheMessageAndSavesItOnOneLineOnlyWhenAsked) {
       {"empty message", "Lunch", "", true, {}, {}},
       {"not saved", "Lunch", "Out for lunch", false, "/away Out for lunch", {}},
       {"saved, pasted line ends", "Lun\r\nch", "back at\r\n2\npm", true, "/away back at 2 pm",
-       "'Lun ch\x01" "back at 2 pm\r\n"},
+       "'Lun ch\x01"
+       "back at 2 pm\r\n"},
       {"a character the wire cannot carry", "Tea", QStringLiteral("tea \u263A"), true, {}, {}},
   };
   settings.AwayMessages = {{"Game", "Playing"}};
@@ -196,9 +197,11 @@ TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
   EXPECT_EQ(payloadsOf(sender, 6, 1), QList<QByteArray>{QByteArray("Location") + F + "Austin"});
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search. (Searching)"));
 
-  const auto results = [](const QByteArray &payload) { return in::SearchResultList::parse(payload).value->members; };
-  search.ShowSearchResults(results(QByteArray("Ann") + F + F + "www.ann.org" + F + "Austin" + F + F + F + F + R +
-                                   "Cy" + F + F + "nosite" + F + F + F + F + F));
+  const auto results = [](const QByteArray &payload) {
+    return in::SearchResultList::parse(payload).value->members;
+  };
+  search.ShowSearchResults(results(QByteArray("Ann") + F + F + "www.ann.org" + F + "Austin" + F + F + F + F +
+                                   R + "Cy" + F + F + "nosite" + F + F + F + F + F));
   search.ShowSearchResults(results(QByteArray("Bea") + F + F + F + F + F + F + F));
   EXPECT_EQ(search.results()->topLevelItemCount(), 3) << "two answers to one search add up";
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search. (Done. 3 Results.. )"));
@@ -227,13 +230,17 @@ TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
 
 TEST_F(SearchWindow, RowMenuFollowsTheRowAndTheBuddyList) {
   ChatSearch search(&settings, &sender);
-  search.setBuddyCheck([](const QString &nick) { return nick.compare(QStringLiteral("ann"), Qt::CaseInsensitive) == 0; });
+  search.setBuddyCheck(
+      [](const QString &nick) { return nick.compare(QStringLiteral("ann"), Qt::CaseInsensitive) == 0; });
   QSignalSpy mailTo(&search, &ChatSearch::mailToRequested);
   EXPECT_FALSE(search.prepareRowMenu()) << "no rows, no menu";
-  search.ShowSearchResults(in::SearchResultList::parse(QByteArray("Ann") + F + F + "www.ann.org" + F + F + F + F + F + R +
-                                                       "Cy" + F + F + "nosite" + F + F + F + F + F)
+  search.ShowSearchResults(in::SearchResultList::parse(QByteArray("Ann") + F + F + "www.ann.org" + F + F + F +
+                                                       F + F + R + "Cy" + F + F + "nosite" + F + F + F + F +
+                                                       F)
                                .value->members);
-  auto menuItem = [&](const char *name) { return search.rowMenu()->findChild<QAction *>(QLatin1String(name)); };
+  auto menuItem = [&](const char *name) {
+    return search.rowMenu()->findChild<QAction *>(QLatin1String(name));
+  };
   const struct {
     const char *nick;
     bool website;
@@ -299,7 +306,8 @@ TEST_F(MailWindow, InboxListsEachMailOnceCountsAndDeletesOnlyOnTheServersWord) {
 TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
   ChatMail mail(&settings, &sender);
   mail.AddMailRows({mailOf("Ann", "1/2/2004 - 1:00:00 PM", "Lunch", "one<br>two"),
-                    mailOf("ann", "1/3/2004 - 1:00:00 PM", "Re: Lunch"), mailOf("Bob", "1/1/2004 - 1:00:00 PM", "x")});
+                    mailOf("ann", "1/3/2004 - 1:00:00 PM", "Re: Lunch"),
+                    mailOf("Bob", "1/1/2004 - 1:00:00 PM", "x")});
   QTreeWidget *list = mail.inboxList();
   list->topLevelItem(0)->setSelected(true);
   list->topLevelItem(1)->setSelected(true);
@@ -326,15 +334,18 @@ TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
   } sends[] = {
       {",", false, {}},
       {" ", false, {}},
-      {" Ann , Bob,ann ", true, QByteArray("Ann") + F + "one<br>two" + F + "Fwd: Lunch" + R + "Bob" + F + "one<br>two" + F +
-                                   "Fwd: Lunch" + R},
+      {" Ann , Bob,ann ", true,
+       QByteArray("Ann") + F + "one<br>two" + F + "Fwd: Lunch" + R + "Bob" + F + "one<br>two" + F +
+           "Fwd: Lunch" + R},
   };
   for (const auto &s : sends) {
     sender.sent.clear();
     mail.toField()->setText(QLatin1String(s.to));
     EXPECT_EQ(mail.sendButton()->isEnabled(), s.enabled) << s.to;
     mail.SendNow();
-    EXPECT_EQ(payloadsOf(sender, 1, 12), s.posted.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{s.posted}) << s.to;
+    EXPECT_EQ(payloadsOf(sender, 1, 12),
+              s.posted.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{s.posted})
+        << s.to;
   }
   EXPECT_FALSE(mail.toField()->text().isEmpty()) << "the page keeps its text until the server answers";
   mail.MailSent();
@@ -346,15 +357,17 @@ TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
 
 TEST_F(MailWindow, ReadingPaneShowsTheMailAsTextAndColumnsAreKept) {
   auto *mail = new ChatMail(&settings, &sender);
-  mail->AddMailRows({mailOf("<b>Eve</b>", "1/2/2004 - 1:00:00 PM", "<i>Hi</i>", "a<br><img src='http://x/y.png'>"),
-                     mailOf("Ann", "1/3/2004 - 1:00:00 PM", "empty", "")});
+  mail->AddMailRows(
+      {mailOf("<b>Eve</b>", "1/2/2004 - 1:00:00 PM", "<i>Hi</i>", "a<br><img src='http://x/y.png'>"),
+       mailOf("Ann", "1/3/2004 - 1:00:00 PM", "empty", "")});
   mail->ReadRow(mail->inboxList()->findItems(QStringLiteral("<b>Eve</b>"), Qt::MatchExactly).first());
   const QString shown = mail->readingPane()->toPlainText();
   EXPECT_TRUE(shown.contains(QStringLiteral("<b>Eve</b>"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("<i>Hi</i>")));
   EXPECT_TRUE(shown.contains(QStringLiteral("<img src=")));
   mail->ReadRow(mail->inboxList()->findItems(QStringLiteral("Ann"), Qt::MatchExactly).first());
-  EXPECT_TRUE(mail->readingPane()->toPlainText().trimmed().isEmpty()) << "an empty body leaves the pane blank";
+  EXPECT_TRUE(mail->readingPane()->toPlainText().trimmed().isEmpty())
+      << "an empty body leaves the pane blank";
 
   mail->show();
   mail->inboxList()->setColumnWidth(1, 250);
@@ -380,7 +393,8 @@ TEST_F(ProfileWindows, EditorCountsLineEndsTwiceRefusesOverTheLimitAndSendsCrLf)
   EXPECT_EQ(editor.meterValue(), 8) << "past the limit the meter keeps its last value";
   editor.UpdateProfile();
   ASSERT_EQ(openBoxes().size(), 1);
-  EXPECT_EQ(openBoxes().first()->text(), QStringLiteral("Profile Limit is 10000 characters...\r\nCurrent Size is 10002"));
+  EXPECT_EQ(openBoxes().first()->text(),
+            QStringLiteral("Profile Limit is 10000 characters...\r\nCurrent Size is 10002"));
   closeBoxes();
   EXPECT_TRUE(sender.sent.isEmpty());
 
@@ -405,9 +419,10 @@ TEST_F(ProfileWindows, LinksActByTheirIdAndTheWindowNeverNavigates) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Ann&&Co's Profile."));
   window.resize(500, 400);
   window.show();
-  window.ShowProfile(QStringLiteral("<p><a id='radio' href='http://radio.example/stream'>radio</a> "
-                                    "<a id='nick' href='http://example.org/nick'>nick</a> "
-                                    "<a href='file:///etc/passwd'>file</a></p>"));
+  window.ShowProfile(
+      QStringLiteral("<p><a id='radio' href='http://radio.example/stream'>radio</a> "
+                     "<a id='nick' href='http://example.org/nick'>nick</a> "
+                     "<a href='file:///etc/passwd'>file</a></p>"));
   QSignalSpy radio(&window, &ChatProfile::radioRequested);
   QSignalSpy opened(&window, &ChatProfile::linkOpened);
   // The id of the link under each word.

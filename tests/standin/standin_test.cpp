@@ -307,13 +307,12 @@ TEST_F(Standin, MailKeepsToEachMembersOwnBoxWithinBoundsAndCleansWhatIsRelayed) 
   struct Case {
     const char *what;
     QString payload;
-    bool sent;
   };
   const Case refused[] = {
-      {"a body over the bound", QStringList{"Bob", longText, "s"}.join(F) + R, false},
-      {"a subject over the bound", QStringList{"Bob", "b", QString(MailService::kMaxSubject + 1, u's')}.join(F) + R,
-       false},
-      {"nobody to send to", QString(R) + "  " + R, false},
+      {"a body over the bound", QStringList{"Bob", longText, "s"}.join(F) + R},
+      {"a subject over the bound", QStringList{"Bob", "b", QString(MailService::kMaxSubject + 1, u's')}.join(F) + R},
+      {"too many members", tooMany.join(QString(F) + "b" + F + "s" + R) + F + "b" + F + "s" + R},
+      {"nobody to send to", QString(R) + "  " + R},
   };
   for (const Case &c : refused) {
     a->send(in::MailPost, c.payload);
@@ -340,7 +339,8 @@ TEST_F(Standin, MailKeepsToEachMembersOwnBoxWithinBoundsAndCleansWhatIsRelayed) 
   EXPECT_EQ(server->accounts().find("bob")->mail.size(), 1);
 
   // Fields one member wrote reach another's search results clean.
-  b->send(in::AccountUpdateDetails, QStringList{"bob@example.org", "Bob Demo", QString("www.bob.org") + F + "x"}.join(F));
+  b->send(in::AccountUpdateDetails,
+          QStringList{"bob@example.org", "Bob Demo", QString("www.bob.org") + F + "x"}.join(F));
   EXPECT_TRUE(b->next(out::AccountDetailsSaved));
   a->send(in::SearchMembers, QStringLiteral("Homepage") + F + "bob.org");
   const auto results = a->next(out::SearchResultList);
@@ -361,7 +361,9 @@ TEST_F(Standin, ProfilesAndAwayTextsKeepTheirBounds) {
   EXPECT_EQ(b->next(out::ProfileContent), "Alice:line one\r\n<i>line two</i>");
 
   EXPECT_TRUE(b->next(out::BuddyStatusChanged)) << "who of Bob's buddies was online at his sign-on";
-  a->send(in::SessionCommand, "/away pasted\r\nlines\x01" "here");
+  a->send(in::SessionCommand,
+          "/away pasted\r\nlines\x01"
+          "here");
   EXPECT_EQ(a->next(out::AwayChanged), "True;pastedlineshere");
   EXPECT_EQ(b->next(out::BuddyStatusChanged), "u;Buddies.Alice;True;False;False;6.1.0;pastedlineshere");
 }

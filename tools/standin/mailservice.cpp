@@ -34,20 +34,29 @@ void MailService::post(StandinClient &c, const QString &payload) {
     Account *to;
     QString body, subject;
   };
+  QStringList records;
+  for (const QString &record : msg::split(payload, msg::kRecord))
+    if (!record.trimmed().isEmpty()) records << record;
+  if (records.size() > kMaxRecipients) {
+    c.send(msg::out::MailComposeFailed, QStringLiteral("A message goes to at most %1 members.").arg(kMaxRecipients));
+    return;
+  }
   QList<Letter> letters;
-  for (const QString &record : msg::split(payload, msg::kRecord)) {
-    if (record.trimmed().isEmpty()) continue;
+  for (const QString &record : std::as_const(records)) {
     const QList<QString> f = msg::split(record, msg::kField, 3);
     Account *to = m_hub.accounts().find(f.value(0).trimmed());
     if (!to) {
-      c.send(msg::out::MailComposeFailed, QStringLiteral("There is no member called %1.").arg(cleanField(f.value(0), 40)));
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("There is no member called %1.").arg(cleanField(f.value(0), 40)));
       return;
     }
     const QString body = cleanField(f.value(1), kMaxBody + 1);
     const QString subject = cleanField(f.value(2), kMaxSubject + 1);
     if (body.size() > kMaxBody || subject.size() > kMaxSubject) {
       c.send(msg::out::MailComposeFailed,
-             QStringLiteral("A message has at most %1 characters and its subject %2.").arg(kMaxBody).arg(kMaxSubject));
+             QStringLiteral("A message has at most %1 characters and its subject %2.")
+                 .arg(kMaxBody)
+                 .arg(kMaxSubject));
       return;
     }
     // One copy per member, however often the list names them.
@@ -55,7 +64,8 @@ void MailService::post(StandinClient &c, const QString &payload) {
     for (const Letter &l : letters) listed = listed || l.to == to;
     if (listed) continue;
     if (letters.size() >= kMaxRecipients) {
-      c.send(msg::out::MailComposeFailed, QStringLiteral("A message goes to at most %1 members.").arg(kMaxRecipients));
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("A message goes to at most %1 members.").arg(kMaxRecipients));
       return;
     }
     if (to->mail.size() >= kMaxInbox) {
@@ -74,7 +84,8 @@ void MailService::post(StandinClient &c, const QString &payload) {
   m_hub.saveAccounts();
   c.send(msg::out::MailSent, QStringLiteral("OK"));
   for (const Letter &l : letters)
-    if (StandinClient *online = m_hub.online(l.to->nick)) online->send(msg::out::MailArrived, QStringLiteral("1"));
+    if (StandinClient *online = m_hub.online(l.to->nick))
+      online->send(msg::out::MailArrived, QStringLiteral("1"));
 }
 
 void MailService::remove(StandinClient &c, const QString &payload) {
@@ -124,8 +135,10 @@ void MailService::search(StandinClient &c, const QString &payload) {
     else
       match = a->nick.contains(text, Qt::CaseInsensitive);
     if (!match) continue;
-    QStringList fields{a->nick,      byEmail ? a->email : QString(), a->homepage,     a->location,
-                       a->lineSpeed, a->gender,                      a->referralType, a->referral};
+    QStringList fields{a->nick,         byEmail ? a->email : QString(),
+                       a->homepage,     a->location,
+                       a->lineSpeed,    a->gender,
+                       a->referralType, a->referral};
     for (QString &field : fields) field = cleanField(field, kMaxResultField);
     results += fields.join(msg::kField) + msg::kRecord;
     if (++count >= kMaxResults) break;

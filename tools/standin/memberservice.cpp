@@ -127,7 +127,8 @@ void MemberService::saveProfile(StandinClient &c, const QString &payload) {
   Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
   if (payload.size() > kMaxProfile) {
-    m_hub.attention(c, QStringLiteral("A profile has at most %1 characters; yours was not saved.").arg(kMaxProfile));
+    m_hub.attention(
+        c, QStringLiteral("A profile has at most %1 characters; yours was not saved.").arg(kMaxProfile));
     return;
   }
   account->profile = payload;

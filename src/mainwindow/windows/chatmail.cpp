@@ -60,7 +60,8 @@ ChatMail::ChatMail(ChatSettings *settings, Sender *sender, QWidget *parent)
   auto *layout = new QVBoxLayout(m_frame);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture4"), QStringLiteral("Tavemo Message Center."));
+  m_titleStrip =
+      Skin::titleStrip(m_frame, QStringLiteral("Picture4"), QStringLiteral("Tavemo Message Center."));
   m_titleStrip->setAutoFillBackground(true);
   m_title = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
   layout->addWidget(m_titleStrip);
@@ -174,7 +175,8 @@ void ChatMail::buildComposePage(QWidget *page) {
   m_message->setObjectName(QStringLiteral("Message"));
   m_send = button(page, "Command1", QStringLiteral("&Send Now"));
   m_send->setEnabled(false);
-  m_labels = {label(page, "Label11", QStringLiteral("Recipient(s):")), label(page, "Label9", QStringLiteral("Subject:")),
+  m_labels = {label(page, "Label11", QStringLiteral("Recipient(s):")),
+              label(page, "Label9", QStringLiteral("Subject:")),
               label(page, "Label10", QStringLiteral("Message:"))};
   grid->addWidget(m_labels[0], 0, 0);
   grid->addWidget(m_to, 0, 1);
@@ -235,8 +237,8 @@ void ChatMail::rebuildList() {
     item->setData(0, kRecordRole, index);
     item->setIcon(0, windowIcon());
     m_list->addTopLevelItem(item);
-    if (hadCurrent && !restore && r.sender == keep.sender && r.subject == keep.subject && r.date == keep.date &&
-        r.body == keep.body)
+    if (hadCurrent && !restore && r.sender == keep.sender && r.subject == keep.subject &&
+        r.date == keep.date && r.body == keep.body)
       restore = item;
   }
   if (restore) m_list->setCurrentItem(restore);
@@ -309,7 +311,8 @@ void ChatMail::ForwardCurrent() {
   m_to->clear();
   m_subject->setText(mail::ForwardSubject(mail.subject));
   // The breaks the author typed come back as line ends; sending turns them into "<br>" again.
-  static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"),
+                                            QRegularExpression::CaseInsensitiveOption);
   m_message->setPlainText(QString(mail.body).replace(lineBreak, QStringLiteral("\n")));
   m_to->setFocus();
 }
@@ -362,8 +365,8 @@ void ChatMail::MailSent() {
 }
 
 void ChatMail::MailComposeFailed(const QString &text) {
-  m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Error Composing Message.."), text, QMessageBox::Ok,
-                  this);
+  m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Error Composing Message.."), text,
+                  QMessageBox::Ok, this);
 }
 
 // --- login steps and pages ---

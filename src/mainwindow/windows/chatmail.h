@@ -99,22 +99,22 @@ class ChatMail : public QWidget, public Skinnable {
   Sender *m_sender;
   MailInbox m_inbox;
   QPointer<QMessageBox> m_box;
-  QWidget *m_frame;            // Picture2
-  QWidget *m_titleStrip;       // Picture4
-  QLabel *m_title;             // Label7
-  QListWidget *m_pages;        // lstOptions
-  QLabel *m_pageTitle;         // lbltitle
-  QStackedWidget *m_stack;     // picOptions
-  QTreeWidget *m_list;         // List1
-  SafeBrowser *m_pane;         // WebBrowser1
-  QLineEdit *m_to;             // ToField
-  QLineEdit *m_subject;        // Subject
-  QPlainTextEdit *m_message;   // Message
-  QPushButton *m_send;         // Command1
-  QList<QLabel *> m_labels;    // the compose page's labels
-  QWidget *m_buttonPanel;      // Picture11
-  QMenu *m_rowMenu;            // mnu
-  QAction *m_reply;            // mnureply
-  QAction *m_forward;          // mnuforward
-  QAction *m_delete;           // mnudelete
+  QWidget *m_frame;           // Picture2
+  QWidget *m_titleStrip;      // Picture4
+  QLabel *m_title;            // Label7
+  QListWidget *m_pages;       // lstOptions
+  QLabel *m_pageTitle;        // lbltitle
+  QStackedWidget *m_stack;    // picOptions
+  QTreeWidget *m_list;        // List1
+  SafeBrowser *m_pane;        // WebBrowser1
+  QLineEdit *m_to;            // ToField
+  QLineEdit *m_subject;       // Subject
+  QPlainTextEdit *m_message;  // Message
+  QPushButton *m_send;        // Command1
+  QList<QLabel *> m_labels;   // the compose page's labels
+  QWidget *m_buttonPanel;     // Picture11
+  QMenu *m_rowMenu;           // mnu
+  QAction *m_reply;           // mnureply
+  QAction *m_forward;         // mnuforward
+  QAction *m_delete;          // mnudelete
 };

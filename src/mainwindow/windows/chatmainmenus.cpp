@@ -4,12 +4,12 @@
 #include "connection/outsession.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
+#include "mainwindow/awayrules.h"
+#include "mainwindow/menumodel.h"
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/mainmenus.h"
 #include "mainwindow/windows/maintoolbar.h"
-#include "mainwindow/awayrules.h"
-#include "mainwindow/menumodel.h"
 
 #include <QAction>
 #include <QInputDialog>

@@ -45,13 +45,13 @@ class ChatNewAway : public QWidget, public Skinnable {
  private:
   ChatSettings *m_settings;
   Sender *m_sender;
-  QWidget *m_frame;          // Picture1
-  QWidget *m_topStrip;       // Picture2
-  QLabel *m_heading;         // Label7
-  QLabel *m_nameLabel;       // Label1
-  QLineEdit *m_title;        // Text1
-  QLabel *m_messageLabel;    // Label2
-  QPlainTextEdit *m_message; // Text2
-  QCheckBox *m_save;         // Check1
-  QWidget *m_bottomStrip;    // Picture3
+  QWidget *m_frame;           // Picture1
+  QWidget *m_topStrip;        // Picture2
+  QLabel *m_heading;          // Label7
+  QLabel *m_nameLabel;        // Label1
+  QLineEdit *m_title;         // Text1
+  QLabel *m_messageLabel;     // Label2
+  QPlainTextEdit *m_message;  // Text2
+  QCheckBox *m_save;          // Check1
+  QWidget *m_bottomStrip;     // Picture3
 };

@@ -105,7 +105,8 @@ void ChatProfile::ShowProfile(const QString &html) {
 }
 
 QString ChatProfile::linkIdAt(const QPoint &viewportPos) const {
-  const QPoint docPos = viewportPos + QPoint(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+  const QPoint docPos =
+      viewportPos + QPoint(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
   const int position = m_view->document()->documentLayout()->hitTest(docPos, Qt::ExactHit);
   if (position < 0) return {};
   // A link's id sits on its first character only: follow the link back to it.

@@ -118,7 +118,8 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent)
   connect(m_add, &QAction::triggered, this, &ChatSearch::addBuddy);
   connect(m_sendMail, &QAction::triggered, this,
           [this] { Q_EMIT mailToRequested(m_sendMail->data().toString()); });
-  connect(&m_timer, &QTimer::timeout, this, [this] { m_status->setText(search::NextStatus(m_status->text())); });
+  connect(&m_timer, &QTimer::timeout, this,
+          [this] { m_status->setText(search::NextStatus(m_status->text())); });
   m_timer.start(Clock::interval(1000));
 
   setWindowPicture(this, m_titleStrip);

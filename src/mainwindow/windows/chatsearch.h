@@ -66,21 +66,21 @@ class ChatSearch : public QWidget, public Skinnable {
   ChatSettings *m_settings;
   Sender *m_sender;
   std::function<bool(const QString &)> m_isBuddy;
-  QWidget *m_frame;              // Picture1
-  QWidget *m_titleStrip;         // Picture2
-  QWidget *m_panel;              // Picture4
-  QLabel *m_status;              // Label7
-  QLabel *m_findLabel;           // lbltitle
-  QLabel *m_equals;              // Label1
-  QComboBox *m_field;            // Combo1
-  QLineEdit *m_value;            // Text1
-  QPushButton *m_searchButton;   // XPButton4
-  QTreeWidget *m_list;           // List1
-  QMenu *m_rowMenu;              // mnuright
-  QAction *m_launch;             // mnulaunch
-  QAction *m_sendMail;           // mnusendmail
-  QAction *m_add;                // mnuadd
-  QTimer m_timer;                // Timer1
+  QWidget *m_frame;             // Picture1
+  QWidget *m_titleStrip;        // Picture2
+  QWidget *m_panel;             // Picture4
+  QLabel *m_status;             // Label7
+  QLabel *m_findLabel;          // lbltitle
+  QLabel *m_equals;             // Label1
+  QComboBox *m_field;           // Combo1
+  QLineEdit *m_value;           // Text1
+  QPushButton *m_searchButton;  // XPButton4
+  QTreeWidget *m_list;          // List1
+  QMenu *m_rowMenu;             // mnuright
+  QAction *m_launch;            // mnulaunch
+  QAction *m_sendMail;          // mnusendmail
+  QAction *m_add;               // mnuadd
+  QTimer m_timer;               // Timer1
   int m_sortColumn = 0;
   Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
 };

@@ -51,9 +51,9 @@ class ChatUpdateProfile : public QWidget, public Skinnable {
 
   ChatSettings *m_settings;
   Sender *m_sender;
-  QWidget *m_frame;            // Picture1
-  QWidget *m_titleStrip;       // Picture4
-  QLabel *m_title;             // Label7
+  QWidget *m_frame;       // Picture1
+  QWidget *m_titleStrip;  // Picture4
+  QLabel *m_title;        // Label7
   QStackedLayout *m_stack;
   QPlainTextEdit *m_text;      // RichTextBox1
   QWidget *m_waiting;          // Picture2

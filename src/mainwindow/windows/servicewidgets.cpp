@@ -32,7 +32,8 @@ QWidget *panel(QWidget *parent, const char *name) {
 void setWindowPicture(QWidget *window, QWidget *titleStrip) {
   const QIcon icon(QStringLiteral(":/tray/state4.png"));
   window->setWindowIcon(icon);
-  if (auto *image = titleStrip->findChild<QLabel *>(QStringLiteral("Image1"))) image->setPixmap(icon.pixmap(16, 16));
+  if (auto *image = titleStrip->findChild<QLabel *>(QStringLiteral("Image1")))
+    image->setPixmap(icon.pixmap(16, 16));
 }
 
 QString caption(QString text) {
@@ -41,11 +42,13 @@ QString caption(QString text) {
 
 void RestoreColumnWidths(QTreeWidget *list, ChatSettings::ColumnList which, int columns) {
   for (int i = 1; i <= columns; ++i)
-    if (const auto twips = ChatSettings::columnWidth(which, i)) list->setColumnWidth(i - 1, twips::toPixels(*twips));
+    if (const auto twips = ChatSettings::columnWidth(which, i))
+      list->setColumnWidth(i - 1, twips::toPixels(*twips));
 }
 
 void SaveColumnWidths(const QTreeWidget *list, ChatSettings::ColumnList which, int columns) {
-  for (int i = 1; i <= columns; ++i) ChatSettings::setColumnWidth(which, i, twips::fromPixels(list->columnWidth(i - 1)));
+  for (int i = 1; i <= columns; ++i)
+    ChatSettings::setColumnWidth(which, i, twips::fromPixels(list->columnWidth(i - 1)));
 }
 
 }  // namespace servicewidgets
