@@ -44,6 +44,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  members.reset();
   handlers.reset();
   life.reset();
   link.close();
@@ -59,6 +60,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers = std::make_unique<SessionHandlers>(
       SessionHandlers::Parts{m_session, m_settings, &link, life.get(), &windows, m_log});
   handlers->registerWith(dispatcher);
+  members = std::make_unique<MemberHandlers>(&windows, &link);
+  members->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });

@@ -4,6 +4,7 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
 #include "foundation/eventsounds.h"
+#include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -11,7 +12,11 @@
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
@@ -76,6 +81,7 @@ ChatConfig *WindowRegistry::config() {
     auto *config = new ChatConfig(m_services.settings, m_services.sounds);
     connect(config, &ChatConfig::allSkinsRequested, this, &WindowRegistry::doAllSkins);
     connect(config, &ChatConfig::transparencyAllRequested, this, &WindowRegistry::setTransparencyAll);
+    connect(config, &ChatConfig::newAwayRequested, this, [this] { openNewAway(true); });
     return config;
   });
 }
@@ -85,6 +91,12 @@ ChatMain *WindowRegistry::main() {
     auto *main = new ChatMain(m_services.session, m_services.settings);
     main->setSender(m_services.sender);
     main->setPeers(this);
+    connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
+    connect(main, &ChatMain::mailPageRequested, this, [this](int page, bool mark) {
+      ChatMail *window = mail();
+      window->ShowMailPage(page == ChatMail::Compose ? ChatMail::Compose : ChatMail::Inbox);
+      if (mark) m_main->WatchToolWindow(ToolWindow::Mail);
+    });
     return main;
   });
 }
@@ -205,6 +217,91 @@ const frmCards *WindowRegistry::cardStore() {
   return m_cards.get();
 }
 
+// --- member services ---
+
+ChatMail *WindowRegistry::mail() {
+  return single(m_mail, [this] {
+    auto *window = new ChatMail(m_services.settings, m_services.sender);
+    connect(window, &ChatMail::mailCountChanged, this, [this](int count) { main()->ShowMailCount(count); });
+    return window;
+  });
+}
+
+ChatMail *WindowRegistry::loadedMail() const {
+  return m_mail;
+}
+
+ChatSearch *WindowRegistry::search() {
+  return single(m_search, [this] {
+    auto *window = new ChatSearch(m_services.settings, m_services.sender);
+    connect(window, &ChatSearch::mailToRequested, this,
+            [this](const QString &nick) { mail()->ComposeTo(nick, QStringLiteral("Search Contact")); });
+    return window;
+  });
+}
+
+ChatSearch *WindowRegistry::loadedSearch() const {
+  return m_search;
+}
+
+ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start start) {
+  QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
+  if (!slot) {
+    slot = new ChatProfile(nick, start, m_services.settings);
+    m_made.append(slot.data());
+    adopt(slot);
+  }
+  return slot;
+}
+
+ChatProfile *WindowRegistry::loadedProfile(const QString &nick) const {
+  return m_profiles.value(nick.toLower());
+}
+
+void WindowRegistry::ShowProfile(const QString &nick, const QString &html, ChatProfile::Start start) {
+  const bool open = loadedProfile(nick) != nullptr;
+  ChatProfile *window = profile(nick, start);
+  if (!open) window->show();
+  window->ShowProfile(html);
+}
+
+ChatUpdateProfile *WindowRegistry::updateProfile() {
+  return single(m_updateProfile, [this] {
+    auto *window = new ChatUpdateProfile(m_services.settings, m_services.sender);
+    connect(window, &ChatUpdateProfile::previewRequested, this, [this](const QString &html) {
+      ShowProfile(m_services.session ? m_services.session->MyNick : QString(), html,
+                  ChatProfile::Start::Preview);
+    });
+    return window;
+  });
+}
+
+ChatUpdateProfile *WindowRegistry::loadedUpdateProfile() const {
+  return m_updateProfile;
+}
+
+ChatNewAway *WindowRegistry::newAway() {
+  return single(m_newAway, [this] {
+    auto *window = new ChatNewAway(m_services.settings, m_services.sender, main());
+    connect(window, &ChatNewAway::awayMessagesChanged, this, [this] {
+      if (m_config) m_config->refreshLists();
+    });
+    return window;
+  });
+}
+
+ChatNewAway *WindowRegistry::loadedNewAway() const {
+  return m_newAway;
+}
+
+void WindowRegistry::openNewAway(bool fromSettings) {
+  if (m_newAway && m_newAway->isVisible()) return;
+  if (fromSettings)
+    newAway()->OpenFromSettings();
+  else
+    newAway()->OpenModal();
+}
+
 // --- screenshots ---
 
 ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
@@ -235,15 +332,19 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
     case ToolWindow::AccountDetails:
       return accounts()->detailsWindow();
     case ToolWindow::MemberSearch:
+      return create ? search() : m_search.data();
+    case ToolWindow::EditProfile:
+      return create ? updateProfile() : m_updateProfile.data();
+    case ToolWindow::Mail:
+      return create ? mail() : m_mail.data();
+    case ToolWindow::NewAway:
+      return create ? newAway() : m_newAway.data();
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
     case ToolWindow::Console:
-    case ToolWindow::EditProfile:
     case ToolWindow::BuddyEditor:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
-    case ToolWindow::Mail:
-    case ToolWindow::NewAway:
       break;
   }
   return nullptr;

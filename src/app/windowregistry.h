@@ -1,9 +1,11 @@
 #pragma once
 
 #include "directconnect/windows/chatcapturerectangle.h"
+#include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,7 +19,11 @@ class ChatError;
 class ChatErrorPresenter;
 class ChatHelp;
 class ChatLogin;
+class ChatMail;
 class ChatMain;
+class ChatNewAway;
+class ChatSearch;
+class ChatUpdateProfile;
 class ChatNews;
 class ChatSettings;
 class ChatSrvMSG;
@@ -90,6 +96,26 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   // The card pictures, drawn on first use.
   const frmCards *cardStore();
 
+  // --- member services ---
+  // The service mail, from the first login on; closing only hides it.
+  ChatMail *mail();
+  ChatMail *loadedMail() const;
+  // The member search; closing destroys it.
+  ChatSearch *search();
+  ChatSearch *loadedSearch() const;
+  // The profile window of `nick`, letter case ignored; a new one starts as
+  // `start` says. Several members' profiles are open at once.
+  ChatProfile *profile(const QString &nick, ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatProfile *loadedProfile(const QString &nick) const;
+  // Shows `html` as the profile of `nick`: in its open window, or a new one.
+  void ShowProfile(const QString &nick, const QString &html,
+                   ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatUpdateProfile *updateProfile();
+  ChatUpdateProfile *loadedUpdateProfile() const;
+  // The new-away-message window, over the main window; closing destroys it.
+  ChatNewAway *newAway();
+  ChatNewAway *loadedNewAway() const;
+
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
   // when a capture may start now; otherwise null and nothing happens.
@@ -112,6 +138,7 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
  private:
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
+  void openNewAway(bool fromSettings);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -126,6 +153,11 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatAbout> m_about;
   QList<QPointer<Game>> m_tables;  // in the order they opened
   std::unique_ptr<frmCards> m_cards;
+  QPointer<ChatMail> m_mail;
+  QPointer<ChatSearch> m_search;
+  QPointer<ChatUpdateProfile> m_updateProfile;
+  QPointer<ChatNewAway> m_newAway;
+  QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;

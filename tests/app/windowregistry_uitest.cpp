@@ -11,10 +11,12 @@
 #include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chaterror.h"
-#include "foundation/windows/skinnable.h"
 #include "foundation/windows/safebrowser.h"
+#include "foundation/windows/skinnable.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "support/pageserver.h"
 #include "support/temphome.h"
@@ -67,8 +69,18 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
   // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::BuddyEditor, ToolWindow::NewAway})
+  for (ToolWindow kind : {ToolWindow::RoomList, ToolWindow::BuddyEditor})
     EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
+  // The member services' windows are found as their accessors made them.
+  for (ToolWindow kind :
+       {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+    EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
+    QWidget *made = windows.toolWindow(kind, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(windows.toolWindow(kind, false), made);
+  }
+  EXPECT_EQ(windows.toolWindow(ToolWindow::Mail, false), windows.loadedMail());
+  EXPECT_EQ(windows.toolWindow(ToolWindow::NewAway, false), windows.loadedNewAway());
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
