@@ -11,6 +11,7 @@
 #include "foundation/version.h"
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -236,4 +237,30 @@ TEST(Session, ANewerClientNoticeWithoutItsLinkStillLogsInAndAnIgnoredMotdShowsNo
   server.send(1, 4, QByteArray());
   ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
   EXPECT_EQ(p.startup.windows()->loadedServerNotice(), nullptr);
+}
+
+TEST(Session, TableWindowsCloseWhenTheConnectionEndsOrTimesOut) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  const QByteArray table = latin("Fun Table\x01\x01" "Alice\x02" "1\x02" "500\x02" "True\x01" "0\x01" "0\x01" "0");
+  server.send(7, 1, table);
+  server.send(7, 1, table);
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 2; }));
+  EXPECT_EQ(p.startup.windows()->FindTableWindow(QStringLiteral("FUN TABLE")).size(), 2);
+
+  // A dropped link closes every table; the leave goes nowhere.
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }));
+  EXPECT_TRUE(p.startup.windows()->loadedTables().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Alice", "alice-pass");
+
+  // So does a silent server, whose seats are gone with the link.
+  server.send(7, 1, table);
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
+  EXPECT_TRUE(p.startup.windows()->loadedTables().isEmpty());
 }

@@ -3,9 +3,8 @@
 // prepared by the run command's seed helper.
 
 #include "app/connectionparts.h"
-#include "app/windowregistry.h"
 #include "app/sessionhandlers.h"
-#include "connection/windows/chatlogin.h"
+#include "app/windowregistry.h"
 #include "connection/inbuddies.h"
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
@@ -13,12 +12,18 @@
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows/safebrowser.h"
 #include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatprofile.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/maintoolbar.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
@@ -26,12 +31,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -361,6 +370,94 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#5] Buddies(0/1)[]")) << carol.tree().toStdString();
   carol.main->buddies().Refresh();
   EXPECT_EQ(carol.tree().toStdString(), "Work (0/1)[] Buddies(0/1)[]");
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+  alice.pressLogin();
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+  bob.pressLogin();
+  ASSERT_TRUE(bob.loggedIn()) << server.output().toStdString();
+  ChatMail *aliceMail = alice.windows->loadedMail();
+  ChatMail *bobMail = bob.windows->loadedMail();
+  ASSERT_TRUE(aliceMail && bobMail) << "logging in makes the mail window";
+  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 0"));
+
+  // Alice writes to Bob from her menu; his count rises everywhere.
+  alice.main->item(QStringLiteral("writemessage"))->trigger();
+  ASSERT_TRUE(aliceMail->isVisible());
+  aliceMail->toField()->setText(QStringLiteral("Bob"));
+  aliceMail->subjectField()->setText(QStringLiteral("Plans: tonight"));
+  aliceMail->messageField()->setPlainText(QStringLiteral("See you\nat <b>noon</b>"));
+  ASSERT_TRUE(aliceMail->sendButton()->isEnabled());
+  aliceMail->sendButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return aliceMail->lastBox() != nullptr; })) << server.output().toStdString();
+  EXPECT_EQ(aliceMail->lastBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
+  EXPECT_TRUE(aliceMail->toField()->text().isEmpty());
+  aliceMail->lastBox()->close();
+  ASSERT_TRUE(waitUntil([&] { return bob.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
+  EXPECT_EQ(bob.main->item(QStringLiteral("readmessages"))->text(), QStringLiteral("&Read Messages (1).."));
+  ASSERT_EQ(bobMail->rowCount(), 1);
+  const in::MailRecord received = bobMail->inbox().rows().first();
+  EXPECT_EQ(received.sender, QStringLiteral("Alice"));
+  EXPECT_EQ(received.subject, QStringLiteral("Plans: tonight"));
+  EXPECT_EQ(received.body, QStringLiteral("See you<br>at <b>noon</b>"));
+
+  // Bob reads it (as text) and replies.
+  bob.main->item(QStringLiteral("readmessages"))->trigger();
+  QTreeWidget *bobList = bobMail->inboxList();
+  bobList->setCurrentItem(bobList->topLevelItem(0));
+  EXPECT_TRUE(bobMail->readingPane()->toPlainText().contains(QStringLiteral("at <b>noon</b>")));
+  bobMail->ReplyToSelected();
+  EXPECT_EQ(bobMail->toField()->text(), QStringLiteral("Alice,"));
+  EXPECT_EQ(bobMail->subjectField()->text(), QStringLiteral("Re: Plans: tonight"));
+  bobMail->messageField()->setPlainText(QStringLiteral("Noon it is."));
+  bobMail->SendNow();
+  ASSERT_TRUE(waitUntil([&] { return alice.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
+  EXPECT_EQ(aliceMail->inbox().rows().first().subject, QStringLiteral("Re: Plans: tonight"));
+  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 1"))
+      << "Bob's own box holds only what came to him";
+
+  // Alice deletes the reply; the row goes when the server confirms.
+  QTreeWidget *aliceList = aliceMail->inboxList();
+  aliceList->topLevelItem(0)->setSelected(true);
+  QTest::keyClick(aliceList, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return aliceMail->rowCount() == 0; }));
+  EXPECT_EQ(alice.main->inboxPanel(), QStringLiteral("Inbox: 0"));
+
+  // Alice writes her profile; Bob finds her and opens it.
+  ChatUpdateProfile *editor = alice.windows->updateProfile();
+  editor->editor()->setPlainText(
+      QStringLiteral("<b>Alice</b> here\n<a href='https://example.org/'>my site</a>"));
+  editor->UpdateProfile();
+  ASSERT_TRUE(waitUntil([&] { return !editor->updating(); }));
+  bob.main->item(QStringLiteral("membersearch"))->trigger();
+  ChatSearch *search = bob.windows->loadedSearch();
+  ASSERT_TRUE(search && search->isVisible());
+  search->fieldBox()->setCurrentText(QStringLiteral("Email"));
+  search->valueBox()->setText(QStringLiteral("alice@example.org"));
+  search->searchButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return search->results()->topLevelItemCount() == 1; }));
+  EXPECT_EQ(search->results()->topLevelItem(0)->text(0), QStringLiteral("Alice"));
+  EXPECT_EQ(search->statusText(), QStringLiteral("Tavemo Member Search. (Done. 1 Results.. )"));
+  bob.send(out::ProfileGet(search->results()->topLevelItem(0)->text(0)));
+  ASSERT_TRUE(waitUntil([&] { return bob.windows->loadedProfile(QStringLiteral("alice")) != nullptr; }));
+  ChatProfile *profile = bob.windows->loadedProfile(QStringLiteral("Alice"));
+  ASSERT_TRUE(
+      waitUntil([&] { return profile->view()->toPlainText().contains(QStringLiteral("Alice here")); }));
+  EXPECT_TRUE(profile->isVisible());
+  EXPECT_EQ(profile->heading(), QStringLiteral("Alice's Profile."));
+
+  // Alice goes away from her menu; Bob's buddy records show it.
+  QList<QAction *> awayItems;
+  for (QAction *a : alice.main->findChild<QMenu *>(QStringLiteral("awaymessage"))->actions())
+    if (a->objectName() == QLatin1String("awaydat")) awayItems << a;
+  ASSERT_FALSE(awayItems.isEmpty());
+  awayItems.first()->trigger();
+  ASSERT_TRUE(bob.sawPresence("Alice", "u", "True")) << server.output().toStdString();
+  EXPECT_EQ(bob.presence.last().awayText, QStringLiteral("Be Right Back.."));
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
 }
 

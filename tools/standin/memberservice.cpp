@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kMaxProfile = 20000;
+constexpr int kMaxProfile = 10000;  // each line end counts two, as the client counts
 constexpr int kMaxBuddies = 300;
 constexpr int kMaxBuddyName = 40;
 
@@ -66,8 +66,11 @@ void MemberService::command(StandinClient &c, const QString &payload) {
 
 void MemberService::setAway(StandinClient &c, bool away, const QString &text) {
   c.away = away;
-  c.awayText = text;
-  c.send(msg::out::AwayChanged, msg::flag(away) + ';' + text);
+  // Watchers get the text inside their presence records: one line, no separators.
+  c.awayText.clear();
+  for (const QChar ch : text)
+    if (ch.unicode() >= 0x20) c.awayText += ch;
+  c.send(msg::out::AwayChanged, msg::flag(away) + QLatin1Char(';') + c.awayText);
   m_hub.tellWatchers(c, 'u');
 }
 
@@ -125,7 +128,12 @@ void MemberService::locate(StandinClient &c, const QString &nick) {
 void MemberService::saveProfile(StandinClient &c, const QString &payload) {
   Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
-  account->profile = payload.left(kMaxProfile);
+  if (payload.size() > kMaxProfile) {
+    m_hub.attention(
+        c, QStringLiteral("A profile has at most %1 characters; yours was not saved.").arg(kMaxProfile));
+    return;
+  }
+  account->profile = payload;
   m_hub.saveAccounts();
 }
 

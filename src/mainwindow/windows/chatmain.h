@@ -217,6 +217,7 @@ class ChatMain : public QMainWindow, public Skinnable {
   void onJoinTable();
   void onToolbarButton(int position);
   void onToolbarItem(QAction *item);
+  void onAwayItem(QAction *item);
   void openMailPage();
 
   Session *m_session;
