@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+void PrintTo(const ViewLink &link, std::ostream *os) {
+  *os << '{' << link.id.toStdString() << ", " << link.target.toStdString() << '}';
+}
+
 TEST(ViewLink, OurAnchorsCarryTheirIdAndAddressThroughTheView) {
   const QString targets[] = {QStringLiteral("http://10.0.0.1:5680"),
                              QStringLiteral("file:///home/ann/downloaded/my pic's #1%20.png"),

@@ -1,0 +1,212 @@
+#include "rooms/windows/chatview.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QTimer>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+constexpr int kDefaultScrollThreshold = 13;
+constexpr int kParagraphCacheSize = 32;
+
+bool isHex(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+}  // namespace
+
+QString WithHashedColours(const QString &line) {
+  static const QString kAttribute = QStringLiteral("color='");
+  QString out = line;
+  qsizetype at = 0;
+  while ((at = out.indexOf(kAttribute, at)) >= 0) {
+    at += kAttribute.size();
+    if (at + 7 > out.size() || out[at + 6] != u'\'') continue;
+    bool hex = true;
+    for (int k = 0; k < 6; ++k) hex = hex && isHex(out[at + k]);
+    if (hex) out.insert(at, u'#');
+  }
+  return out;
+}
+
+ChatView::ChatView(QWidget *parent) : SafeBrowser(parent), m_threshold([] { return kDefaultScrollThreshold; }) {
+  document()->setUndoRedoEnabled(false);
+  document()->setDocumentMargin(0);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+    // A click, or Enter on the link the keyboard reached.
+    for (const QString &href : {m_pressedHref, textCursor().charFormat().anchorHref()}) {
+      if (!href.isEmpty() && QUrl(href) == url) {
+        Q_EMIT linkClicked(ViewLink::fromHref(href));
+        return;
+      }
+    }
+    Q_EMIT linkClicked(ViewLink::fromUrl(url));
+  });
+}
+
+void ChatView::setTrimRule(ChatPage::TrimRule rule) {
+  m_page.setTrimRule(rule);
+  if (m_page.hasUpdate()) flush();
+}
+
+void ChatView::setScrollThreshold(std::function<int()> threshold) {
+  m_threshold = std::move(threshold);
+}
+
+void ChatView::showPage(const QString &page) {
+  QString body = page;
+  if (body.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) body.remove(0, 6);
+  m_page.clear();
+  m_blocks.clear();
+  setHtml(body);
+}
+
+void ChatView::appendLine(const QString &html) {
+  m_page.append(html);
+  if (m_flushQueued) return;
+  m_flushQueued = true;
+  QTimer::singleShot(0, this, &ChatView::flush);
+}
+
+void ChatView::flush() {
+  m_flushQueued = false;
+  if (!m_page.hasUpdate()) return;
+  const bool follow = scrollMeasure() >= m_threshold();
+  const int before = verticalScrollBar()->value();
+  const ChatPage::Update update = m_page.takeUpdate();
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  const qreal removed = removeFrontLines(cursor, update.dropShown);
+  insertLines(cursor, update.add);
+  cursor.endEditBlock();
+  if (follow)
+    scrollToEnd();
+  else if (removed > 0)
+    // The member keeps reading where he was, though lines above went.
+    verticalScrollBar()->setValue(qMax(0, before - qRound(removed)));
+}
+
+void ChatView::rerender(const QString &page) {
+  QString body = page;
+  if (body.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) body.remove(0, 6);
+  m_blocks.clear();
+  m_page.showAllAgain();
+  setHtml(body);
+  flush();
+  scrollToEnd();
+}
+
+void ChatView::scrollToEnd() {
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ChatView::copySelection() {
+  copy();
+  QTextCursor cursor = textCursor();
+  cursor.clearSelection();
+  setTextCursor(cursor);
+}
+
+ViewLink ChatView::linkAt(const QPoint &viewportPos) const {
+  const QString href = anchorAt(viewportPos);
+  return href.isEmpty() ? ViewLink() : ViewLink::fromHref(href);
+}
+
+int ChatView::scrollMeasure() const {
+  const QScrollBar *bar = verticalScrollBar();
+  const double distance = bar->maximum() + bar->pageStep() - bar->value();
+  return ScrollMeasure(height() * kTwipsPerPixel, distance);
+}
+
+void ChatView::contextMenuEvent(QContextMenuEvent *event) {
+  Q_EMIT contextMenuRequested(linkAt(event->pos()), event->globalPos());
+  event->accept();
+}
+
+void ChatView::mousePressEvent(QMouseEvent *event) {
+  m_pressedHref = anchorAt(event->position().toPoint());
+  SafeBrowser::mousePressEvent(event);
+}
+
+void ChatView::mouseMoveEvent(QMouseEvent *event) {
+  SafeBrowser::mouseMoveEvent(event);
+  hover(anchorAt(event->position().toPoint()));
+}
+
+bool ChatView::viewportEvent(QEvent *event) {
+  if (event->type() == QEvent::Leave) hover(QString());
+  return SafeBrowser::viewportEvent(event);
+}
+
+void ChatView::hover(const QString &href) {
+  if (href == m_hoveredHref) return;
+  m_hoveredHref = href;
+  Q_EMIT linkHovered(href.isEmpty() ? ViewLink() : ViewLink::fromHref(href));
+}
+
+qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
+  if (count <= 0) return 0;
+  int blocks = 0;
+  for (int i = 0; i < count && !m_blocks.empty(); ++i) {
+    blocks += m_blocks.front();
+    m_blocks.pop_front();
+  }
+  const QTextBlock first = document()->findBlockByNumber(blocks);
+  if (!first.isValid()) {
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    return 0;
+  }
+  const qreal removed = document()->documentLayout()->blockBoundingRect(first).top();
+  const QTextBlockFormat format = first.blockFormat();
+  const QTextCharFormat charFormat = first.charFormat();
+  cursor.setPosition(0);
+  cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  // The cut leaves the first block's format on what stays.
+  cursor.setBlockFormat(format);
+  cursor.setBlockCharFormat(charFormat);
+  return removed;
+}
+
+void ChatView::insertLines(QTextCursor &cursor, const QStringList &lines) {
+  for (const QString &line : lines) {
+    const QString html = WithHashedColours(line);
+    const QTextBlockFormat format = paragraphFormat(html);
+    cursor.movePosition(QTextCursor::End);
+    int before = document()->blockCount();
+    if (m_blocks.empty()) {
+      // The blank page's one empty block takes the first line.
+      cursor.setBlockFormat(format);
+      cursor.setBlockCharFormat(QTextCharFormat());
+      before = 0;
+    } else {
+      cursor.insertBlock(format, QTextCharFormat());
+    }
+    cursor.insertHtml(html);
+    m_blocks.push_back(document()->blockCount() - before);
+  }
+}
+
+// Qt gives a paragraph inserted into an existing block that block's format;
+// the new block gets the line's own paragraph format first.
+QTextBlockFormat ChatView::paragraphFormat(const QString &line) {
+  if (!line.startsWith(QLatin1String("<p"), Qt::CaseInsensitive)) return {};
+  const qsizetype end = line.indexOf(u'>');
+  if (end < 0) return {};
+  const QString tag = line.left(end + 1);
+  const auto found = m_paragraphs.constFind(tag);
+  if (found != m_paragraphs.constEnd()) return *found;
+  QTextDocument scratch;
+  scratch.setHtml(tag + QStringLiteral("x</p>"));
+  if (m_paragraphs.size() >= kParagraphCacheSize) m_paragraphs.clear();
+  return *m_paragraphs.insert(tag, scratch.begin().blockFormat());
+}
