@@ -1,6 +1,7 @@
 #include "foundation/smileyfiles.h"
 #include "foundation/themecolor.h"
 #include "rooms/chatline.h"
+#include "rooms/chatlineruns.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
 #include "support/hostilehtml.h"
@@ -95,6 +96,63 @@ TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
   EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(), ThemeColor(colours.ChatBackColor));
 }
 
+TEST_F(ChatViews, LinesLookAsQtsOwnHtmlReaderWouldShowThem) {
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) BuildFileFromResource(Smileys::path(id), id, nullptr, nullptr);
+  const ChatLineSettings plain{false, false, false, true};
+  const ChatLineSettings styled{true, true, true, true};
+  const QStringList lines = {
+      RoomLine(QStringLiteral("**ChanHost:"), QStringLiteral("Welcome to <b>the room</b>!"), kTheirs, styled, kNoon),
+      RoomLine(QStringLiteral("Ann:"), QStringLiteral("hi ;1 ;12 o:-) :-D  two  blanks www.example.com"), kTheirs,
+               plain, kNoon),
+      PMLine(QStringLiteral("Bob:"), QStringLiteral("  leading blanks\r\nnext line &lt;3 &amp; &nbsp;&#233;\r\n  indented"),
+             {0x808080, 0, true, 2}, styled, kNoon),
+      RoomLine(QStringLiteral("Eve:"),
+               QStringLiteral("<i>it</i> <u>u</u> <font color='green' size='4' face='Times'>big <b>green</b></font> "
+                              "<a href='tav://Lobby'>lobby <font color='#FF0000'>red</font></a> "
+                              "<font size='+1'>up</font><font size='-1'>down</font>"),
+               kTheirs, plain, kNoon),
+      RoomLine(QStringLiteral("Radio: "),
+               ChatText(QStringLiteral("[")) +
+                   ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("Listen")) +
+                   ChatText(QStringLiteral("]")) +
+                   ChatText::picture(home.path(QStringLiteral("downloaded/p.png")), ChatText::Fit::Width400),
+               kTheirs, plain, kNoon),
+      GameLine(QStringLiteral("Ann:"), QStringLiteral("long ") + QString(90, u'w'), kTheirs, plain),
+      RoomLine(QStringLiteral("Odd:"), QStringLiteral("<font color='bogus'>a colour Qt does not know</font>"), kTheirs,
+               plain, kNoon),
+  };
+  ChatView reference;
+  reference.resize(view.size());
+  reference.show();
+  ClearChatBrowser(reference, colours);
+  QTextDocument scratch;
+  scratch.setHtml(ChatLineParagraph + QStringLiteral("x</p>"));
+  QTextCursor cursor(reference.document());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Read without Qt's HTML reader (the view leaves the colour Qt does not
+    // know to Qt's reader).
+    EXPECT_TRUE(ChatLineRuns(lines[i]).has_value()) << i;
+    view.appendLine(lines[i]);
+    cursor.movePosition(QTextCursor::End);
+    if (i == 0)
+      cursor.setBlockFormat(scratch.begin().blockFormat());
+    else
+      cursor.insertBlock(scratch.begin().blockFormat(), QTextCharFormat());
+    cursor.insertHtml(WithHashedColours(lines[i]));
+  }
+  view.flush();
+  view.resize(600, 400);
+  reference.resize(600, 400);
+  view.verticalScrollBar()->setValue(0);
+  reference.verticalScrollBar()->setValue(0);
+  EXPECT_EQ(blockTexts().join(u'|').toStdString(), [&] {
+    QStringList texts;
+    for (QTextBlock b = reference.document()->begin(); b.isValid(); b = b.next()) texts << b.text();
+    return texts.join(u'|').toStdString();
+  }());
+  EXPECT_EQ(view.grab().toImage(), reference.grab().toImage());
+}
+
 TEST_F(ChatViews, SmileysShowTheProgramsPicturesAndMemberTextShowsNoFile) {
   ASSERT_TRUE(WriteMarkerPicture(Smileys::path(110), QSize(19, 19)));
   FifoTrap trap;
@@ -133,6 +191,30 @@ TEST_F(ChatViews, TrimmingCutsWholeLinesFromTheTopAndKeepsTheirLook) {
   view.flush();
   EXPECT_EQ(view.document()->blockCount(), static_cast<int>(view.page().lines().size()));
   EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
+}
+
+TEST_F(ChatViews, LinesOfOtherShapesAreCountedAndTrimmedWholeToo) {
+  const qsizetype size = numbered(0).size();
+  view.setTrimRule({4 * size, 2 * size});
+  view.appendLine(numbered(0));
+  view.appendLine(QStringLiteral("<p>two</p><p>blocks</p>"));
+  view.appendLine(QStringLiteral("plain words"));
+  view.appendLine(numbered(1));
+  view.flush();
+  QStringList texts = blockTexts();
+  ASSERT_EQ(texts.size(), 5);
+  EXPECT_EQ(texts.mid(1, 3), (QStringList{"two", "blocks", "plain words"}));
+  EXPECT_TRUE(texts[4].contains(mark(1)));
+
+  // The two-block line goes whole, and only the lines the page kept remain.
+  view.appendLine(numbered(2));
+  view.appendLine(numbered(3));
+  view.flush();
+  ASSERT_EQ(view.page().lines().size(), 2u);
+  texts = blockTexts();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(texts[0].contains(mark(2)));
+  EXPECT_TRUE(texts[1].contains(mark(3)));
 }
 
 TEST_F(ChatViews, NewLinesMoveTheViewOnlyWhileItStandsNearTheEnd) {

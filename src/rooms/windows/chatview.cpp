@@ -1,6 +1,12 @@
 #include "rooms/windows/chatview.h"
 
+#include "rooms/chatline.h"
+#include "rooms/chatlineruns.h"
+
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTextImageFormat>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -177,20 +183,80 @@ qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
   return removed;
 }
 
+int ChatView::openLine(QTextCursor &cursor, const QTextBlockFormat &format) {
+  cursor.movePosition(QTextCursor::End);
+  if (m_blocks.empty()) {
+    // The blank page's one empty block takes the first line.
+    cursor.setBlockFormat(format);
+    cursor.setBlockCharFormat(QTextCharFormat());
+    return 0;
+  }
+  const int before = document()->blockCount();
+  cursor.insertBlock(format, QTextCharFormat());
+  return before;
+}
+
+namespace {
+
+// The character format of a run as Qt's HTML reader would make it; nothing
+// for a colour Qt would not read.
+std::optional<QTextCharFormat> charFormat(const ChatRun &run) {
+  QTextCharFormat format;
+  if (run.sizeSet) format.setProperty(QTextFormat::FontSizeAdjustment, run.sizeAdjustment);
+  if (!run.families.isEmpty()) format.setFontFamilies(run.families);
+  if (run.linkColour) {
+    format.setForeground(QGuiApplication::palette().link());
+  } else if (!run.colour.isEmpty()) {
+    const QColor colour = QColor::fromString(run.colour);
+    if (!colour.isValid()) return std::nullopt;
+    format.setForeground(colour);
+  }
+  if (run.bold) format.setFontWeight(QFont::Bold);
+  if (run.italic) format.setFontItalic(true);
+  if (run.underline) format.setFontUnderline(true);
+  if (!run.href.isEmpty()) {
+    format.setAnchor(true);
+    format.setAnchorHref(run.href);
+  }
+  return format;
+}
+
+}  // namespace
+
+bool ChatView::insertRuns(QTextCursor &cursor, const QString &line) {
+  const std::optional<QList<ChatRun>> runs = ChatLineRuns(line);
+  if (!runs) return false;
+  QList<QTextCharFormat> formats;
+  for (const ChatRun &run : *runs) {
+    const std::optional<QTextCharFormat> format = charFormat(run);
+    if (!format) return false;
+    formats.append(*format);
+  }
+  openLine(cursor, paragraphFormat(ChatLineParagraph));
+  for (qsizetype i = 0; i < runs->size(); ++i) {
+    const ChatRun &run = runs->at(i);
+    if (run.image.isEmpty()) {
+      cursor.insertText(run.text, formats[i]);
+      continue;
+    }
+    QTextImageFormat image;
+    image.merge(formats[i]);
+    image.setName(run.image);
+    if (run.imageWidth > 0) image.setWidth(run.imageWidth);
+    if (run.imageHeight > 0) image.setHeight(run.imageHeight);
+    cursor.insertImage(image);
+  }
+  m_blocks.push_back(1);
+  return true;
+}
+
 void ChatView::insertLines(QTextCursor &cursor, const QStringList &lines) {
   for (const QString &line : lines) {
+    // The builders' lines go in as text runs, with no HTML to read.
+    if (insertRuns(cursor, line)) continue;
+    // Anything else as HTML, counting the blocks it takes.
     const QString html = WithHashedColours(line);
-    const QTextBlockFormat format = paragraphFormat(html);
-    cursor.movePosition(QTextCursor::End);
-    int before = document()->blockCount();
-    if (m_blocks.empty()) {
-      // The blank page's one empty block takes the first line.
-      cursor.setBlockFormat(format);
-      cursor.setBlockCharFormat(QTextCharFormat());
-      before = 0;
-    } else {
-      cursor.insertBlock(format, QTextCharFormat());
-    }
+    const int before = openLine(cursor, paragraphFormat(html));
     cursor.insertHtml(html);
     m_blocks.push_back(document()->blockCount() - before);
   }

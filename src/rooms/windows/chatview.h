@@ -63,7 +63,12 @@ class ChatView : public SafeBrowser {
  private:
   void hover(const QString &href);
   qreal removeFrontLines(QTextCursor &cursor, int count);
+  // Readies the block the next line starts in; the block count before it.
+  int openLine(QTextCursor &cursor, const QTextBlockFormat &format);
   void insertLines(QTextCursor &cursor, const QStringList &lines);
+  // A line in the builders' markup inserted as runs; false (nothing done)
+  // when it is not one.
+  bool insertRuns(QTextCursor &cursor, const QString &line);
   QTextBlockFormat paragraphFormat(const QString &line);
 
   ChatPage m_page;
