@@ -34,7 +34,8 @@ const std::vector<QString> &sampleLines() {
         "anyone up for a game of cards later on?",
         "the server was slow this morning :-(",
         "http://example.org/a/long/path?with=query&amp;and=more",
-        "yes", "no way, really? tell me more about it",
+        "yes",
+        "no way, really? tell me more about it",
     };
     std::vector<QString> out;
     const ChatLineSettings settings;

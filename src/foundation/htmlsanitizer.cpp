@@ -17,10 +17,10 @@ const QStringList kDroppedWithContent = {
     QStringLiteral("svg"),      QStringLiteral("math"),     QStringLiteral("select"),
     QStringLiteral("head"),     QStringLiteral("frameset"), QStringLiteral("listing")};
 
-const QStringList kVoid = {QStringLiteral("br"),    QStringLiteral("img"),   QStringLiteral("hr"),
-                           QStringLiteral("wbr"),   QStringLiteral("input"), QStringLiteral("meta"),
-                           QStringLiteral("link"),  QStringLiteral("area"),  QStringLiteral("base"),
-                           QStringLiteral("col"),   QStringLiteral("embed"), QStringLiteral("param"),
+const QStringList kVoid = {QStringLiteral("br"),     QStringLiteral("img"),   QStringLiteral("hr"),
+                           QStringLiteral("wbr"),    QStringLiteral("input"), QStringLiteral("meta"),
+                           QStringLiteral("link"),   QStringLiteral("area"),  QStringLiteral("base"),
+                           QStringLiteral("col"),    QStringLiteral("embed"), QStringLiteral("param"),
                            QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("frame")};
 
 const QStringList kTableParts = {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
@@ -193,7 +193,8 @@ QString address(const QString &value, const QStringList &schemes, bool relative)
 }
 
 // The kept form of one attribute, or the empty text to drop it.
-QString attributeValue(const QString &element, const QString &name, const QString &raw, const Policy &policy) {
+QString attributeValue(const QString &element, const QString &name, const QString &raw,
+                       const Policy &policy) {
   static const QRegularExpression fontSize(QStringLiteral("^[+-]?[1-7]$"));
   static const QRegularExpression face(QStringLiteral("^[A-Za-z0-9 ,_-]{1,64}$"));
   static const QRegularExpression align(QStringLiteral("^(left|right|center|justify)$"),
@@ -204,8 +205,10 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   const QString value = DecodeAttribute(raw);
   if (name == QLatin1String("color") || name == QLatin1String("bgcolor") || name == QLatin1String("text"))
     return colour(value);
-  if (name == QLatin1String("size")) return fontSize.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
-  if (name == QLatin1String("face")) return face.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
+  if (name == QLatin1String("size"))
+    return fontSize.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
+  if (name == QLatin1String("face"))
+    return face.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
   if (name == QLatin1String("href")) return address(value, policy.linkSchemes, policy.relativeLinks);
   if (name == QLatin1String("src"))
     return address(value, {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("qrc")}, true);
@@ -214,7 +217,8 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   if (name == QLatin1String("border") || name == QLatin1String("cellpadding") ||
       name == QLatin1String("cellspacing"))
     return number(value, 0, 20, false);
-  if (name == QLatin1String("colspan") || name == QLatin1String("rowspan")) return number(value, 1, 16, false);
+  if (name == QLatin1String("colspan") || name == QLatin1String("rowspan"))
+    return number(value, 1, 16, false);
   if (name == QLatin1String("align")) return matching(value, align);
   if (name == QLatin1String("valign")) return matching(value, valign);
   if (name == QLatin1String("id")) return id.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
@@ -324,8 +328,8 @@ class Writer {
     if (name == QLatin1String("table"))
       return m_droppedTables == 0 && tableDepth() < m_policy.maxTableDepth && !inTableStructure();
     // The rows and cells of a dropped table go with it; their text stays.
-    if (m_droppedTables > 0 && (kTableParts.contains(name) || name == QLatin1String("td") ||
-                                name == QLatin1String("th")))
+    if (m_droppedTables > 0 &&
+        (kTableParts.contains(name) || name == QLatin1String("td") || name == QLatin1String("th")))
       return false;
     if (name == QLatin1String("thead") || name == QLatin1String("tbody") || name == QLatin1String("tfoot"))
       return !m_stack.isEmpty() && m_stack.last() == QLatin1String("table");
@@ -396,12 +400,13 @@ qsizetype skipContent(const QString &s, qsizetype from, const QString &name) {
 const Policy &Policy::chat() {
   static const Policy policy = [] {
     Policy p;
-    p.elements = {{QStringLiteral("b"), {}},
-                  {QStringLiteral("i"), {}},
-                  {QStringLiteral("u"), {}},
-                  {QStringLiteral("br"), {}},
-                  {QStringLiteral("font"), {QStringLiteral("color"), QStringLiteral("size"), QStringLiteral("face")}},
-                  {QStringLiteral("a"), {QStringLiteral("href")}}};
+    p.elements = {
+        {QStringLiteral("b"), {}},
+        {QStringLiteral("i"), {}},
+        {QStringLiteral("u"), {}},
+        {QStringLiteral("br"), {}},
+        {QStringLiteral("font"), {QStringLiteral("color"), QStringLiteral("size"), QStringLiteral("face")}},
+        {QStringLiteral("a"), {QStringLiteral("href")}}};
     p.linkSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
                      QStringLiteral("mailto"), QStringLiteral("tav")};
     return p;
@@ -422,24 +427,24 @@ const Policy &Policy::page() {
                               QStringLiteral("rowspan"),
                               align,
                               QStringLiteral("valign")};
-    for (const char *name : {"b", "i", "u", "s", "strike", "em", "strong", "small", "big", "sub", "sup", "tt",
-                             "code", "pre", "center", "blockquote", "span", "ul", "ol", "li", "thead", "tbody",
-                             "tfoot", "br", "hr"})
+    for (const char *name : {"b",   "i",   "u",     "s",     "strike", "em",     "strong",     "small", "big",
+                             "sub", "sup", "tt",    "code",  "pre",    "center", "blockquote", "span",  "ul",
+                             "ol",  "li",  "thead", "tbody", "tfoot",  "br",     "hr"})
       p.elements.insert(QLatin1String(name), {id});
     for (const char *name : {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6"})
       p.elements.insert(QLatin1String(name), {id, align});
     p.elements.insert(QStringLiteral("font"),
                       {id, QStringLiteral("color"), QStringLiteral("size"), QStringLiteral("face")});
     p.elements.insert(QStringLiteral("a"), {id, QStringLiteral("href")});
-    p.elements.insert(QStringLiteral("table"),
-                      {id, QStringLiteral("border"), QStringLiteral("cellpadding"), QStringLiteral("cellspacing"),
-                       QStringLiteral("width"), QStringLiteral("bgcolor"), align});
+    p.elements.insert(QStringLiteral("table"), {id, QStringLiteral("border"), QStringLiteral("cellpadding"),
+                                                QStringLiteral("cellspacing"), QStringLiteral("width"),
+                                                QStringLiteral("bgcolor"), align});
     p.elements.insert(QStringLiteral("tr"), {id, QStringLiteral("bgcolor"), align, QStringLiteral("valign")});
     p.elements.insert(QStringLiteral("td"), cell);
     p.elements.insert(QStringLiteral("th"), cell);
-    p.elements.insert(QStringLiteral("img"), {id, QStringLiteral("src"), QStringLiteral("alt"),
-                                              QStringLiteral("width"), QStringLiteral("height"),
-                                              QStringLiteral("border")});
+    p.elements.insert(QStringLiteral("img"),
+                      {id, QStringLiteral("src"), QStringLiteral("alt"), QStringLiteral("width"),
+                       QStringLiteral("height"), QStringLiteral("border")});
     p.elements.insert(QStringLiteral("body"), {QStringLiteral("bgcolor"), QStringLiteral("text")});
     p.linkSchemes = Policy::chat().linkSchemes;
     p.relativeLinks = true;
@@ -512,10 +517,10 @@ QString SanitizeHtml(const QString &html, const Policy &policy) {
 QString DecodeAttribute(const QString &value) {
   if (!value.contains(u'&')) return value;
   static const QHash<QString, QString> kNamed = {
-      {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-      {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-      {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xA0))},
-      {QStringLiteral("colon"), QStringLiteral(":")}, {QStringLiteral("tab"), QStringLiteral("\t")},
+      {QStringLiteral("amp"), QStringLiteral("&")},     {QStringLiteral("lt"), QStringLiteral("<")},
+      {QStringLiteral("gt"), QStringLiteral(">")},      {QStringLiteral("quot"), QStringLiteral("\"")},
+      {QStringLiteral("apos"), QStringLiteral("'")},    {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+      {QStringLiteral("colon"), QStringLiteral(":")},   {QStringLiteral("tab"), QStringLiteral("\t")},
       {QStringLiteral("newline"), QStringLiteral("\n")}};
   QString out;
   qsizetype i = 0;

@@ -10,8 +10,8 @@ void AddRoomLine(RoomLineTarget &window, const QString &room, const QString &lab
 }
 
 void AddPMLine(PmLineTarget &window, const QString &partner, const QString &label, const ChatText &text,
-               qint64 nickColour, qint64 textColour, bool bold, int fontSize, const ChatLineSettings &settings,
-               const QTime &now) {
+               qint64 nickColour, qint64 textColour, bool bold, int fontSize,
+               const ChatLineSettings &settings, const QTime &now) {
   window.AddChat(PMLine(label, text, {nickColour, textColour, bold, fontSize}, settings, now), partner);
 }
 

@@ -42,7 +42,7 @@ void AddRoomLine(RoomLineTarget &window, const QString &room, const QString &lab
                  qint64 nickColour, qint64 textColour, bool bold, int fontSize, bool highlight,
                  const ChatLineSettings &settings, const QTime &now = QTime::currentTime());
 void AddPMLine(PmLineTarget &window, const QString &partner, const QString &label, const ChatText &text,
-               qint64 nickColour, qint64 textColour, bool bold, int fontSize, const ChatLineSettings &settings,
-               const QTime &now = QTime::currentTime());
+               qint64 nickColour, qint64 textColour, bool bold, int fontSize,
+               const ChatLineSettings &settings, const QTime &now = QTime::currentTime());
 void AddGameLine(GameLineTarget &table, const QString &label, const ChatText &text, qint64 nickColour,
                  qint64 textColour, bool bold, int fontSize, const ChatLineSettings &settings);

@@ -26,7 +26,8 @@ void replaceSmileys(html::Fragment &fragment) {
   // Two-digit codes first, so ";12" never reads as ";1" and a "2".
   for (int n = 10; n <= 53; ++n)
     html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
-  for (int n = 1; n <= 9; ++n) html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
+  for (int n = 1; n <= 9; ++n)
+    html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
   for (const Emoticon &e : EmoticonTable)
     html::ReplaceInText(fragment, QString::fromLatin1(e.text), pictureToken(e.pictureId));
 }
@@ -45,8 +46,8 @@ html::Fragment linkWords(const html::Fragment &run) {
       // The target keeps the word's entities; its text is escaped.
       QString href = target.left(target.size() - html::PlainText(word).size());
       for (const html::Token &t : word) href += t.isText() ? html::Escape(t.html) : t.html;
-      out.append(html::Token::open(QStringLiteral("a"),
-                                   QStringLiteral("<a target='_blank' href='") + href + QStringLiteral("'>")));
+      out.append(html::Token::open(
+          QStringLiteral("a"), QStringLiteral("<a target='_blank' href='") + href + QStringLiteral("'>")));
       out += word;
       out.append(html::Token::close(QStringLiteral("a")));
     }
@@ -120,7 +121,8 @@ QString SmileyAddress(int pictureId) {
 }
 
 QString SmileyPicture(int pictureId) {
-  return QStringLiteral("<img border='0' src='") + html::Escape(SmileyAddress(pictureId)) + QStringLiteral("'>");
+  return QStringLiteral("<img border='0' src='") + html::Escape(SmileyAddress(pictureId)) +
+         QStringLiteral("'>");
 }
 
 QString LinkWordTarget(const QString &word) {
@@ -146,8 +148,9 @@ QString NickPart(const QString &label, const ChatLineStyle &style, const ChatLin
     open = QStringLiteral("'><u>");
     close = QStringLiteral("</u></font>");
   }
-  return QStringLiteral("<font color='") + ColorToHex(style.nickColour) + QStringLiteral("' face='Arial' size='") +
-         QString::number(style.fontSize) + open + html::Escape(label) + close;
+  return QStringLiteral("<font color='") + ColorToHex(style.nickColour) +
+         QStringLiteral("' face='Arial' size='") + QString::number(style.fontSize) + open +
+         html::Escape(label) + close;
 }
 
 QString LineBody(const ChatText &text, const ChatLineSettings &settings) {
@@ -195,7 +198,9 @@ QString GameViewPage(qint64 colour) {
   return QStringLiteral(
              "about:<style type='text/css'>body {scrollbar-arrow-color: white;scrollbar-base-color: "
              "black;scrollbar-dark-shadow-color: white;scrollbar-track-color: white;scrollbar-face-color: "
-             "'#445038';scrollbar-shadow-color: white;scrollbar-highlight-color: silver;scrollbar-3d-light-color: "
+             "'#445038';scrollbar-shadow-color: white;scrollbar-highlight-color: "
+             "silver;scrollbar-3d-light-color: "
              "black;}</style><body bgcolor='") +
-         ColorToHtml(colour) + QStringLiteral("' topmargin='0' leftmargin='0' style='width:100%;overflow-x:hidden'></body>");
+         ColorToHtml(colour) +
+         QStringLiteral("' topmargin='0' leftmargin='0' style='width:100%;overflow-x:hidden'></body>");
 }

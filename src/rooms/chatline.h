@@ -15,10 +15,10 @@ class ChatSettings;
 
 // The settings a line reads (check boxes of the settings window).
 struct ChatLineSettings {
-  bool timestamp = true;  // time stamp in room and private-message lines
-  bool bold = true;       // the label in bold
-  bool underline = false; // the label underlined
-  bool smiles = true;     // smiley codes and emoticons become pictures
+  bool timestamp = true;   // time stamp in room and private-message lines
+  bool bold = true;        // the label in bold
+  bool underline = false;  // the label underlined
+  bool smiles = true;      // smiley codes and emoticons become pictures
 
   static ChatLineSettings from(const ChatSettings &settings);
 };
@@ -32,7 +32,8 @@ struct ChatLineStyle {
 };
 
 inline const QString ChatLineParagraph = QStringLiteral(
-    "<p style='text-indent: -20px; margin-right: 22px; margin-left: 22px; margin-top: 0; margin-bottom: 0;'>");
+    "<p style='text-indent: -20px; margin-right: 22px; margin-left: 22px; margin-top: 0; margin-bottom: "
+    "0;'>");
 
 // "9:05:03pm" and "9:05:03 PM".
 QString RoomTime(const QTime &time);

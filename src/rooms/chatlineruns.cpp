@@ -10,8 +10,8 @@ namespace {
 
 // The character references the builders and the sanitiser leave in a line
 // that this reader knows; any other sends the line to Qt's reader.
-const QHash<QString, QChar> kNamed = {{QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},
-                                      {QStringLiteral("gt"), u'>'},   {QStringLiteral("quot"), u'"'},
+const QHash<QString, QChar> kNamed = {{QStringLiteral("amp"), u'&'},   {QStringLiteral("lt"), u'<'},
+                                      {QStringLiteral("gt"), u'>'},    {QStringLiteral("quot"), u'"'},
                                       {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
 
 bool isHtmlSpace(QChar c) {
@@ -127,7 +127,9 @@ class Reader {
     if (name == QLatin1String("img")) return image(style, *attrs);
     if (name == QLatin1String("b") || name == QLatin1String("i") || name == QLatin1String("u")) {
       if (!attrs->isEmpty()) return false;
-      (name == QLatin1String("b") ? style.bold : name == QLatin1String("i") ? style.italic : style.underline) = true;
+      (name == QLatin1String("b")   ? style.bold
+       : name == QLatin1String("i") ? style.italic
+                                    : style.underline) = true;
     } else if (name == QLatin1String("font")) {
       for (const auto &[key, value] : *attrs)
         if (!font(style, key, value)) return false;
@@ -212,7 +214,8 @@ class Reader {
 
   void put(QChar c) {
     const ChatRun &style = m_styles.last().style;
-    if (m_runs.isEmpty() || !m_runs.last().image.isEmpty() || !m_runs.last().sameStyle(style)) m_runs.append(style);
+    if (m_runs.isEmpty() || !m_runs.last().image.isEmpty() || !m_runs.last().sameStyle(style))
+      m_runs.append(style);
     m_runs.last().text += c;
   }
 

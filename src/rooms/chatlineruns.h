@@ -10,8 +10,8 @@
 // pictures. A view that inserts these itself skips Qt's HTML reader, which
 // costs more than laying the line out.
 struct ChatRun {
-  QString text;   // empty for a picture
-  QString image;  // a picture's address
+  QString text;        // empty for a picture
+  QString image;       // a picture's address
   int imageWidth = 0;  // 0: the picture's own
   int imageHeight = 0;
 
@@ -19,12 +19,12 @@ struct ChatRun {
   bool sizeSet = false;
   int sizeAdjustment = 0;  // HTML font size minus 3
   QStringList families;
-  QString colour;          // "#RRGGBB" or a colour name; empty: the view's
-  bool linkColour = false; // a link's own colour
+  QString colour;           // "#RRGGBB" or a colour name; empty: the view's
+  bool linkColour = false;  // a link's own colour
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  QString href;            // inside a link
+  QString href;  // inside a link
 
   bool sameStyle(const ChatRun &other) const {
     return sizeSet == other.sizeSet && sizeAdjustment == other.sizeAdjustment && families == other.families &&

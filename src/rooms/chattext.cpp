@@ -9,7 +9,8 @@ ChatText::ChatText(const QString &outsideHtml)
 ChatText ChatText::link(const QString &id, const QString &target, const ChatText &content) {
   ChatText out;
   out.m_empty = false;
-  const QString markup = QStringLiteral("<a href='") + html::Escape(ViewLink::href(id, target)) + QStringLiteral("'>");
+  const QString markup =
+      QStringLiteral("<a href='") + html::Escape(ViewLink::href(id, target)) + QStringLiteral("'>");
   out.m_fragment.append(html::Token::open(QStringLiteral("a"), markup));
   out.m_fragment += content.m_fragment;
   out.m_fragment.append(html::Token::close(QStringLiteral("a")));
@@ -23,8 +24,8 @@ ChatText ChatText::picture(const QString &localPath, Fit fit) {
   out.m_empty = false;
   const QString source = QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded);
   out.m_fragment.append(html::Token::element(
-      QStringLiteral("img"), QStringLiteral("<img ") + kSizes[static_cast<int>(fit)] + QStringLiteral(" src='") +
-                                 html::Escape(source) + QStringLiteral("'>")));
+      QStringLiteral("img"), QStringLiteral("<img ") + kSizes[static_cast<int>(fit)] +
+                                 QStringLiteral(" src='") + html::Escape(source) + QStringLiteral("'>")));
   return out;
 }
 

@@ -78,7 +78,8 @@ TEST(HtmlSanitizer, HostileMemberTextLosesWhatWouldActOrReadFiles) {
       {"data address", "<a href='data:text/html,<b>x</b>'>x</a>", "x"},
       {"forged file link", "<a id='file' href='file:///etc/passwd'>f</a>", "f"},
       {"forged image link", "<a id='image' href='file:///home/x.png'><img src='file:///home/x.png'></a>", ""},
-      {"forged room link keeps no id", "<a id='join' href='tav://Lobby'>j</a>", "<a href='tav://Lobby'>j</a>"},
+      {"forged room link keeps no id", "<a id='join' href='tav://Lobby'>j</a>",
+       "<a href='tav://Lobby'>j</a>"},
       {"forged radio link keeps no id", "<a id=\"radio\" href='http://e.example/s'>r</a>",
        "<a href='http://e.example/s'>r</a>"},
       {"forged view link scheme", "<a href='tavlink:file/%2Fetc%2Fpasswd'>x</a>", "x"},
@@ -135,8 +136,7 @@ TEST(HtmlSanitizer, PagesKeepLayoutWithTablesNestedAtMostFourDeep) {
       {"table", "<table border=1 width=100%><tr><td colspan=2 nowrap>a</td></tr></table>",
        "<table border='1' width='100%'><tr><td colspan='2'>a</td></tr></table>"},
       {"cells only inside rows, text only inside cells",
-       "<table>stray<td>x</td><tr>y<td>z</td></tr></table><td>w</td>",
-       "<table><tr><td>z</td></tr></table>w"},
+       "<table>stray<td>x</td><tr>y<td>z</td></tr></table><td>w</td>", "<table><tr><td>z</td></tr></table>w"},
       {"a cell closes the one before", "<table><tr><td>1<td>2</table>",
        "<table><tr><td>1</td><td>2</td></tr></table>"},
       {"a second body is dropped", "<body>a</body><body bgcolor=red>b</body>", "<body>a</body>b"},
@@ -159,17 +159,17 @@ TEST(HtmlSanitizer, TextPassesSeeTextNodesOnly) {
       QStringLiteral("&lt;3 ;3<a href='http://e.example/;3'>;3</a><b title=';3'>x;3</b>"), Policy::chat());
   const html::Fragment picture = {html::Token::element(QStringLiteral("img"), QStringLiteral("<img>"))};
   html::ReplaceInText(f, QStringLiteral(";3"), picture);
-  EXPECT_EQ(html::Serialize(f), QStringLiteral("&lt;3 <img><a href='http://e.example/;3'><img></a><b>x<img></b>"));
+  EXPECT_EQ(html::Serialize(f),
+            QStringLiteral("&lt;3 <img><a href='http://e.example/;3'><img></a><b>x<img></b>"));
 
   // Runs of text and entities, skipping what lies inside a link.
   QStringList runs;
-  html::MapTextRuns(
-      f,
-      [&runs](const html::Fragment &run) {
-        runs << html::PlainText(run);
-        return run;
-      },
-      {QStringLiteral("a")});
+  html::MapTextRuns(f,
+                    [&runs](const html::Fragment &run) {
+                      runs << html::PlainText(run);
+                      return run;
+                    },
+                    {QStringLiteral("a")});
   EXPECT_EQ(runs, (QStringList{"&lt;3 ", "x"}));
 }
 

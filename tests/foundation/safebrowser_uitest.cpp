@@ -95,13 +95,16 @@ TEST(SafeBrowser, ShowsTheProgramsOwnResources) {
   SafeBrowser view;
   // The placeholder is what a refused picture looks like; a resource is not.
   const QImage refused =
-      view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd"))).value<QImage>();
+      view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+          .value<QImage>();
   EXPECT_EQ(refused, SafeBrowser::placeholderImage());
   Q_INIT_RESOURCE(smiles);
   const QImage own =
-      view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qrc:/smiles/101.gif"))).value<QImage>();
+      view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qrc:/smiles/101.gif")))
+          .value<QImage>();
   EXPECT_FALSE(own.isNull());
   EXPECT_NE(own, SafeBrowser::placeholderImage());
-  EXPECT_EQ(view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("qrc:/x.css"))).toString(),
-            QString());
+  EXPECT_EQ(
+      view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("qrc:/x.css"))).toString(),
+      QString());
 }

@@ -1,5 +1,5 @@
-#include "rooms/addlines.h"
 #include "rooms/chatline.h"
+#include "rooms/addlines.h"
 #include "rooms/viewlink.h"
 #include "support/temphome.h"
 
@@ -10,7 +10,8 @@
 namespace {
 
 const QString P = QStringLiteral(
-    "<p style='text-indent: -20px; margin-right: 22px; margin-left: 22px; margin-top: 0; margin-bottom: 0;'>");
+    "<p style='text-indent: -20px; margin-right: 22px; margin-left: 22px; margin-top: 0; margin-bottom: "
+    "0;'>");
 const QTime kNinePm(21, 5, 3);
 const ChatLineStyle kTheirs{0xFF8080, 0xFF0000, false, 2};
 
@@ -23,7 +24,8 @@ class ChatLines : public ::testing::Test {
   TempHome home;
   // The smiley picture markup, as the program folder gives it.
   QString pic(int id) const {
-    return QStringLiteral("<img border='0' src='file://") + home.path() + QStringLiteral("/smiles/%1.gif'>").arg(id);
+    return QStringLiteral("<img border='0' src='file://") + home.path() +
+           QStringLiteral("/smiles/%1.gif'>").arg(id);
   }
   QString body(const ChatText &text, bool smiles = true) const {
     return LineBody(text, settings(true, true, false, smiles));
@@ -60,8 +62,10 @@ TEST_F(ChatLines, WholeLinesAsTheSettingsAndTheTargetShapeThem) {
     QString line;
     QString expected;
   } cases[] = {
-      {"room, stamp, bold nick", RoomLine(QStringLiteral("Bob:"), hi, kTheirs, settings(true, true, false), kNinePm),
-       P + roomStamp + "&nbsp;" + theirNick + "<b>Bob:</b></font>&nbsp;&nbsp;" + theirText + "hi </font></p>"},
+      {"room, stamp, bold nick",
+       RoomLine(QStringLiteral("Bob:"), hi, kTheirs, settings(true, true, false), kNinePm),
+       P + roomStamp + "&nbsp;" + theirNick + "<b>Bob:</b></font>&nbsp;&nbsp;" + theirText +
+           "hi </font></p>"},
       {"room, no stamp, underlined nick",
        RoomLine(QStringLiteral("Bob:"), hi, kTheirs, settings(false, false, true), kNinePm),
        P + "&nbsp;" + theirNick + "<u>Bob:</u></font>&nbsp;&nbsp;" + theirText + "hi </font></p>"},
@@ -72,8 +76,10 @@ TEST_F(ChatLines, WholeLinesAsTheSettingsAndTheTargetShapeThem) {
        RoomLine(QStringLiteral("Server: "), QStringLiteral("Rejoining chat room in 1 second(s)."),
                 {0x9B8377, 0x9B8377, true, 3}, settings(false, false, false), kNinePm),
        P + "&nbsp;<font color='77839B' face='Arial' size='3'>Server: </font>&nbsp;&nbsp;"
-           "<font color='77839B' face='Arial' size='3'><b>Rejoining chat room in 1 second(s). </b></font></p>"},
-      {"room, empty text", RoomLine(QStringLiteral("Bob:"), QString(), kTheirs, settings(false, false, false), kNinePm),
+           "<font color='77839B' face='Arial' size='3'><b>Rejoining chat room in 1 second(s). "
+           "</b></font></p>"},
+      {"room, empty text",
+       RoomLine(QStringLiteral("Bob:"), QString(), kTheirs, settings(false, false, false), kNinePm),
        P + "&nbsp;" + theirNick + "Bob:</font>&nbsp;&nbsp;" + theirText + "</font></p>"},
       {"private message with its own stamp",
        PMLine(QStringLiteral("Bob:"), hi, kTheirs, settings(true, true, false), kNinePm),
@@ -81,16 +87,21 @@ TEST_F(ChatLines, WholeLinesAsTheSettingsAndTheTargetShapeThem) {
       {"private message without stamp keeps the blank",
        PMLine(QStringLiteral("Bob:"), hi, kTheirs, settings(false, true, false), kNinePm),
        P + "&nbsp;" + theirNick + "<b>Bob:</b></font>&nbsp;&nbsp;" + theirText + "hi </font></p>"},
-      {"private message line breaks", PMLine(QStringLiteral("Bob:"), QStringLiteral("one\r\ntwo"), kTheirs,
-                                              settings(false, false, false), kNinePm),
+      {"private message line breaks",
+       PMLine(QStringLiteral("Bob:"), QStringLiteral("one\r\ntwo"), kTheirs, settings(false, false, false),
+              kNinePm),
        P + "&nbsp;" + theirNick + "Bob:</font>&nbsp;&nbsp;" + theirText + "one<br>two </font></p>"},
-      {"room lines keep line breaks", RoomLine(QStringLiteral("Bob:"), QStringLiteral("one\r\ntwo"), kTheirs,
-                                               settings(false, false, false), kNinePm),
+      {"room lines keep line breaks",
+       RoomLine(QStringLiteral("Bob:"), QStringLiteral("one\r\ntwo"), kTheirs, settings(false, false, false),
+                kNinePm),
        P + "&nbsp;" + theirNick + "Bob:</font>&nbsp;&nbsp;" + theirText + "one\r\ntwo </font></p>"},
-      {"table line, never a stamp", GameLine(QStringLiteral("Ann:"), hi, kTheirs, settings(true, true, false)),
+      {"table line, never a stamp",
+       GameLine(QStringLiteral("Ann:"), hi, kTheirs, settings(true, true, false)),
        P + theirNick + "<b>Ann:</b></font>&nbsp;&nbsp;" + theirText + "hi </font></p>"},
-      {"labels are text", RoomLine(QStringLiteral("<b>Eve</b>&Co:"), hi, kTheirs, settings(false, false, false), kNinePm),
-       P + "&nbsp;" + theirNick + "&lt;b&gt;Eve&lt;/b&gt;&amp;Co:</font>&nbsp;&nbsp;" + theirText + "hi </font></p>"},
+      {"labels are text",
+       RoomLine(QStringLiteral("<b>Eve</b>&Co:"), hi, kTheirs, settings(false, false, false), kNinePm),
+       P + "&nbsp;" + theirNick + "&lt;b&gt;Eve&lt;/b&gt;&amp;Co:</font>&nbsp;&nbsp;" + theirText +
+           "hi </font></p>"},
   };
   for (const auto &c : cases) EXPECT_EQ(c.line, c.expected) << c.name;
 }
@@ -106,8 +117,9 @@ TEST_F(ChatLines, SmileyCodesAndEmoticonsBecomePictures) {
       {";12;1", pic(112) + pic(101) + " "},
       {"a;0 ; b;", "a;0 ; b; "},
       {"o:-)", pic(152) + " "},
-      {"O:-) :-) =-O :-\\ :-( :-* ;-) [=)", pic(152) + " " + pic(149) + " " + pic(147) + " " + pic(139) + " " +
-                                                pic(138) + " " + pic(128) + " " + pic(153) + " " + pic(143) + " "},
+      {"O:-) :-) =-O :-\\ :-( :-* ;-) [=)", pic(152) + " " + pic(149) + " " + pic(147) + " " + pic(139) +
+                                                " " + pic(138) + " " + pic(128) + " " + pic(153) + " " +
+                                                pic(143) + " "},
       {":-x:-X:-p:-P:-d:-D", pic(131) + pic(131) + pic(150) + pic(150) + pic(124) + pic(124) + " "},
       {":) :(", ":) :( "},
   };
@@ -155,7 +167,8 @@ TEST_F(ChatLines, HostileMemberTextIsReducedBeforeThePassesRun) {
       {"event attributes", "<b onmouseover='x()'>hi</b>", "<b>hi</b> "},
       {"forged file link", "<a id='file' href='file:///etc/passwd'>f</a>", "f "},
       {"forged room link", "<a id='join' href='tav://Lobby'>j</a>", "<a href='tav://Lobby'>j</a> "},
-      {"forged radio link", "<a id='radio' href='http://e.example/s'>r</a>", "<a href='http://e.example/s'>r</a> "},
+      {"forged radio link", "<a id='radio' href='http://e.example/s'>r</a>",
+       "<a href='http://e.example/s'>r</a> "},
       {"forged view link", "<a href='tavlink:file/%2Fetc%2Fpasswd'>x</a>", "x "},
       {"remote picture", "<img src='http://e.example/t.png'>", " "},
       {"an entity stays one", "&lt;3 ;3", "&lt;3 " + pic(103) + " "},
@@ -170,19 +183,20 @@ TEST_F(ChatLines, HostileMemberTextIsReducedBeforeThePassesRun) {
 }
 
 TEST_F(ChatLines, OurOwnLinksCarryTheirIdAndPicturesTheirFile) {
-  const ChatText radio = ChatText(QStringLiteral("[<b>128</b>kbps] - [")) +
-                         ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"),
-                                        QStringLiteral("Listen")) +
-                         ChatText(QStringLiteral("]"));
-  EXPECT_EQ(body(radio), QStringLiteral("[<b>128</b>kbps] - [<a href='tavlink:radio/http%3A%2F%2F10.0.0.1%3A5680'>"
-                                        "Listen</a>] "));
+  const ChatText radio =
+      ChatText(QStringLiteral("[<b>128</b>kbps] - [")) +
+      ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("Listen")) +
+      ChatText(QStringLiteral("]"));
+  EXPECT_EQ(body(radio),
+            QStringLiteral("[<b>128</b>kbps] - [<a href='tavlink:radio/http%3A%2F%2F10.0.0.1%3A5680'>"
+                           "Listen</a>] "));
 
   const QString path = home.path(QStringLiteral("downloaded/my pic.png"));
   const ChatText picture =
-      QStringLiteral("  ") +
-      ChatText::link(ViewLinkId::Image, QUrl::fromLocalFile(path).toString(),
-                     ChatText::picture(path, ChatText::Fit::Width400));
-  const QString address = QStringLiteral("file://") + home.path() + QStringLiteral("/downloaded/my%20pic.png");
+      QStringLiteral("  ") + ChatText::link(ViewLinkId::Image, QUrl::fromLocalFile(path).toString(),
+                                            ChatText::picture(path, ChatText::Fit::Width400));
+  const QString address =
+      QStringLiteral("file://") + home.path() + QStringLiteral("/downloaded/my%20pic.png");
   EXPECT_EQ(body(picture), QStringLiteral("  <a href='") +
                                ViewLink::href(ViewLinkId::Image, QUrl::fromLocalFile(path).toString()) +
                                QStringLiteral("'><img border='1' width='400' src='") + address +
@@ -193,21 +207,24 @@ TEST(ChatLineFolder, APictureAddressEncodesTheBlanksOfTheProgramFolder) {
   TempHome home;  // puts the folder back afterwards
   QTemporaryDir parent;
   qputenv("TAVEMO_HOME", parent.filePath(QStringLiteral("my data's")).toUtf8());
-  EXPECT_EQ(SmileyAddress(153), QStringLiteral("file://") + parent.path() + QStringLiteral("/my%20data's/smiles/153.gif"));
+  EXPECT_EQ(SmileyAddress(153),
+            QStringLiteral("file://") + parent.path() + QStringLiteral("/my%20data's/smiles/153.gif"));
   EXPECT_EQ(SmileyPicture(153), QStringLiteral("<img border='0' src='file://") + parent.path() +
                                     QStringLiteral("/my%20data&#39;s/smiles/153.gif'>"));
 }
 
 TEST(ChatLinePages, BlankPagesInTheirColour) {
-  EXPECT_EQ(BlankViewPage(0x332211), QStringLiteral("about:<body bgcolor='#112233' topmargin='0' leftmargin='0' "
-                                                    "style='width:100%;overflow-x:hidden'></body>"));
-  EXPECT_EQ(GameViewPage(0x385044),
-            QStringLiteral("about:<style type='text/css'>body {scrollbar-arrow-color: white;scrollbar-base-color: "
-                           "black;scrollbar-dark-shadow-color: white;scrollbar-track-color: "
-                           "white;scrollbar-face-color: '#445038';scrollbar-shadow-color: "
-                           "white;scrollbar-highlight-color: silver;scrollbar-3d-light-color: black;}</style><body "
-                           "bgcolor='#445038' topmargin='0' leftmargin='0' "
+  EXPECT_EQ(BlankViewPage(0x332211),
+            QStringLiteral("about:<body bgcolor='#112233' topmargin='0' leftmargin='0' "
                            "style='width:100%;overflow-x:hidden'></body>"));
+  EXPECT_EQ(
+      GameViewPage(0x385044),
+      QStringLiteral("about:<style type='text/css'>body {scrollbar-arrow-color: white;scrollbar-base-color: "
+                     "black;scrollbar-dark-shadow-color: white;scrollbar-track-color: "
+                     "white;scrollbar-face-color: '#445038';scrollbar-shadow-color: "
+                     "white;scrollbar-highlight-color: silver;scrollbar-3d-light-color: black;}</style><body "
+                     "bgcolor='#445038' topmargin='0' leftmargin='0' "
+                     "style='width:100%;overflow-x:hidden'></body>"));
 }
 
 namespace {
@@ -245,14 +262,14 @@ TEST(AddLines, EachBuilderHandsItsLineToItsTarget) {
   FakeRooms rooms;
   rooms.tabs = {{QStringLiteral("lobby"), 1}, {QStringLiteral("games"), 3}};
   rooms.selected = 1;
-  AddRoomLine(rooms, QStringLiteral("LOBBY"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000,
-              false, 2, true, s, kNinePm);
-  AddRoomLine(rooms, QStringLiteral("Games"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000,
-              false, 2, true, s, kNinePm);
+  AddRoomLine(rooms, QStringLiteral("LOBBY"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080,
+              0xFF0000, false, 2, true, s, kNinePm);
+  AddRoomLine(rooms, QStringLiteral("Games"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080,
+              0xFF0000, false, 2, true, s, kNinePm);
   AddRoomLine(rooms, QStringLiteral("Games"), QStringLiteral("Me:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000,
               false, 2, false, s, kNinePm);
-  AddRoomLine(rooms, QStringLiteral("Nowhere"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000,
-              false, 2, true, s, kNinePm);
+  AddRoomLine(rooms, QStringLiteral("Nowhere"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080,
+              0xFF0000, false, 2, true, s, kNinePm);
   ASSERT_EQ(rooms.lines.size(), 3);
   EXPECT_EQ(rooms.lines[0].first,
             RoomLine(QStringLiteral("Bob:"), QStringLiteral("hi"), kTheirs, s, kNinePm));
@@ -262,8 +279,8 @@ TEST(AddLines, EachBuilderHandsItsLineToItsTarget) {
   EXPECT_EQ(rooms.images, (std::map<int, int>{{3, kUnreadTabImage}}));
 
   FakePm pm;
-  AddPMLine(pm, QStringLiteral("Bob"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000, false, 2,
-            s, kNinePm);
+  AddPMLine(pm, QStringLiteral("Bob"), QStringLiteral("Bob:"), QStringLiteral("hi"), 0xFF8080, 0xFF0000,
+            false, 2, s, kNinePm);
   ASSERT_EQ(pm.lines.size(), 1);
   EXPECT_EQ(pm.lines[0].first, PMLine(QStringLiteral("Bob:"), QStringLiteral("hi"), kTheirs, s, kNinePm));
   EXPECT_EQ(pm.lines[0].second, QStringLiteral("Bob"));

@@ -1,21 +1,23 @@
-#include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
+#include "rooms/chatline.h"
 
 #include <gtest/gtest.h>
 
 TEST(ChatLineRuns, ReadsTheBuildersMarkupIntoStyledRuns) {
-  const QString line = ChatLineParagraph +
-                       QStringLiteral("<font face='Arial' size='1'>[9:05:03pm]</font>&nbsp;"
-                                      "<font color='8080FF' face='Arial' size='2'><b>Bob:</b></font>&nbsp;&nbsp;"
-                                      "<font color='0000FF' face='Arial' size='2'>a  b&lt;<a target='_blank' "
-                                      "href='http://x.example/?a=1&amp;b=2'>www</a><img border='0' "
-                                      "src='file:///s/110.gif'><br> c </font></p>");
+  const QString line =
+      ChatLineParagraph + QStringLiteral(
+                              "<font face='Arial' size='1'>[9:05:03pm]</font>&nbsp;"
+                              "<font color='8080FF' face='Arial' size='2'><b>Bob:</b></font>&nbsp;&nbsp;"
+                              "<font color='0000FF' face='Arial' size='2'>a  b&lt;<a target='_blank' "
+                              "href='http://x.example/?a=1&amp;b=2'>www</a><img border='0' "
+                              "src='file:///s/110.gif'><br> c </font></p>");
   const std::optional<QList<ChatRun>> runs = ChatLineRuns(line);
   ASSERT_TRUE(runs.has_value());
   QStringList texts;
-  for (const ChatRun &run : *runs) texts << (run.image.isEmpty() ? run.text : QStringLiteral("[") + run.image + u']');
-  EXPECT_EQ(texts, (QStringList{"[9:05:03pm]", QString(QChar(0xA0)), "Bob:", QString(2, QChar(0xA0)), "a b<", "www",
-                                "[file:///s/110.gif]", QString(QChar(QChar::LineSeparator)) + "c "}));
+  for (const ChatRun &run : *runs)
+    texts << (run.image.isEmpty() ? run.text : QStringLiteral("[") + run.image + u']');
+  EXPECT_EQ(texts, (QStringList{"[9:05:03pm]", QString(QChar(0xA0)), "Bob:", QString(2, QChar(0xA0)), "a b<",
+                                "www", "[file:///s/110.gif]", QString(QChar(QChar::LineSeparator)) + "c "}));
   const ChatRun &stamp = runs->at(0);
   EXPECT_TRUE(stamp.sizeSet);
   EXPECT_EQ(stamp.sizeAdjustment, -2);

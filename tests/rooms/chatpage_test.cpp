@@ -30,7 +30,8 @@ TEST(ChatPage, ARoomIsCutBackToWholeLinesOnlyOncePastItsLimit) {
 
   // Lines of mixed sizes: what stays is the newest whole lines that fit.
   ChatPage mixed(ChatPage::TrimRule::room());
-  for (int i = 0; mixed.lines().size() == static_cast<size_t>(i); ++i) mixed.append(line(i, 700 + (i * 37) % 900));
+  for (int i = 0; mixed.lines().size() == static_cast<size_t>(i); ++i)
+    mixed.append(line(i, 700 + (i * 37) % 900));
   EXPECT_LE(mixed.length(), 125000);
   EXPECT_EQ(mixed.length(), total(mixed.lines()));
   const int oldest = mixed.lines().front().mid(3).section(u' ', 0, 0).toInt();
@@ -85,13 +86,12 @@ TEST(ScrollMeasure, HeightInTwipsOverThePixelsLeftToTheEnd) {
     double twips, pixels;
     int measure;
   } cases[] = {
-      {4500, 300, 15},   // at the end: the visible height is all that is left
-      {4500, 301, 14},   // truncated
-      {4500, 346, 13},
-      {4500, 347, 12},   // a little more than a screen back
-      {4500, 0, 0},
-      {4500.5, 2.5, 2250},  // ties to even: 4500 / 2
-      {4501.5, 3.5, 1125},  // 4502 / 4
+      {4500, 300, 15},                           // at the end: the visible height is all that is left
+      {4500, 301, 14},                           // truncated
+      {4500, 346, 13},     {4500, 347, 12},      // a little more than a screen back
+      {4500, 0, 0},        {4500.5, 2.5, 2250},  // ties to even: 4500 / 2
+      {4501.5, 3.5, 1125},                       // 4502 / 4
   };
-  for (const auto &c : cases) EXPECT_EQ(ScrollMeasure(c.twips, c.pixels), c.measure) << c.twips << "/" << c.pixels;
+  for (const auto &c : cases)
+    EXPECT_EQ(ScrollMeasure(c.twips, c.pixels), c.measure) << c.twips << "/" << c.pixels;
 }

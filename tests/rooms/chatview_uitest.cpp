@@ -73,8 +73,9 @@ TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
   EXPECT_EQ(view.page().lines().size(), 2u);
   EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
   ASSERT_TRUE(waitUntil([&] { return view.document()->blockCount() == 2; }));
-  EXPECT_EQ(blockTexts(), (QStringList{QString(QChar(0xA0)) + "Bob:" + QChar(0xA0) + QChar(0xA0) + "first ",
-                                       QString(QChar(0xA0)) + "Ann:" + QChar(0xA0) + QChar(0xA0) + "second "}));
+  EXPECT_EQ(blockTexts(),
+            (QStringList{QString(QChar(0xA0)) + "Bob:" + QChar(0xA0) + QChar(0xA0) + "first ",
+                         QString(QChar(0xA0)) + "Ann:" + QChar(0xA0) + QChar(0xA0) + "second "}));
   view.appendLine(line(QStringLiteral("Bob:"), QStringLiteral("third")));
   view.flush();
   ASSERT_EQ(view.document()->blockCount(), 3);
@@ -93,33 +94,39 @@ TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
   };
   EXPECT_EQ(colourOf(QStringLiteral("Bob:")), QColor(0x80, 0x80, 0xFF));
   EXPECT_EQ(colourOf(QStringLiteral("first")), QColor(0x00, 0x00, 0xFF));
-  EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(), ThemeColor(colours.ChatBackColor));
+  EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(),
+            ThemeColor(colours.ChatBackColor));
 }
 
 TEST_F(ChatViews, LinesLookAsQtsOwnHtmlReaderWouldShowThem) {
-  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) BuildFileFromResource(Smileys::path(id), id, nullptr, nullptr);
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id)
+    BuildFileFromResource(Smileys::path(id), id, nullptr, nullptr);
   const ChatLineSettings plain{false, false, false, true};
   const ChatLineSettings styled{true, true, true, true};
   const QStringList lines = {
-      RoomLine(QStringLiteral("**ChanHost:"), QStringLiteral("Welcome to <b>the room</b>!"), kTheirs, styled, kNoon),
-      RoomLine(QStringLiteral("Ann:"), QStringLiteral("hi ;1 ;12 o:-) :-D  two  blanks www.example.com"), kTheirs,
-               plain, kNoon),
-      PMLine(QStringLiteral("Bob:"), QStringLiteral("  leading blanks\r\nnext line &lt;3 &amp; &nbsp;&#233;\r\n  indented"),
+      RoomLine(QStringLiteral("**ChanHost:"), QStringLiteral("Welcome to <b>the room</b>!"), kTheirs, styled,
+               kNoon),
+      RoomLine(QStringLiteral("Ann:"), QStringLiteral("hi ;1 ;12 o:-) :-D  two  blanks www.example.com"),
+               kTheirs, plain, kNoon),
+      PMLine(QStringLiteral("Bob:"),
+             QStringLiteral("  leading blanks\r\nnext line &lt;3 &amp; &nbsp;&#233;\r\n  indented"),
              {0x808080, 0, true, 2}, styled, kNoon),
       RoomLine(QStringLiteral("Eve:"),
-               QStringLiteral("<i>it</i> <u>u</u> <font color='green' size='4' face='Times'>big <b>green</b></font> "
-                              "<a href='tav://Lobby'>lobby <font color='#FF0000'>red</font></a> "
-                              "<font size='+1'>up</font><font size='-1'>down</font>"),
+               QStringLiteral(
+                   "<i>it</i> <u>u</u> <font color='green' size='4' face='Times'>big <b>green</b></font> "
+                   "<a href='tav://Lobby'>lobby <font color='#FF0000'>red</font></a> "
+                   "<font size='+1'>up</font><font size='-1'>down</font>"),
                kTheirs, plain, kNoon),
       RoomLine(QStringLiteral("Radio: "),
                ChatText(QStringLiteral("[")) +
-                   ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("Listen")) +
+                   ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"),
+                                  QStringLiteral("Listen")) +
                    ChatText(QStringLiteral("]")) +
                    ChatText::picture(home.path(QStringLiteral("downloaded/p.png")), ChatText::Fit::Width400),
                kTheirs, plain, kNoon),
       GameLine(QStringLiteral("Ann:"), QStringLiteral("long ") + QString(90, u'w'), kTheirs, plain),
-      RoomLine(QStringLiteral("Odd:"), QStringLiteral("<font color='bogus'>a colour Qt does not know</font>"), kTheirs,
-               plain, kNoon),
+      RoomLine(QStringLiteral("Odd:"), QStringLiteral("<font color='bogus'>a colour Qt does not know</font>"),
+               kTheirs, plain, kNoon),
   };
   ChatView reference;
   reference.resize(view.size());
@@ -156,7 +163,8 @@ TEST_F(ChatViews, LinesLookAsQtsOwnHtmlReaderWouldShowThem) {
 TEST_F(ChatViews, SmileysShowTheProgramsPicturesAndMemberTextShowsNoFile) {
   ASSERT_TRUE(WriteMarkerPicture(Smileys::path(110), QSize(19, 19)));
   FifoTrap trap;
-  view.appendLine(line(QStringLiteral("Eve:"), QStringLiteral("<img src='%1'><img src='file://%1'>").arg(trap.path())));
+  view.appendLine(
+      line(QStringLiteral("Eve:"), QStringLiteral("<img src='%1'><img src='file://%1'>").arg(trap.path())));
   view.flush();
   view.grab();
   EXPECT_FALSE(trap.opened());
@@ -256,12 +264,13 @@ TEST_F(ChatViews, NewLinesMoveTheViewOnlyWhileItStandsNearTheEnd) {
 }
 
 TEST_F(ChatViews, ClicksContextMenusAndHoversReportTheLinkIdNeverFollowIt) {
-  const ChatText text = ChatText::link(ViewLinkId::Join, QStringLiteral("tav://Two%20Words/"), QStringLiteral("joinme")) +
-                        QStringLiteral(" ") +
-                        ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("listen")) +
-                        QStringLiteral(" ") +
-                        ChatText::link(ViewLinkId::Nick, QStringLiteral("Bob"), QStringLiteral("nickname")) +
-                        QStringLiteral(" <a id='file' href='tav://Forged'>forged</a> www.web.example");
+  const ChatText text =
+      ChatText::link(ViewLinkId::Join, QStringLiteral("tav://Two%20Words/"), QStringLiteral("joinme")) +
+      QStringLiteral(" ") +
+      ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("listen")) +
+      QStringLiteral(" ") +
+      ChatText::link(ViewLinkId::Nick, QStringLiteral("Bob"), QStringLiteral("nickname")) +
+      QStringLiteral(" <a id='file' href='tav://Forged'>forged</a> www.web.example");
   view.appendLine(line(QStringLiteral("Bob:"), text));
   view.flush();
   QSignalSpy clicks(&view, &ChatView::linkClicked);

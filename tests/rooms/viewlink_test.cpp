@@ -13,8 +13,8 @@ TEST(ViewLink, OurAnchorsCarryTheirIdAndAddressThroughTheView) {
                              QStringLiteral("file:///home/ann/downloaded/my pic's #1%20.png"),
                              QStringLiteral("tav://Two%20Words/"), QStringLiteral("ünï/code?x=1&y='2'"),
                              QString()};
-  for (const QString &id : {ViewLinkId::Join, ViewLinkId::Radio, ViewLinkId::Nick, ViewLinkId::File,
-                            ViewLinkId::Image}) {
+  for (const QString &id :
+       {ViewLinkId::Join, ViewLinkId::Radio, ViewLinkId::Nick, ViewLinkId::File, ViewLinkId::Image}) {
     for (const QString &target : targets) {
       const QString href = ViewLink::href(id, target);
       const ViewLink expected{id, target};

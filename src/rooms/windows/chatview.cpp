@@ -3,16 +3,16 @@
 #include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QPalette>
-#include <QTextImageFormat>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
+#include <QTextImageFormat>
 #include <QTimer>
 
 namespace {
@@ -41,7 +41,8 @@ QString WithHashedColours(const QString &line) {
   return out;
 }
 
-ChatView::ChatView(QWidget *parent) : SafeBrowser(parent), m_threshold([] { return kDefaultScrollThreshold; }) {
+ChatView::ChatView(QWidget *parent)
+    : SafeBrowser(parent), m_threshold([] { return kDefaultScrollThreshold; }) {
   document()->setUndoRedoEnabled(false);
   document()->setDocumentMargin(0);
   setFrameStyle(QFrame::Box | QFrame::Plain);
