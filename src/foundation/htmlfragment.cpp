@@ -1,5 +1,7 @@
 #include "foundation/htmlfragment.h"
 
+#include <algorithm>
+
 namespace html {
 
 namespace {
@@ -108,7 +110,8 @@ void MapTextRuns(Fragment &fragment, const std::function<Fragment(const Fragment
 }
 
 void ReplaceInText(Fragment &fragment, const QString &needle, const Fragment &replacement) {
-  if (needle.isEmpty()) return;
+  const auto holdsNeedle = [&needle](const Token &t) { return t.isText() && t.html.contains(needle); };
+  if (needle.isEmpty() || std::none_of(fragment.cbegin(), fragment.cend(), holdsNeedle)) return;
   Fragment out;
   out.reserve(fragment.size());
   for (Token &token : fragment) {

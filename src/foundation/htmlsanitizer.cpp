@@ -23,6 +23,10 @@ const QStringList kVoid = {QStringLiteral("br"),     QStringLiteral("img"),   QS
                            QStringLiteral("col"),    QStringLiteral("embed"), QStringLiteral("param"),
                            QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("frame")};
 
+// What one tag may bring: the rest is read past and dropped.
+constexpr qsizetype kMaxAttributes = 16;
+constexpr qsizetype kMaxAttribute = 2048;
+
 const QStringList kTableParts = {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
                                  QStringLiteral("tfoot"), QStringLiteral("tr")};
 
@@ -105,7 +109,7 @@ bool readTag(const QString &s, qsizetype at, Tag *tag) {
         attribute.value = s.mid(valueStart, i - valueStart);
       }
     }
-    if (!tag->closing) tag->attributes.append(attribute);
+    if (!tag->closing && tag->attributes.size() < kMaxAttributes) tag->attributes.append(attribute);
   }
   return false;
 }
@@ -184,9 +188,10 @@ QString address(const QString &value, const QStringList &schemes, bool relative)
   if (m.hasMatch()) return schemes.contains(m.captured(1).toLower()) ? v : QString();
   // Anything before a ':' that is not a scheme ("java&colon;" undecoded,
   // "a b:") is refused rather than guessed at.
+  static const QRegularExpression pathStart(QStringLiteral("[/?#]"));
   const qsizetype colon = v.indexOf(u':');
   if (colon >= 0) {
-    const qsizetype stop = v.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    const qsizetype stop = v.indexOf(pathStart);
     if (stop < 0 || colon < stop) return {};
   }
   return relative ? v : QString();
@@ -202,6 +207,7 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   static const QRegularExpression valign(QStringLiteral("^(top|middle|bottom|baseline)$"),
                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression id(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]{0,31}$"));
+  if (raw.size() > kMaxAttribute) return {};
   const QString value = DecodeAttribute(raw);
   if (name == QLatin1String("color") || name == QLatin1String("bgcolor") || name == QLatin1String("text"))
     return colour(value);
@@ -478,7 +484,7 @@ Fragment Sanitize(const QString &s, const Policy &policy) {
       continue;
     }
     const QChar next = s[i + 1];
-    if (s.mid(i, 4) == QLatin1String("<!--")) {
+    if (QStringView(s).mid(i, 4) == u"<!--") {
       const qsizetype end = s.indexOf(QStringLiteral("-->"), i + 4);
       i = end < 0 ? s.size() : end + 3;
       continue;

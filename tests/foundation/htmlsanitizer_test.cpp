@@ -109,6 +109,14 @@ TEST(HtmlSanitizer, BoundsNestingElementsAndLength) {
   EXPECT_EQ(count(many, QStringLiteral("<b>")), Policy::chat().maxElements);
   EXPECT_EQ(count(many, QStringLiteral("x")), 1000);  // the text of dropped tags stays
 
+  // A tag with endless attributes or an endless address keeps none of them.
+  const QString crowded = chat(QStringLiteral("<font") + QStringLiteral(" x=1").repeated(100000) +
+                               QStringLiteral(" color=red>t</font>"));
+  EXPECT_EQ(crowded, QStringLiteral("<font>t</font>"));
+  EXPECT_EQ(
+      chat(QStringLiteral("<a href='http://e.example/") + QString(100000, u'a') + QStringLiteral("'>x</a>")),
+      QStringLiteral("x"));
+
   const QString longText = chat(QStringLiteral("ab ").repeated(10000));
   EXPECT_EQ(longText.size() - count(longText, kZwsp), Policy::chat().maxText);
 

@@ -21,6 +21,11 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 
+// A page given as "about:" and its HTML.
+QString pageHtml(const QString &page) {
+  return page.startsWith(QLatin1String("about:"), Qt::CaseInsensitive) ? page.mid(6) : page;
+}
+
 bool isHex(QChar c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
@@ -69,11 +74,9 @@ void ChatView::setScrollThreshold(std::function<int()> threshold) {
 }
 
 void ChatView::showPage(const QString &page) {
-  QString body = page;
-  if (body.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) body.remove(0, 6);
   m_page.clear();
   m_blocks.clear();
-  setHtml(body);
+  setHtml(pageHtml(page));
 }
 
 void ChatView::appendLine(const QString &html) {
@@ -102,11 +105,9 @@ void ChatView::flush() {
 }
 
 void ChatView::rerender(const QString &page) {
-  QString body = page;
-  if (body.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) body.remove(0, 6);
   m_blocks.clear();
   m_page.showAllAgain();
-  setHtml(body);
+  setHtml(pageHtml(page));
   flush();
   scrollToEnd();
 }
