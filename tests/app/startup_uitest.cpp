@@ -186,6 +186,7 @@ TEST(Startup, TheMainWindowsAwayItemOpensTheSettingsOnTheAwayPage) {
 TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   TempHome home;
   int destroyed = 0;
+  const QList<QWidget *> before = QApplication::topLevelWidgets();
   {
     Startup startup;
     startup.setMediaProbe([] { return true; });
@@ -200,5 +201,6 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   }
   // Each window went exactly once, and no window of the run is left behind.
   EXPECT_EQ(destroyed, 2);
-  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_TRUE(before.contains(w)) << w->metaObject()->className();
 }

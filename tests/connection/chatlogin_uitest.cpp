@@ -276,9 +276,11 @@ TEST(ChatSrvMSG, ANewNoticeReplacesTheOldAndNothingIsFetched) {
   EXPECT_TRUE(window.view()->toPlainText().contains(QStringLiteral("second")));
   EXPECT_FALSE(window.view()->toPlainText().contains(QStringLiteral("first")));
   EXPECT_FALSE(window.view()->openLinks());
-  EXPECT_FALSE(window.view()
-                   ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
-                   .isValid());
+  // What a page names is never read: a picture shows as the placeholder.
+  EXPECT_EQ(window.view()
+                ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+                .value<QImage>(),
+            SafeBrowser::placeholderImage());
   window.ShowServerText(QString());
   EXPECT_TRUE(window.view()->toPlainText().isEmpty());
 

@@ -87,12 +87,25 @@ QString Hub::relayable(QString text) {
   return text;
 }
 
+namespace {
+
+// What one member sent, fit for a field of another member's record: no
+// record separator, no field separator where the field is not the last, no
+// control characters.
+QString recordField(QString text, bool last) {
+  text.remove(':');
+  if (!last) text.remove(';');
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  return text;
+}
+
+}  // namespace
+
 QString Hub::statusRecord(const StandinClient &subject, QChar code, const QString &group) const {
   const bool inRoom = !m_rooms.roomsOf(subject.nick).isEmpty();
-  // A ":" or ";" would cut the record in two.
-  const QString awayText = relayable(subject.away ? subject.awayText : QString());
+  const QString awayText = subject.away ? recordField(subject.awayText, true) : QString();
   return QStringList{QString(code),     group + '.' + subject.nick, msg::flag(subject.away),
-                     msg::flag(inRoom), msg::flag(false),           relayable(subject.version),
+                     msg::flag(inRoom), msg::flag(false),           recordField(subject.version, false),
                      awayText}
       .join(';');
 }

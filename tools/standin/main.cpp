@@ -60,11 +60,17 @@ int main(int argc, char **argv) {
                                       QStringLiteral("folder"), QStringLiteral("standin-data"));
   const QCommandLineOption logOption(QStringLiteral("log"),
                                      QStringLiteral("Print every frame in and out (passwords hidden)."));
+  const QCommandLineOption seedOption(QStringLiteral("table-seed"),
+                                      QStringLiteral("Deck order of the tables (0: new every run)."),
+                                      QStringLiteral("seed"), QStringLiteral("0"));
+  const QCommandLineOption handPauseOption(QStringLiteral("hand-pause"),
+                                           QStringLiteral("Milliseconds between a table's hands."),
+                                           QStringLiteral("ms"), QStringLiteral("4000"));
   const QCommandLineOption webOption(
       QStringLiteral("web-port"),
       QStringLiteral("Also serve the help, news and ads pages over HTTP on this port (0: any free port)."),
       QStringLiteral("port"));
-  parser.addOptions({portOption, pingOption, dataOption, logOption, webOption});
+  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -83,6 +89,17 @@ int main(int argc, char **argv) {
   }
   config.pingIntervalMs = qMax(1, qRound(seconds * 1000));
   config.dataDir = parser.value(dataOption);
+  config.tables.seed = parser.value(seedOption).toUInt(&ok);
+  if (!ok) {
+    err << "tavemo-standin: bad table seed " << parser.value(seedOption) << '\n';
+    return 2;
+  }
+  const int pause = parser.value(handPauseOption).toInt(&ok);
+  if (!ok || pause < 0 || pause > 3600000) {
+    err << "tavemo-standin: bad hand pause " << parser.value(handPauseOption) << '\n';
+    return 2;
+  }
+  config.tables.handPauseMs = pause;
   if (parser.isSet(webOption)) {
     const uint web = parser.value(webOption).toUInt(&ok);
     if (!ok || web > 65535) {

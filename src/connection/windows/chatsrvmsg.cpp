@@ -80,7 +80,7 @@ void ChatSrvMSG::ShowServerText(const QString &html) {
 
 void ChatSrvMSG::RefreshIT() {
   m_view->clear();
-  m_view->setHtml(m_text);
+  m_view->showOutsideHtml(m_text);
 }
 
 void ChatSrvMSG::closeEvent(QCloseEvent *event) {
