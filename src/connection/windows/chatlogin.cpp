@@ -345,7 +345,8 @@ void ChatLogin::passwordLookupDone(const QString &name) {
 }
 
 void ChatLogin::askPassword(const QString &name, const QString &why) {
-  if (m_passwordPrompt) return;
+  // One prompt at a time; one already answered is on its way out.
+  if (m_passwordPrompt && m_passwordPrompt->isVisible()) return;
   auto *prompt = new QInputDialog(this);
   prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
   prompt->setLabelText(why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
