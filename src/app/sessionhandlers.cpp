@@ -81,7 +81,5 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
-  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
-    m_attention.show(m.text);
-  });
+  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) { m_attention.show(m.text); });
 }

@@ -50,7 +50,8 @@ Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
   const auto seat = wire::toWholeFloor(turn);
   if (!seat) return Parsed<TableOpened>::partial(m, Failure::notANumber(cp1252::toText(turn)));
   // A seat the table does not have marks no seat: 0 (none) to 8 only.
-  if (*seat < 0 || *seat > 8) return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
+  if (*seat < 0 || *seat > 8)
+    return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
   m.turnSeat = static_cast<int>(*seat);
   return Parsed<TableOpened>::ok(m);
 }

@@ -8,8 +8,7 @@ namespace {
 // Plain addresses only: no "?", "&" or "%" that a mail program could read as
 // more fields.
 bool isMailAddressList(const QString &path) {
-  static const QRegularExpression address(
-      QStringLiteral("^[A-Za-z0-9.!#$'*+/=^_`{|}~-]+@[A-Za-z0-9.-]+$"));
+  static const QRegularExpression address(QStringLiteral("^[A-Za-z0-9.!#$'*+/=^_`{|}~-]+@[A-Za-z0-9.-]+$"));
   const QStringList addresses = path.split(QLatin1Char(','));
   for (const QString &a : addresses)
     if (!address.match(a.trimmed()).hasMatch()) return false;

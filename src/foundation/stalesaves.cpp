@@ -29,7 +29,8 @@ QStringList remove(const QString &dataFolder, const QDateTime &now) {
     if (!dir.exists()) continue;
     // The temporary name QSaveFile makes: the file's name, a dot and six
     // letters or digits.
-    const QRegularExpression leftover(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QLatin1String(place.files)));
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QLatin1String(place.files)));
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
       if (!leftover.match(entry.fileName()).hasMatch()) continue;

@@ -247,9 +247,8 @@ TEST(Incoming, TableOpenedTurnSeatIsRangeChecked) {
     const char *turn;
     int seat;
     bool refused;
-  } rows[] = {{"3", 3, false},  {"8", 8, false},      {"0", 0, false},     {"-1", 0, true},
-              {"-5", 0, true},  {"-70000", 0, true},  {"9", 0, true},      {"32767", 0, true},
-              {"70000", 0, true}};
+  } rows[] = {{"3", 3, false},     {"8", 8, false}, {"0", 0, false},    {"-1", 0, true},   {"-5", 0, true},
+              {"-70000", 0, true}, {"9", 0, true},  {"32767", 0, true}, {"70000", 0, true}};
   for (const auto &r : rows) {
     const auto p = in::TableOpened::parse(QByteArray("Fun\x01"
                                                      "d\x01"

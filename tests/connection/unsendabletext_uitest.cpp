@@ -64,14 +64,30 @@ TEST(UnsendableText, EveryAccountFieldRefusesItBeforeSending) {
     const char *button;
     QString sendable;  // then sent in place of the refused text; empty: not tried
   } cases[] = {
-      {"old password", [](Sender *s) { return new ChatChangePW(s); }, {{"Text1", good}, {"Text2", good}},
-       "Text1", "Command2", good},
-      {"new password", [](Sender *s) { return new ChatChangePW(s); }, {{"Text1", good}, {"Text2", good}},
-       "Text2", "Command2", good},
-      {"real name", [](Sender *s) { return new ChatChangeEmail(s); },
-       {{"Text1", "z@example.org"}, {"Text3", ""}}, "Text2", "Command2", "Zo\u00eb M\u00fcller"},
-      {"nickname", [&session](Sender *s) { return new ChatFormatNick(&session, s, {}); }, {}, "Text1",
-       "Command2", {}},
+      {"old password",
+       [](Sender *s) { return new ChatChangePW(s); },
+       {{"Text1", good}, {"Text2", good}},
+       "Text1",
+       "Command2",
+       good},
+      {"new password",
+       [](Sender *s) { return new ChatChangePW(s); },
+       {{"Text1", good}, {"Text2", good}},
+       "Text2",
+       "Command2",
+       good},
+      {"real name",
+       [](Sender *s) { return new ChatChangeEmail(s); },
+       {{"Text1", "z@example.org"}, {"Text3", ""}},
+       "Text2",
+       "Command2",
+       "Zo\u00eb M\u00fcller"},
+      {"nickname",
+       [&session](Sender *s) { return new ChatFormatNick(&session, s, {}); },
+       {},
+       "Text1",
+       "Command2",
+       {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.field);

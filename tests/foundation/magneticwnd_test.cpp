@@ -146,10 +146,10 @@ TEST(MagneticWnd, OnlyTheDraggedBorderSnaps) {
     Rect after;
     int edge;
   } cases[] = {
-      {{100, 90, 495, 400}, E::Top},         {{100, 100, 495, 420}, E::Bottom},
-      {{90, 100, 495, 400}, E::Left},        {{100, 100, 505, 400}, E::Right},
-      {{90, 90, 495, 400}, E::TopLeft},      {{100, 90, 505, 400}, E::TopRight},
-      {{90, 100, 495, 420}, E::BottomLeft},  {{100, 100, 505, 420}, E::BottomRight},
+      {{100, 90, 495, 400}, E::Top},        {{100, 100, 495, 420}, E::Bottom},
+      {{90, 100, 495, 400}, E::Left},       {{100, 100, 505, 400}, E::Right},
+      {{90, 90, 495, 400}, E::TopLeft},     {{100, 90, 505, 400}, E::TopRight},
+      {{90, 100, 495, 420}, E::BottomLeft}, {{100, 100, 505, 420}, E::BottomRight},
   };
   for (const auto &c : cases)
     EXPECT_EQ(cMagneticWnd::DraggedEdge(before, c.after), c.edge) << c.after.left << "," << c.after.top;

@@ -19,13 +19,19 @@ TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnly) {
     bool old;
     bool removed;
   } files[] = {
-      {"settings.ini.Ab12Cd", true, true},     {"perform.dat.xY3zQ9", true, true},
-      {"away.dat.000000", true, true},         {"ignore.dat.ZZZZZZ", true, true},
-      {"schemes/Dark.tvq.abcdef", true, true}, {"smiles/101.gif.q1w2e3", true, true},
+      {"settings.ini.Ab12Cd", true, true},
+      {"perform.dat.xY3zQ9", true, true},
+      {"away.dat.000000", true, true},
+      {"ignore.dat.ZZZZZZ", true, true},
+      {"schemes/Dark.tvq.abcdef", true, true},
+      {"smiles/101.gif.q1w2e3", true, true},
       {"sounds/default.wav.r4t5y6", true, true},
-      {"perform.dat", true, false},            {"settings.ini", true, false},
-      {"away.dat.123456", false, false},       {"notes.txt.abcdef", true, false},
-      {"perform.dat.abcdefg", true, false},    {"perform.dat.abc-ef", true, false},
+      {"perform.dat", true, false},
+      {"settings.ini", true, false},
+      {"away.dat.123456", false, false},
+      {"notes.txt.abcdef", true, false},
+      {"perform.dat.abcdefg", true, false},
+      {"perform.dat.abc-ef", true, false},
       {"downloaded/photo.gif.abcdef", true, false},
       {"schemes/Dark.tvq", true, false},
   };

@@ -1,8 +1,8 @@
 #include "connection/savedaccounts.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
-#include "mainwindow/windows/chatmain.h"
 #include "foundation/windows/openlink.h"
+#include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
 #include "support/ui/linkrecorder.h"
 

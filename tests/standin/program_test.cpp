@@ -3,8 +3,8 @@
 
 #include <QHostAddress>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -576,8 +576,8 @@ TEST_F(Standin, TheAccountsFileIsTheOwnersOnlyWhoeverMadeItFirst) {
                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                     QFileDevice::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
-  ASSERT_TRUE(QFile::setPermissions(file, open & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                                   QFileDevice::ExeOther)));
+  ASSERT_TRUE(QFile::setPermissions(
+      file, open & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
   startServer(60000);
   const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

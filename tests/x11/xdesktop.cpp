@@ -2,9 +2,9 @@
 
 #include "support/testhelpers.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -61,7 +61,8 @@ bool windowManagerRunning() {
   if (!c) return false;
   Reply<xcb_get_property_reply_t> p(
       xcb_get_property_reply(
-          c, xcb_get_property(c, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr),
+          c, xcb_get_property(c, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+          nullptr),
       &std::free);
   return p && xcb_get_property_value_length(p.get()) >= 4;
 }
@@ -70,7 +71,8 @@ int wmState(const QWidget *window) {
   xcb_connection_t *c = connection();
   const xcb_atom_t wmStateAtom = atom("WM_STATE");
   Reply<xcb_get_property_reply_t> p(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window->winId(), wmStateAtom, wmStateAtom, 0, 2), nullptr),
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window->winId(), wmStateAtom, wmStateAtom, 0, 2),
+                             nullptr),
       &std::free);
   if (!p || xcb_get_property_value_length(p.get()) < 4) return 0;
   return static_cast<int>(*static_cast<const uint32_t *>(xcb_get_property_value(p.get())));

@@ -30,8 +30,8 @@ int main(int argc, char **argv) {
                                          QStringLiteral("A saved account, in order (repeatable)."),
                                          QStringLiteral("nick"));
   const QCommandLineOption webOption(QStringLiteral("webhost"),
-                                    QStringLiteral("Where the help, news and ads pages are (host:port)."),
-                                    QStringLiteral("host"));
+                                     QStringLiteral("Where the help, news and ads pages are (host:port)."),
+                                     QStringLiteral("host"));
   parser.addOptions({homeOption, hostOption, portOption, accountOption, webOption});
   parser.process(app);
 

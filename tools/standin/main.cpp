@@ -130,8 +130,7 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "tavemo-standin listening on 127.0.0.1:" << server.port() << " (data: " << config.dataDir << ")"
         << Qt::endl;
-    if (server.webPort())
-      out << "tavemo-standin web pages on 127.0.0.1:" << server.webPort() << Qt::endl;
+    if (server.webPort()) out << "tavemo-standin web pages on 127.0.0.1:" << server.webPort() << Qt::endl;
   }
   const int code = app.exec();
   server.stop();

@@ -45,7 +45,8 @@ bool StandinServer::start(QString *error) {
   // Password hashes and addresses: for the owner's eyes only, whoever made
   // the folder or the file first.
   QDir().mkpath(m_config.dataDir);
-  QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(m_config.dataDir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (!m_accounts.load(error)) return false;
   QFile::setPermissions(m_accounts.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_listener.setListenBacklogSize(kListenBacklog);

@@ -47,7 +47,8 @@ void WebPages::onConnection() {
 void WebPages::onData(QTcpSocket *socket) {
   QByteArray &request = m_requests[socket];
   request += socket->readAll();
-  const qsizetype end = request.indexOf("\r\n\r\n") >= 0 ? request.indexOf("\r\n\r\n") : request.indexOf("\n\n");
+  const qsizetype end =
+      request.indexOf("\r\n\r\n") >= 0 ? request.indexOf("\r\n\r\n") : request.indexOf("\n\n");
   if (end < 0 && request.size() <= kMaxRequest) return;
   QByteArray status = "404 Not Found";
   QByteArray body = "<html><body>Not found.</body></html>";
@@ -63,7 +64,8 @@ void WebPages::onData(QTcpSocket *socket) {
   }
   const bool head = !words.isEmpty() && words[0] == "HEAD";
   socket->write("HTTP/1.0 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + (head ? QByteArray() : body));
+                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                (head ? QByteArray() : body));
   m_requests.remove(socket);
   socket->disconnectFromHost();
 }

@@ -1,9 +1,9 @@
 #include "connection/windows/chatchangeemail.h"
 
-#include "foundation/windows/notices.h"
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 

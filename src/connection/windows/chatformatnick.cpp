@@ -1,11 +1,11 @@
 #include "connection/windows/chatformatnick.h"
 
-#include "foundation/windows/notices.h"
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/sender.h"
 #include "foundation/session.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 

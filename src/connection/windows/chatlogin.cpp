@@ -303,10 +303,11 @@ void ChatLogin::startLogin() {
     return;
   }
   if (m_refused.contains(account->name.toLower())) {
-    askPassword(account->name, m_accounts.passwordFromKeyring(row)
-                                   ? QStringLiteral("The server refused the saved password. The one typed here "
-                                                    "replaces it once the login succeeds.\n")
-                                   : QStringLiteral("The server refused the password.\n"));
+    askPassword(account->name,
+                m_accounts.passwordFromKeyring(row)
+                    ? QStringLiteral("The server refused the saved password. The one typed here "
+                                     "replaces it once the login succeeds.\n")
+                    : QStringLiteral("The server refused the password.\n"));
     return;
   }
   if (account->password.isEmpty()) {

@@ -18,7 +18,8 @@ class ChatNewUser : public QDialog, public Skinnable {
   Q_OBJECT
  public:
   // Without settings it wears the first-run theme.
-  explicit ChatNewUser(SavedAccountList *accounts, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  explicit ChatNewUser(SavedAccountList *accounts, ChatSettings *settings = nullptr,
+                       QWidget *parent = nullptr);
 
   void DoSkin() override;
   // Puts a name into the user-name box (the change rule runs).

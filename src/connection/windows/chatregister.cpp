@@ -1,11 +1,11 @@
 #include "connection/windows/chatregister.h"
 
-#include "foundation/windows/notices.h"
 #include "connection/sender.h"
 #include "connection/signuplocations.h"
+#include "foundation/twips.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,19 +1,19 @@
 #include "connection/windows/chatsrvmsg.h"
 
-#include "foundation/windows/formpos.h"
 #include "foundation/linkpolicy.h"
-#include "foundation/windows/safebrowser.h"
+#include "foundation/windows/formpos.h"
 #include "foundation/windows/openlink.h"
+#include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 ChatSrvMSG::ChatSrvMSG(ChatSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings) {

@@ -67,7 +67,8 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
   const QString time = ConvertTime(kWidestSeconds);
   m_size = addRow(grid, m_frame, "Label2", QStringLiteral("File Size:"), "lblSize", bytes);
   m_received = addRow(grid, m_frame, "Label3", QStringLiteral("Recieved:"), "lblRecieve", bytes);
-  m_speedLabel = addRow(grid, m_frame, "Label4", QStringLiteral("Speed:"), "lblSpeed", SpeedText(kWidestSpeed));
+  m_speedLabel =
+      addRow(grid, m_frame, "Label4", QStringLiteral("Speed:"), "lblSpeed", SpeedText(kWidestSpeed));
   m_elapsed = addRow(grid, m_frame, "Label6", QStringLiteral("Elapsed Time:"), "lblElapsed", time);
   m_remaining = addRow(grid, m_frame, "Label5", QStringLiteral("Time Remaining:"), "lblRemaining", time);
   grid->setColumnStretch(1, 1);

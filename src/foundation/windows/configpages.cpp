@@ -1,9 +1,9 @@
 // The settings window's pages of behaviour, connection and lists.
 #include "foundation/windows/chatconfig.h"
 
-#include "foundation/windows/notices.h"
 #include "foundation/chatsettings.h"
 #include "foundation/configrules.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/transparency.h"
 
 #include <QCheckBox>

@@ -24,7 +24,8 @@ void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMess
 bool CheckWireText(const QString &field, const QString &text, QWidget *parent = nullptr);
 QString UnsendableText(const QString &field, char32_t character);
 // The same for several fields in order: the first that fails stops the check.
-bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts, QWidget *parent = nullptr);
+bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts,
+                    QWidget *parent = nullptr);
 
 // A box titled "Success!" with the text, an OK button and no icon.
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent = nullptr);
