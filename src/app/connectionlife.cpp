@@ -14,6 +14,7 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "rooms/windows/chatdb.h"
 
 #include <QMessageBox>
 
@@ -88,6 +89,9 @@ void ConnectionLife::OnLoggedIn() {
   m_p.windows->search()->SetSearchOnline(true);
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
+  ChatDB *console = m_p.windows->console();
+  console->EnableConsole(true);
+  console->ArmPerformList();
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
   login->Unload();
@@ -135,6 +139,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -154,6 +159,7 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();
