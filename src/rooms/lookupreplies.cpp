@@ -98,7 +98,7 @@ WeatherReply ReadWeatherReply(const QString &body) {
     const auto inCc = [&cc](const char *tag) { return GetXmlTagValue(cc, QLatin1String(tag)); };
     r.location = GetXmlTagValue(body, QStringLiteral("dnam"));
     const QStringList words = inCc("lsup").split(u' ');
-    // At most four parts: the fourth keeps the rest.
+    // The time of day: the second and third words.
     if (words.size() > 2) r.updated = words.at(1) + u' ' + words.at(2);
     r.station = inCc("obst");
     r.temperature = inCc("tmp");
