@@ -10,6 +10,8 @@
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/pmhandlers.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -112,6 +114,11 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   registerTableHandlers(dispatcher, windows);
+  registerPmHandlers(dispatcher, windows, m_settings, life->playSound);
+  // A sign-up starts without the conversations of an earlier login.
+  QObject::connect(&connection, &ServerConnection::signUpStarting, main, [&windows] {
+    if (ChatPM *pm = windows.loadedPM()) pm->close();
+  });
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });

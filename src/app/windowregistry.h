@@ -4,6 +4,7 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/pmhandlers.h"
 
 #include <QHash>
 #include <QList>
@@ -27,6 +28,7 @@ class ChatNewAway;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
+class ChatPM;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
@@ -48,7 +50,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public PmWindows {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -121,6 +123,10 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- private messages: one window, made hidden at login ---
+  ChatPM *pm() override;
+  ChatPM *loadedPM() const override;
+
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
   // when a capture may start now; otherwise null and nothing happens.
@@ -168,6 +174,7 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
+  QPointer<ChatPM> m_pm;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.
