@@ -1,5 +1,6 @@
 #include "app/windowregistry.h"
 
+#include "connection/floodmeters.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
@@ -361,7 +362,9 @@ ChatPM *WindowRegistry::pm() {
     s.ignoreListChanged = [this] {
       if (m_config) m_config->refreshLists();
     };
-    return new ChatPM(s);
+    auto *window = new ChatPM(s);
+    if (m_floodMeters) m_floodMeters->add(window->floodMeter());
+    return window;
   });
 }
 

@@ -33,6 +33,7 @@ class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
+class FloodMeters;
 class EventSounds;
 class Game;
 class SecretStore;
@@ -126,6 +127,8 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   // --- private messages: one window, made hidden at login ---
   ChatPM *pm() override;
   ChatPM *loadedPM() const override;
+  // Where the conversation windows' rate meters are kept up to date.
+  void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
 
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
@@ -175,6 +178,7 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
   QPointer<ChatPM> m_pm;
+  FloodMeters *m_floodMeters = nullptr;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

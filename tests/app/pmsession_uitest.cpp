@@ -87,6 +87,11 @@ TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrame
   server.send(2, 19, QByteArray("ann:1"));
   EXPECT_TRUE(waitUntil([&] { return pm->peerTypingLabel()->text() == "Typing Status: (Typing..)"; }));
 
+  // The rate meter takes the server's limit.
+  EXPECT_EQ(pm->floodMeter()->maximum(), 5);
+  server.send(2, 16, QByteArray("8"));
+  EXPECT_TRUE(waitUntil([&] { return pm->floodMeter()->maximum() == 8; }));
+
   QPlainTextEdit *box = pm->input(pm->selectedSlot());
   QTest::keyClicks(box, QStringLiteral("hello: Ann"));
   QTest::keyClick(box, Qt::Key_Return);
