@@ -362,6 +362,7 @@ ChatPM *WindowRegistry::pm() {
     s.ignoreListChanged = [this] {
       if (m_config) m_config->refreshLists();
     };
+    s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
     auto *window = new ChatPM(s);
     if (m_floodMeters) m_floodMeters->add(window->floodMeter());
     return window;

@@ -32,8 +32,10 @@ struct Program {
 
   explicit Program(quint16 port) {
     Clock::setScale(0.01);
-    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(), QStringLiteral("Alice\x02\x03"));
-    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")), QStringLiteral("alice-pass"));
+    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
+                         QStringLiteral("Alice\x02\x03"));
+    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
+                           QStringLiteral("alice-pass"));
     SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
     startup.setMediaProbe([] { return true; });
     startup.setSecretStore(&secrets);
@@ -98,7 +100,8 @@ TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrame
   ASSERT_TRUE(waitUntil([&] { return !p.sent(server, 2, 8).isEmpty(); }));
   EXPECT_EQ(p.sent(server, 2, 8), QList<QByteArray>{"Ann:hello: Ann"});
   ASSERT_TRUE(waitUntil([&] { return p.sent(server, 2, 16).contains("Ann:3"); }));
-  for (const QByteArray &report : p.sent(server, 2, 16)) EXPECT_TRUE(report.startsWith("Ann:")) << report.data();
+  for (const QByteArray &report : p.sent(server, 2, 16))
+    EXPECT_TRUE(report.startsWith("Ann:")) << report.data();
 
   // Closed while logged in, the window comes back at a drop: hidden, with
   // what needs the server switched off.

@@ -138,7 +138,8 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   EXPECT_EQ(alice.sentPms(), QList<QByteArray>{"Bob:hello Bob: are you <b>there</b>?"});
 
   // Bob's new tab waits, unread, behind Carol's, with the new-conversation sound.
-  ASSERT_TRUE(waitUntil([&] { return bob.pm()->tabs().find("alice") >= 0; })) << server.output().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return bob.pm()->tabs().find("alice") >= 0; }))
+      << server.output().toStdString();
   const PmTabs::Tab aliceTab = bob.pm()->tabs().at(bob.pm()->tabs().find("Alice"));
   EXPECT_EQ(aliceTab.image, TabIcon::kUnread);
   EXPECT_EQ(bob.pm()->SelectedPartner(), "Carol");
@@ -155,7 +156,8 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   QTest::keyClick(bob.input(), Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return alice.conversation("Bob").contains("Bob: fine, and you?"); }))
       << alice.conversation("Bob").toStdString();
-  EXPECT_TRUE(waitUntil([&] { return alice.pm()->peerTypingLabel()->text() == "Typing Status: (Nothing..)"; }));
+  EXPECT_TRUE(
+      waitUntil([&] { return alice.pm()->peerTypingLabel()->text() == "Typing Status: (Nothing..)"; }));
   EXPECT_TRUE(alice.conversation("Bob").contains("Alice: hello Bob: are you there?"))
       << "the member's own echo";
 

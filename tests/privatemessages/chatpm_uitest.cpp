@@ -251,6 +251,14 @@ TEST_F(PmWindow, SendingEchoesTheTextSafelySendsItAsTypedAndNeverTwice) {
   EXPECT_TRUE(text("Ann").contains("Me: /away lunch IP Address")) << text("Ann").toStdString();
   EXPECT_FALSE(text("Ann").contains("two")) << "\"/clear\" emptied the view";
 
+  // Text the wire cannot carry is refused with a box, never sent as "?".
+  box()->setPlainText(QStringLiteral("snow \u2603"));
+  enter();
+  EXPECT_EQ(sentPms().size(), 2);
+  EXPECT_EQ(box()->toPlainText(), QStringLiteral("snow \u2603"));
+  ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
+  box()->clear();
+
   // Logged off: Enter does nothing and the text stays.
   pm->EnableServerActions(false);
   type(QStringLiteral("later"));

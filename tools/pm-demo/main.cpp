@@ -81,15 +81,18 @@ int main(int argc, char **argv) {
   auto *pm = new ChatPM(s);
   pm->EnableServerActions(true);
 
-  pm->HandleIncomingPM(QStringLiteral("Bob"),
-                       {IncomingPm::Kind::Message, QStringLiteral("hi Alice ;1 did you see www.example.com ?"), {}});
+  pm->HandleIncomingPM(
+      QStringLiteral("Bob"),
+      {IncomingPm::Kind::Message, QStringLiteral("hi Alice ;1 did you see www.example.com ?"), {}});
   pm->input(pm->selectedSlot())->setPlainText(QStringLiteral("<b>yes</b>, the photos are great :-)"));
   pm->Send();
-  pm->HandleIncomingPM(QStringLiteral("Bob"),
-                       {IncomingPm::Kind::Message, QStringLiteral("here is the one from the <i>beach</i>"), {}});
+  pm->HandleIncomingPM(
+      QStringLiteral("Bob"),
+      {IncomingPm::Kind::Message, QStringLiteral("here is the one from the <i>beach</i>"), {}});
   const QString picture = writePicture();
   Q_EMIT pm->link(pm->selectedSlot())
-      ->lineAdded(pmline::receivedFile(QStringLiteral("Bob"), picture, QStringLiteral("beach.png"), {520, 180}));
+      ->lineAdded(
+          pmline::receivedFile(QStringLiteral("Bob"), picture, QStringLiteral("beach.png"), {520, 180}));
   pm->HandleIncomingPM(QStringLiteral("Carol"),
                        {IncomingPm::Kind::Message, QStringLiteral("lunch later? <script>x</script>"), {}});
   pm->ShowPeerTyping(QStringLiteral("Bob"), QStringLiteral("Typing Status: (Typing..)"));

@@ -139,7 +139,7 @@ void ChatPM::ShowTabMenu(const QPoint &globalPos) {
 void ChatPM::addBuddy() {
   const QString partner = SelectedPartner();
   if (partner.isEmpty() || (m_s.isBuddy && m_s.isBuddy(partner))) return;
-  send(out::BuddyAdd(partner));
+  if (CheckWireText(QStringLiteral("Nick"), partner, this)) send(out::BuddyAdd(partner));
 }
 
 void ChatPM::inviteUser() {
@@ -160,12 +160,15 @@ void ChatPM::inviteUser() {
 
 void ChatPM::locateUser() {
   const QString partner = SelectedPartner();
-  if (!partner.isEmpty()) send(out::UserLocate(partner));
+  if (!partner.isEmpty() && CheckWireText(QStringLiteral("Nick"), partner, this))
+    send(out::UserLocate(partner));
 }
 
 void ChatPM::viewProfile(bool evenWithoutPartner) {
   const QString partner = SelectedPartner();
-  if (!partner.isEmpty() || evenWithoutPartner) send(out::ProfileGet(partner));
+  if ((partner.isEmpty() && !evenWithoutPartner) || !CheckWireText(QStringLiteral("Nick"), partner, this))
+    return;
+  send(out::ProfileGet(partner));
 }
 
 // Block adds the partner to the ignore list (lower-cased, never the member

@@ -85,7 +85,9 @@ void ChatPM::Send() {
     case InputKind::Message:
       break;
   }
-  if (!CheckWireText(QStringLiteral("Message"), typed, this)) return;
+  if (!CheckWireText(QStringLiteral("Nick"), partner, this) ||
+      !CheckWireText(QStringLiteral("Message"), typed, this))
+    return;
   box->clear();
   state->typing().sent();
   const ColorScheme s = scheme();
