@@ -300,8 +300,13 @@ void ChatPM::dropSlot(int slot, bool lastTab) {
     w.state->link().disconnect(this);
     w.state->close(lastTab);
   }
-  delete w.view;
-  delete w.input;
+  // Later: a key in the input box may be what closes its tab.
+  for (QWidget *gone : {static_cast<QWidget *>(w.view), static_cast<QWidget *>(w.input)}) {
+    gone->removeEventFilter(this);
+    gone->hide();
+    gone->setParent(nullptr);
+    gone->deleteLater();
+  }
 }
 
 void ChatPM::refreshTabBar() {
