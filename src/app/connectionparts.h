@@ -5,9 +5,12 @@
 #include "app/memberhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
+#include "connection/floodmeters.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"
 #include "connection/serverlink.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -39,6 +42,10 @@ class ConnectionParts {
   Dispatcher dispatcher;
   ServerConnection connection;
   KeepAlive keepAlive;
+  // The rate meters of the open conversation windows: up with each message
+  // sent, down once a second, emptied at a new limit.
+  FloodMeters floodMeters;
+  QTimer floodDrain;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;

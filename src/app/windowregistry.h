@@ -4,6 +4,7 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/pmhandlers.h"
 
 #include <QHash>
 #include <QList>
@@ -33,10 +34,12 @@ class ChatNewAway;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
+class ChatPM;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
+class FloodMeters;
 class EventSounds;
 class Game;
 class SecretStore;
@@ -54,7 +57,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public PmWindows {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -127,6 +130,12 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- private messages: one window, made hidden at login ---
+  ChatPM *pm() override;
+  ChatPM *loadedPM() const override;
+  // Where the conversation windows' rate meters are kept up to date.
+  void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
+
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
   ChatDB *console();
@@ -188,6 +197,8 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
+  QPointer<ChatPM> m_pm;
+  FloodMeters *m_floodMeters = nullptr;
   QPointer<ChatDB> m_console;
   QPointer<ChatRadio> m_radio;
   std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
