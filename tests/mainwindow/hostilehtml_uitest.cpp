@@ -45,8 +45,7 @@ TEST(HostileWebPages, HelpShowsAHostilePageWithoutReadingWhatItNames) {
   PageServer web;
   web.setPage(QStringLiteral("/help/"), HostilePage(QStringLiteral("notice.html"), trap.path()).toUtf8() +
                                             HostilePage(QStringLiteral("nested-tables.html")).toUtf8());
-  const SettingsStore::Entry host = ChatSettings::webHostEntry(web.host());
-  SettingsStore::write(host.section, host.key, host.value);
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"), web.host());
   ChatSettings settings(nullptr, nullptr);
   ChatHelp help(&settings);
   help.show();
