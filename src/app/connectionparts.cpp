@@ -9,6 +9,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/lobbyhandlers.h"
 #include "poker/windows/tablehandlers.h"
 #include "foundation/windows/notices.h"
 
@@ -112,6 +113,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   registerTableHandlers(dispatcher, windows);
+  registerLobbyHandlers(dispatcher, *windows.tableLobby());
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });
