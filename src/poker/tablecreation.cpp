@@ -9,7 +9,8 @@ std::optional<QString> CreateTableRefusal(const TableCreateInput &input) {
     return QStringLiteral("Please Enter a Password or Deselect Password Option!");
   if (input.name.contains(u':') || input.name.contains(u';'))
     return QStringLiteral("Table Name Can't Contain {:} or (;) Charecters!");
-  if (input.name.size() < kTableNameMin) return QStringLiteral("Table Name must be greater then 5 Charecters!");
+  if (input.name.size() < kTableNameMin)
+    return QStringLiteral("Table Name must be greater then 5 Charecters!");
   return std::nullopt;
 }
 

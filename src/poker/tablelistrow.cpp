@@ -30,8 +30,8 @@ TableListEntry TableListEntry::from(const in::TableListing::Row &row) {
   e.players = row.playersText + QStringLiteral("/8");
   e.icon = TableListIcon(row);
   e.name = row.name;
-  e.description = wire::trimSpacesText(row.description).isEmpty() ? QStringLiteral("No Description")
-                                                                   : row.description;
+  e.description =
+      wire::trimSpacesText(row.description).isEmpty() ? QStringLiteral("No Description") : row.description;
   e.sortKey = QString::number(TableSortKey(row));
   return e;
 }

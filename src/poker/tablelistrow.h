@@ -12,7 +12,7 @@ namespace poker {
 enum class TableIcon { Open = 1, Protected = 2, Full = 3 };
 
 struct TableListEntry {
-  QString players;      // "5/8"
+  QString players;  // "5/8"
   TableIcon icon = TableIcon::Open;
   QString name;
   QString description;  // "No Description" for a blank one

@@ -161,7 +161,8 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   auto *name = create->findChild<QLineEdit *>(QStringLiteral("ChanName"));
   EXPECT_EQ(name->text(), QStringLiteral("Alice's Table"));
   name->setText(QStringLiteral("Alice's Den"));
-  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))->setPlainText(QStringLiteral("Friends only"));
+  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+      ->setPlainText(QStringLiteral("Friends only"));
   create->findChild<QCheckBox *>(QStringLiteral("IsPass"))->setChecked(true);
   create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("s3cret"));
   create->move(60, 60);

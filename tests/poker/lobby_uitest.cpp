@@ -213,7 +213,8 @@ TEST(TableList, CreateOpensTheDialogWithTheNamePresetAndClosesTheList) {
   GameCreateTable *dialog = l.lobby->loadedCreateTable();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->text(), QStringLiteral("Ann's Table"));
+  EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->text(),
+            QStringLiteral("Ann's Table"));
   EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("XPButton1"))->isEnabled());
   EXPECT_EQ(l.marks, QList<ToolWindow>{ToolWindow::CreateTable});
   dialog->close();
@@ -243,7 +244,8 @@ TEST(TableCreation, RefusalsKeepTheDialogAndCreateSendsAfterTheProgress) {
     QPointer<GameCreateTable> dialog = l.lobby->createTable();
     dialog->show();
     dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QString::fromLatin1(c.name));
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))->setPlainText(QString::fromLatin1(c.description));
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+        ->setPlainText(QString::fromLatin1(c.description));
     auto *isPass = dialog->findChild<QCheckBox *>(QStringLiteral("IsPass"));
     auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("ChanPass"));
     isPass->setChecked(true);

@@ -58,19 +58,21 @@ TEST(TableListRows, EachRowShowsItsCountPictureDescriptionAndKey) {
 
 TEST(TableListRows, EmptyRowsAreSkippedAndABadRowEndsTheList) {
   EXPECT_TRUE(entriesOf("").isEmpty());
-  const auto two = entriesOf("1\x01One\x01\x01"
-                             "False\x02\x02"
-                             "2\x01Two\x01\x01"
-                             "False\x02");
+  const auto two = entriesOf(
+      "1\x01One\x01\x01"
+      "False\x02\x02"
+      "2\x01Two\x01\x01"
+      "False\x02");
   ASSERT_EQ(two.size(), 2);
   EXPECT_EQ(two[0].name, "One");
   EXPECT_EQ(two[1].name, "Two");
   // A flag that is no truth value: the rows before it stand, the message fails.
-  const auto bad = in::TableListing::parse("1\x01One\x01\x01"
-                                           "False\x02"
-                                           "2\x01Two\x01\x01maybe\x02"
-                                           "3\x01Three\x01\x01"
-                                           "False");
+  const auto bad = in::TableListing::parse(
+      "1\x01One\x01\x01"
+      "False\x02"
+      "2\x01Two\x01\x01maybe\x02"
+      "3\x01Three\x01\x01"
+      "False");
   ASSERT_TRUE(bad.value);
   EXPECT_TRUE(bad.failure);
   EXPECT_EQ(bad.value->rows.size(), 1);
@@ -115,9 +117,10 @@ TEST(TableCreation, CreateNeedsSixCharactersWithoutTheBlanks) {
   const struct {
     const char *name;
     bool enabled;
-  } cases[] = {{"Sixsix", true}, {"Fives", false}, {"  Fives  ", false}, {" Sixsix ", true}, {"", false},
-               {"Ann's Table", true}};
-  for (const auto &c : cases) EXPECT_EQ(poker::CreateTableEnabled(QString::fromLatin1(c.name)), c.enabled) << c.name;
+  } cases[] = {{"Sixsix", true},   {"Fives", false}, {"  Fives  ", false},
+               {" Sixsix ", true}, {"", false},      {"Ann's Table", true}};
+  for (const auto &c : cases)
+    EXPECT_EQ(poker::CreateTableEnabled(QString::fromLatin1(c.name)), c.enabled) << c.name;
 }
 
 TEST(TableCreation, ThePasswordGoesOnlyWhileTheOptionIsOn) {
@@ -192,9 +195,10 @@ TEST(TableChatRules, ClearIsTheFirstSixCharactersInAnyCase) {
   const struct {
     const char *input;
     bool clear;
-  } cases[] = {{"/clear", true}, {"/CLEAR now", true}, {"/Clearly", true}, {" /clear", false},
-               {"/clea", false}, {"clear", false}};
-  for (const auto &c : cases) EXPECT_EQ(poker::IsClearCommand(QString::fromLatin1(c.input)), c.clear) << c.input;
+  } cases[] = {{"/clear", true},   {"/CLEAR now", true}, {"/Clearly", true},
+               {" /clear", false}, {"/clea", false},     {"clear", false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(poker::IsClearCommand(QString::fromLatin1(c.input)), c.clear) << c.input;
 }
 
 TEST(TableChatRules, OnlyAnglesAreEscaped) {

@@ -109,7 +109,8 @@ TEST(TableChatLines, LinesShowAnglesAsTypedInTheSpeakersColours) {
     EXPECT_TRUE(line.contains(ColorToHex(colours.text), Qt::CaseInsensitive)) << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("<b>bold")));
     EXPECT_FALSE(line.contains(QStringLiteral("<img")));
-    EXPECT_TRUE(g->chat()->text().endsWith(QString::fromLatin1(c.shown) + u' ')) << g->chat()->text().toStdString();
+    EXPECT_TRUE(g->chat()->text().endsWith(QString::fromLatin1(c.shown) + u' '))
+        << g->chat()->text().toStdString();
   }
   // The winner's markup takes effect, but only what the sanitiser allows.
   t.receive(14, "T\x01<b>Bob</b> wins<script>alert(1)</script><img src='file:///etc/passwd'>");

@@ -28,7 +28,8 @@ inline QByteArray seatRecord(const char *nick, int seat, int cash = 500, bool in
 
 inline QByteArray joined(const QList<QByteArray> &parts, char separator) {
   QByteArray out;
-  for (qsizetype i = 0; i < parts.size(); ++i) out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
   return out;
 }
 
@@ -61,7 +62,9 @@ class TestTables : public TableWindows {
     return found;
   }
 
-  void receive(int subtype, const QByteArray &payload) { dispatcher.DispatchServerPacket(7, subtype, payload); }
+  void receive(int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(7, subtype, payload);
+  }
   // Opens `table` with these seats; the newest window.
   Game *open(const char *table, const QList<QByteArray> &seats) {
     receive(1, joined({table, "A friendly game", joined(seats, '\x03'), "0", "0", "0"}, '\x01'));

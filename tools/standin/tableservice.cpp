@@ -182,7 +182,8 @@ void TableService::invite(StandinClient &c, const QString &payload) {
     return;
   }
   if (t->engine->isSeated(invitee->nick)) {
-    m_hub.attention(c, QStringLiteral("%1 is at the table %2 already.").arg(invitee->nick, t->engine->name()));
+    m_hub.attention(c,
+                    QStringLiteral("%1 is at the table %2 already.").arg(invitee->nick, t->engine->name()));
     return;
   }
   // The invitee's client drops invitations from members he ignores.

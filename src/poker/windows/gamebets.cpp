@@ -71,8 +71,8 @@ void Game::ShowWinner(const QString &text) {
   m_bannerTimer.start(Clock::interval(kBannerMs));
   refresh();
   // The server's markup takes effect in the chat, through the sanitiser.
-  AddGameLine(*this, QStringLiteral("\u00bb Game \u00ab "), ChatText(text), kWinnerColour, kWinnerColour, false, 2,
-              lineSettings());
+  AddGameLine(*this, QStringLiteral("\u00bb Game \u00ab "), ChatText(text), kWinnerColour, kWinnerColour,
+              false, 2, lineSettings());
 }
 
 bool Game::bannerShown() const {

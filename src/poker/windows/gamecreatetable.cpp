@@ -134,7 +134,8 @@ void GameCreateTable::DoSkin() {
 void GameCreateTable::limitDescription() {
   // A line break counts two, as the wire writes it.
   const QString text = m_description->toPlainText();
-  if (poker::TableCreateRequest({{}, false, {}, text}).description.size() <= poker::kTableDescriptionMax) return;
+  if (poker::TableCreateRequest({{}, false, {}, text}).description.size() <= poker::kTableDescriptionMax)
+    return;
   QString cut = text;
   while (poker::TableCreateRequest({{}, false, {}, cut}).description.size() > poker::kTableDescriptionMax)
     cut.chop(1);
@@ -175,7 +176,8 @@ void GameCreateTable::step() {
   }
   m_progress->hide();
   m_heading->setText(kHeading);
-  if (m_sender) m_sender->SendPacket(out::TableCreate(m_fields.name, m_fields.password, m_fields.description));
+  if (m_sender)
+    m_sender->SendPacket(out::TableCreate(m_fields.name, m_fields.password, m_fields.description));
   close();
 }
 

@@ -17,7 +17,10 @@
 using namespace servicewidgets;
 
 GameInvite::GameInvite(TableLobby &lobby, const in::TableInvitation &invitation, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_lobby(lobby), m_table(invitation.table), m_flag(invitation.protectedFlag) {
+    : QWidget(parent, Qt::Window),
+      m_lobby(lobby),
+      m_table(invitation.table),
+      m_flag(invitation.protectedFlag) {
   setObjectName(QStringLiteral("GameInvite"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Invite: ") + caption(m_table));

@@ -28,9 +28,9 @@ using namespace servicewidgets;
 
 namespace {
 
-constexpr int kMinWidth = 4185;        // twips
-constexpr int kColumnMargin = 500;     // twips left beside the columns
-constexpr int kDescriptionMin = 800;   // twips
+constexpr int kMinWidth = 4185;       // twips
+constexpr int kColumnMargin = 500;    // twips left beside the columns
+constexpr int kDescriptionMin = 800;  // twips
 constexpr int kIconRole = Qt::UserRole;
 
 // The list sorts a column's texts as a list view does, letter case aside.
@@ -98,8 +98,8 @@ gameList::gameList(TableLobby &lobby, QWidget *parent) : QWidget(parent, Qt::Win
   m_list->setToolTip(QStringLiteral("Select a Channel to Join.."));
   m_list->setRootIsDecorated(false);
   m_list->setColumnCount(kColumns);
-  m_list->setHeaderLabels({QStringLiteral("Players"), QStringLiteral("Table Name"), QStringLiteral("Description"),
-                           QStringLiteral("sorting")});
+  m_list->setHeaderLabels({QStringLiteral("Players"), QStringLiteral("Table Name"),
+                           QStringLiteral("Description"), QStringLiteral("sorting")});
   m_list->setColumnWidth(0, 64);
   m_list->setColumnWidth(1, 150);
   m_list->setColumnWidth(2, 200);
@@ -269,8 +269,7 @@ void gameList::Create() {
 }
 
 void gameList::fitDescription() {
-  const int rest =
-      width() - m_list->columnWidth(0) - m_list->columnWidth(1) - twips::toPixels(kColumnMargin);
+  const int rest = width() - m_list->columnWidth(0) - m_list->columnWidth(1) - twips::toPixels(kColumnMargin);
   if (rest > twips::toPixels(kDescriptionMin)) m_list->setColumnWidth(2, rest);
 }
 

@@ -57,14 +57,14 @@ class gameList : public QWidget, public Skinnable {
   void fitDescription();
 
   TableLobby &m_lobby;
-  QWidget *m_titleStrip = nullptr;  // Picture2
-  QWidget *m_frame = nullptr;       // Picture1
-  QWidget *m_buttons = nullptr;     // Picture4
-  QWidget *m_progress = nullptr;    // Picture3
-  QLabel *m_heading = nullptr;      // Label7
+  QWidget *m_titleStrip = nullptr;   // Picture2
+  QWidget *m_frame = nullptr;        // Picture1
+  QWidget *m_buttons = nullptr;      // Picture4
+  QWidget *m_progress = nullptr;     // Picture3
+  QLabel *m_heading = nullptr;       // Label7
   QLabel *m_progressText = nullptr;  // Label6
   QProgressBar *m_progressBar = nullptr;
-  QTreeWidget *m_list = nullptr;  // List1
+  QTreeWidget *m_list = nullptr;      // List1
   QList<QPushButton *> m_buttonList;  // Join, Create, Refresh, Cancel
 
   Qt::SortOrder m_sortOrder = Qt::DescendingOrder;

@@ -74,8 +74,8 @@ QRect actionCaption(int seat) {
 
 QRect bubble(int seat) {
   // Beside each seat picture where neither cards nor another seat lie.
-  static constexpr std::array<QPoint, poker::kSeats> kBubbles{{
-      {124, 10}, {604, 12}, {716, 92}, {716, 370}, {653, 500}, {82, 500}, {6, 364}, {6, 170}}};
+  static constexpr std::array<QPoint, poker::kSeats> kBubbles{
+      {{124, 10}, {604, 12}, {716, 92}, {716, 370}, {653, 500}, {82, 500}, {6, 364}, {6, 170}}};
   return QRect(kBubbles[static_cast<std::size_t>(std::clamp(seat, 1, poker::kSeats) - 1)], QSize(140, 38));
 }
 

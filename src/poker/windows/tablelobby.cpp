@@ -14,7 +14,8 @@
 #include "poker/windows/tablehandlers.h"
 #include "rooms/windows/chatpassword.h"
 
-TableLobby::TableLobby(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+TableLobby::TableLobby(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)) {}
 
 TableLobby::~TableLobby() {
   for (const QPointer<GameInvite> &w : std::as_const(m_invites)) delete w.data();
@@ -88,8 +89,8 @@ void TableLobby::ShowTableInvitation(const in::TableInvitation &invitation) {
   QStringList onScreen;
   for (const GameInvite *w : loadedInvitations()) onScreen.append(w->table());
   const QStringList ignored = m_services.settings ? m_services.settings->IgnoreList : QStringList();
-  const auto verdict =
-      poker::JudgeInvitation(invitation.table, invitation.inviter, ignored, IsAtTable(invitation.table), onScreen);
+  const auto verdict = poker::JudgeInvitation(invitation.table, invitation.inviter, ignored,
+                                              IsAtTable(invitation.table), onScreen);
   if (verdict != poker::InvitationVerdict::Show) return;
   m_invites.removeAll(nullptr);
   auto *prompt = new GameInvite(*this, invitation);

@@ -84,8 +84,8 @@ void ChatPassword::DoSkin() {
 void ChatPassword::enter() {
   const QString password = m_password->text();
   if (password.isEmpty()) {
-    OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), QStringLiteral("Please Enter a Password!"),
-            QMessageBox::Ok, this);
+    OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"),
+            QStringLiteral("Please Enter a Password!"), QMessageBox::Ok, this);
     return;
   }
   if (!CheckWireText(QStringLiteral("Password"), password, this)) return;

@@ -35,8 +35,8 @@ class ChatPassword : public QWidget, public Skinnable {
 
   Sender *m_sender;
   ChatSettings *m_settings;
-  QString m_name;        // Tagy
-  bool m_isTable = false;  // Check1
+  QString m_name;                   // Tagy
+  bool m_isTable = false;           // Check1
   QWidget *m_titleStrip = nullptr;  // Picture2
   QWidget *m_frame = nullptr;       // Picture1
   QWidget *m_buttons = nullptr;     // Picture4
