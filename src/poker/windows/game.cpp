@@ -31,6 +31,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 namespace layout = tablelayout;
@@ -182,7 +184,7 @@ void Game::buildTable() {
   connect(m_chat, &TableChat::entered, this, &Game::chatEntered);
   connect(m_chat, &TableChat::linkClicked, this, &Game::chatLinkClicked);
   m_chat->setScrollThreshold([session = m_services.session] {
-    // Until the settings set it, the default auto-scroll.
+    // Without a session, the default auto-scroll.
     return session ? session->ScrollThreshold : 13;
   });
   stripLayout->addWidget(m_chat, 1);
@@ -408,6 +410,13 @@ void Game::AddChat2(const QString &html) {
 void Game::showBubble(int seat) {
   Bubble &b = m_bubbles[seat];
   b.label->setText(poker::BubbleDisplay(b.caption));
+  // Two long lines wrap: the bubble grows to hold them, within bounds.
+  const QRect place = layout::bubble(seat);
+  const int textHeight = b.label->heightForWidth(b.label->width());
+  const int height = std::clamp(textHeight + 6, place.height(), 3 * place.height());
+  const int top = std::min(place.top(), layout::kFelt.height() - height - 2);
+  b.picture->setGeometry(place.left(), top, place.width(), height);
+  b.label->resize(b.label->width(), height - 4);
   b.picture->show();
   b.picture->raise();
 }

@@ -23,7 +23,7 @@ GameInvite::GameInvite(TableLobby &lobby, const in::TableInvitation &invitation,
       m_flag(invitation.protectedFlag) {
   setObjectName(QStringLiteral("GameInvite"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Invite: ") + caption(m_table));
+  setWindowTitle(QStringLiteral("Invite: ") + m_table);
   ChatSettings *settings = m_lobby.services().settings;
   if (settings) ApplyTransparency(this, *settings);
 
