@@ -206,6 +206,8 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   EXPECT_EQ(bob.table(), nullptr);
   auto *password = prompts[0]->findChild<QLineEdit *>(QStringLiteral("Text1"));
   QTest::keyClicks(password, QStringLiteral("s3cret"));
+  prompts[0]->move(420, 460);
+  snapshot("lobby-password");
   QTest::keyClick(password, Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return bob.table() != nullptr; })) << server.output().toStdString();
   Game *b = bob.table();

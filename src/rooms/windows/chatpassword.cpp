@@ -58,7 +58,7 @@ ChatPassword::ChatPassword(Sender *sender, ChatSettings *settings, QWidget *pare
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
   setWindowPicture(this, m_titleStrip);
-  setFixedSize(227, 121);
+  setFixedSize(270, 125);
   DoSkin();
 }
 
