@@ -1,10 +1,15 @@
 #include "app/windowregistry.h"
 
+#include "connection/floodmeters.h"
+#include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "directconnect/directenv.h"
+#include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
+#include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -24,7 +29,12 @@
 #include "poker/windows/game.h"
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gamelist.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/roomlookups.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatpassword.h"
+#include "rooms/windows/chatradio.h"
+#include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
 
@@ -39,6 +49,7 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
 }
 
 WindowRegistry::~WindowRegistry() {
+  m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
   m_lobby.reset();
@@ -98,6 +109,11 @@ ChatMain *WindowRegistry::main() {
     main->setSender(m_services.sender);
     main->setPeers(this);
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
+    connect(main, &ChatMain::privateMessageRequested, this,
+            [this](const QString &nick) { pm()->OpenPMTab(nick); });
+    connect(main, &ChatMain::buddyPresenceLine, this, [this](const QString &nick, bool online) {
+      if (m_pm) m_pm->BuddyPresenceLine(nick, online);
+    });
     connect(main, &ChatMain::mailPageRequested, this, [this](int page, bool mark) {
       ChatMail *window = mail();
       window->ShowMailPage(page == ChatMail::Compose ? ChatMail::Compose : ChatMail::Inbox);
@@ -201,9 +217,8 @@ Game *WindowRegistry::OpenTableWindow() {
   services.magnetParent = mainWindow;
   if (EventSounds *sounds = m_services.sounds)
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
-  services.isBuddy = [mainWindow = QPointer<ChatMain>(mainWindow)](const QString &nick) {
-    return mainWindow && mainWindow->buddies().IsBuddy(nick);
-  };
+  services.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
+  services.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
   auto *table = new Game(services);
   // Tables come and go all evening: forget the ones already gone.
   m_made.removeAll(nullptr);
@@ -316,6 +331,8 @@ ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start sta
   QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
   if (!slot) {
     slot = new ChatProfile(nick, start, m_services.settings);
+    connect(slot, &ChatProfile::radioRequested, this,
+            [this](const QUrl &stream) { PlayRadioStream(stream); });
     m_made.append(slot.data());
     adopt(slot);
   }
@@ -370,6 +387,92 @@ void WindowRegistry::openNewAway(bool fromSettings) {
     newAway()->OpenModal();
 }
 
+// --- private messages ---
+
+ChatPM *WindowRegistry::pm() {
+  return single(m_pm, [this] {
+    ChatPM::Services s;
+    Session *session = m_services.session;
+    ChatSettings *settings = m_services.settings;
+    Sender *sender = m_services.sender;
+    s.session = session;
+    s.settings = settings;
+    s.sender = sender;
+    s.errorLog = m_services.errorLog;
+    s.link.serverConnected = [session] { return session && session->LoggedIn; };
+    s.link.SendPacket = [sender](const OutMessage &message) {
+      if (sender) sender->SendPacket(message);
+    };
+    s.link.myNick = [session] { return session ? session->MyNick : QString(); };
+    s.link.options = [settings] { return settings ? linkOptionsFrom(*settings) : LinkOptions{}; };
+    if (session && session->PacketTag > 0) s.link.packetTag = session->PacketTag;
+    s.link.downloadFolder = AppPath(QStringLiteral("downloaded"));
+    ChatMain *mainWindow = main();
+    s.magnet = mainWindow->Magnet();
+    s.magnetParent = mainWindow;
+    EventSounds *sounds = m_services.sounds;
+    s.playSound = [sounds](int soundEvent) {
+      if (EventSounds *player = sounds ? sounds : EventSounds::current()) player->PlayEventSound(soundEvent);
+    };
+    s.mainVisible = [this] { return m_main && m_main->isVisible(); };
+    s.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+    s.startCapture = [this](const ChatCaptureRectangle::Target &target) { startCapture(target, true); };
+    s.ignoreListChanged = [this] {
+      if (m_config) m_config->refreshLists();
+    };
+    s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
+    auto *window = new ChatPM(s);
+    if (m_floodMeters) m_floodMeters->add(window->floodMeter());
+    return window;
+  });
+}
+
+ChatPM *WindowRegistry::loadedPM() const {
+  return m_pm;
+}
+
+// --- the rooms' tools ---
+
+ChatDB *WindowRegistry::console() {
+  return single(m_console, [this] {
+    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
+    connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    return console;
+  });
+}
+
+ChatDB *WindowRegistry::loadedConsole() const {
+  return m_console;
+}
+
+ChatRadio *WindowRegistry::loadedRadio() const {
+  return m_radio;
+}
+
+void WindowRegistry::setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source) {
+  m_streamPlayers = std::move(source);
+}
+
+bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
+  if (!IsStreamUrl(stream)) return false;
+  if (!m_radio || m_radio->closing()) {
+    std::unique_ptr<StreamPlayer> player =
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+    ChatMain *mainWindow = main();
+    m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
+    // The player comes and goes: forget the ones already gone.
+    m_made.removeAll(nullptr);
+    m_made.append(m_radio.data());
+    adopt(m_radio);
+  }
+  return m_radio->PlayStream(stream);
+}
+
+RoomLookups *WindowRegistry::lookups() {
+  if (!m_lookups) m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+  return m_lookups.get();
+}
+
 // --- screenshots ---
 
 ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
@@ -413,8 +516,9 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? tableLobby()->tableList() : tableLobby()->loadedTableList();
     case ToolWindow::CreateTable:
       return create ? tableLobby()->createTable() : tableLobby()->loadedCreateTable();
-    case ToolWindow::CreateRoom:
     case ToolWindow::Console:
+      return create ? console() : m_console.data();
+    case ToolWindow::CreateRoom:
     case ToolWindow::RoomList:
       break;
   }
