@@ -19,8 +19,9 @@ QString pathOf(const QString &name) {
 }
 
 bool isUsableName(const QString &name) {
+  // A name starting with "." makes a hidden file, which is neither listed nor loaded.
   return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-         name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0));
+         !name.startsWith(QLatin1Char('.')) && !name.contains(QChar(0));
 }
 
 QStringList list() {

@@ -14,7 +14,8 @@ namespace SchemeFiles {
 QString folder();
 // "<folder>/<name>.tvq".
 QString pathOf(const QString &name);
-// A name that stays inside the folder: not empty, no path separator, no "." or "..".
+// A name that stays inside the folder and makes a visible file: not empty, no
+// path separator, not starting with ".".
 bool isUsableName(const QString &name);
 // The file names ("x.tvq") in the folder, sorted; none when it is missing.
 QStringList list();

@@ -67,3 +67,19 @@ TEST(SchemeFiles, RemoveDeletesOnlyTheNamedFileAndNamesDropTheirExtension) {
   EXPECT_EQ(SchemeFiles::nameOfFile(QStringLiteral("Ocean.tvq")), QStringLiteral("Ocean"));
   EXPECT_EQ(SchemeFiles::nameOfFile(QStringLiteral("Plain")), QStringLiteral("Plain"));
 }
+
+// A name starting with "." made a hidden file: saved, yet never listed nor
+// loaded again.
+TEST(SchemeFiles, NamesOfHiddenFilesAreRefused) {
+  TempHome home;
+  for (const char *name : {".Night", "..Night", ".()("}) {
+    QString error;
+    EXPECT_FALSE(SchemeFiles::save(QLatin1String(name), ColorScheme(), &error)) << name;
+    EXPECT_FALSE(error.isEmpty()) << name;
+  }
+  EXPECT_TRUE(QDir(home.path(QStringLiteral("schemes"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  // A dot inside the name is fine.
+  ASSERT_TRUE(SchemeFiles::save(QStringLiteral("Night.2"), ColorScheme(), nullptr));
+  ColorScheme loaded;
+  EXPECT_EQ(SchemeFiles::load(QStringLiteral("Night.2.tvq"), &loaded), SchemeFiles::LoadResult::Loaded);
+}
