@@ -59,7 +59,7 @@ QString Serialize(const Fragment &fragment, int breakAfter) {
         for (QChar c : token.html) {
           if (breaksRun(c))
             run = 0;
-          else
+          else if (!c.isLowSurrogate())  // the second half of a character beyond 16 bits
             count();
           appendEscaped(out, c);
         }

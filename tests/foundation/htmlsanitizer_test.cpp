@@ -131,6 +131,21 @@ TEST(HtmlSanitizer, BoundsNestingElementsAndLength) {
             QString(n - 1, u'w') + QStringLiteral("&amp;") + kZwsp + QStringLiteral("w"));
 }
 
+// A break opportunity once went between the two halves of a character
+// beyond the first 65536 (an emoji), leaving two broken halves on screen.
+TEST(HtmlSanitizer, BreaksLongWordsOnlyBetweenWholeCharacters) {
+  const int n = Policy::chat().breakAfter;
+  const QString smile = QString::fromUcs4(U"\U0001F600");
+  for (const QString &word : {smile.repeated(2 * n + 1), QStringLiteral("a") + smile.repeated(2 * n),
+                              QString(n - 1, u'w') + smile + QStringLiteral("w")}) {
+    const QString kept = chat(word);
+    EXPECT_TRUE(QStringView(kept).isValidUtf16()) << kept.toStdString();
+    QString joined = kept;
+    EXPECT_EQ(joined.remove(kZwsp), word);
+  }
+  EXPECT_EQ(chat(smile.repeated(n + 1)), smile.repeated(n) + kZwsp + smile);
+}
+
 TEST(HtmlSanitizer, PagesKeepLayoutWithTablesNestedAtMostFourDeep) {
   const Case cases[] = {
       {"layout", "<body bgcolor='#DDEAFF'><center><h1 align=center id=top>T</h1><p>p</p></center></body>",
