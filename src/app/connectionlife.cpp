@@ -14,6 +14,8 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "rooms/roomlines.h"
+#include "rooms/windows/chatroom.h"
 
 #include <QMessageBox>
 
@@ -135,6 +137,12 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
+  // The rooms stay as tabs, cut off, for the rejoin after the next sign-on.
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
+    for (const QString &room : rooms->RoomCaptions())
+      rooms->SetRoomOff(room, QString::fromLatin1(roomnotice::Disconnected));
+    rooms->SetRoomsOffline();
+  }
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -154,6 +162,12 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
+    for (const QString &room : rooms->RoomCaptions())
+      rooms->SetRoomOff(room, QString::fromLatin1(KeepAlive::kTimeoutRoomNotice));
+    rooms->SetRoomsOffline();
+    rooms->ClickIt();
+  }
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();

@@ -5,11 +5,13 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/tablehandlers.h"
+#include "rooms/windows/chatroom.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -40,10 +42,14 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
   }
   m_secrets = secrets;
   keepAlive.registerWith(dispatcher);
+  link.setFloodMeters(&floodMeters);
+  QObject::connect(&floodDrain, &QTimer::timeout, [this] { floodMeters.DrainFloodMeters(); });
+  floodDrain.start(Clock::interval(1000));
 }
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  rooms.reset();
   members.reset();
   handlers.reset();
   life.reset();
@@ -62,6 +68,9 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers->registerWith(dispatcher);
   members = std::make_unique<MemberHandlers>(&windows, &link);
   members->registerWith(dispatcher);
+  windows.setFloodMeters(&floodMeters);
+  rooms = std::make_unique<RoomHandlers>(RoomHandlers::Parts{m_session, m_settings, &windows, &floodMeters});
+  rooms->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
@@ -70,6 +79,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (EventSounds *sounds = EventSounds::current()) sounds->PlayEventSound(soundEvent);
   };
   life->saveFormPos = [](QWidget *window) { SaveFormPos(window); };
+  windows.roomHooks().exitApplication = [l, &windows] { l->ExitApplication(windows.loadedRoom(), true); };
   ChatMain *main = windows.main();
   ChatLogin *login = windows.login();
   life->showSettings = [&windows, login, main] {
@@ -123,6 +133,10 @@ void ConnectionParts::wireAccounts(WindowRegistry &windows) {
   AccountWindows *a = windows.accounts();
   registerAccountHandlers(dispatcher, *a);
   QObject::connect(&connection, &ServerConnection::signUpStarting, a, &AccountWindows::StartSignUp);
+  // A sign-up starts without rooms: the room window closes as it always does.
+  QObject::connect(&connection, &ServerConnection::signUpStarting, a, [&windows] {
+    if (ChatRoom *rooms = windows.loadedRoom()) rooms->close();
+  });
   ChatLogin *login = windows.login();
   QObject::connect(a, &AccountWindows::loginReset, login, [this, login] {
     connection.endAttempt();

@@ -2,11 +2,15 @@
 
 #include "app/connectionlife.h"
 #include "app/memberhandlers.h"
+#include "app/roomhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
+#include "connection/floodmeters.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"
 #include "connection/serverlink.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -38,9 +42,14 @@ class ConnectionParts {
   Dispatcher dispatcher;
   ServerConnection connection;
   KeepAlive keepAlive;
+  // Every message sent raises the meters of the open room and
+  // private-message windows; each second lowers them.
+  FloodMeters floodMeters;
+  QTimer floodDrain;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;
+  std::unique_ptr<RoomHandlers> rooms;
 
  private:
   void wireAccounts(WindowRegistry &windows);

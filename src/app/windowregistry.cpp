@@ -22,6 +22,7 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
+#include "rooms/windows/chatroom.h"
 
 #include <QWidget>
 
@@ -33,6 +34,7 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
     m_errors = std::make_unique<ChatErrorPresenter>(m_services.errorLog);
     connect(m_errors.get(), &ChatErrorPresenter::windowCreated, this, [this](ChatError *w) { adopt(w); });
   }
+  fillRoomHooks();
 }
 
 WindowRegistry::~WindowRegistry() {
@@ -314,6 +316,98 @@ void WindowRegistry::openNewAway(bool fromSettings) {
     newAway()->OpenFromSettings();
   else
     newAway()->OpenModal();
+}
+
+// --- chat rooms ---
+
+ChatRoom *WindowRegistry::room() {
+  if (m_room) return m_room;
+  ChatRoom::Services s;
+  s.session = m_services.session;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.history = &m_roomHistory;
+  s.hooks = &m_roomHooks;
+  s.floodMeters = m_floodMeters;
+  ChatMain *mainWindow = main();
+  s.magnet = mainWindow->Magnet();
+  s.magnetParent = mainWindow;
+  s.playSound = [sounds = m_services.sounds](int soundEvent) {
+    if (EventSounds *player = sounds ? sounds : EventSounds::current()) player->PlayEventSound(soundEvent);
+  };
+  m_room = new ChatRoom(s);
+  // Each close destroys the window; the next use makes a fresh one.
+  m_made.removeAll(nullptr);
+  m_made.append(m_room.data());
+  adopt(m_room);
+  return m_room;
+}
+
+ChatRoom *WindowRegistry::loadedRoom() const {
+  return m_room;
+}
+
+bool WindowRegistry::IsInRoom(const QString &name) {
+  return room()->IsInRoom(name);
+}
+
+void WindowRegistry::JoinRoom(const QString &name, JoinAsk ask) {
+  room()->JoinRoom(name, ask);
+}
+
+QString WindowRegistry::ListActiveRooms() {
+  return room()->ListActiveRooms();
+}
+
+int WindowRegistry::ShowPMInRooms(const QString &nick, const QString &text) {
+  return room()->ShowPMInRooms(nick, text);
+}
+
+void WindowRegistry::fillRoomHooks() {
+  m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
+  m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
+  m_roomHooks.toggleConfig = [this] {
+    ChatConfig *settings = config();
+    if (settings->isVisible()) {
+      settings->hide();
+      main()->SetToolWindowMark(ToolWindow::Config, false);
+    } else {
+      settings->show();
+      main()->WatchToolWindow(ToolWindow::Config);
+    }
+  };
+}
+
+void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
+  ToolWindow kind = ToolWindow::About;
+  switch (window) {
+    case RoomCommandKind::EditProfile:
+      kind = ToolWindow::EditProfile;
+      break;
+    case RoomCommandKind::News:
+      kind = ToolWindow::News;
+      break;
+    case RoomCommandKind::Config:
+      kind = ToolWindow::Config;
+      break;
+    case RoomCommandKind::FindChannel:
+      kind = ToolWindow::RoomList;
+      break;
+    case RoomCommandKind::Format:
+      kind = ToolWindow::FormatNick;
+      break;
+    case RoomCommandKind::About:
+      kind = ToolWindow::About;
+      break;
+    default:
+      return;
+  }
+  QWidget *shown = toolWindow(kind, true);
+  if (!shown) return;
+  if (shown->isMinimized()) shown->showNormal();
+  shown->show();
+  shown->raise();
+  main()->WatchToolWindow(kind);
 }
 
 // --- screenshots ---

@@ -4,6 +4,9 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "rooms/inputhistory.h"
+#include "rooms/roomdirectory.h"
+#include "rooms/roomhooks.h"
 
 #include <QHash>
 #include <QList>
@@ -27,10 +30,12 @@ class ChatNewAway;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
+class ChatRoom;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
+class FloodMeters;
 class EventSounds;
 class Game;
 class SecretStore;
@@ -48,7 +53,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public RoomDirectory {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -121,6 +126,24 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- chat rooms ---
+  // The room window: made hidden on first use, shown when a room opens;
+  // closing it leaves every room and destroys it.
+  ChatRoom *room();
+  ChatRoom *loadedRoom() const;
+  // What the room window asks of other windows and services; the program
+  // fills it, and it outlives every room window.
+  RoomHooks &roomHooks() { return m_roomHooks; }
+  // The lines sent from any room, kept while the program runs.
+  InputHistory &roomHistory() { return m_roomHistory; }
+  // The "Rate Limit.." meters of the room and private-message windows.
+  void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
+  FloodMeters *floodMeters() const { return m_floodMeters; }
+  bool IsInRoom(const QString &room) override;
+  void JoinRoom(const QString &room, JoinAsk ask) override;
+  QString ListActiveRooms() override;
+  int ShowPMInRooms(const QString &nick, const QString &text) override;
+
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
   // when a capture may start now; otherwise null and nothing happens.
@@ -146,6 +169,8 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
   void openNewAway(bool fromSettings);
+  void fillRoomHooks();
+  void showRoomCommandWindow(RoomCommandKind window);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -168,6 +193,10 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
+  QPointer<ChatRoom> m_room;
+  RoomHooks m_roomHooks;
+  InputHistory m_roomHistory;
+  FloodMeters *m_floodMeters = nullptr;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.
