@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "mailservice.h"
+#include "roomservice.h"
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace msg;
@@ -532,6 +534,59 @@ TEST_F(Standin, AccountChanges) {
   auto again = member("alice", "new-pass1");
   again->send(in::PmSend, "alice:note to self");
   EXPECT_EQ(again->next(out::PmText), "ALICE:note to self");
+}
+
+TEST_F(Standin, RoomLinesAreCleanedBoundedAndHeldToTheFloodLimit) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomJoin, "Lobby");
+  b->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(b->next(out::RoomJoined));
+  ASSERT_TRUE(a->next(out::RoomText));  // the topic
+  ASSERT_TRUE(a->next(out::RoomText));  // Bob has joined
+  ASSERT_TRUE(b->next(out::RoomText));  // the topic
+
+  // Control characters never reach another member's view; ":" does.
+  b->send(in::RoomSay, QStringLiteral("Lobby:two\r\nlines\x01 at 9:30"));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:twolines at 9:30");
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine + 1, 'x'));
+  b->send(in::RoomSay, QStringLiteral("Lobby:\x02\x03"));
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine, 'y'));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:" + QString(RoomService::kMaxLine, 'y'))
+      << "a line too long or with nothing left is not relayed";
+  ASSERT_TRUE(b->sync());
+  const QList<QString> toBob = b->unread(out::RoomText);
+  EXPECT_TRUE(std::any_of(toBob.cbegin(), toBob.cend(), [](const QString &l) {
+    return l.startsWith("Lobby:**ChanHost:Your line is too long");
+  }));
+  EXPECT_TRUE(b->unread(out::NoticeAttention).isEmpty());
+
+  // A burst past the limit: the lines over it are dropped and the sender
+  // told once.
+  ASSERT_TRUE(b->sync());
+  const qsizetype before = b->unread(out::RoomText).size();
+  for (int i = 0; i < Hub::kFloodLimit + 2; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:burst %1").arg(i));
+  ASSERT_TRUE(a->sync());
+  ASSERT_TRUE(b->sync());
+  const QList<QString> relayed = b->unread(out::RoomText).mid(before);
+  EXPECT_EQ(relayed.size(), Hub::kFloodLimit);
+  EXPECT_EQ(relayed.last(), QStringLiteral("Lobby:Alice:burst %1").arg(Hub::kFloodLimit - 1));
+  EXPECT_EQ(a->unread(out::NoticeAttention), QList<QString>{"You are sending too fast. Please slow down."});
+}
+
+TEST_F(Standin, OnlyAMemberOfARoomInvitesIntoItAndTheConsoleTellsTheAddress) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomInvitation).isEmpty());
+  a->send(in::RoomJoin, "Lobby");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(b->next(out::RoomInvitation), "Lobby;Alice;False");
+
+  a->send(in::SessionCommand, "/myaddress");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 // connections, with the look-ups and presence records they all need.
 class Hub {
  public:
+  // The messages a member may send in a burst, one more each second; the
+  // server tells every member at sign-on.
+  static constexpr int kFloodLimit = 10;
+
   explicit Hub(AccountStore &accounts);
 
   AccountStore &accounts() { return m_accounts; }

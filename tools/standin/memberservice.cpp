@@ -78,7 +78,7 @@ void MemberService::console(StandinClient &c, const QString &line) {
   const QString word = line.section(' ', 0, 0).toLower();
   auto reply = [&c](const QString &text) { c.send(msg::out::ConsoleReply, text); };
   if (word == QLatin1String("/help")) {
-    reply(QStringLiteral("Commands: /who, /rooms, /time, /away [text], /back"));
+    reply(QStringLiteral("Commands: /who, /rooms, /time, /myaddress, /away [text], /back"));
   } else if (word == QLatin1String("/who")) {
     QStringList nicks;
     for (const StandinClient *other : m_hub.signedOn()) nicks.append(other->nick);
@@ -88,6 +88,10 @@ void MemberService::console(StandinClient &c, const QString &line) {
       reply(QStringLiteral("%1 (%2)").arg(room->name).arg(room->members.size()));
   } else if (word == QLatin1String("/time")) {
     reply(QLocale::c().toString(Clock::now(), QStringLiteral("M/d/yyyy - h:mm:ss AP")));
+  } else if (word == QLatin1String("/myaddress")) {
+    const quint32 a = c.peerAddress();
+    c.send(msg::out::SessionOwnAddress,
+           QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 255).arg((a >> 8) & 255).arg(a & 255));
   } else if (!line.trimmed().isEmpty()) {
     reply(QStringLiteral("Unknown command: %1 (try /help)").arg(line.left(100)));
   }

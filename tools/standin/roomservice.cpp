@@ -2,13 +2,23 @@
 
 #include "foundation/clock.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 namespace {
 
 const QString kHost = QStringLiteral("**ChanHost");
 
+QString withoutControls(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  return text;
+}
+
 }  // namespace
+
+QString RoomService::cleanLine(const QString &text) {
+  return withoutControls(text);
+}
 
 void RoomService::install(Router &router) {
   using A = Router::Access;
@@ -60,7 +70,8 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     m_hub.attention(c, QStringLiteral("The channel %1 already exists.").arg(name));
     return;
   }
-  enter(c, m_hub.rooms().create(name, f.value(1), f.value(2).trimmed().left(200), c.nick));
+  // The topic travels inside the room list's records.
+  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(200), c.nick));
 }
 
 void RoomService::enter(StandinClient &c, Room &room) {
@@ -87,6 +98,7 @@ void RoomService::leave(StandinClient &c, const QString &payload) {
 }
 
 void RoomService::leaveAll(StandinClient &c) {
+  m_flood.remove(c.id());
   const QList<Room *> rooms = m_hub.rooms().roomsOf(c.nick);
   for (Room *room : rooms) leaveRoom(c, *room, c.nick + QStringLiteral(" has left the channel."));
 }
@@ -115,8 +127,15 @@ void RoomService::say(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ':', 2);
   Room *room = m_hub.rooms().find(f.value(0));
   if (!room || !room->has(c.nick) || f.size() < 2) return;
-  if (f[1].startsWith('/') && command(c, *room, f[1])) return;
-  const QString line = QStringList{room->name, c.nick, f[1]}.join(':');
+  const QString text = cleanLine(f[1]);
+  if (text.trimmed().isEmpty()) return;
+  if (text.size() > kMaxLine) {
+    hostLine(*room, QStringLiteral("Your line is too long (at most %1 characters).").arg(kMaxLine), &c);
+    return;
+  }
+  if (!withinFloodLimit(c)) return;
+  if (text.startsWith('/') && command(c, *room, text)) return;
+  const QString line = QStringList{room->name, c.nick, text}.join(':');
   for (const QString &member : room->members)
     if (StandinClient *to = m_hub.online(member)) to->send(msg::out::RoomText, line);
 }
@@ -150,7 +169,7 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
     } else if (!moderator) {
       hostLine(room, QStringLiteral("Only a channel operator can change the topic."), &c);
     } else {
-      room.topic = arg.left(200);
+      room.topic = withoutControls(arg).left(200);
       hostLine(room, c.nick + QStringLiteral(" changed the topic to: ") + room.topic);
     }
   } else if (word == QLatin1String("kick")) {
@@ -176,10 +195,29 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
   return true;
 }
 
+bool RoomService::withinFloodLimit(StandinClient &c) {
+  FloodMeter &meter = m_flood[c.id()];
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (meter.at) meter.level = qMax(0.0, meter.level - double(now - meter.at) / Clock::interval(1000));
+  meter.at = now;
+  if (meter.level + 1 > Hub::kFloodLimit) {
+    if (!meter.warned) m_hub.attention(c, QStringLiteral("You are sending too fast. Please slow down."));
+    meter.warned = true;
+    return false;
+  }
+  meter.level += 1;
+  meter.warned = false;
+  return true;
+}
+
 void RoomService::invite(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ';', 2);
   StandinClient *invitee = m_hub.online(f.value(0));
   Room *room = m_hub.rooms().find(f.value(1));
+  if (room && !room->has(c.nick)) {
+    m_hub.attention(c, QStringLiteral("You can only invite into a channel you are in."));
+    return;
+  }
   if (!invitee) {
     m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f.value(0)));
     return;

@@ -3,6 +3,8 @@
 #include "hub.h"
 #include "router.h"
 
+#include <QHash>
+
 // Room list, creation, joining and leaving, room text with the few server
 // commands, and invitations.
 class RoomService {
@@ -14,6 +16,12 @@ class RoomService {
   void leaveAll(StandinClient &c);
   // Rewrites a member's nick in the rooms after a change of letter case.
   void renameMember(StandinClient &c);
+
+  // The longest room line relayed; a longer one is refused.
+  static constexpr int kMaxLine = 1000;
+  // What one member says, fit for every other member's view: no control
+  // characters (line ends included), at most kMaxLine characters.
+  static QString cleanLine(const QString &text);
 
  private:
   void list(StandinClient &c);
@@ -28,6 +36,16 @@ class RoomService {
   bool command(StandinClient &c, Room &room, const QString &text);
   void sendUsers(const Room &room);
   void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
+  // One more line from the member: false when it goes past the flood limit
+  // (the meter drains by one each second).
+  bool withinFloodLimit(StandinClient &c);
+
+  struct FloodMeter {
+    double level = 0;
+    qint64 at = 0;  // ms since the epoch of the last reading
+    bool warned = false;
+  };
 
   Hub &m_hub;
+  QHash<int, FloodMeter> m_flood;  // by connection
 };
