@@ -13,6 +13,10 @@
 
 RoomHandlers::RoomHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
+QMessageBox *RoomHandlers::addressBox() const {
+  return m_address;
+}
+
 void RoomHandlers::registerWith(Dispatcher &d) {
   d.on<in::ConsoleReply>([this](const in::ConsoleReply &m) {
     if (consoleAppend) consoleAppend(m.text);

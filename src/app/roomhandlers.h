@@ -37,7 +37,7 @@ class RoomHandlers : public QObject {
   std::function<void(double pauseSeconds)> runPerformList;
 
   // The box that shows the member's own address, while it is open.
-  QMessageBox *addressBox() const { return m_address; }
+  QMessageBox *addressBox() const;
 
  private:
   Parts m_p;
