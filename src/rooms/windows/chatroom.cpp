@@ -522,8 +522,10 @@ void ChatRoom::layoutRoom() {
   place(m_bottomBand, -15, H - 395, W + 30, 390);
   place(m_leave, 30, 30, 795, 315);
   place(m_clear, W - 875, 30, 795, 315);
-  m_title->move(px(495), px(15));
-  place(m_floodBar, 510, 285, std::max(twips::fromPixels(m_title->width()), 1500), 210);
+  // The title and the meter start right of the Leave button, so neither
+  // hides under it.
+  m_title->move(px(900), px(15));
+  place(m_floodBar, 915, 285, std::max(twips::fromPixels(m_title->width()), 1500), 210);
   place(m_send, W - 1150, H - 758, 765, 345);
   place(m_smiley, W - 350, H - 725, 300, 300);
   if (const RoomPage *page = selectedPage()) {

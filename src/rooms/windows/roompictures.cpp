@@ -75,7 +75,8 @@ QIcon close() {
 }
 
 QIcon smiley() {
-  const QPixmap picture(QStringLiteral(":/smiles/101.gif"));
+  // The smiling face of ":-)".
+  const QPixmap picture(QStringLiteral(":/smiles/149.gif"));
   if (!picture.isNull()) return QIcon(picture);
   QPixmap pixmap = canvas();
   QPainter p(&pixmap);
