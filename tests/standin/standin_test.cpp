@@ -565,7 +565,8 @@ TEST_F(Standin, RoomLinesAreCleanedBoundedAndHeldToTheFloodLimit) {
   // told once.
   ASSERT_TRUE(b->sync());
   const qsizetype before = b->unread(out::RoomText).size();
-  for (int i = 0; i < Hub::kFloodLimit + 2; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:burst %1").arg(i));
+  for (int i = 0; i < Hub::kFloodLimit + 2; ++i)
+    a->send(in::RoomSay, QStringLiteral("Lobby:burst %1").arg(i));
   ASSERT_TRUE(a->sync());
   ASSERT_TRUE(b->sync());
   const QList<QString> relayed = b->unread(out::RoomText).mid(before);
