@@ -16,6 +16,7 @@
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "rooms/roomlines.h"
 #include "rooms/windows/chatroom.h"
+#include "privatemessages/windows/chatpm.h"
 
 #include <QMessageBox>
 
@@ -90,6 +91,7 @@ void ConnectionLife::OnLoggedIn() {
   m_p.windows->search()->SetSearchOnline(true);
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
+  m_p.windows->pm()->EnableServerActions(true);
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
   login->Unload();
@@ -143,6 +145,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
       rooms->SetRoomOff(room, QString::fromLatin1(roomnotice::Disconnected));
     rooms->SetRoomsOffline();
   }
+  m_p.windows->pm()->EnableServerActions(false);
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -168,6 +171,7 @@ void ConnectionLife::OnPingTimeout() {
     rooms->SetRoomsOffline();
     rooms->ClickIt();
   }
+  m_p.windows->pm()->EnableServerActions(false);
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();

@@ -4,13 +4,17 @@
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
-#include "foundation/chatsettings.h"
+#include "connection/inrooms.h"
 #include "foundation/clock.h"
+#include "foundation/session.h"
+#include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/pmhandlers.h"
 #include "rooms/windows/chatroom.h"
 #include "foundation/windows/notices.h"
 
@@ -68,8 +72,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers->registerWith(dispatcher);
   members = std::make_unique<MemberHandlers>(&windows, &link);
   members->registerWith(dispatcher);
-  windows.setFloodMeters(&floodMeters);
-  rooms = std::make_unique<RoomHandlers>(RoomHandlers::Parts{m_session, m_settings, &windows, &floodMeters});
+  rooms = std::make_unique<RoomHandlers>(RoomHandlers::Parts{m_session, m_settings, &windows});
   rooms->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
@@ -122,6 +125,17 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   registerTableHandlers(dispatcher, windows);
+  registerPmHandlers(dispatcher, windows, m_settings, life->playSound);
+  windows.setFloodMeters(&floodMeters);
+  dispatcher.on<in::FloodLimitUpdate>([this](const in::FloodLimitUpdate &m) {
+    if (m_session) m_session->FloodLimit = m.limit;
+    floodMeters.ResetFloodMeters(m.limit);
+  });
+  // A sign-up starts without the conversations and rooms of an earlier login.
+  QObject::connect(&connection, &ServerConnection::signUpStarting, main, [&windows] {
+    if (ChatPM *pm = windows.loadedPM()) pm->close();
+    if (ChatRoom *rooms = windows.loadedRoom()) rooms->close();
+  });
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });
@@ -133,10 +147,6 @@ void ConnectionParts::wireAccounts(WindowRegistry &windows) {
   AccountWindows *a = windows.accounts();
   registerAccountHandlers(dispatcher, *a);
   QObject::connect(&connection, &ServerConnection::signUpStarting, a, &AccountWindows::StartSignUp);
-  // A sign-up starts without rooms: the room window closes as it always does.
-  QObject::connect(&connection, &ServerConnection::signUpStarting, a, [&windows] {
-    if (ChatRoom *rooms = windows.loadedRoom()) rooms->close();
-  });
   ChatLogin *login = windows.login();
   QObject::connect(a, &AccountWindows::loginReset, login, [this, login] {
     connection.endAttempt();

@@ -42,8 +42,8 @@ class ConnectionParts {
   Dispatcher dispatcher;
   ServerConnection connection;
   KeepAlive keepAlive;
-  // Every message sent raises the meters of the open room and
-  // private-message windows; each second lowers them.
+  // The rate meters of the open room and private-message windows: up
+  // with each message sent, down once a second, emptied at a new limit.
   FloodMeters floodMeters;
   QTimer floodDrain;
   std::unique_ptr<ConnectionLife> life;

@@ -3,7 +3,6 @@
 #include "app/connectionlife.h"
 #include "app/windowregistry.h"
 #include "connection/dispatcher.h"
-#include "connection/floodmeters.h"
 #include "connection/inrooms.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
@@ -36,10 +35,6 @@ void RoomHandlers::registerWith(Dispatcher &d) {
     if (!rooms || !rooms->tabs().find(m.text)) return;
     rooms->SetRoomOff(m.text, QString::fromLatin1(roomnotice::Removed));
     rooms->ClickIt();
-  });
-  d.on<in::FloodLimitUpdate>([this](const in::FloodLimitUpdate &m) {
-    if (m_p.session) m_p.session->FloodLimit = m.limit;
-    if (m_p.floodMeters) m_p.floodMeters->ResetFloodMeters(m.limit);
   });
   d.on<in::SessionOwnAddress>([this](const in::SessionOwnAddress &m) {
     if (m_p.session) m_p.session->LocalAddress = m.localAddress;

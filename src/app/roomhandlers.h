@@ -7,14 +7,14 @@
 
 class ChatSettings;
 class Dispatcher;
-class FloodMeters;
 class QMessageBox;
 class Session;
 class WindowRegistry;
 
 // The handlers of the room messages: a join confirmed, a room's users, a
-// line said in a room, a removal from a room, the server's flood limit, the
-// member's own address and the console's replies. Each finds or makes its
+// line said in a room, a removal from a room, the member's own address and
+// the console's replies. (The flood limit goes to the meters where they are
+// kept, in ConnectionParts.) Each finds or makes its
 // window through the registry.
 class RoomHandlers : public QObject {
   Q_OBJECT
@@ -23,7 +23,6 @@ class RoomHandlers : public QObject {
     Session *session = nullptr;
     ChatSettings *settings = nullptr;
     WindowRegistry *windows = nullptr;
-    FloodMeters *floodMeters = nullptr;
   };
 
   explicit RoomHandlers(const Parts &parts, QObject *parent = nullptr);

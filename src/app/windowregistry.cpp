@@ -1,10 +1,15 @@
 #include "app/windowregistry.h"
 
+#include "connection/floodmeters.h"
+#include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "directconnect/directenv.h"
+#include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
+#include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -22,6 +27,7 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
+#include "privatemessages/windows/chatpm.h"
 #include "rooms/windows/chatroom.h"
 
 #include <QWidget>
@@ -96,6 +102,11 @@ ChatMain *WindowRegistry::main() {
     main->setSender(m_services.sender);
     main->setPeers(this);
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
+    connect(main, &ChatMain::privateMessageRequested, this,
+            [this](const QString &nick) { pm()->OpenPMTab(nick); });
+    connect(main, &ChatMain::buddyPresenceLine, this, [this](const QString &nick, bool online) {
+      if (m_pm) m_pm->BuddyPresenceLine(nick, online);
+    });
     connect(main, &ChatMain::mailPageRequested, this, [this](int page, bool mark) {
       ChatMail *window = mail();
       window->ShowMailPage(page == ChatMail::Compose ? ChatMail::Compose : ChatMail::Inbox);
@@ -199,6 +210,8 @@ Game *WindowRegistry::OpenTableWindow() {
   services.magnetParent = mainWindow;
   if (EventSounds *sounds = m_services.sounds)
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+  services.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
+  services.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
   auto *table = new Game(services);
   // Tables come and go all evening: forget the ones already gone.
   m_made.removeAll(nullptr);
@@ -318,6 +331,51 @@ void WindowRegistry::openNewAway(bool fromSettings) {
     newAway()->OpenModal();
 }
 
+// --- private messages ---
+
+ChatPM *WindowRegistry::pm() {
+  return single(m_pm, [this] {
+    ChatPM::Services s;
+    Session *session = m_services.session;
+    ChatSettings *settings = m_services.settings;
+    Sender *sender = m_services.sender;
+    s.session = session;
+    s.settings = settings;
+    s.sender = sender;
+    s.errorLog = m_services.errorLog;
+    s.link.serverConnected = [session] { return session && session->LoggedIn; };
+    s.link.SendPacket = [sender](const OutMessage &message) {
+      if (sender) sender->SendPacket(message);
+    };
+    s.link.myNick = [session] { return session ? session->MyNick : QString(); };
+    s.link.options = [settings] { return settings ? linkOptionsFrom(*settings) : LinkOptions{}; };
+    if (session && session->PacketTag > 0) s.link.packetTag = session->PacketTag;
+    s.link.downloadFolder = AppPath(QStringLiteral("downloaded"));
+    ChatMain *mainWindow = main();
+    s.magnet = mainWindow->Magnet();
+    s.magnetParent = mainWindow;
+    EventSounds *sounds = m_services.sounds;
+    s.playSound = [sounds](int soundEvent) {
+      if (EventSounds *player = sounds ? sounds : EventSounds::current()) player->PlayEventSound(soundEvent);
+    };
+    s.mainVisible = [this] { return m_main && m_main->isVisible(); };
+    s.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+    s.startCapture = [this](const ChatCaptureRectangle::Target &target) { startCapture(target, true); };
+    s.ignoreListChanged = [this] {
+      if (m_config) m_config->refreshLists();
+    };
+    s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
+    s.joinRoom = [this](const QString &room) { JoinRoom(room, JoinAsk::RoomLink); };
+    auto *window = new ChatPM(s);
+    if (m_floodMeters) m_floodMeters->add(window->floodMeter());
+    return window;
+  });
+}
+
+ChatPM *WindowRegistry::loadedPM() const {
+  return m_pm;
+}
+
 // --- chat rooms ---
 
 ChatRoom *WindowRegistry::room() {
@@ -347,8 +405,9 @@ ChatRoom *WindowRegistry::loadedRoom() const {
   return m_room;
 }
 
+// Without a room window there is no room to be in: none is made to say so.
 bool WindowRegistry::IsInRoom(const QString &name) {
-  return room()->IsInRoom(name);
+  return m_room && m_room->IsInRoom(name);
 }
 
 void WindowRegistry::JoinRoom(const QString &name, JoinAsk ask) {
@@ -356,11 +415,11 @@ void WindowRegistry::JoinRoom(const QString &name, JoinAsk ask) {
 }
 
 QString WindowRegistry::ListActiveRooms() {
-  return room()->ListActiveRooms();
+  return m_room ? m_room->ListActiveRooms() : QString();
 }
 
 int WindowRegistry::ShowPMInRooms(const QString &nick, const QString &text) {
-  return room()->ShowPMInRooms(nick, text);
+  return m_room ? m_room->ShowPMInRooms(nick, text) : 0;
 }
 
 void WindowRegistry::fillRoomHooks() {

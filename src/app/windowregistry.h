@@ -4,6 +4,7 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/pmhandlers.h"
 #include "rooms/inputhistory.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
@@ -30,6 +31,7 @@ class ChatNewAway;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
+class ChatPM;
 class ChatRoom;
 class ChatSettings;
 class ChatSrvMSG;
@@ -53,7 +55,11 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public RoomDirectory {
+class WindowRegistry : public QObject,
+                       public PeerWindows,
+                       public TableWindows,
+                       public PmWindows,
+                       public RoomDirectory {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -126,6 +132,10 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- private messages: one window, made hidden at login ---
+  ChatPM *pm() override;
+  ChatPM *loadedPM() const override;
+
   // --- chat rooms ---
   // The room window: made hidden on first use, shown when a room opens;
   // closing it leaves every room and destroys it.
@@ -136,7 +146,8 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   RoomHooks &roomHooks() { return m_roomHooks; }
   // The lines sent from any room, kept while the program runs.
   InputHistory &roomHistory() { return m_roomHistory; }
-  // The "Rate Limit.." meters of the room and private-message windows.
+  // Where the rate meters of the room and private-message windows are kept
+  // up to date.
   void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
   FloodMeters *floodMeters() const { return m_floodMeters; }
   bool IsInRoom(const QString &room) override;
@@ -193,6 +204,7 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
+  QPointer<ChatPM> m_pm;
   QPointer<ChatRoom> m_room;
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;

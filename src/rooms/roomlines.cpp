@@ -2,14 +2,18 @@
 
 #include "connection/inrooms.h"
 
-bool IsIgnored(const QString &nick, const QStringList &ignoreList) {
+namespace {
+
+bool ignored(const QString &nick, const QStringList &ignoreList) {
   return ignoreList.contains(nick, Qt::CaseInsensitive);
 }
+
+}  // namespace
 
 RoomMessagePlan PlanRoomMessage(const in::RoomText &message, const QString &myNick,
                                 const QStringList &ignoreList, const ColorScheme &colours) {
   RoomMessagePlan plan;
-  if (IsIgnored(message.nick, ignoreList)) {
+  if (ignored(message.nick, ignoreList)) {
     plan.dropped = true;
     return plan;
   }

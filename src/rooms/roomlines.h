@@ -41,9 +41,6 @@ struct RoomMessagePlan {
 RoomMessagePlan PlanRoomMessage(const in::RoomText &message, const QString &myNick,
                                 const QStringList &ignoreList, const ColorScheme &colours);
 
-// Whether `nick` is on the ignore list, letter case ignored.
-bool IsIgnored(const QString &nick, const QStringList &ignoreList);
-
 // The notices the window prints itself.
 namespace roomnotice {
 inline constexpr const char *Removed = "You have been removed from this channel...";

@@ -111,10 +111,10 @@ TEST_F(WindowRegistryTest, TheGameInvitationNamesTheFirstOpenTable) {
 }
 
 TEST_F(WindowRegistryTest, TheRoomWindowIsMadeOnFirstUseAndAfreshAfterItClosesWhileItsHistoryStays) {
-  EXPECT_EQ(windows.loadedRoom(), nullptr);
   EXPECT_FALSE(windows.IsInRoom(QStringLiteral("Lobby")));
-  QPointer<ChatRoom> room = windows.loadedRoom();
-  ASSERT_NE(room, nullptr) << "any use makes it";
+  EXPECT_EQ(windows.ShowPMInRooms(QStringLiteral("Bob"), QStringLiteral("hi")), 0);
+  EXPECT_EQ(windows.loadedRoom(), nullptr) << "asking makes no window";
+  QPointer<ChatRoom> room = windows.room();
   EXPECT_FALSE(room->isVisible());
   EXPECT_TRUE(windows.loaded().contains(room.data()));
   room->OpenRoomTab(QStringLiteral("Lobby"));

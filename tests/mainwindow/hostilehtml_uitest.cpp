@@ -5,7 +5,7 @@
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/webhost.h"
 #include "mainwindow/windows/webpagewindow.h"
-#include "pageserver.h"
+#include "support/pageserver.h"
 #include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -45,7 +45,7 @@ TEST(HostileWebPages, HelpShowsAHostilePageWithoutReadingWhatItNames) {
   PageServer web;
   web.setPage(QStringLiteral("/help/"), HostilePage(QStringLiteral("notice.html"), trap.path()).toUtf8() +
                                             HostilePage(QStringLiteral("nested-tables.html")).toUtf8());
-  SettingsStore::write(QStringLiteral("General"), webhost::kKey, web.host());
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"), web.host());
   ChatSettings settings(nullptr, nullptr);
   ChatHelp help(&settings);
   help.show();

@@ -253,6 +253,22 @@ TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   EXPECT_TRUE(b->waitClosed()) << "a second login takes the member's place";
 }
 
+TEST_F(Standin, OnlyTypingCodesAndBoundedMessagesReachThePartner) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused report is followed by a good one, which must come next.
+  const char *refused[] = {"Bob:", "Bob:0", "Bob:5", "Bob:12", "Bob:1:x", "Bob:<b>"};
+  for (const char *bad : refused) {
+    a->send(in::PmSendTyping, bad);
+    a->send(in::PmSendTyping, "Bob:4");
+    EXPECT_EQ(b->next(out::PmTyping), "Alice:4") << bad;
+  }
+  a->send(in::PmSend, "Bob:" + QString(4001, u'x'));
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  a->send(in::PmSend, "Bob:" + QString(4000, u'y'));
+  EXPECT_EQ(b->next(out::PmText), "Alice:" + QString(4000, u'y'));
+}
+
 TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
   auto carol = member("Carol", "carol-pass");
   auto a = alice();
