@@ -5,6 +5,7 @@
 
 #include "app/connectionparts.h"
 #include "app/windowregistry.h"
+#include "connection/outrooms.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
@@ -196,6 +197,16 @@ TEST_F(RoomChat, TwoMembersTalkInRoomsAndTheRoomsComeBackAfterADroppedConnection
   EXPECT_TRUE(joined.contains(NickPart(QStringLiteral("**ChanHost:"), host, look))) << joined.toStdString();
   EXPECT_TRUE(alice.room()->input(alice.index(lobby))->text().isEmpty());
   EXPECT_EQ(alice.windows->roomHistory().entries().last(), QStringLiteral("hello Bob: <b>welcome</b>"));
+
+  // Bob keeps private messages in his rooms: one reaches every tab.
+  bob.settings.ignorepms = 1;
+  alice.net->link.SendPacket(out::PmSend(QStringLiteral("Bob"), QStringLiteral("just us")));
+  for (const QString &name : {lobby, help}) {
+    ASSERT_TRUE(bob.sees(name, QStringLiteral("just us"))) << name.toStdString();
+    EXPECT_TRUE(bob.line(name, QStringLiteral("just us"))
+                    .contains(NickPart(QStringLiteral(" ** Alice:"), {0x4000, 0x8000, false, 2}, look)));
+  }
+  bob.settings.ignorepms = 0;
 
   // Alice's connection drops: her rooms stay, cut off, with the notice.
   alice.windowsSend.sent.clear();
