@@ -14,9 +14,9 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlines.h"
 #include "rooms/windows/chatroom.h"
-#include "privatemessages/windows/chatpm.h"
 
 #include <QMessageBox>
 

@@ -13,9 +13,8 @@ class WindowRegistry;
 
 // The handlers of the room messages: a join confirmed, a room's users, a
 // line said in a room, a removal from a room, the member's own address and
-// the console's replies. (The flood limit goes to the meters where they are
-// kept, in ConnectionParts.) Each finds or makes its
-// window through the registry.
+// the console's replies. Each finds or makes its window through the
+// registry. (The flood limit goes to the meters, in ConnectionParts.)
 class RoomHandlers : public QObject {
   Q_OBJECT
  public:

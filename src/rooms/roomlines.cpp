@@ -39,11 +39,11 @@ RoomMessagePlan PlanRoomMessage(const in::RoomText &message, const QString &myNi
 
 namespace roomnotice {
 
-RoomLineSpec RoomOff(const QString &room, const QString &notice, const ColorScheme &colours) {
+RoomLineParts RoomOff(const QString &room, const QString &notice, const ColorScheme &colours) {
   return {room, QStringLiteral("Server: "), notice, colours.color7, colours.color8, true, 2, false};
 }
 
-RoomLineSpec Rejoining(const QString &room, int seconds) {
+RoomLineParts Rejoining(const QString &room, int seconds) {
   constexpr qint64 kGrey = 0x9B8377;
   return {room,
           QStringLiteral("Server: "),
@@ -55,11 +55,11 @@ RoomLineSpec Rejoining(const QString &room, int seconds) {
           false};
 }
 
-RoomLineSpec PmInRoom(const QString &room, const QString &nick, const QString &text) {
+RoomLineParts PmInRoom(const QString &room, const QString &nick, const QString &text) {
   return {room, QStringLiteral(" ** ") + nick + u':', text, 0x4000, 0x8000, false, 2, false};
 }
 
-RoomLineSpec Invited(const QString &room, const QString &nick) {
+RoomLineParts Invited(const QString &room, const QString &nick) {
   // Typed names are shown as typed, never as markup.
   return {room,
           QStringLiteral("Console: "),

@@ -11,7 +11,7 @@ struct RoomText;
 
 // One line for a room tab, as AddRoomLine takes it. Colours in the Windows
 // layout (0x00BBGGRR).
-struct RoomLineSpec {
+struct RoomLineParts {
   QString room;
   QString label;
   QString text;  // chat HTML: outside text is sanitised when the line is built
@@ -20,7 +20,7 @@ struct RoomLineSpec {
   bool bold = false;
   int fontSize = 2;
   bool highlight = false;
-  bool operator==(const RoomLineSpec &) const = default;
+  bool operator==(const RoomLineParts &) const = default;
 };
 
 // Sound events of the room lines.
@@ -34,7 +34,7 @@ inline constexpr int kPrivateMessageSound = 5;
 // their sound after the line. A sender on the ignore list is dropped.
 struct RoomMessagePlan {
   bool dropped = false;
-  RoomLineSpec line;
+  RoomLineParts line;
   int sound = 0;  // 0: none
   bool soundFirst = false;
 };
@@ -48,11 +48,11 @@ inline constexpr const char *Disconnected = "You have been disconnected, Please 
 // The ping timeout's notice is KeepAlive::kTimeoutRoomNotice.
 
 // A room cut off: a bold "Server: " line in the server-notice colours.
-RoomLineSpec RoomOff(const QString &room, const QString &notice, const ColorScheme &colours);
+RoomLineParts RoomOff(const QString &room, const QString &notice, const ColorScheme &colours);
 // "Rejoining chat room in n second(s)."
-RoomLineSpec Rejoining(const QString &room, int seconds);
+RoomLineParts Rejoining(const QString &room, int seconds);
 // A private message shown in a room: " ** nick:" in greens.
-RoomLineSpec PmInRoom(const QString &room, const QString &nick, const QString &text);
+RoomLineParts PmInRoom(const QString &room, const QString &nick, const QString &text);
 // "/invite ": the member's note of whom he invited where.
-RoomLineSpec Invited(const QString &room, const QString &nick);
+RoomLineParts Invited(const QString &room, const QString &nick);
 }  // namespace roomnotice

@@ -148,7 +148,7 @@ TEST(RoomLines, WhoSaidALineDecidesItsColoursMarkAndSound) {
 }
 
 TEST(RoomLines, ANameTypedIntoTheInviteNoteIsShownAsTyped) {
-  const RoomLineSpec line = roomnotice::Invited(QStringLiteral("Lobby"), QStringLiteral("<i>Bob</i>"));
+  const RoomLineParts line = roomnotice::Invited(QStringLiteral("Lobby"), QStringLiteral("<i>Bob</i>"));
   EXPECT_EQ(line.text, QStringLiteral("\u2022 Invited <b>&lt;i&gt;Bob&lt;/i&gt;</b> to <b>Lobby</b>"));
   EXPECT_EQ(line.label, QStringLiteral("Console: "));
 }

@@ -20,7 +20,7 @@ class RoomService {
   // The longest room line relayed; a longer one is refused.
   static constexpr int kMaxLine = 1000;
   // What one member says, fit for every other member's view: no control
-  // characters (line ends included), at most kMaxLine characters.
+  // characters, line ends included.
   static QString cleanLine(const QString &text);
 
  private:

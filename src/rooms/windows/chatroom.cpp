@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using servicewidgets::button;
 using servicewidgets::label;
 using servicewidgets::panel;
@@ -67,11 +69,12 @@ ChatRoom::ChatRoom(const Services &services, QWidget *parent) : QWidget(parent, 
   if (m_s.settings) ApplyTransparency(this, *m_s.settings);
   if (m_s.magnet) m_s.magnet->AddWindow(this, m_s.magnetParent);
   m_meter = new FloodMeter(m_s.session ? m_s.session->FloodLimit : 0, this);
+  // A bar with no range would show itself busy: a limit of 0 shows empty.
   connect(m_meter, &FloodMeter::changed, this, [this](int value, int maximum) {
-    m_floodBar->setRange(0, maximum);
+    m_floodBar->setRange(0, std::max(1, maximum));
     m_floodBar->setValue(value);
   });
-  m_floodBar->setRange(0, m_meter->maximum());
+  m_floodBar->setRange(0, std::max(1, m_meter->maximum()));
   m_floodBar->setValue(0);
   if (m_s.floodMeters) m_s.floodMeters->add(m_meter);
   RestoreFormPos(this, false);
@@ -242,7 +245,7 @@ void ChatRoom::AddRoomLine(const QString &room, const QString &label, const Chat
   ::AddRoomLine(*this, room, label, text, nickColour, textColour, bold, fontSize, highlight, settings);
 }
 
-void ChatRoom::AddLine(const RoomLineSpec &line) {
+void ChatRoom::AddLine(const RoomLineParts &line) {
   AddRoomLine(line.room, line.label, ChatText(line.text), line.nickColour, line.textColour, line.bold,
               line.fontSize, line.highlight);
 }

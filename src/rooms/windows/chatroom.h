@@ -77,7 +77,7 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget {
   // nothing when no tab shows the room.
   void AddRoomLine(const QString &room, const QString &label, const ChatText &text, qint64 nickColour,
                    qint64 textColour, bool bold, int fontSize, bool highlight);
-  void AddLine(const RoomLineSpec &line);
+  void AddLine(const RoomLineParts &line);
 
   // --- what the server's messages and the session do ---
   // A join confirmed: the room's tab, found or made, is "on" and selected,
