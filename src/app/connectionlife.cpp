@@ -16,6 +16,7 @@
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlines.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
 
 #include <QMessageBox>
@@ -92,6 +93,9 @@ void ConnectionLife::OnLoggedIn() {
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
   m_p.windows->pm()->EnableServerActions(true);
+  ChatDB *console = m_p.windows->console();
+  console->EnableConsole(true);
+  console->ArmPerformList();
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
   login->Unload();
@@ -146,6 +150,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
     rooms->SetRoomsOffline();
   }
   m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -172,6 +177,7 @@ void ConnectionLife::OnPingTimeout() {
     rooms->ClickIt();
   }
   m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();

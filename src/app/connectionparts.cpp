@@ -54,6 +54,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
   rooms.reset();
+  console.reset();
   members.reset();
   handlers.reset();
   life.reset();
@@ -74,6 +75,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   members->registerWith(dispatcher);
   rooms = std::make_unique<RoomHandlers>(RoomHandlers::Parts{m_session, m_settings, &windows});
   rooms->registerWith(dispatcher);
+  console = std::make_unique<ConsoleHandlers>(&windows, m_session);
+  console->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });

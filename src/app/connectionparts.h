@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/connectionlife.h"
+#include "app/consolehandlers.h"
 #include "app/memberhandlers.h"
 #include "app/roomhandlers.h"
 #include "app/sessionhandlers.h"
@@ -50,6 +51,7 @@ class ConnectionParts {
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;
   std::unique_ptr<RoomHandlers> rooms;
+  std::unique_ptr<ConsoleHandlers> console;
 
  private:
   void wireAccounts(WindowRegistry &windows);

@@ -16,6 +16,7 @@
 #include "foundation/windows/chatupdate.h"
 #include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatmain.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
 
 #include <QMessageBox>
@@ -68,6 +69,7 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     if (m.count < in::SessionSignedOn::kRights) return;
     m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
     if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->ScheduleRejoin();
+    m_p.windows->console()->RunPerformList(PerformPlan::Trigger::SignedOn);
     send(out::MailGetInbox());
   });
   d.on<in::SessionNewerClient>([this](const in::SessionNewerClient &m) {

@@ -28,7 +28,11 @@
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/roomlookups.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatradio.h"
+#include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
 
@@ -44,6 +48,7 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
 }
 
 WindowRegistry::~WindowRegistry() {
+  m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
   // Last made first: the main window outlives the tools it opened.
@@ -277,6 +282,8 @@ ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start sta
   QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
   if (!slot) {
     slot = new ChatProfile(nick, start, m_services.settings);
+    connect(slot, &ChatProfile::radioRequested, this,
+            [this](const QUrl &stream) { PlayRadioStream(stream); });
     m_made.append(slot.data());
     adopt(slot);
   }
@@ -423,6 +430,12 @@ int WindowRegistry::ShowPMInRooms(const QString &nick, const QString &text) {
 }
 
 void WindowRegistry::fillRoomHooks() {
+  // The lookups print into the room by its name, found at each line.
+  m_roomHooks.requestWeather = [this](const QString &room, const QString &code, int) {
+    lookups()->RequestWeather(room, code);
+  };
+  m_roomHooks.requestRadioInfo = [this](const QString &room, int) { lookups()->RequestRadioInfo(room); };
+  m_roomHooks.playStream = [this](const QString &address) { PlayRadioStream(QUrl(address)); };
   m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
   m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
   m_roomHooks.toggleConfig = [this] {
@@ -469,6 +482,52 @@ void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
   main()->WatchToolWindow(kind);
 }
 
+// --- the rooms' tools ---
+
+ChatDB *WindowRegistry::console() {
+  return single(m_console, [this] {
+    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
+    connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    console->setRooms([this]() -> ConsoleRooms * { return m_room.data(); });
+    return console;
+  });
+}
+
+ChatDB *WindowRegistry::loadedConsole() const {
+  return m_console;
+}
+
+ChatRadio *WindowRegistry::loadedRadio() const {
+  return m_radio;
+}
+
+void WindowRegistry::setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source) {
+  m_streamPlayers = std::move(source);
+}
+
+bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
+  if (!IsStreamUrl(stream)) return false;
+  if (!m_radio || m_radio->closing()) {
+    std::unique_ptr<StreamPlayer> player =
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+    ChatMain *mainWindow = main();
+    m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
+    // The player comes and goes: forget the ones already gone.
+    m_made.removeAll(nullptr);
+    m_made.append(m_radio.data());
+    adopt(m_radio);
+  }
+  return m_radio->PlayStream(stream);
+}
+
+RoomLookups *WindowRegistry::lookups() {
+  if (!m_lookups) {
+    m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+    m_lookups->setRooms([this]() -> RoomLineTarget * { return m_room.data(); });
+  }
+  return m_lookups.get();
+}
+
 // --- screenshots ---
 
 ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
@@ -508,9 +567,10 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? mail() : m_mail.data();
     case ToolWindow::NewAway:
       return create ? newAway() : m_newAway.data();
+    case ToolWindow::Console:
+      return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
-    case ToolWindow::Console:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
       break;

@@ -1,6 +1,6 @@
 #include "rooms/roomcommands.h"
 
-#include <QRegularExpression>
+#include "rooms/lookupreplies.h"
 
 namespace {
 
@@ -100,10 +100,9 @@ RoomInput ClassifyRoomInput(const QString &typed) {
 }
 
 std::optional<QString> WeatherCode(const QString &argument) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  const QString code = trimBlanks(argument);
-  if (!number.match(code).hasMatch()) return std::nullopt;
-  return code;
+  // The code goes into the lookup's address: digits only.
+  if (!lookup::IsWeatherCode(argument)) return std::nullopt;
+  return argument.trimmed();
 }
 
 std::span<const RoomMenuItem> RoomViewMenu() {

@@ -49,9 +49,8 @@ struct RoomInput {
 };
 RoomInput ClassifyRoomInput(const QString &typed);
 
-// The weather code of "/weather " when the argument reads as a number
-// (blanks around it, a sign and one decimal point allowed), without its
-// blanks; nothing otherwise.
+// The location code of "/weather ": the argument's digits without the
+// blanks around them; nothing when it is anything else.
 std::optional<QString> WeatherCode(const QString &argument);
 
 // The items of a room view's right-click menu, in menu order. An item with

@@ -120,10 +120,11 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
   ASSERT_TRUE(alice.logIn()) << server.output().toStdString();
   ASSERT_TRUE(bob.logIn()) << server.output().toStdString();
-  // The server has Bob signed on once Alice's buddy list shows him.
+  // The server has Bob signed on once Alice's buddy list shows him: online,
+  // and soon in the general room his on-join commands take him to.
   ASSERT_TRUE(waitUntil([&] {
     const BuddyModel::Buddy *b = alice.windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
-    return b && b->picture == 1;
+    return b && (b->picture == buddy::Online || b->picture == buddy::OnlineInRoom);
   })) << server.output().toStdString();
 
   // Logging in made the window, hidden, with its server buttons on.
@@ -173,14 +174,15 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   EXPECT_EQ(home.readFile("ignore.dat"), "'bob\r\n");
 
   // Bob writes on, types and offers a direct link; then he goes away. Once
-  // Alice's buddy list shows him away, everything before it has arrived,
-  // and none of it opened a conversation.
+  // Alice's buddy list shows him away (in the general room his on-join
+  // commands took him to), everything before it has arrived, and none of it
+  // opened a conversation.
   bob.say(QStringLiteral("hello?"));
   bob.windowsSend.SendPacket(out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, "2000"));
   bob.windowsSend.SendPacket(out::SessionCommand(QStringLiteral("/away brb")));
   ASSERT_TRUE(waitUntil([&] {
     const BuddyModel::Buddy *b = alice.windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
-    return b && b->picture == 3;
+    return b && b->picture == 4;
   })) << server.output().toStdString();
   EXPECT_EQ(alice.pm(), nullptr);
   EXPECT_TRUE(server.stop()) << server.output().toStdString();

@@ -76,6 +76,8 @@ struct Member {
     windows->main();
     settings.LoadSettings();
     settings.timestamp = 0;
+    // No on-join commands: the member's rooms are the ones this test opens.
+    settings.PerformList.clear();
     net->wire(*windows);
     login = windows->login();
     login->show();

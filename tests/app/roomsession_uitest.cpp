@@ -46,6 +46,8 @@ struct Program {
     startup.setMediaProbe([] { return true; });
     startup.setSecretStore(&secrets);
     startup.Main();
+    // No on-join commands: the member's rooms are the ones the server opens.
+    startup.settings()->PerformList.clear();
   }
   ~Program() { Clock::setScale(1); }
 
@@ -122,10 +124,10 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
 
   // The member's own address, as a number in a box.
   server.send(2, 14, "10.0.0.1");
-  ASSERT_TRUE(waitUntil([&] { return p.startup.net()->rooms->addressBox() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return p.startup.net()->console->addressBox() != nullptr; }));
   EXPECT_EQ(p.session().LocalAddress, QStringLiteral("167772161"));
-  EXPECT_EQ(p.startup.net()->rooms->addressBox()->text(), QStringLiteral("167772161"));
-  p.startup.net()->rooms->addressBox()->close();
+  EXPECT_EQ(p.startup.net()->console->addressBox()->text(), QStringLiteral("167772161"));
+  p.startup.net()->console->addressBox()->close();
 
   // No pings: the watchdog ends the connection, every room is cut off.
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));

@@ -309,7 +309,9 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_FALSE(carol.main->item(QStringLiteral("editbuddys"))->isChecked());
   EXPECT_EQ(carol.uploads(), QList<QByteArray>{"Buddies.alice:"});
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+  // Alice's on-join commands took her into the general room: the in-room
+  // pictures.
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#2]")) << carol.tree().toStdString();
 
   // Alice goes away with her toolbar button: her own window says so, and
   // Carol's tree shows it with the away text in the tooltip.
@@ -320,7 +322,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
             QStringLiteral("I'm away from the computer right now, be back in a little bit.."));
   EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("away"));
   EXPECT_EQ(alice.main->item(QStringLiteral("newaway"))->text(), QStringLiteral("Set Yourself &Back.."));
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#3]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#4]")) << carol.tree().toStdString();
   EXPECT_TRUE(carol.main->buddies().findBuddy("alice")->tooltip.contains(
       QStringLiteral("I'm away from the co\r\n  mputer right now, be")));
 
@@ -330,7 +332,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   back->trigger();
   ASSERT_TRUE(waitUntil([&] { return !alice.session.IsAway; }));
   EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("active"));
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#2]")) << carol.tree().toStdString();
 
   // The tree's group popup adds Bob and sends the whole list at once.
   QTreeWidget *tree = carol.main->buddyTree();
@@ -362,7 +364,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   editor->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
   ASSERT_EQ(carol.uploads().size(), 3);
   EXPECT_EQ(carol.uploads()[2], QByteArray("Work.alice:Buddies.Bob:"));
-  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#1] Buddies(0/1)[]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#2] Buddies(0/1)[]")) << carol.tree().toStdString();
   EXPECT_EQ(carol.main->buddies().list().groupOf(QStringLiteral("alice")), QStringLiteral("Work"));
 
   // Alice logs off: offline at once, gone at the next refresh.

@@ -219,13 +219,19 @@ TEST_F(Rooms, AJoinOfARoomAlreadyOpenShowsItsTabUnlessTheRoomIsCutOff) {
   ASSERT_NE(room->lastBox(), nullptr);
   EXPECT_EQ(room->lastBox()->text(), QStringLiteral("You are already located in channel: lobby!"));
   EXPECT_EQ(room->lastBox()->windowTitle(), QStringLiteral("Error: Already located in channel.."));
-  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Lobby"));
   EXPECT_TRUE(sender.sent.isEmpty());
+  EXPECT_EQ(input()->text(), QStringLiteral("/join lobby"));
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Help")) << "until the box is read";
   room->lastBox()->close();
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Lobby"));
 
-  room->JoinRoom(QStringLiteral("HELP"), RoomDirectory::JoinAsk::Window);
+  // The console's way: the same for a room by another name's case.
+  room->ShowAlreadyInRoom(QStringLiteral("HELP"));
   EXPECT_EQ(room->lastBox()->text(), QStringLiteral("You are already located in: HELP!"));
   room->lastBox()->close();
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Help"));
+  EXPECT_TRUE(room->HasRoomTab(QStringLiteral("lobby")));
+  EXPECT_EQ(room->InviteRooms(), (QStringList{"Lobby", "Help"}));
 
   room->SetRoomOff(QStringLiteral("Lobby"), QStringLiteral("cut"));
   room->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::Silent);

@@ -67,14 +67,21 @@ TEST(RoomCommands, EachLineIsTheFirstRowItMatches) {
   }
 }
 
-TEST(RoomCommands, AWeatherCodeIsANumberWithoutItsBlanks) {
+TEST(RoomCommands, AWeatherCodeIsItsDigitsWithoutTheBlanks) {
   const struct {
     const char *argument;
-    const char *code;  // null: not a number
+    const char *code;  // null: no location code
   } cases[] = {
-      {"90210", "90210"}, {"  12345 ", "12345"}, {"-5", "-5"},     {"+3.5", "+3.5"},
-      {".5", ".5"},       {"", nullptr},         {"  ", nullptr},  {"9021O", nullptr},
-      {"1 2", nullptr},   {"1.2.3", nullptr},    {"abc", nullptr}, {"+", nullptr},
+      {"90210", "90210"},
+      {"  12345 ", "12345"},
+      {"1234567890123456", "1234567890123456"},
+      {"", nullptr},
+      {"  ", nullptr},
+      {"9021O", nullptr},
+      {"1 2", nullptr},
+      {"-5", nullptr},
+      {"3.5", nullptr},
+      {"12345678901234567", nullptr},  // longer than a code
   };
   for (const auto &c : cases) {
     const std::optional<QString> code = WeatherCode(QString::fromLatin1(c.argument));

@@ -453,7 +453,24 @@ void ChatRoom::alreadyIn(const QString &room, int position, RoomDirectory::JoinA
   }
   m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located in channel.."),
                   text + room + u'!', QMessageBox::Ok, this);
-  selectTab(position);
+  // The room's tab comes forward once the member has read the box; it is
+  // found again then, as the tabs may have changed meanwhile.
+  Q_UNUSED(position);
+  WhenBoxCloses(m_box, this, [this, room](QMessageBox::StandardButton) {
+    if (const std::optional<int> at = m_tabs.find(room)) selectTab(*at);
+  });
+}
+
+bool ChatRoom::HasRoomTab(const QString &room) const {
+  return m_tabs.find(room).has_value();
+}
+
+QStringList ChatRoom::InviteRooms() const {
+  return RoomCaptions();
+}
+
+void ChatRoom::ShowAlreadyInRoom(const QString &room) {
+  if (const std::optional<int> at = m_tabs.find(room)) alreadyIn(room, *at, RoomDirectory::JoinAsk::Window);
 }
 
 void ChatRoom::selectTab(int position) {

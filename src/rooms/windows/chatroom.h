@@ -2,6 +2,7 @@
 
 #include "foundation/windows/skinnable.h"
 #include "rooms/addlines.h"
+#include "rooms/consolecommands.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomlines.h"
 #include "rooms/roomtabs.h"
@@ -47,7 +48,7 @@ struct RoomText;
 // confirmed, and keeps rooms cut off by a lost connection as tabs "off"
 // until their rejoin. Closing it (or leaving its last room) leaves every
 // room and destroys it.
-class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget {
+class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public ConsoleRooms {
   Q_OBJECT
  public:
   struct Services {
@@ -98,7 +99,12 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget {
   void DoSkin() override;
 
   // --- room operations of other windows ---
-  bool IsInRoom(const QString &room) const;
+  bool IsInRoom(const QString &room) const override;
+  bool HasRoomTab(const QString &room) const override;
+  QStringList InviteRooms() const override;
+  // The console's join of a room already joined: the window comes
+  // forward, the box says so, and the room's tab is selected after it.
+  void ShowAlreadyInRoom(const QString &room) override;
   void JoinRoom(const QString &room, RoomDirectory::JoinAsk ask);
   QString ListActiveRooms() const;
   // The rooms of the tabs, in strip order.
