@@ -67,7 +67,16 @@ void ConnectionLife::ConnectToServer() {
     }
   }
   if (m_p.link) m_p.link->close();
-  const ConnectTarget target = ResolveConnectTarget(connectSettings());
+  // The proxy is asked for the server by name: both names go on the wire.
+  const ConnectSettings cs = connectSettings();
+  if (!CheckWireTexts({{QStringLiteral("nickname"), m_p.session ? m_p.session->MyNick : QString()},
+                       {QStringLiteral("password"), m_p.session ? m_p.session->MyPassword : QString()},
+                       {QStringLiteral("server host"), cs.serverHost},
+                       {QStringLiteral("proxy host"), cs.useProxy ? cs.proxyHost : QString()}})) {
+    if (showSettings) showSettings();
+    return;
+  }
+  const ConnectTarget target = ResolveConnectTarget(cs);
   if (!target.ok()) {
     m_box = OpenBox(QMessageBox::NoIcon, QString::fromLatin1(kBoxTitle), target.error);
     if (showSettings) showSettings();

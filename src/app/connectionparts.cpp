@@ -8,6 +8,7 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/chatsettings.h"
+#include "foundation/session.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
@@ -112,6 +113,9 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     login->ResetLoginButton();
     login->EnableLoginControls();
   });
+  QObject::connect(&connection, &ServerConnection::loginRefused, login, [this, login] {
+    if (m_session) login->PasswordRefused(m_session->MyNick);
+  });
   QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
                    &ChatLogin::restartReconnect);
   QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
@@ -123,6 +127,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (l->showSettings) l->showSettings();
   });
   QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  login->setTrayPresent([main] { return main->tray().trayAvailable(); });
 
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);

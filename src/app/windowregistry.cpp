@@ -65,12 +65,23 @@ T *WindowRegistry::single(QPointer<T> &slot, Make make) {
   return slot.data();
 }
 
+namespace {
+
+// The installer download keeps its design look: it never turns translucent.
+bool followsTransparency(const QWidget *window) {
+  return !qobject_cast<const ChatDownloader *>(window);
+}
+
+}  // namespace
+
 void WindowRegistry::adopt(QWidget *window) {
   if (!window) return;
   for (const QPointer<QWidget> &known : std::as_const(m_known))
     if (known == window) return;
   m_known.removeAll(nullptr);
   m_known.append(window);
+  // Every window opens at the translucency the settings give, whoever made it.
+  if (m_services.settings && followsTransparency(window)) ApplyTransparency(window, *m_services.settings);
 }
 
 QList<QWidget *> WindowRegistry::loaded() const {
@@ -86,7 +97,8 @@ void WindowRegistry::doAllSkins() {
 }
 
 void WindowRegistry::setTransparencyAll(bool enable, int alpha) {
-  for (QWidget *w : loaded()) SetTransparency(w, enable, alpha);
+  for (QWidget *w : loaded())
+    if (followsTransparency(w)) SetTransparency(w, enable, alpha);
 }
 
 // --- windows of the whole run ---
@@ -148,7 +160,7 @@ ChatError *WindowRegistry::loadedErrorWindow() const {
 }
 
 ChatSrvMSG *WindowRegistry::serverNotice() {
-  return single(m_serverNotice, [] { return new ChatSrvMSG; });
+  return single(m_serverNotice, [this] { return new ChatSrvMSG(m_services.settings); });
 }
 
 ChatUpdate *WindowRegistry::newVersionNotice() {

@@ -198,6 +198,10 @@ QList<SettingsStore::Entry> ChatSettings::serverEntries(const QString &host, con
   return {{kGeneral, QStringLiteral("serverhost"), host}, {kGeneral, QStringLiteral("serverport"), port}};
 }
 
+SettingsStore::Entry ChatSettings::webHostEntry(const QString &hostAndPort) {
+  return {kGeneral, QLatin1String(kWebHost.key), hostAndPort};
+}
+
 void ChatSettings::setShowAds(bool on) {
   SettingsStore::write(kGeneral, QStringLiteral("ShowAds"), on ? QStringLiteral("True") : QStringLiteral("False"));
 }

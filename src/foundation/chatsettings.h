@@ -144,6 +144,9 @@ class ChatSettings : public QObject {
   // The entries that point a data folder at one server, for tools that
   // prepare one.
   static QList<SettingsStore::Entry> serverEntries(const QString &host, const QString &port);
+  // The entry that points it at a web host ("host" or "host:port") for the
+  // help, news and ads pages.
+  static SettingsStore::Entry webHostEntry(const QString &hostAndPort);
 
   // Written at once: the main window's switches and the nick the server
   // confirmed (kept per data folder).

@@ -489,12 +489,13 @@ TEST_F(TwoClients, AWrongPasswordIsRefusedWithTheClientsBoxAndOthersStayOnline) 
   EXPECT_TRUE(alice.sawLine("Lobby", "Alice", "still here"));
   EXPECT_TRUE(alice.session.LoggedIn);
 
-  // The typed password stays with her row; corrected there, it lets her in.
-  const int row = carol.login->accounts().find(QStringLiteral("Carol"));
-  EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("not-her-pass"));
-  carol.login->accounts().update(row, QStringLiteral("Carol"), QStringLiteral("carol-pass"));
-  carol.pressLogin();
+  // The refused password is not sent again: the next login asks for it, and
+  // the right one lets her in.
+  EXPECT_FALSE(carol.session.ReconnectWanted);
+  carol.pressLogin(QStringLiteral("carol-pass"));
   EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
+  const int row = carol.login->accounts().find(QStringLiteral("Carol"));
+  EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("carol-pass"));
 }
 
 TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
@@ -520,3 +521,11 @@ TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
 }
 
 }  // namespace
+
+// The run command points a client at the stand-in's web pages through the
+// seed helper: the client then reads that web host for help, news and ads.
+TEST(SeedHelper, PointsTheClientAtTheWebPages) {
+  TempHome home;
+  ASSERT_EQ(seed({"--host", "127.0.0.1", "--port", "5678", "--webhost", "127.0.0.1:8765"}), 0);
+  EXPECT_EQ(ChatSettings::webHost(), QStringLiteral("127.0.0.1:8765"));
+}

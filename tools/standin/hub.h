@@ -16,8 +16,7 @@
 // connections, with the look-ups and presence records they all need.
 class Hub {
  public:
-  // The messages a member may send in a burst, one more each second; the
-  // server tells every member at sign-on.
+  // The rate the server announces at sign-on, for the members' meters.
   static constexpr int kFloodLimit = 10;
 
   explicit Hub(AccountStore &accounts);
@@ -35,6 +34,9 @@ class Hub {
   // Moves a client to or from the signed-on stage.
   void setSignedOn(StandinClient &client);
   void setSignedOff(StandinClient &client, StandinClient::Stage stage);
+  // Every signed-on member hears the online count again soon after it
+  // changed, once for a burst of sign-ons.
+  void onlineCountChanged();
 
   // Writes the accounts file soon, once for every change made meanwhile, so
   // a crowd registering costs a few writes instead of one per member.
@@ -44,6 +46,10 @@ class Hub {
   // Writes now what is waiting.
   void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
+
+  // Text one member gives that goes into another member's records: without
+  // the record separators ":" and ";".
+  static QString relayable(QString text);
 
   // One BuddyStatus record of `subject` for a watcher who files it in `group`.
   QString statusRecord(const StandinClient &subject, QChar code, const QString &group) const;
@@ -61,6 +67,7 @@ class Hub {
   QList<StandinClient *> m_clients;
   QHash<QString, StandinClient *> m_online;  // by case-folded nick
   QTimer m_saveTimer;
+  QTimer m_countTimer;
   std::vector<std::function<void()>> m_afterSave;
   bool m_saveWanted = false;
 };

@@ -2,7 +2,6 @@
 
 #include "foundation/clock.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 namespace {
@@ -98,7 +97,6 @@ void RoomService::leave(StandinClient &c, const QString &payload) {
 }
 
 void RoomService::leaveAll(StandinClient &c) {
-  m_flood.remove(c.id());
   const QList<Room *> rooms = m_hub.rooms().roomsOf(c.nick);
   for (Room *room : rooms) leaveRoom(c, *room, c.nick + QStringLiteral(" has left the channel."));
 }
@@ -133,7 +131,6 @@ void RoomService::say(StandinClient &c, const QString &payload) {
     hostLine(*room, QStringLiteral("Your line is too long (at most %1 characters).").arg(kMaxLine), &c);
     return;
   }
-  if (!withinFloodLimit(c)) return;
   if (text.startsWith('/') && command(c, *room, text)) return;
   const QString line = QStringList{room->name, c.nick, text}.join(':');
   for (const QString &member : room->members)
@@ -192,21 +189,6 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
   } else {
     return false;
   }
-  return true;
-}
-
-bool RoomService::withinFloodLimit(StandinClient &c) {
-  FloodMeter &meter = m_flood[c.id()];
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (meter.at) meter.level = qMax(0.0, meter.level - double(now - meter.at) / Clock::interval(1000));
-  meter.at = now;
-  if (meter.level + 1 > Hub::kFloodLimit) {
-    if (!meter.warned) m_hub.attention(c, QStringLiteral("You are sending too fast. Please slow down."));
-    meter.warned = true;
-    return false;
-  }
-  meter.level += 1;
-  meter.warned = false;
   return true;
 }
 

@@ -3,8 +3,6 @@
 #include "hub.h"
 #include "router.h"
 
-#include <QHash>
-
 // Room list, creation, joining and leaving, room text with the few server
 // commands, and invitations.
 class RoomService {
@@ -17,8 +15,9 @@ class RoomService {
   // Rewrites a member's nick in the rooms after a change of letter case.
   void renameMember(StandinClient &c);
 
-  // The longest room line relayed; a longer one is refused.
-  static constexpr int kMaxLine = 1000;
+  // The longest room line relayed (a long paste goes through); a longer one
+  // is refused.
+  static constexpr int kMaxLine = 64 * 1024;
   // What one member says, fit for every other member's view: no control
   // characters, line ends included.
   static QString cleanLine(const QString &text);
@@ -36,16 +35,6 @@ class RoomService {
   bool command(StandinClient &c, Room &room, const QString &text);
   void sendUsers(const Room &room);
   void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
-  // One more line from the member: false when it goes past the flood limit
-  // (the meter drains by one each second).
-  bool withinFloodLimit(StandinClient &c);
-
-  struct FloodMeter {
-    double level = 0;
-    qint64 at = 0;  // ms since the epoch of the last reading
-    bool warned = false;
-  };
 
   Hub &m_hub;
-  QHash<int, FloodMeter> m_flood;  // by connection
 };
