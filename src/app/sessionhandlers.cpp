@@ -3,6 +3,7 @@
 #include "app/connectionlife.h"
 #include "app/windowregistry.h"
 #include "connection/dispatcher.h"
+#include "connection/inrooms.h"
 #include "connection/insession.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
@@ -23,6 +24,7 @@ SessionHandlers::SessionHandlers(const Parts &parts, QObject *parent) : QObject(
 
 SessionHandlers::~SessionHandlers() {
   delete m_attention;
+  delete m_ownAddress;
 }
 
 void SessionHandlers::ShowServerText(const QString &html) {
@@ -85,5 +87,10 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   });
   d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
     m_attention = OpenBox(QMessageBox::NoIcon, QStringLiteral("Attention!"), m.text);
+  });
+  // The address the server sees us at, as the number a partner's link is offered.
+  d.on<in::SessionOwnAddress>([this](const in::SessionOwnAddress &m) {
+    if (m_p.session) m_p.session->LocalAddress = m.localAddress;
+    m_ownAddress = OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), m.localAddress);
   });
 }

@@ -35,6 +35,7 @@ class SessionHandlers : public QObject {
   void registerWith(Dispatcher &dispatcher);
 
   QMessageBox *attentionBox() const { return m_attention; }
+  QMessageBox *ownAddressBox() const { return m_ownAddress; }
 
   // The server's texts: the message of the day obeys "Ignore M.O.T.D.".
   void ShowServerText(const QString &html);
@@ -45,4 +46,5 @@ class SessionHandlers : public QObject {
 
   Parts m_p;
   QPointer<QMessageBox> m_attention;
+  QPointer<QMessageBox> m_ownAddress;
 };

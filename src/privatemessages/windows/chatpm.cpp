@@ -192,7 +192,7 @@ void ChatPM::buildWindow() {
     if (DirectConnection *l = link(selectedSlot())) l->LinkClick();
   });
   connect(m_toolbar, &LinkToolbar::sendClicked, this, &ChatPM::sendFileClick);
-  connect(m_toolbar, &LinkToolbar::captureClicked, this, &ChatPM::startCapture);
+  connect(m_toolbar, &LinkToolbar::captureRequested, this, &ChatPM::startCapture);
   connect(m_toolbar, &LinkToolbar::smileyClicked, this, [this] {
     const int slot = selectedSlot();
     if (slot > 0 && m_s.openSmileys)
@@ -250,6 +250,7 @@ void ChatPM::makeSlot(int slot, const QString &partner) {
   w.input->setObjectName(QStringLiteral("RichTextBox2"));
   w.input->setToolTip(QStringLiteral("Type Message here.."));
   w.input->installEventFilter(this);
+  w.input->viewport()->installEventFilter(this);
   const ColorScheme colours = scheme();
   Skin::apply(w.input, Skin::Role::Input, colours);
   m_views->addWidget(w.view);
@@ -303,6 +304,7 @@ void ChatPM::dropSlot(int slot, bool lastTab) {
   // Later: a key in the input box may be what closes its tab.
   for (QWidget *gone : {static_cast<QWidget *>(w.view), static_cast<QWidget *>(w.input)}) {
     gone->removeEventFilter(this);
+    if (auto *box = qobject_cast<QPlainTextEdit *>(gone)) box->viewport()->removeEventFilter(this);
     gone->hide();
     gone->setParent(nullptr);
     gone->deleteLater();

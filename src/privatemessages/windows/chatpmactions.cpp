@@ -216,7 +216,7 @@ void ChatPM::sendFileClick() {
   dialog->open();
 }
 
-void ChatPM::startCapture() {
+void ChatPM::startCapture(bool minimiseFirst) {
   const int slot = selectedSlot();
   DirectConnection *l = link(slot);
   if (!l || !m_s.startCapture) return;
@@ -230,9 +230,9 @@ void ChatPM::startCapture() {
     if (target) target->GoForIt(path);
   };
   t.pmWindow = this;
-  t.nick = l->partner();
+  t.nick = myNick();  // the member's own screenshots are "<nick>_ss<n>.jpg"
   t.folder = m_s.link.downloadFolder;
-  m_s.startCapture(t);
+  m_s.startCapture(t, minimiseFirst);
 }
 
 // --- the views ---

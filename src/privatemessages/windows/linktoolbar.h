@@ -37,7 +37,9 @@ class LinkToolbar : public QWidget {
  Q_SIGNALS:
   void linkClicked();
   void sendClicked();
-  void captureClicked();
+  // The screenshot picture: the left button keeps the window in the
+  // picture, the right one minimises it first.
+  void captureRequested(bool minimiseFirst);
   void smileyClicked();
 
  protected:
