@@ -498,6 +498,25 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
   }
   EXPECT_TRUE(alice->linked("Bob"));
 
+  // A click on the send picture while a file goes out aborts it on both
+  // sides; the next file arrives clean.
+  const QString big = sources.filePath("file52428800.bin");
+  ASSERT_TRUE(alice->sendThroughDialog(big));
+  ASSERT_EQ(alice->link("Bob")->transferState(), TransferState::Sending);
+  alice->toolbar()->sendButton()->click();
+  EXPECT_EQ(alice->toolbar()->look().sendPicture, LinkPicture::kAbortPending);
+  ASSERT_TRUE(waitUntil([&] { return bob->says("Alice", "Alice: ** File Transfer Aborted **"); }, 30000));
+  EXPECT_TRUE(alice->says("Bob", "Alice: ** File Transfer Aborted **"));
+  EXPECT_TRUE(waitUntil([&] { return alice->linked("Bob"); }));
+  EXPECT_EQ(alice->toolbar()->look().sendPicture, LinkPicture::kSendFile);
+  QFile::remove(QDir(bob->downloads).filePath("file2049.bin"));
+  ASSERT_TRUE(alice->drop({sources.filePath("file2049.bin")}));
+  expectArrives(sources.filePath("file2049.bin"), "file2049.bin");
+  EXPECT_EQ(QDir(bob->downloads).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(std::size(cases)))
+      << "the aborted frame left no spool";
+  EXPECT_EQ(fileSha256(QDir(bob->downloads).filePath("file52428800.bin")), fileSha256(big))
+      << "nor touched the earlier copy of its file";
+
   // Without a link a dropped file is neither sent nor typed into the box.
   alice->toolbar()->linkButton()->click();  // close
   ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }));

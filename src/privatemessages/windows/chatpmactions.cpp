@@ -209,6 +209,10 @@ void ChatPM::sendFileClick() {
   auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({QStringLiteral("All Files (*)"),
+                          QStringLiteral("All Image Files (*.bmp *.jpg *.gif *.png)"),
+                          QStringLiteral("BMP Files (*.bmp)"), QStringLiteral("JPEG Files (*.jpg)"),
+                          QStringLiteral("GIF Files (*.gif)"), QStringLiteral("PNG Files (*.png)")});
   const QPointer<DirectConnection> target = l;
   connect(dialog, &QFileDialog::fileSelected, this, [target](const QString &path) {
     if (target && !path.isEmpty()) target->SendFile(path, QFileInfo(path).fileName());

@@ -33,6 +33,8 @@ class LinkToolbar : public QWidget {
   QToolButton *smileyButton() const { return m_smiley; }
   QProgressBar *outBar() const { return m_outBar; }
   QProgressBar *inBar() const { return m_inBar; }
+  QLabel *outText() const { return m_outText; }
+  QLabel *inText() const { return m_inText; }
 
  Q_SIGNALS:
   void linkClicked();
