@@ -15,6 +15,7 @@
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatdb.h"
 
 #include <QMessageBox>
 
@@ -64,7 +65,16 @@ void ConnectionLife::ConnectToServer() {
     }
   }
   if (m_p.link) m_p.link->close();
-  const ConnectTarget target = ResolveConnectTarget(connectSettings());
+  // The proxy is asked for the server by name: both names go on the wire.
+  const ConnectSettings cs = connectSettings();
+  if (!CheckWireTexts({{QStringLiteral("nickname"), m_p.session ? m_p.session->MyNick : QString()},
+                       {QStringLiteral("password"), m_p.session ? m_p.session->MyPassword : QString()},
+                       {QStringLiteral("server host"), cs.serverHost},
+                       {QStringLiteral("proxy host"), cs.useProxy ? cs.proxyHost : QString()}})) {
+    if (showSettings) showSettings();
+    return;
+  }
+  const ConnectTarget target = ResolveConnectTarget(cs);
   if (!target.ok()) {
     m_box = OpenBox(QMessageBox::NoIcon, QString::fromLatin1(kBoxTitle), target.error);
     if (showSettings) showSettings();
@@ -90,6 +100,9 @@ void ConnectionLife::OnLoggedIn() {
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
   m_p.windows->pm()->EnableServerActions(true);
+  ChatDB *console = m_p.windows->console();
+  console->EnableConsole(true);
+  console->ArmPerformList();
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
   login->Unload();
@@ -138,6 +151,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
   m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -158,6 +172,7 @@ void ConnectionLife::OnPingTimeout() {
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
   m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();

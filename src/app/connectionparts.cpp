@@ -8,6 +8,7 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/chatsettings.h"
+#include "foundation/session.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
@@ -52,6 +53,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  console.reset();
   members.reset();
   handlers.reset();
   life.reset();
@@ -70,6 +72,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers->registerWith(dispatcher);
   members = std::make_unique<MemberHandlers>(&windows, &link);
   members->registerWith(dispatcher);
+  console = std::make_unique<ConsoleHandlers>(&windows, m_session);
+  console->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
@@ -104,6 +108,9 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     login->ResetLoginButton();
     login->EnableLoginControls();
   });
+  QObject::connect(&connection, &ServerConnection::loginRefused, login, [this, login] {
+    if (m_session) login->PasswordRefused(m_session->MyNick);
+  });
   QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
                    &ChatLogin::restartReconnect);
   QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
@@ -115,6 +122,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (l->showSettings) l->showSettings();
   });
   QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  login->setTrayPresent([main] { return main->tray().trayAvailable(); });
 
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/connectionlife.h"
+#include "app/consolehandlers.h"
 #include "app/memberhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
@@ -48,6 +49,7 @@ class ConnectionParts {
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;
+  std::unique_ptr<ConsoleHandlers> console;
 
  private:
   void wireAccounts(WindowRegistry &windows);

@@ -28,6 +28,10 @@
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/roomlookups.h"
+#include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatradio.h"
+#include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
 
@@ -42,6 +46,7 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
 }
 
 WindowRegistry::~WindowRegistry() {
+  m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
   // Last made first: the main window outlives the tools it opened.
@@ -58,12 +63,23 @@ T *WindowRegistry::single(QPointer<T> &slot, Make make) {
   return slot.data();
 }
 
+namespace {
+
+// The installer download keeps its design look: it never turns translucent.
+bool followsTransparency(const QWidget *window) {
+  return !qobject_cast<const ChatDownloader *>(window);
+}
+
+}  // namespace
+
 void WindowRegistry::adopt(QWidget *window) {
   if (!window) return;
   for (const QPointer<QWidget> &known : std::as_const(m_known))
     if (known == window) return;
   m_known.removeAll(nullptr);
   m_known.append(window);
+  // Every window opens at the translucency the settings give, whoever made it.
+  if (m_services.settings && followsTransparency(window)) ApplyTransparency(window, *m_services.settings);
 }
 
 QList<QWidget *> WindowRegistry::loaded() const {
@@ -79,7 +95,8 @@ void WindowRegistry::doAllSkins() {
 }
 
 void WindowRegistry::setTransparencyAll(bool enable, int alpha) {
-  for (QWidget *w : loaded()) SetTransparency(w, enable, alpha);
+  for (QWidget *w : loaded())
+    if (followsTransparency(w)) SetTransparency(w, enable, alpha);
 }
 
 // --- windows of the whole run ---
@@ -141,7 +158,7 @@ ChatError *WindowRegistry::loadedErrorWindow() const {
 }
 
 ChatSrvMSG *WindowRegistry::serverNotice() {
-  return single(m_serverNotice, [] { return new ChatSrvMSG; });
+  return single(m_serverNotice, [this] { return new ChatSrvMSG(m_services.settings); });
 }
 
 ChatUpdate *WindowRegistry::newVersionNotice() {
@@ -275,6 +292,8 @@ ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start sta
   QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
   if (!slot) {
     slot = new ChatProfile(nick, start, m_services.settings);
+    connect(slot, &ChatProfile::radioRequested, this,
+            [this](const QUrl &stream) { PlayRadioStream(stream); });
     m_made.append(slot.data());
     adopt(slot);
   }
@@ -375,6 +394,48 @@ ChatPM *WindowRegistry::loadedPM() const {
   return m_pm;
 }
 
+// --- the rooms' tools ---
+
+ChatDB *WindowRegistry::console() {
+  return single(m_console, [this] {
+    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
+    connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    return console;
+  });
+}
+
+ChatDB *WindowRegistry::loadedConsole() const {
+  return m_console;
+}
+
+ChatRadio *WindowRegistry::loadedRadio() const {
+  return m_radio;
+}
+
+void WindowRegistry::setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source) {
+  m_streamPlayers = std::move(source);
+}
+
+bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
+  if (!IsStreamUrl(stream)) return false;
+  if (!m_radio || m_radio->closing()) {
+    std::unique_ptr<StreamPlayer> player =
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+    ChatMain *mainWindow = main();
+    m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
+    // The player comes and goes: forget the ones already gone.
+    m_made.removeAll(nullptr);
+    m_made.append(m_radio.data());
+    adopt(m_radio);
+  }
+  return m_radio->PlayStream(stream);
+}
+
+RoomLookups *WindowRegistry::lookups() {
+  if (!m_lookups) m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+  return m_lookups.get();
+}
+
 // --- screenshots ---
 
 ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
@@ -414,9 +475,10 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? mail() : m_mail.data();
     case ToolWindow::NewAway:
       return create ? newAway() : m_newAway.data();
+    case ToolWindow::Console:
+      return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
-    case ToolWindow::Console:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
       break;

@@ -11,9 +11,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AccountWindows;
+class ChatDB;
+class ChatRadio;
+class RoomLookups;
+class StreamPlayer;
+class QUrl;
 class ChatAbout;
 class ChatBuddy;
 class ChatBuddylistTooltip;
@@ -130,6 +136,20 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   // Where the conversation windows' rate meters are kept up to date.
   void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
 
+  // --- the rooms' tools ---
+  // The console: made hidden on first use, it lives for the whole run.
+  ChatDB *console();
+  ChatDB *loadedConsole() const;
+  // The radio player, made and shown by a "radio" link; closing destroys it.
+  ChatRadio *loadedRadio() const;
+  // Plays `stream` in the radio player, made when needed; false (nothing
+  // done) for an address that is no http or https stream.
+  bool PlayRadioStream(const QUrl &stream);
+  // Where the radio player's media player comes from (tests give a stand-in).
+  void setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source);
+  // The rooms' weather and radio lookups, made on first use.
+  RoomLookups *lookups();
+
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
   // when a capture may start now; otherwise null and nothing happens.
@@ -179,6 +199,10 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QPointer<ChatCaptureRectangle> m_capture;
   QPointer<ChatPM> m_pm;
   FloodMeters *m_floodMeters = nullptr;
+  QPointer<ChatDB> m_console;
+  QPointer<ChatRadio> m_radio;
+  std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
+  std::unique_ptr<RoomLookups> m_lookups;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

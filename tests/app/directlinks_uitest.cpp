@@ -4,7 +4,7 @@
 // menus, dialogs and drops. Each member keeps received files in a
 // "downloaded" folder of its own.
 #include "app/connectionparts.h"
-#include "app/sessionhandlers.h"
+#include "app/consolehandlers.h"
 #include "app/windowregistry.h"
 #include "connection/outrooms.h"
 #include "connection/outsession.h"
@@ -681,7 +681,7 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
 TEST_F(DirectLinks, TheServerTellsTheMemberItsAddressInABox) {
   alice->windowsSend.SendPacket(out::SessionCommand(QStringLiteral("/ip")));
   ASSERT_TRUE(waitUntil([&] { return alice->session.LocalAddress == "2130706433"; }));
-  QMessageBox *box = alice->net->handlers->ownAddressBox();
+  QMessageBox *box = alice->net->console->addressBox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->text(), "2130706433");

@@ -173,14 +173,15 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   EXPECT_EQ(home.readFile("ignore.dat"), "'bob\r\n");
 
   // Bob writes on, types and offers a direct link; then he goes away. Once
-  // Alice's buddy list shows him away, everything before it has arrived,
-  // and none of it opened a conversation.
+  // Alice's buddy list shows him away (in the general room his on-join
+  // commands took him to), everything before it has arrived, and none of it
+  // opened a conversation.
   bob.say(QStringLiteral("hello?"));
   bob.windowsSend.SendPacket(out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, "2000"));
   bob.windowsSend.SendPacket(out::SessionCommand(QStringLiteral("/away brb")));
   ASSERT_TRUE(waitUntil([&] {
     const BuddyModel::Buddy *b = alice.windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
-    return b && b->picture == 3;
+    return b && b->picture == 4;
   })) << server.output().toStdString();
   EXPECT_EQ(alice.pm(), nullptr);
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
