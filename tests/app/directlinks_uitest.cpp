@@ -19,6 +19,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
+#include "mainwindow/buddyrecords.h"
 #include "mainwindow/windows/chatmain.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
@@ -233,10 +234,11 @@ class DirectLinks : public ::testing::Test {
     bob = std::make_unique<Member>(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
     ASSERT_TRUE(alice->logIn(home.path("alice"))) << server.output().toStdString();
     ASSERT_TRUE(bob->logIn(home.path("bob"))) << server.output().toStdString();
-    // The server has Bob signed on once Alice's buddy list shows him.
+    // The server has Bob signed on once Alice's buddy list shows him online
+    // (in a room or not, as his on-join commands go).
     ASSERT_TRUE(waitUntil([&] {
       const BuddyModel::Buddy *b = alice->windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
-      return b && b->picture == 1;
+      return b && b->picture != buddy::Offline;
     })) << server.output().toStdString();
     alice->pm()->OpenPMTab(QStringLiteral("Bob"));
   }
@@ -618,9 +620,9 @@ TEST_F(DirectLinks, AScreenshotOfTheRealScreenReachesThePartner) {
   QPalette p = pattern.palette();
   p.setColor(QPalette::Window, QColor(30, 200, 60));
   pattern.setPalette(p);
-  pattern.setGeometry(0, 0, 400, 300);
-  pattern.show();
+  pattern.showFullScreen();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pattern));
+  pattern.raise();
 
   QTest::mouseClick(alice->toolbar()->captureButton(), Qt::RightButton);
   ChatCaptureRectangle *overlay = alice->windows->loadedCapture();
@@ -630,7 +632,8 @@ TEST_F(DirectLinks, AScreenshotOfTheRealScreenReachesThePartner) {
   expectArrives(QDir(alice->downloads).filePath("Alice_ss0.jpg"), "Alice_ss0.jpg");
   const QImage shot(QDir(bob->downloads).filePath("Alice_ss0.jpg"));
   EXPECT_EQ(shot.size(), QGuiApplication::primaryScreen()->geometry().size());
-  EXPECT_TRUE(near(shot.pixelColor(200, 150), QColor(30, 200, 60))) << shot.pixelColor(200, 150).name().toStdString();
+  const QPoint middle = shot.rect().center();
+  EXPECT_TRUE(near(shot.pixelColor(middle), QColor(30, 200, 60))) << shot.pixelColor(middle).name().toStdString();
 }
 
 TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
