@@ -291,7 +291,8 @@ TEST_F(DirectLinks, RequestAcceptAndCloseShowOnBothToolbarsAndStatusBars) {
   EXPECT_EQ(alice->status(), QString("Status: Listening: (%1)").arg(port));
   EXPECT_EQ(alice->toolbar()->linkText()->text(), "- Cancel Direct Connection..");
   EXPECT_EQ(alice->toolbar()->look().linkPicture, LinkPicture::kPending);
-  EXPECT_TRUE(alice->says("Bob", QString("Alice: ** Requesting Direct Connection.. Port: [%1] **").arg(port)));
+  EXPECT_TRUE(
+      alice->says("Bob", QString("Alice: ** Requesting Direct Connection.. Port: [%1] **").arg(port)));
 
   // The offer opened Bob's window on Alice's conversation; its picture blinks.
   ChatPM *b = bob->pm();
@@ -344,7 +345,8 @@ TEST_F(DirectLinks, RequestAcceptAndCloseShowOnBothToolbarsAndStatusBars) {
     EXPECT_EQ(m->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
     EXPECT_TRUE(m->toolbar()->linkText()->isVisible());
     EXPECT_FALSE(m->toolbar()->sendButton()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return m->status() == "Status: Connection Closed"; })) << m->status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return m->status() == "Status: Connection Closed"; }))
+        << m->status().toStdString();
   }
   b->ShowTabMenu(QPoint(0, 0));
   EXPECT_FALSE(b->tabMenu()->findChild<QAction *>("mnuclosecon")->isVisible());
@@ -480,7 +482,8 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
   const QString back = sources.filePath("back.bin");
   ASSERT_TRUE(writeFile(back, patterned(300000, 99)));
   ASSERT_TRUE(bob->drop({back}));
-  EXPECT_TRUE(waitUntil([&] { return fileSha256(QDir(alice->downloads).filePath("back.bin")) == fileSha256(back); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return fileSha256(QDir(alice->downloads).filePath("back.bin")) == fileSha256(back); }));
 
   // Two files at once, or a folder, are refused with their boxes.
   struct Refusal {
@@ -489,7 +492,8 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
   };
   ASSERT_TRUE(QDir(sources.path()).mkdir("folder"));
   const Refusal refusals[] = {
-      {{sources.filePath("file1.bin"), sources.filePath("file2047.bin")}, "You may only drag 1 file at a time"},
+      {{sources.filePath("file1.bin"), sources.filePath("file2047.bin")},
+       "You may only drag 1 file at a time"},
       {{sources.filePath("folder")}, "Directories can't be transfered"},
   };
   for (const Refusal &r : refusals) {
@@ -546,8 +550,7 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
   const QImage shown = view->grab().toImage();
   int hits = 0;
   for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      hits += shown.pixelColor(x, y) == colour;
+    for (int x = 0; x < shown.width(); ++x) hits += shown.pixelColor(x, y) == colour;
   EXPECT_GT(hits, 400 * 50) << "the picture itself is on Bob's screen";
   ConversationView *own = alice->pm()->view(alice->slotOf("Bob"));
   EXPECT_EQ(own->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).value<QImage>().size(),
@@ -593,8 +596,9 @@ TEST_F(DirectLinks, ScreenshotsGoFromAliceToBobAndShowInline) {
   EXPECT_TRUE(near(region.pixelColor(50, 50), QColor(220, 20, 20)));
   EXPECT_TRUE(near(region.pixelColor(150, 50), QColor(20, 20, 220)));
   ConversationView *view = bob->pm()->view(bob->slotOf("Alice"));
-  EXPECT_EQ(view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(received)).value<QImage>().size(),
-            QSize(200, 100));
+  EXPECT_EQ(
+      view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(received)).value<QImage>().size(),
+      QSize(200, 100));
 
   // The right button minimises the conversation first; F1 sends the whole
   // frozen screen, and the conversation comes back.
@@ -633,7 +637,8 @@ TEST_F(DirectLinks, AScreenshotOfTheRealScreenReachesThePartner) {
   const QImage shot(QDir(bob->downloads).filePath("Alice_ss0.jpg"));
   EXPECT_EQ(shot.size(), QGuiApplication::primaryScreen()->geometry().size());
   const QPoint middle = shot.rect().center();
-  EXPECT_TRUE(near(shot.pixelColor(middle), QColor(30, 200, 60))) << shot.pixelColor(middle).name().toStdString();
+  EXPECT_TRUE(near(shot.pixelColor(middle), QColor(30, 200, 60)))
+      << shot.pixelColor(middle).name().toStdString();
 }
 
 TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
@@ -654,14 +659,16 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
     return *fileframe::head(name, data.size(), 20) + data + "</data>";
   };
   const QString absolute = sources.filePath("abs.txt");
-  const QString bad[] = {"../escape.txt", "..\\escape.txt", absolute, "sub/inner.txt", "C:evil.txt",
-                         ".hidden.txt",   "..",               "a..txt",  "noextension"};
+  const QString bad[] = {"../escape.txt", "..\\escape.txt", absolute, "sub/inner.txt",
+                         "C:evil.txt",    ".hidden.txt",    "..",     "a..txt",
+                         "noextension"};
   QByteArray all;
   for (const QString &name : bad) all += frame(name, "evil");
   all += frame("fine.txt", "good");
   peer->write(all);
   const QString fine = QDir(alice->downloads).filePath("fine.txt");
-  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fine); })) << alice->conversation("Carol").toStdString();
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fine); }))
+      << alice->conversation("Carol").toStdString();
   EXPECT_EQ(alice->conversation("Carol").count("Carol: Bad Filename Recieved.."), qsizetype(std::size(bad)));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"fine.txt"});

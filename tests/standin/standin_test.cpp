@@ -433,9 +433,9 @@ TEST_F(Standin, DirectSignalsCarryOnlyTheirCodeAndACleanArgument) {
   auto a = alice();
   auto b = bob();
   // Each refused signal is followed by a good one, which must come next.
-  const char *refused[] = {"Bob:0:0",  "Bob:6:0",     "Bob:01:2000", "Bob: 1:2000", "Bob:1:",
-                           "Bob:1:0",  "Bob:1:65536", "Bob:1:20x0",  "Bob:1:-1",    "Bob:1:2000:3",
-                           "Alice:1:2000"};
+  const char *refused[] = {"Bob:0:0",  "Bob:6:0",      "Bob:01:2000", "Bob: 1:2000",
+                           "Bob:1:",   "Bob:1:0",      "Bob:1:65536", "Bob:1:20x0",
+                           "Bob:1:-1", "Bob:1:2000:3", "Alice:1:2000"};
   for (const char *bad : refused) {
     a->send(in::DirectSignal, bad);
     a->send(in::DirectSignal, "Bob:5:0");

@@ -466,9 +466,10 @@ void ChatPM::DoSkin() {
   Skin::apply(m_buttonBar, Skin::Role::Panel, s);
   Skin::apply(m_toolbar, Skin::Role::TitleBar, s);
   Skin::apply(m_frame, Skin::Role::Frame, s);
-  for (QWidget *w : {static_cast<QWidget *>(m_header), static_cast<QWidget *>(m_toolbar->linkText()),
-                     static_cast<QWidget *>(m_toolbar->outText()), static_cast<QWidget *>(m_toolbar->inText()),
-                     static_cast<QWidget *>(m_peerTyping), static_cast<QWidget *>(m_ownTyping)})
+  for (QWidget *w :
+       {static_cast<QWidget *>(m_header), static_cast<QWidget *>(m_toolbar->linkText()),
+        static_cast<QWidget *>(m_toolbar->outText()), static_cast<QWidget *>(m_toolbar->inText()),
+        static_cast<QWidget *>(m_peerTyping), static_cast<QWidget *>(m_ownTyping)})
     Skin::apply(w, Skin::Role::TitleText, s);
   for (auto &[slot, w] : m_slots) {
     Skin::apply(w.input, Skin::Role::Input, s);

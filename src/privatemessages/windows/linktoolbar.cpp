@@ -136,11 +136,12 @@ void LinkToolbar::showIdle() {
 
 bool LinkToolbar::eventFilter(QObject *watched, QEvent *event) {
   // A button takes only the left button; the right one is the screenshot's too.
-  if (watched == m_capture && (event->type() == QEvent::MouseButtonPress ||
-                               event->type() == QEvent::MouseButtonRelease)) {
+  if (watched == m_capture &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::RightButton) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonRelease && m_capture->rect().contains(mouse->position().toPoint()))
+    if (event->type() == QEvent::MouseButtonRelease &&
+        m_capture->rect().contains(mouse->position().toPoint()))
       Q_EMIT captureRequested(true);
     return true;
   }
