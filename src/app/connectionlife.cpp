@@ -145,6 +145,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   m_p.windows->accounts()->hideRegister();
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
   m_p.windows->closeAllTables();
+  m_p.windows->closePasswordPrompts();
   if (ChatBuddy *editor = m_p.windows->loadedBuddyEditor()) editor->close();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();

@@ -13,6 +13,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/lobbyhandlers.h"
 #include "poker/windows/tablehandlers.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/pmhandlers.h"
@@ -128,6 +129,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   registerTableHandlers(dispatcher, windows);
+  registerLobbyHandlers(dispatcher, *windows.tableLobby());
   registerPmHandlers(dispatcher, windows, m_settings, life->playSound);
   windows.setFloodMeters(&floodMeters);
   dispatcher.on<in::FloodLimitUpdate>([this](const in::FloodLimitUpdate &m) {

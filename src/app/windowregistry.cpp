@@ -27,9 +27,12 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gamecreatetable.h"
+#include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlookups.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatradio.h"
 #include "rooms/windows/qtstreamplayer.h"
 
@@ -49,6 +52,7 @@ WindowRegistry::~WindowRegistry() {
   m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
+  m_lobby.reset();
   // Last made first: the main window outlives the tools it opened.
   for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) delete it->data();
 }
@@ -259,6 +263,53 @@ void WindowRegistry::closeAllTables() {
 const frmCards *WindowRegistry::cardStore() {
   if (!m_cards) m_cards = std::make_unique<frmCards>();
   return m_cards.get();
+}
+
+TableLobby *WindowRegistry::tableLobby() {
+  if (!m_lobby) {
+    TableLobby::Services s;
+    s.session = m_services.session;
+    s.settings = m_services.settings;
+    s.sender = m_services.sender;
+    s.tables = this;
+    s.sharedPasswordPrompt = [this] { return passwordPrompt(); };
+    s.newPasswordPrompt = [this] { return newPasswordPrompt(); };
+    s.mainShown = [this] { return m_main && m_main->isVisible(); };
+    if (EventSounds *sounds = m_services.sounds)
+      s.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+    s.adopt = [this](QWidget *window) { adopt(window); };
+    s.markToolWindow = [this](ToolWindow kind) { main()->WatchToolWindow(kind); };
+    m_lobby = std::make_unique<TableLobby>(std::move(s));
+  }
+  return m_lobby.get();
+}
+
+// --- password prompts ---
+
+ChatPassword *WindowRegistry::passwordPrompt() {
+  if (!m_passwordPrompt) m_passwordPrompt = newPasswordPrompt();
+  return m_passwordPrompt;
+}
+
+ChatPassword *WindowRegistry::newPasswordPrompt() {
+  auto *prompt = new ChatPassword(m_services.sender, m_services.settings);
+  m_made.removeAll(nullptr);
+  m_made.append(prompt);
+  adopt(prompt);
+  m_passwordPrompts.removeAll(nullptr);
+  m_passwordPrompts.append(prompt);
+  return prompt;
+}
+
+QList<ChatPassword *> WindowRegistry::loadedPasswordPrompts() const {
+  QList<ChatPassword *> out;
+  for (const QPointer<ChatPassword> &p : m_passwordPrompts)
+    if (p) out.append(p);
+  return out;
+}
+
+void WindowRegistry::closePasswordPrompts() {
+  for (ChatPassword *p : loadedPasswordPrompts()) p->close();
 }
 
 // --- member services ---
@@ -475,12 +526,14 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? mail() : m_mail.data();
     case ToolWindow::NewAway:
       return create ? newAway() : m_newAway.data();
+    case ToolWindow::TableList:
+      return create ? tableLobby()->tableList() : tableLobby()->loadedTableList();
+    case ToolWindow::CreateTable:
+      return create ? tableLobby()->createTable() : tableLobby()->loadedCreateTable();
     case ToolWindow::Console:
       return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
-    case ToolWindow::CreateTable:
     case ToolWindow::RoomList:
-    case ToolWindow::TableList:
       break;
   }
   return nullptr;

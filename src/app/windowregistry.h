@@ -4,6 +4,7 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/pmhandlers.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatPassword;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
@@ -109,6 +111,16 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   void closeAllTables();
   // The card pictures, drawn on first use.
   const frmCards *cardStore();
+  // The table list, the creation dialog and the invitation prompts.
+  TableLobby *tableLobby();
+
+  // --- password prompts ---
+  // The one the room list and the table list share, made when not open.
+  ChatPassword *passwordPrompt();
+  // A prompt of its own, for an accepted invitation.
+  ChatPassword *newPasswordPrompt();
+  QList<ChatPassword *> loadedPasswordPrompts() const;
+  void closePasswordPrompts();
 
   // --- member services ---
   // The service mail, from the first login on; closing only hides it.
@@ -191,6 +203,9 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QPointer<ChatBuddylistTooltip> m_buddyTooltip;
   QList<QPointer<Game>> m_tables;  // in the order they opened
   std::unique_ptr<frmCards> m_cards;
+  std::unique_ptr<TableLobby> m_lobby;
+  QPointer<ChatPassword> m_passwordPrompt;
+  QList<QPointer<ChatPassword>> m_passwordPrompts;  // every one open, the shared one too
   QPointer<ChatMail> m_mail;
   QPointer<ChatSearch> m_search;
   QPointer<ChatUpdateProfile> m_updateProfile;
