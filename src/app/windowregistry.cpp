@@ -430,7 +430,9 @@ ChatPM *WindowRegistry::pm() {
     };
     s.mainVisible = [this] { return m_main && m_main->isVisible(); };
     s.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
-    s.startCapture = [this](const ChatCaptureRectangle::Target &target) { startCapture(target, true); };
+    s.startCapture = [this](const ChatCaptureRectangle::Target &target, bool minimiseFirst) {
+      startCapture(target, minimiseFirst);
+    };
     s.ignoreListChanged = [this] {
       if (m_config) m_config->refreshLists();
     };

@@ -431,6 +431,39 @@ TEST_F(Standin, DirectSignalsCarryTheSendersAddress) {
   }
 }
 
+TEST_F(Standin, DirectSignalsCarryOnlyTheirCodeAndACleanArgument) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused signal is followed by a good one, which must come next.
+  const char *refused[] = {"Bob:0:0",  "Bob:6:0",      "Bob:01:2000", "Bob: 1:2000",
+                           "Bob:1:",   "Bob:1:0",      "Bob:1:65536", "Bob:1:20x0",
+                           "Bob:1:-1", "Bob:1:2000:3", "Alice:1:2000"};
+  for (const char *bad : refused) {
+    a->send(in::DirectSignal, bad);
+    a->send(in::DirectSignal, "Bob:5:0");
+    EXPECT_EQ(b->next(out::DirectNotice), "Alice:2130706433:5:0") << bad;
+  }
+  EXPECT_TRUE(a->unread(out::DirectNotice).isEmpty()) << "nobody links with himself";
+  const QString cleaned[][2] = {
+      {"Bob:2:anything", "Alice:2130706433:2:0"},
+      {"Bob:4:1:2:3", "Alice:2130706433:4:0"},
+      {"Bob:5:", "Alice:2130706433:5:0"},
+      {"Bob:3:two\r\nlines\x01 here", "Alice:2130706433:3:twolines here"},
+      {"Bob:3:" + QString(300, u'e'), "Alice:2130706433:3:" + QString(200, u'e')},
+      {"Bob:1:65535", "Alice:2130706433:1:65535"},
+  };
+  for (const auto &c : cleaned) {
+    a->send(in::DirectSignal, c[0]);
+    EXPECT_EQ(b->next(out::DirectNotice), c[1]) << c[0].toStdString();
+  }
+}
+
+TEST_F(Standin, TheConsoleTellsAMemberTheAddressItIsSeenAt) {
+  auto a = alice();
+  a->send(in::SessionCommand, "/ip");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
+}
+
 TEST_F(Standin, MemberMessagesBeforeSignOnAreIgnored) {
   auto b = bob();
   RawClient stranger(server->port());
