@@ -31,10 +31,14 @@
 #include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlookups.h"
+#include "foundation/twips.h"
+#include "rooms/windows/chatcreate.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
+#include "rooms/windows/chatsmile.h"
 #include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
@@ -71,9 +75,10 @@ T *WindowRegistry::single(QPointer<T> &slot, Make make) {
 
 namespace {
 
-// The installer download keeps its design look: it never turns translucent.
+// The installer download keeps its design look: it never turns translucent;
+// the smiley picker has a level of its own, set as it is aimed.
 bool followsTransparency(const QWidget *window) {
-  return !qobject_cast<const ChatDownloader *>(window);
+  return !qobject_cast<const ChatDownloader *>(window) && !qobject_cast<const ChatSmile *>(window);
 }
 
 }  // namespace
@@ -233,6 +238,9 @@ Game *WindowRegistry::OpenTableWindow() {
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
   services.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
   services.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+  services.openSmileys = [this](Game *table, const QPoint &at) {
+    smileyPicker()->SetSmileTarget({SmileyAim::Owner::Table, 0, table->TableName()}, at);
+  };
   auto *table = new Game(services);
   // Tables come and go all evening: forget the ones already gone.
   m_made.removeAll(nullptr);
@@ -438,6 +446,10 @@ ChatPM *WindowRegistry::pm() {
     };
     s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
     s.joinRoom = [this](const QString &room) { JoinRoom(room, JoinAsk::RoomLink); };
+    s.openSmileys = [this](int slot, const QPoint &at) {
+      smileyPicker()->SetSmileTarget({SmileyAim::Owner::Private, slot, {}},
+                                     at - QPoint(twips::toPixels(5750), twips::toPixels(2900)));
+    };
     auto *window = new ChatPM(s);
     if (m_floodMeters) m_floodMeters->add(window->floodMeter());
     return window;
@@ -502,6 +514,9 @@ void WindowRegistry::fillRoomHooks() {
   m_roomHooks.requestRadioInfo = [this](const QString &room, int) { lookups()->RequestRadioInfo(room); };
   m_roomHooks.playStream = [this](const QString &address) { PlayRadioStream(QUrl(address)); };
   m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
+  m_roomHooks.openSmileyPicker = [this](const QString &room, int roomIndex, const QPoint &at) {
+    smileyPicker()->SetSmileTarget({SmileyAim::Owner::Room, roomIndex, room}, at);
+  };
   m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
   m_roomHooks.toggleConfig = [this] {
     ChatConfig *settings = config();
@@ -545,6 +560,104 @@ void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
   shown->show();
   shown->raise();
   main()->WatchToolWindow(kind);
+}
+
+// --- the room list, room creation and the smiley picker ---
+
+ChatJoin *WindowRegistry::roomList() {
+  if (m_roomList) return m_roomList;
+  ChatJoin::Services s;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.isInRoom = [this](const QString &name) { return IsInRoom(name); };
+  s.showAlreadyInRoom = [this](const QString &name) { room()->ShowAlreadyInRoom(name); };
+  s.passwordPrompt = [this] { return passwordPrompt(); };
+  s.openCreate = [this] { OpenCreateRoom(); };
+  m_roomList = new ChatJoin(std::move(s));
+  // Each close destroys the list; the next use makes a fresh one.
+  m_made.removeAll(nullptr);
+  m_made.append(m_roomList.data());
+  adopt(m_roomList);
+  return m_roomList;
+}
+
+ChatJoin *WindowRegistry::loadedRoomList() const {
+  return m_roomList;
+}
+
+ChatCreate *WindowRegistry::createRoom() {
+  if (m_createRoom) return m_createRoom;
+  m_createRoom = new ChatCreate(m_services.settings, m_services.sender);
+  m_made.removeAll(nullptr);
+  m_made.append(m_createRoom.data());
+  adopt(m_createRoom);
+  return m_createRoom;
+}
+
+ChatCreate *WindowRegistry::loadedCreateRoom() const {
+  return m_createRoom;
+}
+
+void WindowRegistry::OpenCreateRoom() {
+  ChatCreate *dialog = createRoom();
+  dialog->show();
+  if (dialog->isMinimized()) dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+  dialog->raise();
+  main()->WatchToolWindow(ToolWindow::CreateRoom);
+}
+
+ChatSmile *WindowRegistry::smileyPicker() {
+  return single(m_smile, [this] {
+    ChatSmile::Services s;
+    s.settings = m_services.settings;
+    s.owners = this;
+    s.picture = [this](int n) { return main()->smileyImage(n); };
+    return new ChatSmile(std::move(s));
+  });
+}
+
+ChatSmile *WindowRegistry::loadedSmileyPicker() const {
+  return m_smile;
+}
+
+bool WindowRegistry::SendSmiley(const SmileyAim &aim, const QString &code) {
+  switch (aim.owner) {
+    case SmileyAim::Owner::Room:
+      return m_room && m_room->SendSmiley(aim.ref, aim.target, code);
+    case SmileyAim::Owner::Private:
+      return m_pm && m_pm->SendSmiley(code);
+    case SmileyAim::Owner::Table: {
+      const QList<Game *> tables = FindTableWindow(aim.target);
+      if (tables.isEmpty()) return false;
+      tables.first()->SendSmiley(code);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WindowRegistry::InsertSmiley(const SmileyAim &aim, const QString &code) {
+  switch (aim.owner) {
+    case SmileyAim::Owner::Room:
+      return m_room && m_room->InsertSmiley(aim.ref, code);
+    case SmileyAim::Owner::Private:
+      if (!m_pm) return false;
+      m_pm->InsertIntoInput(aim.ref, code);
+      return true;
+    case SmileyAim::Owner::Table: {
+      const QList<Game *> tables = FindTableWindow(aim.target);
+      if (tables.isEmpty()) return false;
+      tables.first()->InsertSmiley(code);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WindowRegistry::closeRoomDialogs() {
+  if (m_createRoom) m_createRoom->close();
+  if (m_roomList) m_roomList->close();
+  if (m_smile) m_smile->hide();
 }
 
 // --- the rooms' tools ---
@@ -639,8 +752,9 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
     case ToolWindow::Console:
       return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
+      return create ? createRoom() : m_createRoom.data();
     case ToolWindow::RoomList:
-      break;
+      return create ? roomList() : m_roomList.data();
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "rooms/inputhistory.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
+#include "rooms/smileygrid.h"
 
 #include <QHash>
 #include <QList>
@@ -27,6 +28,9 @@ class QUrl;
 class ChatAbout;
 class ChatBuddy;
 class ChatBuddylistTooltip;
+class ChatCreate;
+class ChatJoin;
+class ChatSmile;
 class ChatConfig;
 class ChatError;
 class ChatErrorPresenter;
@@ -67,7 +71,8 @@ class WindowRegistry : public QObject,
                        public PeerWindows,
                        public TableWindows,
                        public PmWindows,
-                       public RoomDirectory {
+                       public RoomDirectory,
+                       public SmileyOwners {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -173,6 +178,24 @@ class WindowRegistry : public QObject,
   QString ListActiveRooms() override;
   int ShowPMInRooms(const QString &nick, const QString &text) override;
 
+  // --- the room list, room creation and the smiley picker ---
+  // The room list: made hidden when not loaded (a listing fills it unseen);
+  // its close destroys it.
+  ChatJoin *roomList();
+  ChatJoin *loadedRoomList() const;
+  // The creation dialog, made hidden when not loaded; its close destroys it.
+  ChatCreate *createRoom();
+  ChatCreate *loadedCreateRoom() const;
+  // As the room list's Create opens it: shown, restored, checked in the menu.
+  void OpenCreateRoom();
+  // The picker, made on first aiming; it lives for the whole run.
+  ChatSmile *smileyPicker();
+  ChatSmile *loadedSmileyPicker() const;
+  bool SendSmiley(const SmileyAim &aim, const QString &code) override;
+  bool InsertSmiley(const SmileyAim &aim, const QString &code) override;
+  // Logging off: the room list and the creation dialog close, the picker hides.
+  void closeRoomDialogs();
+
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
   ChatDB *console();
@@ -245,6 +268,9 @@ class WindowRegistry : public QObject,
   InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
   QPointer<ChatDB> m_console;
+  QPointer<ChatJoin> m_roomList;
+  QPointer<ChatCreate> m_createRoom;
+  QPointer<ChatSmile> m_smile;
   QPointer<ChatRadio> m_radio;
   std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
   std::unique_ptr<RoomLookups> m_lookups;

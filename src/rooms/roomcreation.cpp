@@ -10,6 +10,10 @@ std::optional<QString> CreateRoomRefusal(const RoomCreateInput &input) {
   if (input.name.contains(u':') || input.name.contains(u';'))
     return QStringLiteral("Channel Name Can't Contain {:} or (;) Characters!");
   if (input.name.size() < kRoomNameMin) return QStringLiteral("Channel Name must be greater then 5 Characters!");
+  // The server reads the password up to the next ":", so one inside it would
+  // lock the room with part of it and spill the rest into the topic.
+  if (input.isPass && input.password.contains(u':'))
+    return QStringLiteral("Channel Password Can't Contain {:} Characters!");
   return std::nullopt;
 }
 

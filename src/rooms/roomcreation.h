@@ -21,7 +21,8 @@ struct RoomCreateInput {
 };
 
 // The first refusal that applies, in order: a missing password, a name
-// with ":" or ";", a name shorter than six characters as typed.
+// with ":" or ";", a name shorter than six characters as typed, a password
+// with ":" (which the wire cannot carry in this message).
 std::optional<QString> CreateRoomRefusal(const RoomCreateInput &input);
 // Create can be pressed once the name without its blanks has six characters.
 bool CreateRoomEnabled(const QString &name);

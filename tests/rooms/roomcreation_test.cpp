@@ -27,6 +27,8 @@ TEST(RoomCreation, ChecksInOrder) {
       {"six letters", {"Denned", false, "", ""}, nullptr},
       {"with password", {"Denned", true, "pw", ""}, nullptr},
       {"password typed, option off", {"Denned", false, "pw", ""}, nullptr},
+      {"colon in the password", {"Denned", true, "p:w", ""}, "Channel Password Can't Contain {:} Characters!"},
+      {"colon in a password not sent", {"Denned", false, "p:w", ""}, nullptr},
   };
   for (const auto &c : cases) {
     const std::optional<QString> refusal = rooms::CreateRoomRefusal(c.input);

@@ -122,6 +122,12 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void SayCommand(const QString &command);
   // Selects the tab at `position`, as a click on it does.
   void selectTab(int position);
+  // The smiley picker's codes. Sent as a line of its own to `room` while a
+  // tab shows it (no echo: the server relays it to everyone, the member
+  // too); the input of tab `roomIndex` takes the caret and the focus.
+  bool SendSmiley(int roomIndex, const QString &room, const QString &code);
+  // The code at the end of the input of tab `roomIndex`, with no blank.
+  bool InsertSmiley(int roomIndex, const QString &code);
 
   // --- what tests and other windows read ---
   const RoomTabs &tabs() const { return m_tabs; }

@@ -103,6 +103,26 @@ void ChatRoom::Send() {
   }
 }
 
+bool ChatRoom::SendSmiley(int roomIndex, const QString &room, const QString &code) {
+  if (QLineEdit *line = input(roomIndex)) {
+    line->end(false);
+    line->setFocus();
+  }
+  // A room whose tab has gone is no room to talk to.
+  if (!m_tabs.find(room)) return false;
+  send(out::RoomSay(room, code));
+  return true;
+}
+
+bool ChatRoom::InsertSmiley(int roomIndex, const QString &code) {
+  QLineEdit *line = input(roomIndex);
+  if (!line) return false;
+  line->setText(line->text() + code);
+  line->end(false);
+  line->setFocus();
+  return true;
+}
+
 void ChatRoom::SayCommand(const QString &command) {
   const RoomTab *tab = m_tabs.selectedTab();
   if (!tab || !tab->isRoom()) return;
