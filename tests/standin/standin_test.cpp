@@ -238,6 +238,43 @@ TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
   EXPECT_EQ(server->hub().rooms().find("Secret Club"), nullptr) << "an empty member room goes away";
 }
 
+TEST_F(Standin, RoomCreationBoundsAndProtectedJoins) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused creation is answered with a notice and makes no room.
+  const struct {
+    const char *payload, *room;
+  } refused[] = {
+      {"Short:pw:t", "Short"},
+      {"Twenty-six characters long:pw:t", "Twenty-six characters long"},
+      {"Longpass:sixteen-chars-pw:t", "Longpass"},
+      {"Ctrlpass:a\tb:t", "Ctrlpass"},
+      {"Semi;colon:pw:t", "Semi;colon"},
+  };
+  for (const auto &r : refused) {
+    a->send(in::RoomCreate, r.payload);
+    EXPECT_TRUE(a->next(out::NoticeAttention)) << r.payload;
+    EXPECT_EQ(server->hub().rooms().find(r.room), nullptr) << r.payload;
+  }
+  a->send(in::RoomCreate, "  Hideout  :open sesame:" + QString(61, 'x'));
+  EXPECT_EQ(a->next(out::RoomJoined), "Hideout");
+  ASSERT_NE(server->hub().rooms().find("Hideout"), nullptr);
+  EXPECT_EQ(server->hub().rooms().find("Hideout")->topic.size(), 60) << "a long topic is cut";
+
+  // Only the right password, exactly as set, lets another member in.
+  for (const char *wrong : {"Hideout", "Hideout:", "Hideout:Open sesame", "Hideout:open sesame "}) {
+    b->send(in::RoomJoin, wrong);
+    EXPECT_TRUE(b->next(out::NoticeAttention)) << wrong;
+  }
+  EXPECT_TRUE(b->unread(out::RoomJoined).isEmpty());
+  b->send(in::RoomJoin, "hideout:open sesame");
+  EXPECT_EQ(b->next(out::RoomJoined), "Hideout");
+  b->send(in::RoomGetList, "Get");
+  const auto listing = b->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
+}
+
 TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   auto a = alice();
   auto b = bob();

@@ -36,6 +36,7 @@ class RoomRegistry {
 
   // A room name may hold no separator of the protocol.
   static bool validName(const QString &name);
+  static bool hasControls(const QString &text);
 
  private:
   std::vector<std::unique_ptr<Room>> m_rooms;

@@ -65,12 +65,22 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     m_hub.attention(c, QStringLiteral("A channel name cannot be empty or hold \":\" or \";\"."));
     return;
   }
+  if (name.size() < kMinCreatedName || name.size() > kMaxCreatedName) {
+    m_hub.attention(c, QStringLiteral("A channel name has %1 to %2 characters.")
+                           .arg(kMinCreatedName)
+                           .arg(kMaxCreatedName));
+    return;
+  }
+  if (f.value(1).size() > kMaxPassword || RoomRegistry::hasControls(f.value(1))) {
+    m_hub.attention(c, QStringLiteral("A channel password has at most %1 characters.").arg(kMaxPassword));
+    return;
+  }
   if (m_hub.rooms().find(name)) {
     m_hub.attention(c, QStringLiteral("The channel %1 already exists.").arg(name));
     return;
   }
   // The topic travels inside the room list's records.
-  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(200), c.nick));
+  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(kMaxTopic), c.nick));
 }
 
 void RoomService::enter(StandinClient &c, Room &room) {

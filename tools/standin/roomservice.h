@@ -18,6 +18,12 @@ class RoomService {
   // The longest room line relayed (a long paste goes through); a longer one
   // is refused.
   static constexpr int kMaxLine = 64 * 1024;
+  // What a member may create: a name of 6 to 25 characters, a password of
+  // at most 15 and a topic of at most 60 (longer ones are cut).
+  static constexpr int kMinCreatedName = 6;
+  static constexpr int kMaxCreatedName = 25;
+  static constexpr int kMaxPassword = 15;
+  static constexpr int kMaxTopic = 60;
   // What one member says, fit for every other member's view: no control
   // characters, line ends included.
   static QString cleanLine(const QString &text);
