@@ -73,12 +73,9 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   delete about.data();
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
-  // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::RoomList})
-    EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
-  // The member services' windows are found as their accessors made them.
-  for (ToolWindow kind :
-       {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+  // The member services' and the rooms' windows are found as their accessors made them.
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway,
+                          ToolWindow::RoomList, ToolWindow::CreateRoom}) {
     EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
     QWidget *made = windows.toolWindow(kind, true);
     ASSERT_NE(made, nullptr);
