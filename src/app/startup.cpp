@@ -10,7 +10,7 @@
 #include "foundation/eventsounds.h"
 #include "foundation/windows/qtsoundplayer.h"
 #include "foundation/manifest.h"
-#include "foundation/windows/mediaprobe.h"
+#include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/utilities.h"
