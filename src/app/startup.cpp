@@ -121,8 +121,8 @@ void Startup::createWindows() {
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
       &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
-  // The settings window holds the settings on screen; it lives for the whole run.
-  m_windows->config();
+  // The settings window is made when it is first opened: the settings
+  // themselves live in m_settings.
   ChatMain *main = m_windows->main();
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);

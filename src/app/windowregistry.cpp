@@ -3,6 +3,7 @@
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "foundation/chatsettings.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -22,6 +23,18 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
   if (m_services.errorLog) {
     m_errors = std::make_unique<ChatErrorPresenter>(m_services.errorLog);
     connect(m_errors.get(), &ChatErrorPresenter::windowCreated, this, [this](ChatError *w) { adopt(w); });
+  }
+  // The settings window passes a new theme or translucency on to every
+  // window; until it is first opened the registry does so itself.
+  if (ChatSettings *settings = m_services.settings) {
+    connect(settings, &ChatSettings::themeApplyRequested, this, [this] {
+      if (!m_config) doAllSkins();
+    });
+    connect(settings, &ChatSettings::checkChanged, this,
+            [this, settings](ChatSettings::Check check, int state) {
+              if (!m_config && check == ChatSettings::Check::Trans)
+                setTransparencyAll(state == 1, settings->Translevel * 10);
+            });
   }
 }
 
