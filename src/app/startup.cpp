@@ -6,6 +6,7 @@
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatconfig.h"
+#include "foundation/windows/firstpaint.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/qtsoundplayer.h"
@@ -14,6 +15,7 @@
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/utilities.h"
+#include "connection/secretstore.h"
 #include "mainwindow/windows/chatmain.h"
 #include "foundation/windows/notices.h"
 
@@ -119,6 +121,8 @@ void Startup::createWindows() {
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  // The keyring is reached once the login window is on screen.
+  m_net->secrets()->hold();
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
       &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
   // The settings window is made when it is first opened: the settings
@@ -181,6 +185,13 @@ void Startup::readListFiles() {
 void Startup::showLogin() {
   m_net->wire(*m_windows);
   connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
-  m_windows->login()->show();
+  ChatLogin *login = m_windows->login();
+  login->show();
+  AfterFirstPaint(login, this, [this] { afterFirstPaint(); });
   Q_EMIT started();
+}
+
+void Startup::afterFirstPaint() {
+  m_net->secrets()->release();
+  m_windows->main()->LoadTray();
 }

@@ -256,6 +256,31 @@ TEST_F(MainShell, TrayClicksHideShowAndRaiseTheMainWindow) {
   EXPECT_EQ(main.trayImage(), 4);
 }
 
+// The tray library comes after the first window is on screen; what was
+// asked of the icon before then shows once it is there.
+TEST_F(MainShell, ATrayLoadedLateShowsThePictureAndTextAskedForBefore) {
+  for (bool deleted : {false, true}) {
+    ChatMain main(&session);
+    main.ShowTrayImage(3);
+    main.SetTrayText(QStringLiteral("late tip"));
+    if (deleted) main.DeleteIcon();
+    EXPECT_FALSE(main.trayLoaded());
+    main.LoadTray();
+    ASSERT_TRUE(main.trayLoaded()) << main.tray().errorString().toStdString();
+    QObject *fake = main.tray().control()->findChild<QObject *>(QStringLiteral("NotibarFakeTray"));
+    ASSERT_NE(fake, nullptr);
+    const QStringList log = fake->property("log").toStringList();
+    if (deleted) {
+      EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+      continue;
+    }
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("icon=%1").arg(main.tray().statusIcon(3).cacheKey())))
+        << log.last().toStdString();
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral("tip=late tip"))) << log.last().toStdString();
+  }
+}
+
 TEST_F(MainShell, MinimisingHidesToTheTrayWithThePictureOfTheLoginState) {
   for (bool loggedIn : {false, true}) {
     session.LoggedIn = loggedIn;

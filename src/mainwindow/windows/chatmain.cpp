@@ -55,7 +55,7 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   setMinimumSize(150, 175);
   resize(px(3900), px(7200));
 
-  if (!m_tray.load()) qWarning("%s", qPrintable(m_tray.errorString()));
+  // The tray library loads after the first window is on screen (LoadTray).
   connect(&m_tray, &TrayletHost::IconLeftDown, this, &ChatMain::TrayLeftDown);
   connect(&m_tray, &TrayletHost::IconRightUp, this, &ChatMain::TrayRightUp);
 
@@ -247,7 +247,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
     hide();
     return;
   }
-  if (m_tray.trayAvailable())
+  if (tray().trayAvailable())
     hideToTray(3);
   else
     showMinimized();  // with no tray to come back from, hiding would lose the window
@@ -255,7 +255,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
 
 void ChatMain::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_tray.trayAvailable()) return;
+  if (event->type() != QEvent::WindowStateChange || !isMinimized() || !tray().trayAvailable()) return;
   // Minimising hides to the tray; the window comes back in its normal state.
   QTimer::singleShot(0, this, [this] {
     if (isMinimized()) hideToTray(loggedIn() ? 3 : 1);
@@ -264,17 +264,36 @@ void ChatMain::changeEvent(QEvent *event) {
 
 // --- tray ---
 
+void ChatMain::LoadTray() {
+  if (m_trayTried) return;
+  m_trayTried = true;
+  if (!m_tray.load()) {
+    qWarning("%s", qPrintable(m_tray.errorString()));
+    return;
+  }
+  if (m_trayText) m_tray.SetTrayText(*m_trayText);
+  if (m_trayIconShown) m_tray.ShowTrayImage(m_trayImage);
+}
+
+TrayletHost &ChatMain::tray() {
+  LoadTray();
+  return m_tray;
+}
+
 void ChatMain::ShowTrayImage(int image) {
   m_trayImage = image;
+  m_trayIconShown = true;
   m_tray.ShowTrayImage(image);
   Q_EMIT trayImageChanged(image);
 }
 
 void ChatMain::SetTrayText(const QString &text) {
+  m_trayText = text;
   m_tray.SetTrayText(text);
 }
 
 void ChatMain::DeleteIcon() {
+  m_trayIconShown = false;
   m_tray.DeleteIcon();
 }
 

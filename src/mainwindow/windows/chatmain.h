@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AdsPane;
 class ChatSettings;
@@ -62,7 +63,11 @@ class ChatMain : public QMainWindow, public Skinnable {
   int trayImage() const { return m_trayImage; }
   void SetTrayText(const QString &text);
   void DeleteIcon();
-  TrayletHost &tray() { return m_tray; }
+  // Loads the tray library and shows the picture and text asked for so far;
+  // the first use of tray() loads it too.
+  void LoadTray();
+  bool trayLoaded() const { return m_tray.isLoaded(); }
+  TrayletHost &tray();
   // The left click on the tray icon.
   void TrayLeftDown();
   // The right click: the "&Tavemo" menu at the pointer.
@@ -194,4 +199,7 @@ class ChatMain : public QMainWindow, public Skinnable {
   QTimer m_adTimer;  // Timer3: loads the advertisement once
   QString m_lastActive;
   int m_trayImage = 0;
+  bool m_trayTried = false;
+  bool m_trayIconShown = false;  // until DeleteIcon
+  std::optional<QString> m_trayText;
 };
