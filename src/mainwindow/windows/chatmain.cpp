@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -480,9 +481,20 @@ void ChatMain::ClearBuddyList() {
 // --- smileys ---
 
 void ChatMain::AddSmileyImage(const QString &path) {
-  m_smileys.append(QPixmap(path));
+  // The file is read now and made a picture when first shown: the list is
+  // filled before the login window, the pictures show only in rooms.
+  QFile file(path);
+  m_smileys.append({path.isEmpty() || !file.open(QIODevice::ReadOnly) ? QByteArray() : file.readAll(), {}});
 }
 
 QPixmap ChatMain::smileyImage(int n) const {
-  return n >= 1 && n <= m_smileys.size() ? m_smileys.at(n - 1) : QPixmap();
+  if (n < 1 || n > m_smileys.size()) return {};
+  Smiley &smiley = m_smileys[n - 1];
+  if (!smiley.picture) {
+    QPixmap picture;
+    picture.loadFromData(smiley.file);
+    smiley.picture = picture;
+    smiley.file.clear();
+  }
+  return *smiley.picture;
 }

@@ -195,7 +195,11 @@ class ChatMain : public QMainWindow, public Skinnable {
   QWidget *m_surface = nullptr;
   QPointer<QWidget> m_buddyTooltip;
   QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;
-  QList<QPixmap> m_smileys;
+  struct Smiley {
+    QByteArray file;
+    std::optional<QPixmap> picture;
+  };
+  mutable QList<Smiley> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
   QString m_lastActive;
   int m_trayImage = 0;
