@@ -48,6 +48,7 @@ struct Options {
 
 struct Sample {
   double mappedMs = 0;
+  double cpuMs = 0;  // on a processor, all threads, until mapped
   double rssMiB = 0;
 };
 
@@ -95,6 +96,19 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return pid;
+}
+
+// Processor time of every thread of `pid` so far: steadier than the clock
+// on a machine that is busy with other work.
+double cpuMs(pid_t pid) {
+  double ns = 0;
+  std::error_code error;
+  for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) ns += onCpu;
+  }
+  return ns / 1e6;
 }
 
 double rssMiB(pid_t pid) {
@@ -220,9 +234,10 @@ class Runner {
     std::optional<Sample> sample;
     if (m_display.waitForMap(pid, 30000, start)) {
       const double mapped = msSince(start);
+      const double cpu = cpuMs(pid);
       std::this_thread::sleep_for(std::chrono::duration<double>(m_options.settleSeconds));
       const double rss = rssMiB(pid);
-      if (rss > 0) sample = Sample{mapped, rss};
+      if (rss > 0) sample = Sample{mapped, cpu, rss};
     }
     stopGroup(pid);
     if (!sample)
@@ -263,37 +278,47 @@ double median(std::vector<double> values) {
 
 struct Series {
   std::vector<double> ms;
+  std::vector<double> cpu;
   std::vector<double> mib;
   void add(const Sample &s) {
     ms.push_back(s.mappedMs);
+    cpu.push_back(s.cpuMs);
     mib.push_back(s.rssMiB);
   }
 };
+
+std::string spread(const std::vector<double> &v, const char *unit) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%7.1f %s (%.1f-%.1f)", median(v), unit,
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  return text;
+}
 
 void printRow(const char *label, const Series &s) {
   if (s.ms.empty()) {
     std::printf("  %-8s  no runs\n", label);
     return;
   }
-  std::printf("  %-8s  %7.1f ms (%.1f-%.1f)   %6.1f MiB (%.1f-%.1f)\n", label, median(s.ms),
-              *std::min_element(s.ms.begin(), s.ms.end()), *std::max_element(s.ms.begin(), s.ms.end()),
-              median(s.mib), *std::min_element(s.mib.begin(), s.mib.end()),
-              *std::max_element(s.mib.begin(), s.mib.end()));
+  std::printf("  %-8s  %-28s %-28s %s\n", label, spread(s.ms, "ms").c_str(), spread(s.cpu, "ms").c_str(),
+              spread(s.mib, "MiB").c_str());
 }
 
 // Prints the medians and the ratios; false when a goal is missed.
 bool report(const char *title, const Series &tavemo, const Series &dialog, double settleSeconds) {
   std::printf("%s\n", title);
-  std::printf("  %-8s  first window mapped        memory %g s later\n", "", settleSeconds);
+  std::printf("  %-8s  %-28s %-28s memory %g s later\n", "", "first window mapped",
+              "processor time until then", settleSeconds);
   printRow("tavemo", tavemo);
   printRow("dialog", dialog);
   if (tavemo.ms.empty() || dialog.ms.empty()) return false;
   const double ratio = median(tavemo.ms) / median(dialog.ms);
+  const double cpuRatio = median(tavemo.cpu) / median(dialog.cpu);
   const double extra = median(tavemo.mib) - median(dialog.mib);
   const bool timeOk = ratio <= 1.5;
   const bool memoryOk = extra <= 10.0;
-  std::printf("  %-8s  %7.2f x  (goal 1.5: %s)  %+6.1f MiB (goal +10: %s)\n\n", "ratio", ratio,
-              timeOk ? "met" : "missed", extra, memoryOk ? "met" : "missed");
+  std::printf(
+      "  %-8s  %5.2f x (goal 1.5: %-6s)      %5.2f x                      %+6.1f MiB (goal +10: %s)\n\n",
+      "ratio", ratio, timeOk ? "met" : "missed", cpuRatio, extra, memoryOk ? "met" : "missed");
   return timeOk && memoryOk;
 }
 
