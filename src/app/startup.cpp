@@ -9,7 +9,7 @@
 #include "foundation/windows/firstpaint.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
-#include "foundation/windows/qtsoundplayer.h"
+#include "foundation/windows/pluginsoundplayer.h"
 #include "foundation/manifest.h"
 #include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
@@ -117,7 +117,7 @@ void Startup::createWindows() {
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
   for (const QString &path : WriteDefaultSounds())
     m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
-  m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<QtSoundPlayer>());
+  m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<PluginSoundPlayer>());
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);

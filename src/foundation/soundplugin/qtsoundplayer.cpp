@@ -1,4 +1,4 @@
-#include "foundation/windows/qtsoundplayer.h"
+#include "foundation/soundplugin/qtsoundplayer.h"
 
 #include "foundation/utilities.h"
 
