@@ -8,7 +8,12 @@
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
+#include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 
 #include <QMessageBox>
 
@@ -78,7 +83,9 @@ void ConnectionLife::OnLoggedIn() {
     s->LoggedIn = true;
     s->ReconnectWanted = true;
   }
+  m_p.windows->mail()->SetMailOnline(true);
   main->SetOnlineMenus(true);
+  m_p.windows->search()->SetSearchOnline(true);
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
   main->ApplyAdsState();
@@ -98,7 +105,9 @@ void ConnectionLife::OnDisconnected(bool notify) {
   Session *s = m_p.session;
   ChatMain *main = m_p.windows->main();
   if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
-  main->SetInboxPanel(0);
+  // The panel keeps the count the member last saw; the list is emptied below.
+  const ChatMail *mail = m_p.windows->loadedMail();
+  main->SetInboxPanel(mail ? mail->rowCount() : 0);
   if (s) s->CanHideAds = false;
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   if (s) {
@@ -113,13 +122,19 @@ void ConnectionLife::OnDisconnected(bool notify) {
     s->IsAway = false;
   }
   main->RestoreAwayMenus();
+  m_p.windows->mail()->SetMailOnline(false);
+  m_p.windows->search()->SetSearchOnline(false);
   main->SetOnlineMenus(false);
   if (saveFormPos) saveFormPos(main);
   main->ClearBuddyList();
   m_p.windows->accounts()->hideRegister();
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
+  m_p.windows->closeAllTables();
+  if (ChatBuddy *editor = m_p.windows->loadedBuddyEditor()) editor->close();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
+  if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
+  if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -135,10 +150,12 @@ void ConnectionLife::OnPingTimeout() {
   // window steps.
   ChatMain *main = m_p.windows->main();
   ChatLogin *login = m_p.windows->login();
-  main->ClearBuddyList();
+  main->ClearBuddyList(BuddyModel::Clear::Reset);
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  // The server has let the seats go with the link.
+  m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();
   login->ResetLoginButton();
   login->EnableLoginControls();

@@ -9,6 +9,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/tablehandlers.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -43,6 +44,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  members.reset();
   handlers.reset();
   life.reset();
   link.close();
@@ -58,6 +60,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers = std::make_unique<SessionHandlers>(
       SessionHandlers::Parts{m_session, m_settings, &link, life.get(), &windows, m_log});
   handlers->registerWith(dispatcher);
+  members = std::make_unique<MemberHandlers>(&windows, &link);
+  members->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
@@ -107,6 +111,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
+  registerTableHandlers(dispatcher, windows);
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/connectionlife.h"
+#include "app/memberhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
 #include "connection/keepalive.h"
@@ -39,6 +40,7 @@ class ConnectionParts {
   KeepAlive keepAlive;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
+  std::unique_ptr<MemberHandlers> members;
 
  private:
   void wireAccounts(WindowRegistry &windows);

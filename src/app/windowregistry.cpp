@@ -4,6 +4,8 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
 #include "foundation/chatsettings.h"
+#include "foundation/eventsounds.h"
+#include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -11,8 +13,16 @@
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatbuddylisttooltip.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/webpagewindow.h"
+#include "poker/windows/frmcards.h"
+#include "poker/windows/game.h"
 
 #include <QWidget>
 
@@ -86,6 +96,7 @@ ChatConfig *WindowRegistry::config() {
     auto *config = new ChatConfig(m_services.settings, m_services.sounds);
     connect(config, &ChatConfig::allSkinsRequested, this, &WindowRegistry::doAllSkins);
     connect(config, &ChatConfig::transparencyAllRequested, this, &WindowRegistry::setTransparencyAll);
+    connect(config, &ChatConfig::newAwayRequested, this, [this] { openNewAway(true); });
     return config;
   });
 }
@@ -95,6 +106,12 @@ ChatMain *WindowRegistry::main() {
     auto *main = new ChatMain(m_services.session, m_services.settings);
     main->setSender(m_services.sender);
     main->setPeers(this);
+    connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
+    connect(main, &ChatMain::mailPageRequested, this, [this](int page, bool mark) {
+      ChatMail *window = mail();
+      window->ShowMailPage(page == ChatMail::Compose ? ChatMail::Compose : ChatMail::Inbox);
+      if (mark) m_main->WatchToolWindow(ToolWindow::Mail);
+    });
     return main;
   });
 }
@@ -168,6 +185,161 @@ AccountWindows *WindowRegistry::accounts() {
   return m_accounts.get();
 }
 
+ChatBuddy *WindowRegistry::buddyEditor() {
+  return single(m_buddyEditor, [this] {
+    auto *editor = new ChatBuddy(&main()->buddies(), m_services.session, m_services.settings);
+    editor->setSender(m_services.sender);
+    return editor;
+  });
+}
+
+ChatBuddy *WindowRegistry::loadedBuddyEditor() const {
+  return m_buddyEditor;
+}
+
+// --- poker tables ---
+
+Game *WindowRegistry::OpenTableWindow() {
+  Game::Services services;
+  services.session = m_services.session;
+  services.settings = m_services.settings;
+  services.sender = m_services.sender;
+  services.cards = cardStore();
+  ChatMain *mainWindow = main();
+  services.magnet = mainWindow->Magnet();
+  services.magnetParent = mainWindow;
+  if (EventSounds *sounds = m_services.sounds)
+    services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+  auto *table = new Game(services);
+  // Tables come and go all evening: forget the ones already gone.
+  m_made.removeAll(nullptr);
+  m_made.append(table);
+  adopt(table);
+  m_tables.removeAll(nullptr);
+  m_tables.append(table);
+  return table;
+}
+
+QList<Game *> WindowRegistry::FindTableWindow(const QString &table) const {
+  QList<Game *> found;
+  for (Game *g : loadedTables())
+    if (g->isNamed(table)) found.append(g);
+  return found;
+}
+
+QList<Game *> WindowRegistry::loadedTables() const {
+  QList<Game *> out;
+  // A window that closed is on its way out, even before it is deleted.
+  for (const QPointer<Game> &g : m_tables)
+    if (g && !g->closed()) out.append(g);
+  return out;
+}
+
+void WindowRegistry::closeAllTables() {
+  for (Game *g : loadedTables()) g->close();
+}
+
+const frmCards *WindowRegistry::cardStore() {
+  if (!m_cards) m_cards = std::make_unique<frmCards>();
+  return m_cards.get();
+}
+
+// --- member services ---
+
+ChatMail *WindowRegistry::mail() {
+  return single(m_mail, [this] {
+    auto *window = new ChatMail(m_services.settings, m_services.sender);
+    connect(window, &ChatMail::mailCountChanged, this, [this](int count) { main()->ShowMailCount(count); });
+    return window;
+  });
+}
+
+ChatMail *WindowRegistry::loadedMail() const {
+  return m_mail;
+}
+
+ChatSearch *WindowRegistry::search() {
+  return single(m_search, [this] {
+    auto *window = new ChatSearch(m_services.settings, m_services.sender);
+    connect(window, &ChatSearch::mailToRequested, this,
+            [this](const QString &nick) { mail()->ComposeTo(nick, QStringLiteral("Search Contact")); });
+    return window;
+  });
+}
+
+ChatSearch *WindowRegistry::loadedSearch() const {
+  return m_search;
+}
+
+ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start start) {
+  QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
+  if (!slot) {
+    slot = new ChatProfile(nick, start, m_services.settings);
+    m_made.append(slot.data());
+    adopt(slot);
+  }
+  return slot;
+}
+
+ChatProfile *WindowRegistry::loadedProfile(const QString &nick) const {
+  return m_profiles.value(nick.toLower());
+}
+
+void WindowRegistry::ShowProfile(const QString &nick, const QString &html, ChatProfile::Start start) {
+  const bool open = loadedProfile(nick) != nullptr;
+  ChatProfile *window = profile(nick, start);
+  if (!open) window->show();
+  window->ShowProfile(html);
+}
+
+ChatUpdateProfile *WindowRegistry::updateProfile() {
+  return single(m_updateProfile, [this] {
+    auto *window = new ChatUpdateProfile(m_services.settings, m_services.sender);
+    connect(window, &ChatUpdateProfile::previewRequested, this, [this](const QString &html) {
+      ShowProfile(m_services.session ? m_services.session->MyNick : QString(), html,
+                  ChatProfile::Start::Preview);
+    });
+    return window;
+  });
+}
+
+ChatUpdateProfile *WindowRegistry::loadedUpdateProfile() const {
+  return m_updateProfile;
+}
+
+ChatNewAway *WindowRegistry::newAway() {
+  return single(m_newAway, [this] {
+    auto *window = new ChatNewAway(m_services.settings, m_services.sender, main());
+    connect(window, &ChatNewAway::awayMessagesChanged, this, [this] {
+      if (m_config) m_config->refreshLists();
+    });
+    return window;
+  });
+}
+
+ChatNewAway *WindowRegistry::loadedNewAway() const {
+  return m_newAway;
+}
+
+void WindowRegistry::openNewAway(bool fromSettings) {
+  if (m_newAway && m_newAway->isVisible()) return;
+  if (fromSettings)
+    newAway()->OpenFromSettings();
+  else
+    newAway()->OpenModal();
+}
+
+// --- screenshots ---
+
+ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
+  if (!ChatCaptureRectangle::CanStart(target)) return nullptr;
+  delete m_capture.data();
+  m_capture = new ChatCaptureRectangle(std::move(target));
+  adopt(m_capture);
+  m_capture->StartCapture(minimiseFirst);
+  return m_capture;
+}
+
 // --- what the main window reaches ---
 
 QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
@@ -186,16 +358,21 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? accounts()->createFormatNick() : accounts()->formatNickWindow();
     case ToolWindow::AccountDetails:
       return accounts()->detailsWindow();
+    case ToolWindow::BuddyEditor:
+      return create ? buddyEditor() : m_buddyEditor.data();
     case ToolWindow::MemberSearch:
+      return create ? search() : m_search.data();
+    case ToolWindow::EditProfile:
+      return create ? updateProfile() : m_updateProfile.data();
+    case ToolWindow::Mail:
+      return create ? mail() : m_mail.data();
+    case ToolWindow::NewAway:
+      return create ? newAway() : m_newAway.data();
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
     case ToolWindow::Console:
-    case ToolWindow::EditProfile:
-    case ToolWindow::BuddyEditor:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
-    case ToolWindow::Mail:
-    case ToolWindow::NewAway:
       break;
   }
   return nullptr;
@@ -208,4 +385,14 @@ QWidget *WindowRegistry::visibleRegistration() {
 
 QWidget *WindowRegistry::loginWindow() {
   return login();
+}
+
+ChatBuddylistTooltip *WindowRegistry::buddyTooltip() {
+  return single(m_buddyTooltip, [this] { return new ChatBuddylistTooltip(m_services.settings); });
+}
+
+QString WindowRegistry::openTableName() {
+  for (Game *g : loadedTables())
+    if (!g->TableName().isEmpty()) return g->TableName();
+  return {};
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "directconnect/windows/chatcapturerectangle.h"
+#include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
+#include "poker/windows/tablehandlers.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,19 +14,27 @@
 
 class AccountWindows;
 class ChatAbout;
+class ChatBuddy;
+class ChatBuddylistTooltip;
 class ChatConfig;
 class ChatError;
 class ChatErrorPresenter;
 class ChatHelp;
 class ChatLogin;
+class ChatMail;
 class ChatMain;
+class ChatNewAway;
+class ChatSearch;
+class ChatUpdateProfile;
 class ChatNews;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
 class EventSounds;
+class Game;
 class SecretStore;
+class frmCards;
 class Sender;
 class Session;
 class QWidget;
@@ -36,7 +48,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -75,11 +87,52 @@ class WindowRegistry : public QObject, public PeerWindows {
   ChatAbout *about();
   // The password, details and nick-case dialogs and the sign-up form.
   AccountWindows *accounts();
+  // The buddy editor; it shows the main window's buddy list.
+  ChatBuddy *buddyEditor();
+  ChatBuddy *loadedBuddyEditor() const;
+
+  // --- poker tables: one window per TableOpened, found by table name ---
+  Game *OpenTableWindow() override;
+  QList<Game *> FindTableWindow(const QString &table) const override;
+  bool IsAtTable(const QString &table) const { return !FindTableWindow(table).isEmpty(); }
+  QList<Game *> loadedTables() const;
+  // Each table window closes as the member would close it (it leaves the table).
+  void closeAllTables();
+  // The card pictures, drawn on first use.
+  const frmCards *cardStore();
+
+  // --- member services ---
+  // The service mail, from the first login on; closing only hides it.
+  ChatMail *mail();
+  ChatMail *loadedMail() const;
+  // The member search; closing destroys it.
+  ChatSearch *search();
+  ChatSearch *loadedSearch() const;
+  // The profile window of `nick`, letter case ignored; a new one starts as
+  // `start` says. Several members' profiles are open at once.
+  ChatProfile *profile(const QString &nick, ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatProfile *loadedProfile(const QString &nick) const;
+  // Shows `html` as the profile of `nick`: in its open window, or a new one.
+  void ShowProfile(const QString &nick, const QString &html,
+                   ChatProfile::Start start = ChatProfile::Start::Viewer);
+  ChatUpdateProfile *updateProfile();
+  ChatUpdateProfile *loadedUpdateProfile() const;
+  // The new-away-message window, over the main window; closing destroys it.
+  ChatNewAway *newAway();
+  ChatNewAway *loadedNewAway() const;
+
+  // --- screenshots ---
+  // A new capture overlay for this conversation, in place of any other,
+  // when a capture may start now; otherwise null and nothing happens.
+  ChatCaptureRectangle *startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst);
+  ChatCaptureRectangle *loadedCapture() const { return m_capture; }
 
   // --- what the main window reaches ---
   QWidget *toolWindow(ToolWindow kind, bool create) override;
   QWidget *visibleRegistration() override;
   QWidget *loginWindow() override;
+  ChatBuddylistTooltip *buddyTooltip() override;
+  QString openTableName() override;
 
   // A window made by another window joins the theme, the transparency and
   // the exit steps.
@@ -92,6 +145,7 @@ class WindowRegistry : public QObject, public PeerWindows {
  private:
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
+  void openNewAway(bool fromSettings);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -104,6 +158,16 @@ class WindowRegistry : public QObject, public PeerWindows {
   QPointer<ChatNews> m_news;
   QPointer<ChatHelp> m_help;
   QPointer<ChatAbout> m_about;
+  QPointer<ChatBuddy> m_buddyEditor;
+  QPointer<ChatBuddylistTooltip> m_buddyTooltip;
+  QList<QPointer<Game>> m_tables;  // in the order they opened
+  std::unique_ptr<frmCards> m_cards;
+  QPointer<ChatMail> m_mail;
+  QPointer<ChatSearch> m_search;
+  QPointer<ChatUpdateProfile> m_updateProfile;
+  QPointer<ChatNewAway> m_newAway;
+  QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
+  QPointer<ChatCaptureRectangle> m_capture;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

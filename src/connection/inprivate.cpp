@@ -51,9 +51,7 @@ QString UserLocation::boxText() const {
 }
 
 Parsed<ProfileOwnText> ProfileOwnText::parse(QByteArrayView payload) {
-  QString text = cp1252::toText(payload);
-  text.replace(u'\r', QStringLiteral("\r\n"));
-  return Parsed<ProfileOwnText>::ok({text});
+  return Parsed<ProfileOwnText>::ok({cp1252::toText(payload)});
 }
 
 Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {

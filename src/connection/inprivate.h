@@ -30,7 +30,7 @@ struct UserLocation {
   static Parsed<UserLocation> parse(QByteArrayView payload);
 };
 
-// 2/10: the own profile; every code 13 becomes CR LF.
+// 2/10: the own profile as sent (its lines end with code 13).
 struct ProfileOwnText {
   static constexpr int kType = 2, kSubtype = 10;
   QString text;

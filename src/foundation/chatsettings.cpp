@@ -180,6 +180,26 @@ void ChatSettings::setShowTools(bool on) {
                        on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+namespace {
+
+QString columnKey(ChatSettings::ColumnList list, int column) {
+  const char *prefix = list == ChatSettings::ColumnList::Search ? "Searchcolumn" : "mailcolumn";
+  return QLatin1String(prefix) + QString::number(column);
+}
+
+}  // namespace
+
+std::optional<int> ChatSettings::columnWidth(ColumnList list, int column) {
+  bool ok = false;
+  const int twips = SettingsStore::read(kGeneral, columnKey(list, column)).toInt(&ok);
+  if (!ok || twips < 0) return std::nullopt;
+  return twips;
+}
+
+void ChatSettings::setColumnWidth(ColumnList list, int column, int twips) {
+  SettingsStore::write(kGeneral, columnKey(list, column), QString::number(twips));
+}
+
 void ChatSettings::storeNick(const QString &nick) {
   SettingsStore::write(kGeneral, SettingsStore::folderKey(QStringLiteral("nick")), nick);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class ErrorLog;
 class Session;
@@ -143,6 +144,11 @@ class ChatSettings : public QObject {
   static void setShowAds(bool on);
   static void setShowTools(bool on);
   static void storeNick(const QString &nick);
+
+  // List-view column widths in twips (section "General"), column from 1.
+  enum class ColumnList { Search, Mail };
+  static std::optional<int> columnWidth(ColumnList list, int column);
+  static void setColumnWidth(ColumnList list, int column, int twips);
 
  Q_SIGNALS:
   // The change handler of a check box after its state changed.

@@ -9,7 +9,9 @@
 #include "foundation/clock.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -107,11 +109,24 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(
       p.startup.windows()->loadedServerNotice()->noticeText().contains(QStringLiteral("Welcome")));
 
+  // The buddy list arrives; the member opens the editor.
+  server.send(2, 12, latin("work.bob:"));
+  server.send(2, 13, latin("+;work.bob;False;False;False;1;:"));
+  ASSERT_TRUE(waitUntil([&] { return p.main()->buddyItem(QStringLiteral("bob")) != nullptr; }));
+  p.main()->item(QStringLiteral("editbuddys"))->trigger();
+  ASSERT_NE(p.startup.windows()->loadedBuddyEditor(), nullptr);
+  EXPECT_TRUE(p.startup.windows()->loadedBuddyEditor()->isVisible());
+
   // The server goes away: logged off, the login window back, and the
   // automatic relogin brings the member back as the same account.
   server.closeClient();
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn && p.login()->isVisible(); }));
   EXPECT_FALSE(p.main()->isVisible());
+  // The buddy tree is emptied and the editor closed; the list stays.
+  EXPECT_EQ(p.main()->buddyTree()->topLevelItemCount(), 0);
+  EXPECT_FALSE(p.startup.windows()->loadedBuddyEditor()->isVisible());
+  EXPECT_FALSE(p.main()->item(QStringLiteral("editbuddys"))->isChecked());
+  EXPECT_TRUE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
@@ -157,9 +172,15 @@ TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
   ASSERT_TRUE(p.passwordsIn());
   p.login()->loginButton()->click();
   p.logIn(server, "Alice", "alice-pass");
+  server.send(2, 12, latin("work.bob:"));
+  ASSERT_TRUE(waitUntil([&] { return p.main()->buddies().IsBuddy(QStringLiteral("bob")); }));
   // No pings: five watchdog ticks end the connection.
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
   EXPECT_TRUE(p.session().AutoReconnectFlag);
+  // Both buddy trees are reset: the main one to its one root.
+  ASSERT_EQ(p.main()->buddyTree()->topLevelItemCount(), 1);
+  EXPECT_EQ(p.main()->buddyTree()->topLevelItem(0)->text(0), QStringLiteral("Buddies (0)"));
+  EXPECT_FALSE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
   EXPECT_TRUE(p.main()->isVisible());
@@ -216,4 +237,30 @@ TEST(Session, ANewerClientNoticeWithoutItsLinkStillLogsInAndAnIgnoredMotdShowsNo
   server.send(1, 4, QByteArray());
   ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
   EXPECT_EQ(p.startup.windows()->loadedServerNotice(), nullptr);
+}
+
+TEST(Session, TableWindowsCloseWhenTheConnectionEndsOrTimesOut) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  const QByteArray table = latin("Fun Table\x01\x01" "Alice\x02" "1\x02" "500\x02" "True\x01" "0\x01" "0\x01" "0");
+  server.send(7, 1, table);
+  server.send(7, 1, table);
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 2; }));
+  EXPECT_EQ(p.startup.windows()->FindTableWindow(QStringLiteral("FUN TABLE")).size(), 2);
+
+  // A dropped link closes every table; the leave goes nowhere.
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }));
+  EXPECT_TRUE(p.startup.windows()->loadedTables().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Alice", "alice-pass");
+
+  // So does a silent server, whose seats are gone with the link.
+  server.send(7, 1, table);
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
+  EXPECT_TRUE(p.startup.windows()->loadedTables().isEmpty());
 }

@@ -217,6 +217,7 @@ TEST(Startup, TheMainWindowsAwayItemOpensTheSettingsOnTheAwayPage) {
 TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   TempHome home;
   int destroyed = 0;
+  const QList<QWidget *> before = QApplication::topLevelWidgets();
   {
     Startup startup;
     startup.setMediaProbe([] { return true; });
@@ -231,7 +232,8 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   }
   // Each window went exactly once, and no window of the run is left behind.
   EXPECT_EQ(destroyed, 2);
-  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_TRUE(before.contains(w)) << w->metaObject()->className();
 }
 
 // The keyring and the tray library are reached only once the login window

@@ -3,9 +3,8 @@
 // prepared by the run command's seed helper.
 
 #include "app/connectionparts.h"
-#include "app/windowregistry.h"
 #include "app/sessionhandlers.h"
-#include "connection/windows/chatlogin.h"
+#include "app/windowregistry.h"
 #include "connection/inbuddies.h"
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
@@ -13,20 +12,36 @@
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows/safebrowser.h"
+#include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatprofile.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
+#include "mainwindow/windows/maintoolbar.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -49,11 +64,22 @@ int seed(const QStringList &args) {
 // desktop with no keyring. Room lines, private messages and presence are
 // read through the client's own dispatcher and parsers (their windows are
 // not part of this test).
+// The windows' way to the server, remembering what they sent.
+struct TapSender : Sender {
+  Sender *to = nullptr;
+  QList<OutMessage> sent;
+  bool SendPacket(const OutMessage &message) override {
+    sent.append(message);
+    return to->SendPacket(message);
+  }
+};
+
 struct Member {
   QString nick;
   ErrorLog log;
   Session session;
   MemorySecretStore secrets;
+  TapSender windowsSend;
   ChatSettings settings{&session, &log};
   std::unique_ptr<ConnectionParts> net;
   std::unique_ptr<WindowRegistry> windows;
@@ -71,8 +97,9 @@ struct Member {
     secrets.available = keyringPassword.has_value();
     if (keyringPassword) secrets.secrets.insert(SavedAccountList::secretKey(nick), *keyringPassword);
     net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    windowsSend.to = &net->link;
     windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
+        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
     main = windows->main();
     settings.LoadSettings();
     net->wire(*windows);
@@ -83,7 +110,11 @@ struct Member {
     d.on<in::RoomText>([this](const in::RoomText &m) { lines.append(m); });
     d.on<in::PmText>([this](const in::PmText &m) { pms.append(m); });
     d.on<in::PmTyping>([this](const in::PmTyping &m) { typing.append(m); });
-    d.on<in::BuddyStatusChanged>([this](const in::BuddyStatusChanged &m) { presence.append(m.records); });
+    // Presence is read here and then handed to the main window as usual.
+    d.on<in::BuddyStatusChanged>([this](const in::BuddyStatusChanged &m) {
+      presence.append(m.records);
+      main->buddies().ApplyStatus(m);
+    });
     login->show();
   }
   ~Member() {
@@ -125,6 +156,38 @@ struct Member {
         if (r.entry == QStringLiteral("Buddies.") + who && r.code == code && r.away == away) return true;
       return false;
     });
+  }
+  // The main window's buddy tree: "Work (1/1)[Alice#3]", with each buddy's
+  // presence picture.
+  QString tree() const {
+    QStringList groups;
+    QTreeWidget *t = main->buddyTree();
+    for (int g = 0; g < t->topLevelItemCount(); ++g) {
+      QStringList buddies;
+      for (int b = 0; b < t->topLevelItem(g)->childCount(); ++b) {
+        const QString text = t->topLevelItem(g)->child(b)->text(0);
+        const BuddyModel::Buddy *buddy = main->buddies().findBuddy(text);
+        buddies << text + QLatin1Char('#') + QString::number(buddy ? buddy->picture : 0);
+      }
+      groups << t->topLevelItem(g)->text(0) + QLatin1Char('[') + buddies.join(QLatin1Char(',')) +
+                    QLatin1Char(']');
+    }
+    return groups.join(QLatin1Char(' '));
+  }
+  bool treeShows(const QString &want) {
+    return waitUntil([&] { return tree() == want; });
+  }
+  // The buddy lists this member's windows sent.
+  QList<QByteArray> uploads() const {
+    QList<QByteArray> out;
+    for (const OutMessage &m : windowsSend.sent)
+      if (m.type == 2 && m.subtype == 13) out.append(m.payload);
+    return out;
+  }
+  void answerPrompt(QInputDialog *prompt, const QString &text) {
+    ASSERT_NE(prompt, nullptr);
+    prompt->setTextValue(text);
+    prompt->accept();
   }
   bool sawUsers(const QString &room, const QStringList &names) {
     return waitUntil(
@@ -217,6 +280,184 @@ TEST_F(TwoClients, ChatInARoomAndPrivatelyAndSeeEachOthersPresence) {
   EXPECT_TRUE(alice.sawPresence("Bob", "-"));
   EXPECT_TRUE(alice.sawUsers(room, {QStringLiteral("@Alice")}));
   EXPECT_TRUE(alice.session.LoggedIn);
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+// Carol lists Alice through her editor and her tree's popup; both lists go
+// up and come back from the server, and Alice's away and back show in
+// Carol's tree as they happen.
+TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  Member carol(QStringLiteral("Carol"), QStringLiteral("carol-pass"));
+  alice.pressLogin();
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+  carol.pressLogin();
+  ASSERT_TRUE(carol.loggedIn()) << server.output().toStdString();
+  EXPECT_EQ(carol.tree(), QString()) << "Carol has no buddies yet";
+
+  // The editor: a buddy into the default group, then "Save".
+  carol.main->item(QStringLiteral("editbuddys"))->trigger();
+  ChatBuddy *editor = carol.windows->loadedBuddyEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  editor->tree()->setCurrentItem(nullptr);
+  editor->Add();
+  editor->addMenu()->hide();
+  editor->addMenu()->findChild<QAction *>(QStringLiteral("mnuaddbuddy"))->trigger();
+  carol.answerPrompt(editor->pendingPrompt(), QStringLiteral("alice"));
+  editor->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_FALSE(carol.main->item(QStringLiteral("editbuddys"))->isChecked());
+  EXPECT_EQ(carol.uploads(), QList<QByteArray>{"Buddies.alice:"});
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+
+  // Alice goes away with her toolbar button: her own window says so, and
+  // Carol's tree shows it with the away text in the tooltip.
+  auto *aliceToolbar = alice.main->findChild<MainToolbar *>();
+  aliceToolbar->button(4)->click();
+  ASSERT_TRUE(waitUntil([&] { return alice.session.IsAway; }));
+  EXPECT_EQ(alice.session.AwayText,
+            QStringLiteral("I'm away from the computer right now, be back in a little bit.."));
+  EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("away"));
+  EXPECT_EQ(alice.main->item(QStringLiteral("newaway"))->text(), QStringLiteral("Set Yourself &Back.."));
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#3]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.main->buddies().findBuddy("alice")->tooltip.contains(
+      QStringLiteral("I'm away from the co\r\n  mputer right now, be")));
+
+  // And back, from the drop-down's "Set Yourself &Back..".
+  QAction *back = aliceToolbar->awayDropDown()->findChild<QAction *>(QStringLiteral("bak"));
+  ASSERT_NE(back, nullptr);
+  back->trigger();
+  ASSERT_TRUE(waitUntil([&] { return !alice.session.IsAway; }));
+  EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("active"));
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+
+  // The tree's group popup adds Bob and sends the whole list at once.
+  QTreeWidget *tree = carol.main->buddyTree();
+  tree->setCurrentItem(carol.main->groupItem(QStringLiteral("Buddies")));
+  const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+  QMouseEvent rightUp(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tree->viewport(), &rightUp);
+  carol.main->findChild<QMenu *>(QStringLiteral("mnubuddy"))->hide();
+  carol.main->item(QStringLiteral("mnuaddbuddy"))->trigger();
+  const qsizetype reports = carol.presence.size();
+  carol.answerPrompt(carol.main->pendingPrompt(), QStringLiteral("Bob"));
+  ASSERT_EQ(carol.uploads().size(), 2);
+  EXPECT_EQ(carol.uploads()[1], QByteArray("Buddies.alice:Buddies.Bob:"));
+  // The server answers with the list and who of it is online.
+  ASSERT_TRUE(waitUntil([&] { return carol.presence.size() > reports; }));
+  EXPECT_EQ(carol.main->buddies().list().groups()[0].buddies.size(), 2);
+
+  // The editor again: Alice moves into a new folder; "Save" sends exactly
+  // that list, and the server's answer rebuilds both trees.
+  carol.main->item(QStringLiteral("editbuddys"))->trigger();
+  ASSERT_TRUE(editor->isVisible());
+  editor->tree()->setCurrentItem(editor->node(QStringLiteral("Bob"), false));
+  editor->Add();
+  editor->addMenu()->hide();
+  editor->addMenu()->findChild<QAction *>(QStringLiteral("mnuaddfolder"))->trigger();
+  carol.answerPrompt(editor->pendingPrompt(), QStringLiteral("Work"));
+  editor->DropOn(editor->node(QStringLiteral("alice"), false), editor->node(QStringLiteral("Work"), true));
+  editor->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+  ASSERT_EQ(carol.uploads().size(), 3);
+  EXPECT_EQ(carol.uploads()[2], QByteArray("Work.alice:Buddies.Bob:"));
+  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#1] Buddies(0/1)[]")) << carol.tree().toStdString();
+  EXPECT_EQ(carol.main->buddies().list().groupOf(QStringLiteral("alice")), QStringLiteral("Work"));
+
+  // Alice logs off: offline at once, gone at the next refresh.
+  alice.main->item(QStringLiteral("loginoff"))->trigger();
+  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#5] Buddies(0/1)[]")) << carol.tree().toStdString();
+  carol.main->buddies().Refresh();
+  EXPECT_EQ(carol.tree().toStdString(), "Work (0/1)[] Buddies(0/1)[]");
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+  alice.pressLogin();
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+  bob.pressLogin();
+  ASSERT_TRUE(bob.loggedIn()) << server.output().toStdString();
+  ChatMail *aliceMail = alice.windows->loadedMail();
+  ChatMail *bobMail = bob.windows->loadedMail();
+  ASSERT_TRUE(aliceMail && bobMail) << "logging in makes the mail window";
+  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 0"));
+
+  // Alice writes to Bob from her menu; his count rises everywhere.
+  alice.main->item(QStringLiteral("writemessage"))->trigger();
+  ASSERT_TRUE(aliceMail->isVisible());
+  aliceMail->toField()->setText(QStringLiteral("Bob"));
+  aliceMail->subjectField()->setText(QStringLiteral("Plans: tonight"));
+  aliceMail->messageField()->setPlainText(QStringLiteral("See you\nat <b>noon</b>"));
+  ASSERT_TRUE(aliceMail->sendButton()->isEnabled());
+  aliceMail->sendButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return aliceMail->lastBox() != nullptr; })) << server.output().toStdString();
+  EXPECT_EQ(aliceMail->lastBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
+  EXPECT_TRUE(aliceMail->toField()->text().isEmpty());
+  aliceMail->lastBox()->close();
+  ASSERT_TRUE(waitUntil([&] { return bob.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
+  EXPECT_EQ(bob.main->item(QStringLiteral("readmessages"))->text(), QStringLiteral("&Read Messages (1).."));
+  ASSERT_EQ(bobMail->rowCount(), 1);
+  const in::MailRecord received = bobMail->inbox().rows().first();
+  EXPECT_EQ(received.sender, QStringLiteral("Alice"));
+  EXPECT_EQ(received.subject, QStringLiteral("Plans: tonight"));
+  EXPECT_EQ(received.body, QStringLiteral("See you<br>at <b>noon</b>"));
+
+  // Bob reads it (as text) and replies.
+  bob.main->item(QStringLiteral("readmessages"))->trigger();
+  QTreeWidget *bobList = bobMail->inboxList();
+  bobList->setCurrentItem(bobList->topLevelItem(0));
+  EXPECT_TRUE(bobMail->readingPane()->toPlainText().contains(QStringLiteral("at <b>noon</b>")));
+  bobMail->ReplyToSelected();
+  EXPECT_EQ(bobMail->toField()->text(), QStringLiteral("Alice,"));
+  EXPECT_EQ(bobMail->subjectField()->text(), QStringLiteral("Re: Plans: tonight"));
+  bobMail->messageField()->setPlainText(QStringLiteral("Noon it is."));
+  bobMail->SendNow();
+  ASSERT_TRUE(waitUntil([&] { return alice.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
+  EXPECT_EQ(aliceMail->inbox().rows().first().subject, QStringLiteral("Re: Plans: tonight"));
+  EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 1"))
+      << "Bob's own box holds only what came to him";
+
+  // Alice deletes the reply; the row goes when the server confirms.
+  QTreeWidget *aliceList = aliceMail->inboxList();
+  aliceList->topLevelItem(0)->setSelected(true);
+  QTest::keyClick(aliceList, Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return aliceMail->rowCount() == 0; }));
+  EXPECT_EQ(alice.main->inboxPanel(), QStringLiteral("Inbox: 0"));
+
+  // Alice writes her profile; Bob finds her and opens it.
+  ChatUpdateProfile *editor = alice.windows->updateProfile();
+  editor->editor()->setPlainText(
+      QStringLiteral("<b>Alice</b> here\n<a href='https://example.org/'>my site</a>"));
+  editor->UpdateProfile();
+  ASSERT_TRUE(waitUntil([&] { return !editor->updating(); }));
+  bob.main->item(QStringLiteral("membersearch"))->trigger();
+  ChatSearch *search = bob.windows->loadedSearch();
+  ASSERT_TRUE(search && search->isVisible());
+  search->fieldBox()->setCurrentText(QStringLiteral("Email"));
+  search->valueBox()->setText(QStringLiteral("alice@example.org"));
+  search->searchButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return search->results()->topLevelItemCount() == 1; }));
+  EXPECT_EQ(search->results()->topLevelItem(0)->text(0), QStringLiteral("Alice"));
+  EXPECT_EQ(search->statusText(), QStringLiteral("Tavemo Member Search. (Done. 1 Results.. )"));
+  bob.send(out::ProfileGet(search->results()->topLevelItem(0)->text(0)));
+  ASSERT_TRUE(waitUntil([&] { return bob.windows->loadedProfile(QStringLiteral("alice")) != nullptr; }));
+  ChatProfile *profile = bob.windows->loadedProfile(QStringLiteral("Alice"));
+  ASSERT_TRUE(
+      waitUntil([&] { return profile->view()->toPlainText().contains(QStringLiteral("Alice here")); }));
+  EXPECT_TRUE(profile->isVisible());
+  EXPECT_EQ(profile->heading(), QStringLiteral("Alice's Profile."));
+
+  // Alice goes away from her menu; Bob's buddy records show it.
+  QList<QAction *> awayItems;
+  for (QAction *a : alice.main->findChild<QMenu *>(QStringLiteral("awaymessage"))->actions())
+    if (a->objectName() == QLatin1String("awaydat")) awayItems << a;
+  ASSERT_FALSE(awayItems.isEmpty());
+  awayItems.first()->trigger();
+  ASSERT_TRUE(bob.sawPresence("Alice", "u", "True")) << server.output().toStdString();
+  EXPECT_EQ(bob.presence.last().awayText, QStringLiteral("Be Right Back.."));
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
 }
 

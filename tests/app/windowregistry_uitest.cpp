@@ -11,11 +11,15 @@
 #include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chaterror.h"
-#include "foundation/windows/skinnable.h"
 #include "foundation/windows/safebrowser.h"
+#include "foundation/windows/skinnable.h"
 #include "mainwindow/windows/chatabout.h"
+#include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/webpagewindow.h"
+#include "poker/windows/game.h"
 #include "support/pageserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -67,8 +71,42 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
   // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::RoomList, ToolWindow::BuddyEditor, ToolWindow::NewAway})
+  for (ToolWindow kind : {ToolWindow::RoomList})
     EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
+  // The member services' windows are found as their accessors made them.
+  for (ToolWindow kind :
+       {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+    EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
+    QWidget *made = windows.toolWindow(kind, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(windows.toolWindow(kind, false), made);
+  }
+  EXPECT_EQ(windows.toolWindow(ToolWindow::Mail, false), windows.loadedMail());
+  EXPECT_EQ(windows.toolWindow(ToolWindow::NewAway, false), windows.loadedNewAway());
+  // The buddy editor is found only once made, and then always the same one.
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, false), nullptr);
+  ChatBuddy *editor = windows.buddyEditor();
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, false), editor);
+  EXPECT_EQ(windows.toolWindow(ToolWindow::BuddyEditor, true), editor);
+  EXPECT_EQ(windows.loadedBuddyEditor(), editor);
+}
+
+// The buddy popup's game invitation names the first open table, in the
+// order the table windows were made.
+TEST_F(WindowRegistryTest, TheGameInvitationNamesTheFirstOpenTable) {
+  EXPECT_EQ(windows.openTableName(), QString());
+  Game *first = windows.OpenTableWindow();
+  Game *second = windows.OpenTableWindow();
+  EXPECT_EQ(windows.openTableName(), QString()) << "no table named yet";
+  in::TableOpened opened;
+  opened.table = QStringLiteral("Second Table");
+  second->OpenTable(opened);
+  EXPECT_EQ(windows.openTableName(), QStringLiteral("Second Table"));
+  opened.table = QStringLiteral("First Table");
+  first->OpenTable(opened);
+  EXPECT_EQ(windows.openTableName(), QStringLiteral("First Table"));
+  first->close();
+  EXPECT_EQ(windows.openTableName(), QStringLiteral("Second Table"));
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {

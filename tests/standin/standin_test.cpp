@@ -1,6 +1,7 @@
 #include "rawclient.h"
 
 #include "foundation/cp1252.h"
+#include "mailservice.h"
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
@@ -263,6 +264,27 @@ TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
   auto b = bob();
   EXPECT_EQ(carol->next(out::BuddyStatusChanged), "+;Friends.Bob;False;False;False;6.1.0;");
   EXPECT_EQ(server->accounts().find("carol")->buddies, QStringList({"Work.Alice", "Friends.Bob"}));
+
+  // Entries the list cannot hold are left out; a nick stays in its first group.
+  const QString longName(41, 'x');
+  carol->send(in::BuddySaveList, "Work.Alice:Friends.alice:Friends.Bob:" + longName + ".Dan:Work." +
+                                     longName + ":Work.Tab\tbed:Work.Ed" + QChar(1) + ":Work.Fay:");
+  EXPECT_EQ(carol->next(out::BuddyRoster), "Work.Alice:Friends.Bob:Work.Fay:");
+}
+
+// A member's version and away text reach the watchers without anything that
+// would cut or shift the fields of the record.
+TEST_F(Standin, PresenceRecordsCarryNoSeparatorsFromAMember) {
+  auto a = alice();
+  RawClient b(server->port());
+  b.send(in::SessionHello, QStringLiteral("6;1:0\r\n"));
+  ASSERT_TRUE(b.next(out::SessionLoginPrompt));
+  b.send(in::SessionLogin, "Bob:bob-pass");
+  ASSERT_TRUE(b.next(out::SessionAdBanner));
+  b.send(in::SessionAdAck, "OK");
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "+;Buddies.Bob;False;False;False;610;");
+  b.send(in::SessionCommand, QStringLiteral("/away gone; back at 3:30\r\nreally"));
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "u;Buddies.Bob;True;False;False;610;gone; back at 330really");
 }
 
 TEST_F(Standin, MailRoundTrip) {
@@ -295,6 +317,76 @@ TEST_F(Standin, MailRoundTrip) {
           QStringList{"Bob", "x", "y"}.join(F) + R + QStringList{"Ghost", "x", "y"}.join(F) + R);
   EXPECT_TRUE(a->next(out::MailComposeFailed));
   EXPECT_TRUE(server->accounts().find("bob")->mail.isEmpty());
+}
+
+TEST_F(Standin, MailKeepsToEachMembersOwnBoxWithinBoundsAndCleansWhatIsRelayed) {
+  auto a = alice();
+  auto b = bob();
+  const QString longText(MailService::kMaxBody + 1, u'x');
+  QStringList tooMany;
+  for (int i = 0; i <= MailService::kMaxRecipients; ++i) tooMany << "Bob";
+  struct Case {
+    const char *what;
+    QString payload;
+  };
+  const Case refused[] = {
+      {"a body over the bound", QStringList{"Bob", longText, "s"}.join(F) + R},
+      {"a subject over the bound", QStringList{"Bob", "b", QString(MailService::kMaxSubject + 1, u's')}.join(F) + R},
+      {"too many members", tooMany.join(QString(F) + "b" + F + "s" + R) + F + "b" + F + "s" + R},
+      {"nobody to send to", QString(R) + "  " + R},
+  };
+  for (const Case &c : refused) {
+    a->send(in::MailPost, c.payload);
+    EXPECT_TRUE(a->next(out::MailComposeFailed)) << c.what;
+  }
+  EXPECT_TRUE(server->accounts().find("bob")->mail.isEmpty());
+
+  // Bob named twice gets one copy; the subject's separator and the body's
+  // control characters do not reach his records.
+  a->send(in::MailPost, QStringList{"Bob", "one\ttwo", QString("Plans") + F + "x"}.join(F) + R +
+                            QStringList{" bob ", "again", "dup"}.join(F) + R);
+  EXPECT_TRUE(a->next(out::MailSent));
+  EXPECT_TRUE(b->next(out::MailArrived));
+  const auto &box = server->accounts().find("bob")->mail;
+  ASSERT_EQ(box.size(), 1);
+  EXPECT_EQ(box[0].subject, "Plansx");
+  EXPECT_EQ(box[0].body, "onetwo");
+
+  // Alice's box is her own: she lists nothing of Bob's and cannot delete it.
+  a->send(in::MailGetInbox, "Mail-Recv");
+  EXPECT_EQ(a->next(out::MailInboxList), "");
+  a->send(in::MailDelete, QStringList{"Alice", box[0].date, box[0].subject}.join(F) + R);
+  EXPECT_EQ(a->next(out::MailInboxPruned), "");
+  EXPECT_EQ(server->accounts().find("bob")->mail.size(), 1);
+
+  // Fields one member wrote reach another's search results clean.
+  b->send(in::AccountUpdateDetails,
+          QStringList{"bob@example.org", "Bob Demo", QString("www.bob.org") + F + "x"}.join(F));
+  EXPECT_TRUE(b->next(out::AccountDetailsSaved));
+  a->send(in::SearchMembers, QStringLiteral("Homepage") + F + "bob.org");
+  const auto results = a->next(out::SearchResultList);
+  ASSERT_TRUE(results);
+  EXPECT_EQ(split(split(*results, R).value(0), F).value(2), "www.bob.orgx");
+  EXPECT_EQ(results->count(R), 1);
+}
+
+TEST_F(Standin, ProfilesAndAwayTextsKeepTheirBounds) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::ProfileSave, QString(10001, u'p'));
+  EXPECT_TRUE(a->next(out::NoticeAttention)) << "a profile over the client's limit is refused, not cut";
+  b->send(in::ProfileGet, "alice");
+  EXPECT_EQ(b->next(out::ProfileContent), "Alice:<b>Alice</b> is a demo member of the development server.");
+  a->send(in::ProfileSave, "line one\r\n<i>line two</i>");
+  b->send(in::ProfileGet, "ALICE");
+  EXPECT_EQ(b->next(out::ProfileContent), "Alice:line one\r\n<i>line two</i>");
+
+  EXPECT_TRUE(b->next(out::BuddyStatusChanged)) << "who of Bob's buddies was online at his sign-on";
+  a->send(in::SessionCommand,
+          "/away pasted\r\nlines\x01"
+          "here");
+  EXPECT_EQ(a->next(out::AwayChanged), "True;pastedlineshere");
+  EXPECT_EQ(b->next(out::BuddyStatusChanged), "u;Buddies.Alice;True;False;False;6.1.0;pastedlineshere");
 }
 
 TEST_F(Standin, DirectSignalsCarryTheSendersAddress) {

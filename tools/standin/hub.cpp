@@ -63,13 +63,25 @@ void Hub::attention(StandinClient &client, const QString &text) const {
   client.send(msg::out::NoticeAttention, text);
 }
 
+namespace {
+
+// What one member sent, fit for a field of another member's record: no
+// record separator, no field separator where the field is not the last, no
+// control characters.
+QString recordField(QString text, bool last) {
+  text.remove(':');
+  if (!last) text.remove(';');
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  return text;
+}
+
+}  // namespace
+
 QString Hub::statusRecord(const StandinClient &subject, QChar code, const QString &group) const {
   const bool inRoom = !m_rooms.roomsOf(subject.nick).isEmpty();
-  QString awayText = subject.away ? subject.awayText : QString();
-  // A ":" would cut the record in two.
-  awayText.remove(':');
+  const QString awayText = subject.away ? recordField(subject.awayText, true) : QString();
   return QStringList{QString(code),     group + '.' + subject.nick, msg::flag(subject.away),
-                     msg::flag(inRoom), msg::flag(false),           subject.version,
+                     msg::flag(inRoom), msg::flag(false),           recordField(subject.version, false),
                      awayText}
       .join(';');
 }

@@ -13,6 +13,13 @@ void MailService::install(Router &router) {
   router.add(SearchMembers, A::SignedOn, [this](StandinClient &c, const QString &p) { search(c, p); });
 }
 
+QString MailService::cleanField(const QString &text, int limit) {
+  QString out;
+  for (const QChar ch : text)
+    if (ch.unicode() >= 0x20) out += ch;
+  return out.left(limit);
+}
+
 void MailService::inbox(StandinClient &c) {
   const Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
@@ -27,20 +34,45 @@ void MailService::post(StandinClient &c, const QString &payload) {
     Account *to;
     QString body, subject;
   };
+  QStringList records;
+  for (const QString &record : msg::split(payload, msg::kRecord))
+    if (!record.trimmed().isEmpty()) records << record;
+  if (records.size() > kMaxRecipients) {
+    c.send(msg::out::MailComposeFailed, QStringLiteral("A message goes to at most %1 members.").arg(kMaxRecipients));
+    return;
+  }
   QList<Letter> letters;
-  for (const QString &record : msg::split(payload, msg::kRecord)) {
-    if (record.trimmed().isEmpty()) continue;
+  for (const QString &record : std::as_const(records)) {
     const QList<QString> f = msg::split(record, msg::kField, 3);
     Account *to = m_hub.accounts().find(f.value(0).trimmed());
     if (!to) {
-      c.send(msg::out::MailComposeFailed, QStringLiteral("There is no member called %1.").arg(f.value(0)));
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("There is no member called %1.").arg(cleanField(f.value(0), 40)));
+      return;
+    }
+    const QString body = cleanField(f.value(1), kMaxBody + 1);
+    const QString subject = cleanField(f.value(2), kMaxSubject + 1);
+    if (body.size() > kMaxBody || subject.size() > kMaxSubject) {
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("A message has at most %1 characters and its subject %2.")
+                 .arg(kMaxBody)
+                 .arg(kMaxSubject));
+      return;
+    }
+    // One copy per member, however often the list names them.
+    bool listed = false;
+    for (const Letter &l : letters) listed = listed || l.to == to;
+    if (listed) continue;
+    if (letters.size() >= kMaxRecipients) {
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("A message goes to at most %1 members.").arg(kMaxRecipients));
       return;
     }
     if (to->mail.size() >= kMaxInbox) {
       c.send(msg::out::MailComposeFailed, QStringLiteral("The mailbox of %1 is full.").arg(to->nick));
       return;
     }
-    letters.append({to, f.value(1), f.value(2)});
+    letters.append({to, body, subject});
   }
   if (letters.isEmpty()) {
     c.send(msg::out::MailComposeFailed, QStringLiteral("The message has no recipient."));
@@ -103,12 +135,12 @@ void MailService::search(StandinClient &c, const QString &payload) {
     else
       match = a->nick.contains(text, Qt::CaseInsensitive);
     if (!match) continue;
-    results += QStringList{a->nick,         byEmail ? a->email : QString(),
-                           a->homepage,     a->location,
-                           a->lineSpeed,    a->gender,
-                           a->referralType, a->referral}
-                   .join(msg::kField) +
-               msg::kRecord;
+    QStringList fields{a->nick,         byEmail ? a->email : QString(),
+                       a->homepage,     a->location,
+                       a->lineSpeed,    a->gender,
+                       a->referralType, a->referral};
+    for (QString &field : fields) field = cleanField(field, kMaxResultField);
+    results += fields.join(msg::kField) + msg::kRecord;
     if (++count >= kMaxResults) break;
   }
   c.send(msg::out::SearchResultList, results);

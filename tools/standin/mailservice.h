@@ -11,6 +11,14 @@ class MailService {
 
   static constexpr int kMaxInbox = 200;
   static constexpr int kMaxResults = 100;
+  static constexpr int kMaxRecipients = 20;
+  static constexpr int kMaxSubject = 100;
+  static constexpr int kMaxBody = 10000;
+  static constexpr int kMaxResultField = 200;
+
+  // A field from one member as it may reach another: no control characters
+  // (the records' separators among them), at most `limit` characters.
+  static QString cleanField(const QString &text, int limit);
 
  private:
   void inbox(StandinClient &c);

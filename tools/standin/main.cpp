@@ -60,7 +60,13 @@ int main(int argc, char **argv) {
                                       QStringLiteral("folder"), QStringLiteral("standin-data"));
   const QCommandLineOption logOption(QStringLiteral("log"),
                                      QStringLiteral("Print every frame in and out (passwords hidden)."));
-  parser.addOptions({portOption, pingOption, dataOption, logOption});
+  const QCommandLineOption seedOption(QStringLiteral("table-seed"),
+                                      QStringLiteral("Deck order of the tables (0: new every run)."),
+                                      QStringLiteral("seed"), QStringLiteral("0"));
+  const QCommandLineOption handPauseOption(QStringLiteral("hand-pause"),
+                                           QStringLiteral("Milliseconds between a table's hands."),
+                                           QStringLiteral("ms"), QStringLiteral("4000"));
+  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -79,6 +85,17 @@ int main(int argc, char **argv) {
   }
   config.pingIntervalMs = qMax(1, qRound(seconds * 1000));
   config.dataDir = parser.value(dataOption);
+  config.tables.seed = parser.value(seedOption).toUInt(&ok);
+  if (!ok) {
+    err << "tavemo-standin: bad table seed " << parser.value(seedOption) << '\n';
+    return 2;
+  }
+  const int pause = parser.value(handPauseOption).toInt(&ok);
+  if (!ok || pause < 0 || pause > 3600000) {
+    err << "tavemo-standin: bad hand pause " << parser.value(handPauseOption) << '\n';
+    return 2;
+  }
+  config.tables.handPauseMs = pause;
 
   if (!quitOnSignals(app)) {
     err << "tavemo-standin: cannot watch for signals\n";

@@ -3,11 +3,13 @@
 #include "foundation/clock.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace {
 
-constexpr int kMaxProfile = 20000;
+constexpr int kMaxProfile = 10000;  // each line end counts two, as the client counts
 constexpr int kMaxBuddies = 300;
+constexpr int kMaxBuddyName = 40;
 
 }  // namespace
 
@@ -64,8 +66,11 @@ void MemberService::command(StandinClient &c, const QString &payload) {
 
 void MemberService::setAway(StandinClient &c, bool away, const QString &text) {
   c.away = away;
-  c.awayText = text;
-  c.send(msg::out::AwayChanged, msg::flag(away) + ';' + text);
+  // Watchers get the text inside their presence records: one line, no separators.
+  c.awayText.clear();
+  for (const QChar ch : text)
+    if (ch.unicode() >= 0x20) c.awayText += ch;
+  c.send(msg::out::AwayChanged, msg::flag(away) + QLatin1Char(';') + c.awayText);
   m_hub.tellWatchers(c, 'u');
 }
 
@@ -123,7 +128,12 @@ void MemberService::locate(StandinClient &c, const QString &nick) {
 void MemberService::saveProfile(StandinClient &c, const QString &payload) {
   Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
-  account->profile = payload.left(kMaxProfile);
+  if (payload.size() > kMaxProfile) {
+    m_hub.attention(
+        c, QStringLiteral("A profile has at most %1 characters; yours was not saved.").arg(kMaxProfile));
+    return;
+  }
+  account->profile = payload;
   m_hub.saveAccounts();
 }
 
@@ -142,15 +152,23 @@ void MemberService::profile(StandinClient &c, const QString &nick) {
 bool MemberService::validBuddyEntry(const QString &entry) {
   const qsizetype dot = entry.indexOf('.');
   if (dot <= 0 || dot == entry.size() - 1) return false;
-  return !entry.contains(';') && !entry.contains(':');
+  if (dot > kMaxBuddyName || entry.size() - dot - 1 > kMaxBuddyName) return false;
+  for (QChar ch : entry)
+    if (ch == u';' || ch == u':' || ch.unicode() < 0x20 || ch.unicode() == 0x7F) return false;
+  return true;
 }
 
 void MemberService::saveBuddies(StandinClient &c, const QString &payload) {
   Account *account = m_hub.accounts().find(c.nick);
   if (!account) return;
   QStringList entries;
+  QSet<QString> nicks;
   for (const QString &entry : msg::split(payload, ':')) {
     if (!validBuddyEntry(entry) || entries.size() >= kMaxBuddies) continue;
+    // A nick is in one group only: the first that names it.
+    const QString nick = entry.mid(entry.indexOf('.') + 1).toLower();
+    if (nicks.contains(nick)) continue;
+    nicks.insert(nick);
     entries.append(entry);
   }
   account->buddies = entries;

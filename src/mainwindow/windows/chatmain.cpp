@@ -1,6 +1,7 @@
 #include "mainwindow/windows/chatmain.h"
 
 #include "connection/dispatcher.h"
+#include "connection/inbuddies.h"
 #include "connection/insession.h"
 #include "connection/savedaccounts.h"
 #include "foundation/chatsettings.h"
@@ -10,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/adspane.h"
+#include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/mainmenus.h"
 #include "mainwindow/windows/maintoolbar.h"
 #include "mainwindow/menumodel.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -42,9 +45,6 @@ constexpr int kLabelHeight = 195;
 constexpr int px(int value) {
   return twips::toPixels(value);
 }
-
-// Buddy nodes in these colours show a presence and keep it through a theme change.
-const QColor kPresenceColours[] = {QColor(0, 145, 0), QColor(183, 110, 110), QColor(119, 131, 155)};
 
 }  // namespace
 
@@ -63,7 +63,9 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   m_menus = new MainMenus(menuBar(), this);
   connect(m_menus, &MainMenus::switchUserChosen, this, &ChatMain::switchUserRequested);
   buildSurface();
+  buildBuddyTree();
   connectMenus();
+  connectBuddyMenus();
   connectToolbar();
 
   if (m_settings) ApplyTransparency(this, *m_settings);
@@ -155,6 +157,10 @@ bool ChatMain::send(const OutMessage &message) {
 void ChatMain::registerWith(Dispatcher &dispatcher) {
   dispatcher.on<in::SessionOnlineCount>([this](const in::SessionOnlineCount &m) { ShowOnlineCount(m.text); });
   dispatcher.on<in::AccountScore>([this](const in::AccountScore &m) { ShowScore(m.text); });
+  dispatcher.on<in::BuddyRoster>([this](const in::BuddyRoster &m) { m_buddies.LoadBuddyList(m); });
+  dispatcher.on<in::BuddyStatusChanged>(
+      [this](const in::BuddyStatusChanged &m) { m_buddies.ApplyStatus(m); });
+  dispatcher.on<in::AwayChanged>([this](const in::AwayChanged &m) { AwayChanged(m); });
 }
 
 // --- window ---
@@ -209,13 +215,14 @@ void ChatMain::DoSkin() {
     p.setColor(QPalette::WindowText, ThemeColor(scheme.TitleTextColor));
     label->setPalette(p);
   }
-  const QColor body = ThemeColor(scheme.BodyTextColor);
-  for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-    const QBrush brush = (*it)->foreground(0);
-    const bool presence =
-        brush.style() != Qt::NoBrush && std::find(std::begin(kPresenceColours), std::end(kPresenceColours),
-                                                  brush.color()) != std::end(kPresenceColours);
-    if (!presence) (*it)->setForeground(0, body);
+  // Buddies reported not idle settle; every node takes the colour of its
+  // tint, so a presence keeps its colour and the rest follow the theme.
+  m_buddies.ApplyTheme();
+  for (const auto &group : m_buddies.groups()) {
+    if (QTreeWidgetItem *item = m_items.value(group->id))
+      item->setForeground(0, tintColour(BuddyModel::Tint::Body));
+    for (const auto &buddy : group->children)
+      if (QTreeWidgetItem *item = m_items.value(buddy->id)) item->setForeground(0, tintColour(buddy->tint));
   }
 }
 
@@ -224,6 +231,17 @@ void ChatMain::hideBuddyTooltip() {
 }
 
 bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_tree->viewport()) {
+    if (event->type() == QEvent::MouseMove)
+      onTreeMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+      onTreeRightUp();
+    // Onto another part of the window, whose buttons and panes may take the
+    // moves themselves; leaving the window altogether keeps the tooltip.
+    if (event->type() == QEvent::Leave && frameGeometry().contains(QCursor::pos())) hideBuddyTooltip();
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::MouseMove && watched->isWidgetType()) hideBuddyTooltip();
   const bool minimised = watched->isWidgetType() && static_cast<QWidget *>(watched)->isMinimized();
   if ((event->type() == QEvent::Hide && !minimised) || event->type() == QEvent::Close) {
@@ -470,12 +488,6 @@ void ChatMain::ShowMailCount(int count) {
   if (QAction *red = m_toolbar->mailDropDown()->findChild<QAction *>(QStringLiteral("red")))
     red->setText(read);
   m_toolbar->setButtonPicture(1, count > 0 ? QStringLiteral("mailfull") : QStringLiteral("mailempty"));
-}
-
-// --- buddy tree ---
-
-void ChatMain::ClearBuddyList() {
-  m_tree->clear();
 }
 
 // --- smileys ---

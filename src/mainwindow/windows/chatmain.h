@@ -3,6 +3,8 @@
 #include "foundation/windows/skinnable.h"
 #include "connection/sender.h"
 #include "foundation/listfiles.h"
+#include "mainwindow/buddymodel.h"
+#include "mainwindow/windows/buddypictures.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "mainwindow/windows/traylethost.h"
 
@@ -18,6 +20,7 @@
 #include <optional>
 
 class AdsPane;
+class ChatBuddylistTooltip;
 class ChatSettings;
 class Dispatcher;
 class MagneticHook;
@@ -25,8 +28,10 @@ class MainMenus;
 class MainToolbar;
 class QAction;
 class QLabel;
+class QInputDialog;
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Session;
 class StatusPanels;
 
@@ -46,8 +51,8 @@ class ChatMain : public QMainWindow, public Skinnable {
   void setSender(Sender *sender) { m_sender = sender; }
   // The windows its menu items open; without them those items do nothing.
   void setPeers(PeerWindows *peers) { m_peers = peers; }
-  // Shows and updates the status bars for the messages the window owns:
-  // online count (1/3) and score (1/13).
+  // The messages the window owns: online count (1/3), score (1/13), the
+  // buddy list (2/12), presence (2/13) and the member's own away state (2/15).
   void registerWith(Dispatcher &dispatcher);
 
   // --- window ---
@@ -114,7 +119,17 @@ class ChatMain : public QMainWindow, public Skinnable {
 
   // --- buddy tree ---
   QTreeWidget *buddyTree() const { return m_tree; }
-  void ClearBuddyList();
+  // The buddy list and its live part, which the tree shows; other windows
+  // ask it whether a nick is a buddy.
+  BuddyModel &buddies() { return m_buddies; }
+  void ClearBuddyList(BuddyModel::Clear form = BuddyModel::Clear::Empty);
+  // The server's answer to "/away" and "/back" (2/15).
+  void AwayChanged(const in::AwayChanged &message);
+  // The tree's item of a buddy or a group (the first of that name), or null.
+  QTreeWidgetItem *buddyItem(const QString &nick) const;
+  QTreeWidgetItem *groupItem(const QString &key) const;
+  // The add-buddy prompt while it is open.
+  QInputDialog *pendingPrompt() const;
 
   // --- smileys ---
   // Appends a smiley picture; a file that cannot be read keeps its place as
@@ -146,6 +161,14 @@ class ChatMain : public QMainWindow, public Skinnable {
   void adLinkOpened(const QUrl &address);
   // A "Switch to: " item: log in as this saved account.
   void switchUserRequested(const QString &name);
+  // A double click on a buddy, or "&Send Private Message...": open or select
+  // the nick's private-message tab.
+  void privateMessageRequested(const QString &nick);
+  // "&Send Chat Invitation..": invite the nick into one of the member's rooms.
+  void chatInviteRequested(const QString &nick);
+  // A live presence report: the nick's open private-message tab notes that
+  // the buddy came online or went offline.
+  void buddyPresenceLine(const QString &nick, bool online);
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -163,6 +186,29 @@ class ChatMain : public QMainWindow, public Skinnable {
   void hideBuddyTooltip();
   void hideToTray(int picture);
 
+  // Buddy tree (chatmainbuddies.cpp).
+  void buildBuddyTree();
+  void connectBuddyMenus();
+  void onGroupAdded(int id);
+  void onGroupChanged(int id);
+  void onBuddyAdded(int id);
+  void onBuddyChanged(int id);
+  void onBuddyRemoved(int id);
+  void onPresenceNotice(const QString &nick, bool online);
+  void showGroup(QTreeWidgetItem *item, const BuddyModel::Group &group);
+  void showBuddy(QTreeWidgetItem *item, const BuddyModel::Buddy &buddy);
+  QColor tintColour(BuddyModel::Tint tint) const;
+  const BuddyModel::Buddy *buddyOf(const QTreeWidgetItem *item) const;
+  const BuddyModel::Group *groupOf(const QTreeWidgetItem *item) const;
+  // The selected buddy's nick without its marks, or an empty text.
+  QString selectedNick() const;
+  void onTreeMouseMove(const QPoint &pos);
+  void onTreeRightUp();
+  void onTreeDoubleClick();
+  void onGameInvite();
+  void onAddNewBuddy();
+  void addNewBuddy(const QString &group, const QString &typed);
+
   // Menu handlers (chatmainmenus.cpp).
   void toggleToolWindow(const QString &itemName);
   QWidget *toolWindow(ToolWindow kind, bool create);
@@ -176,6 +222,7 @@ class ChatMain : public QMainWindow, public Skinnable {
   void onJoinTable();
   void onToolbarButton(int position);
   void onToolbarItem(QAction *item);
+  void onAwayItem(QAction *item);
   void openMailPage();
 
   Session *m_session;
@@ -193,7 +240,13 @@ class ChatMain : public QMainWindow, public Skinnable {
   QLabel *m_clock = nullptr;            // Label4
   AdsPane *m_ads = nullptr;             // Advertise
   QWidget *m_surface = nullptr;
-  QPointer<QWidget> m_buddyTooltip;
+  QPointer<ChatBuddylistTooltip> m_buddyTooltip;
+  BuddyModel m_buddies;
+  buddypictures::Set m_pictures;
+  QHash<int, QTreeWidgetItem *> m_items;  // by model id
+  int m_tipBuddy = 0;                     // whose tooltip was shown last
+  QTimer m_buddyRefresh;                  // Timer4
+  QPointer<QInputDialog> m_prompt;
   QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;
   struct Smiley {
     QByteArray file;

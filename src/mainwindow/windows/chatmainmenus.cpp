@@ -4,11 +4,13 @@
 #include "connection/outsession.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
+#include "foundation/windows/notices.h"
+#include "mainwindow/awayrules.h"
+#include "mainwindow/menumodel.h"
 #include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/mainmenus.h"
 #include "mainwindow/windows/maintoolbar.h"
-#include "mainwindow/menumodel.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -66,7 +68,8 @@ const QString kAwayText = QStringLiteral("I'm away from the computer right now, 
 void ChatMain::connectMenus() {
   for (const Toggle &t : kToggles) {
     QAction *action = item(QLatin1String(t.item));
-    action->setCheckable(true);
+    // An item that marks another item's check mark has none of its own.
+    action->setCheckable(qstrcmp(t.item, t.mark) == 0);
     connect(action, &QAction::triggered, this,
             [this, name = QString::fromLatin1(t.item)] { toggleToolWindow(name); });
   }
@@ -85,6 +88,7 @@ void ChatMain::connectMenus() {
   connect(item(QStringLiteral("Editawaym")), &QAction::triggered, this,
           [this] { Q_EMIT configPageRequested(7); });
   connect(item(QStringLiteral("exittavemo")), &QAction::triggered, this, &ChatMain::exitRequested);
+  connect(m_menus->menu(QStringLiteral("awaymessage")), &QMenu::triggered, this, &ChatMain::onAwayItem);
 }
 
 void ChatMain::connectToolbar() {
@@ -153,6 +157,9 @@ void ChatMain::toggleToolWindow(const QString &itemName) {
   }
   mark->setChecked(true);
   if (itemName == QLatin1String("findchat")) m_toolbar->setButtonValue(3, 1);
+  // The menu items open the editor with its first group expanded.
+  if (t->kind == ToolWindow::BuddyEditor)
+    m_buddies.editList([](BuddyList &list) { return list.setExpanded(buddy::defaultGroup(), true); });
 }
 
 void ChatMain::onShowAds() {
@@ -199,7 +206,7 @@ void ChatMain::onJoinTable() {
   box->setLabelText(QStringLiteral("Enter Table Name"));
   box->setTextValue(QStringLiteral("Texas Hold'em Table"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
-    if (!table.isEmpty()) send(out::TableJoin(table));
+    if (!table.isEmpty() && CheckWireText(QStringLiteral("Table Name"), table, this)) send(out::TableJoin(table));
   });
   box->open();
 }
@@ -256,6 +263,20 @@ void ChatMain::onToolbarButton(int position) {
     }
     default:
       break;
+  }
+}
+
+// The away items send their command; the menus change when the server confirms.
+void ChatMain::onAwayItem(QAction *action) {
+  if (action->objectName() == QLatin1String("awaydat")) {
+    send(out::SessionCommand(away::Command(action->data().toString())));
+  } else if (action->objectName() == QLatin1String("newaway")) {
+    if (action->text() == QLatin1String("Set Yourself &Back..")) {
+      send(out::SessionCommand(away::BackCommand()));
+      return;
+    }
+    const QWidget *newAway = toolWindow(ToolWindow::NewAway, false);
+    if (!newAway || !newAway->isVisible()) Q_EMIT newAwayRequested();
   }
 }
 

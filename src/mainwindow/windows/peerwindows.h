@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+class ChatBuddylistTooltip;
 class QWidget;
 
 // The windows a main-window menu item opens and closes.
@@ -34,4 +37,9 @@ class PeerWindows {
   virtual QWidget *visibleRegistration() = 0;
   // The login window, made when it is not loaded.
   virtual QWidget *loginWindow() = 0;
+  // The buddy tooltip, made on first use; null where there is none.
+  virtual ChatBuddylistTooltip *buddyTooltip() { return nullptr; }
+  // The table name of the first open poker table window (in the order the
+  // windows were made), or an empty text when none is open.
+  virtual QString openTableName() { return {}; }
 };

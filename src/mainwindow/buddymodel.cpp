@@ -1,0 +1,192 @@
+#include "mainwindow/buddymodel.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isTrue(const QString &flag) {
+  return flag == QLatin1String("True");
+}
+
+}  // namespace
+
+BuddyModel::BuddyModel(QObject *parent) : QObject(parent) {}
+
+BuddyModel::~BuddyModel() = default;
+
+int BuddyModel::total(const QString &key) const {
+  // A group the list lacks counts no buddies (never an empty count).
+  return m_list.groupSize(key).value_or(0);
+}
+
+BuddyModel::Group *BuddyModel::addGroup(const QString &key) {
+  auto g = std::make_unique<Group>();
+  g->id = ++m_nextId;
+  g->key = key;
+  g->caption = key;
+  Group *raw = g.get();
+  m_groups.push_back(std::move(g));
+  m_groupByKey.insert(key.toLower(), raw);
+  m_groupById.insert(raw->id, raw);
+  return raw;
+}
+
+void BuddyModel::setTint(Buddy &b, Tint tint) {
+  --m_tints[static_cast<int>(b.tint)];
+  b.tint = tint;
+  ++m_tints[static_cast<int>(tint)];
+}
+
+void BuddyModel::removeBuddy(Group &g, size_t row) {
+  const std::unique_ptr<Buddy> b = std::move(g.children[row]);
+  g.children.erase(g.children.begin() + static_cast<std::ptrdiff_t>(row));
+  --m_tints[static_cast<int>(b->tint)];
+  m_buddyByKey.remove(b->key.toLower());
+  m_buddyById.remove(b->id);
+  Q_EMIT buddyRemoved(b->id);
+}
+
+void BuddyModel::LoadBuddyList(const in::BuddyRoster &roster) {
+  m_list.reset();
+  QList<Group *> made;
+  for (const in::BuddyRoster::Entry &e : roster.entries) {
+    if (m_list.groupIndex(e.group) < 0) m_list.addGroup(e.group);
+    // A nick already listed stays in the first group that names it.
+    m_list.addBuddy(e.group, e.nick);
+    if (!findGroup(e.group)) made.append(addGroup(e.group));
+  }
+  Q_EMIT listChanged();
+  // Each new group counts all its buddies of the list.
+  for (Group *g : std::as_const(made)) {
+    g->caption = buddy::LoadedCaption(g->key, total(g->key));
+    Q_EMIT groupAdded(g->id);
+  }
+}
+
+void BuddyModel::ApplyStatus(const in::BuddyStatusChanged &status) {
+  for (const in::BuddyStatusChanged::Record &r : status.records) UpdateBuddyStatus(r, status.quiet);
+}
+
+void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool quiet) {
+  buddy::BuddyEntry entry = buddy::BuddyEntry::split(r.entry);
+  if (entry.nick.isEmpty()) return;  // a node needs a name
+  if (entry.group.isEmpty()) {
+    entry.group = m_list.groupOf(entry.nick);
+    if (entry.group.isEmpty()) entry.group = buddy::defaultGroup();
+  }
+  const QString &nick = entry.nick;
+  const bool away = isTrue(r.away);
+  const bool inRoom = isTrue(r.inRoom);
+  const bool idle = isTrue(r.idle);
+  const QString tooltip = buddy::BuddyTooltipText(nick, away, inRoom, idle, r.version, r.awayText);
+  Buddy *b = m_buddyByKey.value(nick.toLower());
+
+  if (r.code == QLatin1String("-")) {
+    if (!b) return;
+    setTint(*b, Tint::Offline);
+    b->picture = buddy::Offline;
+    b->tooltip = tooltip;
+    Q_EMIT buddyChanged(b->id);
+    if (!quiet) Q_EMIT presenceNotice(nick, false);
+    return;
+  }
+
+  if (r.code == QLatin1String("+")) {
+    const Tint tint = away ? Tint::Away : quiet ? Tint::Body : Tint::Online;
+    if (b) {
+      setTint(*b, tint);
+      b->picture = buddy::PresenceImage(away, inRoom);
+      b->tooltip = tooltip;
+      Q_EMIT buddyChanged(b->id);
+    } else {
+      const int size = total(entry.group);
+      Group *g = m_groupByKey.value(entry.group.toLower());
+      if (!g) {
+        g = addGroup(entry.group);
+        Q_EMIT groupAdded(g->id);
+      }
+      auto made = std::make_unique<Buddy>();
+      made->id = ++m_nextId;
+      made->groupId = g->id;
+      made->key = nick;
+      made->text = nick;
+      made->picture = buddy::PresenceImage(away, inRoom);
+      made->tint = tint;
+      made->tooltip = tooltip;
+      ++m_tints[static_cast<int>(tint)];
+      b = made.get();
+      g->children.push_back(std::move(made));
+      m_buddyByKey.insert(nick.toLower(), b);
+      m_buddyById.insert(b->id, b);
+      Q_EMIT buddyAdded(b->id);
+      g->caption = buddy::GroupCaption(g->key, static_cast<int>(g->children.size()), size);
+      Q_EMIT groupChanged(g->id);
+      ApplyTheme();
+    }
+    if (!quiet) Q_EMIT presenceNotice(nick, true);
+    return;
+  }
+
+  if (r.code == QLatin1String("u")) {
+    if (!b) return;
+    b->picture = buddy::PresenceImage(away, inRoom);
+    b->text = nick;
+    b->tooltip = tooltip;
+    // Away alone does not tint here; idle does.
+    setTint(*b, idle ? Tint::Away : Tint::Black);
+    Q_EMIT buddyChanged(b->id);
+  }
+}
+
+void BuddyModel::ClearBuddyList(Clear form) {
+  m_groups.clear();
+  m_groupByKey.clear();
+  m_buddyByKey.clear();
+  m_groupById.clear();
+  m_buddyById.clear();
+  std::fill(std::begin(m_tints), std::end(m_tints), 0);
+  Q_EMIT liveCleared();
+  if (form == Clear::Empty) return;
+  m_list.reset();
+  Q_EMIT listChanged();
+  Group *root = addGroup(buddy::defaultGroup());
+  root->caption = buddy::defaultGroup() + QStringLiteral(" (0)");
+  Q_EMIT groupAdded(root->id);
+}
+
+void BuddyModel::Refresh() {
+  if (m_tints[static_cast<int>(Tint::Online)] == 0 && m_tints[static_cast<int>(Tint::Offline)] == 0) return;
+  for (const std::unique_ptr<Group> &g : m_groups) {
+    for (size_t row = 0; row < g->children.size(); ++row) {
+      Buddy &b = *g->children[row];
+      if (b.tint == Tint::Online) {
+        setTint(b, Tint::Body);
+        Q_EMIT buddyChanged(b.id);
+      } else if (b.tint == Tint::Offline) {
+        g->caption = buddy::GroupCaption(g->key, static_cast<int>(g->children.size()) - 1, total(g->key));
+        Q_EMIT groupChanged(g->id);
+        removeBuddy(*g, row);
+        // One at a time: the next goes at the next tick.
+        return;
+      }
+    }
+  }
+}
+
+void BuddyModel::ApplyTheme() {
+  if (m_tints[static_cast<int>(Tint::Black)] == 0) return;
+  for (const std::unique_ptr<Group> &g : m_groups) {
+    for (const std::unique_ptr<Buddy> &b : g->children) {
+      if (b->tint != Tint::Black) continue;
+      setTint(*b, Tint::Body);
+      Q_EMIT buddyChanged(b->id);
+    }
+  }
+}
+
+void BuddyModel::SetGroupExpanded(int groupId, bool expanded) {
+  Group *g = m_groupById.value(groupId);
+  if (!g || g->expanded == expanded) return;
+  g->expanded = expanded;
+  Q_EMIT groupChanged(g->id);
+}

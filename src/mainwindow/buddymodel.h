@@ -1,0 +1,121 @@
+#pragma once
+
+#include "connection/inbuddies.h"
+#include "mainwindow/buddylist.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// The buddy list and the live tree of the main window, as data: the whole
+// list (what the editor edits and the server stores) and, per group, the
+// buddies who are online or went offline a moment ago, with their presence.
+// Windows show it and follow its signals; nodes are named by ids that are
+// never reused.
+class BuddyModel : public QObject {
+  Q_OBJECT
+ public:
+  // How a buddy node is tinted. Presence lives here, never in a colour: the
+  // refresh and the theme read the tint.
+  enum class Tint {
+    Online,   // came online just now (a live report); settles at the refresh
+    Away,     // away, or idle
+    Offline,  // went offline; the refresh removes the node
+    Body,     // online and settled: the theme's body text colour
+    Black,    // reported not idle; the next theme application settles it
+  };
+  struct Buddy {
+    int id = 0;
+    int groupId = 0;
+    QString key;   // the nick as first received
+    QString text;  // the nick as last received
+    int picture = buddy::Online;
+    Tint tint = Tint::Body;
+    QString tooltip;
+  };
+  struct Group {
+    int id = 0;
+    QString key;
+    QString caption;
+    bool expanded = true;
+    std::vector<std::unique_ptr<Buddy>> children;
+  };
+  enum class Clear {
+    Empty,  // the live tree loses every node; the list stays
+    Reset,  // both keep only the default group, the live one as "Buddies (0)"
+  };
+
+  explicit BuddyModel(QObject *parent = nullptr);
+  ~BuddyModel() override;
+
+  // --- the whole list ---
+  const BuddyList &list() const { return m_list; }
+  // Edits of the list go through here; the list's watchers hear of each.
+  template <typename Edit>
+  auto editList(Edit edit) -> decltype(edit(std::declval<BuddyList &>())) {
+    if constexpr (std::is_void_v<decltype(edit(m_list))>) {
+      edit(m_list);
+      Q_EMIT listChanged();
+    } else {
+      auto result = edit(m_list);
+      Q_EMIT listChanged();
+      return result;
+    }
+  }
+  bool IsBuddy(const QString &nick) const { return m_list.isBuddy(nick); }
+
+  // --- server messages ---
+  // 2/12: the list is rebuilt and the live tree gets the groups it lacks.
+  void LoadBuddyList(const in::BuddyRoster &roster);
+  // 2/13: every record in order.
+  void ApplyStatus(const in::BuddyStatusChanged &status);
+  void UpdateBuddyStatus(const in::BuddyStatusChanged::Record &record, bool quiet);
+
+  // --- the live tree ---
+  void ClearBuddyList(Clear form);
+  // The 8-second tick: just-online buddies settle, and one offline buddy
+  // leaves its group.
+  void Refresh();
+  // The theme was applied: buddies reported not idle settle.
+  void ApplyTheme();
+  void SetGroupExpanded(int groupId, bool expanded);
+
+  const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
+  const Group *group(int id) const { return m_groupById.value(id); }
+  const Buddy *buddy(int id) const { return m_buddyById.value(id); }
+  const Group *findGroup(const QString &key) const { return m_groupByKey.value(key.toLower()); }
+  const Buddy *findBuddy(const QString &nick) const { return m_buddyByKey.value(nick.toLower()); }
+  int buddyCount() const { return static_cast<int>(m_buddyById.size()); }
+
+ Q_SIGNALS:
+  void listChanged();
+  void liveCleared();
+  void groupAdded(int id);
+  void groupChanged(int id);
+  void buddyAdded(int id);
+  void buddyChanged(int id);
+  void buddyRemoved(int id);
+  // A live record: the buddy came online or went offline (sound and notice).
+  void presenceNotice(const QString &nick, bool online);
+
+ private:
+  Group *addGroup(const QString &key);
+  void setTint(Buddy &b, Tint tint);
+  void removeBuddy(Group &g, size_t row);
+  int total(const QString &key) const;
+
+  BuddyList m_list;
+  std::vector<std::unique_ptr<Group>> m_groups;
+  QHash<QString, Group *> m_groupByKey;  // lower-case key
+  QHash<QString, Buddy *> m_buddyByKey;  // lower-case key
+  QHash<int, Group *> m_groupById;
+  QHash<int, Buddy *> m_buddyById;
+  int m_tints[5] = {};  // buddies per tint, so an idle tick costs nothing
+  int m_nextId = 0;
+};

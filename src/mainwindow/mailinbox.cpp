@@ -1,0 +1,138 @@
+#include "mainwindow/mailinbox.h"
+
+#include <QRegularExpression>
+
+namespace mail {
+
+QStringList Recipients(const QString &toField) {
+  QStringList items;
+  if (toField.contains(u','))
+    items = toField.split(u',');
+  else
+    items = {toField};
+  QStringList out;
+  for (QString item : items) {
+    if (toField.contains(u',')) item = item.trimmed();
+    if (item.trimmed().isEmpty()) continue;
+    bool known = false;
+    for (const QString &have : std::as_const(out))
+      known = known || have.compare(item, Qt::CaseInsensitive) == 0;
+    if (!known) out << item;
+  }
+  return out;
+}
+
+bool SendAllowed(const QString &toField, const QString &subject, const QString &message) {
+  return !Recipients(toField).isEmpty() && !subject.trimmed().isEmpty() && !message.trimmed().isEmpty();
+}
+
+QString BodyForWire(const QString &composeText) {
+  QString text = composeText;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return text;
+}
+
+namespace {
+
+QString prefixOnce(const QString &prefix, const QString &subject) {
+  return subject.startsWith(prefix) ? subject : prefix + subject;
+}
+
+}  // namespace
+
+QString ReplySubject(const QString &subject) {
+  return prefixOnce(QStringLiteral("Re: "), subject);
+}
+
+QString ForwardSubject(const QString &subject) {
+  return prefixOnce(QStringLiteral("Fwd: "), subject);
+}
+
+QString ReplyRecipients(const QStringList &senders) {
+  QString out;
+  QStringList seen;
+  for (const QString &sender : senders) {
+    if (seen.contains(sender, Qt::CaseInsensitive)) continue;
+    seen << sender;
+    out += sender + u',';
+  }
+  return out;
+}
+
+QString BodyHtml(const QString &body) {
+  static const QRegularExpression lineBreak(QStringLiteral("&lt;br\\s*/?&gt;"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  QString html = body.toHtmlEscaped();
+  html.replace(lineBreak, QStringLiteral("<br>"));
+  return html;
+}
+
+QString ReadingPaneHtml(const in::MailRecord &m) {
+  const auto row = [](const char *colour, const char *label, const QString &value) {
+    return QStringLiteral(
+               "<tr><td width='70' align='right' bgcolor='%1'><font face='Verdana' size='2'>%2</font>"
+               "</td><td bgcolor='%1'><b><font face='Verdana' size='2'>%3</font></b></td></tr>")
+        .arg(QLatin1String(colour), QLatin1String(label), value.toHtmlEscaped());
+  };
+  return QStringLiteral(
+             "<html><table border='0' cellpadding='0' cellspacing='0' width='100%'>"
+             "<tr><td bgcolor='#DADADA'><table border='0' cellspacing='0' width='100%'>") +
+         row("#DADADA", "From:", m.sender) + row("#E8E8E8", "Sent:", m.date) +
+         row("#F4F4F4", "Subject:", m.subject) +
+         QStringLiteral("</table></td></tr><tr><td valign='top'><font face='Verdana' size='2'>") +
+         BodyHtml(m.body) + QStringLiteral("</font></td></tr></table></html>");
+}
+
+QString InboxCaption(int count) {
+  return QStringLiteral("Inbox (%1)").arg(count);
+}
+
+QString ReadCaption(int count) {
+  return QStringLiteral("&Read Messages (%1)..").arg(count);
+}
+
+bool KeyBefore(const QString &a, const QString &b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+}  // namespace mail
+
+int MailInbox::add(const QList<in::MailRecord> &records) {
+  int added = 0;
+  for (const in::MailRecord &r : records) {
+    bool listed = false;
+    for (const in::MailRecord &have : std::as_const(m_rows)) {
+      if (have.sender == r.sender && have.subject == r.subject && have.date == r.date &&
+          have.body == r.body) {
+        listed = true;
+        break;
+      }
+    }
+    if (listed) continue;
+    m_rows.append(r);
+    ++added;
+  }
+  return added;
+}
+
+int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted) {
+  int removed = 0;
+  for (const auto &d : deleted) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+      const in::MailRecord &r = m_rows[i];
+      if (r.sender == d.sender && r.subject == d.subject && r.date == d.date) {
+        m_rows.removeAt(i);
+        ++removed;
+        break;
+      }
+    }
+  }
+  return removed;
+}
+
+out::MailRef MailInbox::refOf(const in::MailRecord &mail) {
+  return {mail.sender, mail.date, mail.subject};
+}

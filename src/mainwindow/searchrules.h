@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The member search: its fields, columns and status line, and which
+// websites of a result may be opened.
+namespace search {
+
+// The fields a search may look at, in the order the window lists them.
+QStringList Fields();
+// The result columns, left to right.
+QStringList Columns();
+
+QString IdleText();
+// The status while a search runs, with 0 to 3 dots.
+QString SearchingText(int dots);
+// The status line one animation step later; any text but a searching one
+// stays as it is.
+QString NextStatus(const QString &current);
+QString DoneText(int rows);
+
+// The address a result's website opens: http or https only, a bare
+// "www.example.com" taken as http. Nothing for anything else.
+std::optional<QUrl> WebsiteLink(const QString &website);
+
+}  // namespace search

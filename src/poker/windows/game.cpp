@@ -1,0 +1,368 @@
+#include "poker/windows/game.h"
+
+#include "connection/outpoker.h"
+#include "connection/outrooms.h"
+#include "connection/sender.h"
+#include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "foundation/eventsounds.h"
+#include "foundation/session.h"
+#include "foundation/windows/formpos.h"
+#include "foundation/windows/magnetichook.h"
+#include "foundation/windows/notices.h"
+#include "foundation/windows/transparency.h"
+#include "poker/cashformat.h"
+#include "poker/namedtimers.h"
+#include "poker/sitoutbox.h"
+#include "poker/turntimer.h"
+#include "poker/windows/tablechat.h"
+#include "poker/windows/tablefelt.h"
+#include "poker/windows/tablelayout.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace layout = tablelayout;
+
+QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
+              int pixelSize) {
+  auto *l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setGeometry(geometry);
+  l->setStyleSheet(sheet);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  l->setFont(font);
+  return l;
+}
+
+QString rgb(int bgr) {
+  return QStringLiteral("rgb(%1, %2, %3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
+}
+
+// Colours are the system's 0xBBGGRR numbers.
+constexpr int kCashColour = 0xB2FFB2;
+
+}  // namespace
+
+Game::Game(const Services &services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_magnet(services.magnet) {
+  setObjectName(QStringLiteral("Game"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Tavemo Texas Hold'em"));
+  if (m_services.settings) ApplyTransparency(this, *m_services.settings);
+
+  m_sitOut = new SitOutBox([this](const OutMessage &m) { send(m); }, this);
+  m_turnTimer = new TurnTimer([this](const OutMessage &m) { send(m); }, m_sitOut, this);
+  m_captionTimers = new NamedTimers(kCaptionMs, this);
+  connect(m_captionTimers, &NamedTimers::expired, this, &Game::actionCaptionExpired);
+
+  buildTable();
+
+  if (m_magnet) m_magnet->AddWindow(this, m_services.magnetParent);
+  m_raiseMenu->hide();
+  m_newHand = false;
+  m_model.ClearCards();
+  m_model.ClearTurnMarks();
+  m_stage = 0;
+  refresh();
+  RestoreFormPos(this, true);
+
+  m_blink.setInterval(Clock::interval(kBlinkMs));
+  connect(&m_blink, &QTimer::timeout, this, &Game::blink);
+  m_blink.start();
+  m_bannerTimer.setSingleShot(true);
+  connect(&m_bannerTimer, &QTimer::timeout, this, [this] { m_banner->hide(); });
+  m_cashBlink.setInterval(Clock::interval(kBlinkMs));
+  connect(&m_cashBlink, &QTimer::timeout, this, &Game::blinkOutOfCash);
+  m_cashBlink.start();
+}
+
+Game::~Game() = default;
+
+void Game::buildTable() {
+  m_felt = new TableFelt(&m_model, m_services.cards, this);
+  const QString plain = QStringLiteral("background: transparent;");
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    SeatLabels &l = m_seatLabels[s];
+    const QPoint at = layout::seatLabel(s);
+    const QRect plate = layout::seatPlate(s);
+    const int width = plate.right() - at.x() - 4;
+    l.player =
+        label(m_felt, QStringLiteral("Label2_%1").arg(s), QRect(at, QSize(width, 14)), plain, true, 11);
+    l.cash = label(m_felt, QStringLiteral("Money_%1").arg(s), QRect(at + QPoint(0, 18), QSize(width, 14)),
+                   QStringLiteral("background: transparent; color: %1;").arg(rgb(kCashColour)), true, 11);
+    l.hand = label(m_felt, QStringLiteral("Hand_%1").arg(s), layout::handLabel(s),
+                   QStringLiteral("background: transparent; color: white;"), false, 11);
+    l.hand->setWordWrap(true);
+    l.action = label(m_felt, QStringLiteral("Action_%1").arg(s), layout::actionCaption(s),
+                     QStringLiteral("background: white; color: black; border: 1px solid #808080;"), true, 11);
+    l.action->setAlignment(Qt::AlignCenter);
+    l.player->installEventFilter(this);
+    l.player->setCursor(Qt::PointingHandCursor);
+  }
+  m_tableLabel = label(m_felt, QStringLiteral("Label7"), QRect(10, 6, 270, 18),
+                       QStringLiteral("background: transparent; color: white;"), true, 14);
+  m_tableLabel->setText(QStringLiteral("Table Name"));
+  m_descriptionLabel = label(m_felt, QStringLiteral("Label4"), QRect(10, 26, 250, 30),
+                             QStringLiteral("background: transparent; color: #d8d8c0;"), false, 11);
+  m_descriptionLabel->setWordWrap(true);
+  m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_descriptionLabel->setText(QStringLiteral("Table Description:"));
+  m_potLabel = label(m_felt, QStringLiteral("Label1"), layout::potCaption(),
+                     QStringLiteral("background: transparent; color: white;"), true, 13);
+  m_potLabel->setAlignment(Qt::AlignCenter);
+
+  m_banner = new QWidget(m_felt);
+  m_banner->setObjectName(QStringLiteral("Picture1"));
+  m_banner->setAttribute(Qt::WA_StyledBackground);
+  m_banner->setStyleSheet(
+      QStringLiteral("#Picture1 { background: rgba(20, 24, 40, 225); border: 2px solid rgb(255, 199, 215);"
+                     " border-radius: 8px; }"));
+  m_banner->setGeometry(layout::banner());
+  m_bannerText =
+      label(m_banner, QStringLiteral("Label6"), QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)),
+            QStringLiteral("background: transparent; color: white;"), true, 12);
+  m_bannerText->setWordWrap(true);
+  m_bannerText->setAlignment(Qt::AlignCenter);
+  m_banner->hide();
+
+  m_outOfCash = label(m_felt, QStringLiteral("Label8"), layout::outOfCashNotice(),
+                      QStringLiteral("background: transparent; color: white;"), true, 11);
+  m_outOfCash->setText(QString::fromLatin1(kOutOfCashText));
+  m_outOfCash->setWordWrap(true);
+  m_outOfCash->setAlignment(Qt::AlignCenter);
+  m_outOfCash->hide();
+  m_requestMoney = label(m_felt, QStringLiteral("Label9"), layout::requestMoney(),
+                         QStringLiteral("background: transparent; color: red;"), true, 12);
+  m_requestMoney->setText(QStringLiteral("Request Money"));
+  m_requestMoney->setAlignment(Qt::AlignCenter);
+  m_requestMoney->setCursor(Qt::PointingHandCursor);
+  m_requestMoney->installEventFilter(this);
+  m_requestMoney->hide();
+
+  auto *strip = new QWidget(this);
+  strip->setObjectName(QStringLiteral("BottomStrip"));
+  strip->setAttribute(Qt::WA_StyledBackground);
+  strip->setStyleSheet(QStringLiteral("#BottomStrip { background: rgb(28, 22, 18); }"));
+  auto *stripLayout = new QHBoxLayout(strip);
+  stripLayout->setContentsMargins(8, 6, 8, 8);
+  m_chat = new TableChat(strip);
+  connect(m_chat, &TableChat::entered, this, &Game::chatEntered);
+  stripLayout->addWidget(m_chat, 1);
+  buildPanel(strip);
+  strip->setFixedHeight(170);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(m_felt);
+  outer->addWidget(strip);
+  setFixedSize(layout::kFelt.width(), layout::kFelt.height() + 170);
+
+  m_seatMenu = new QMenu(this);
+  m_seatMenu->setObjectName(QStringLiteral("mnu_click"));
+  m_viewProfile = m_seatMenu->addAction(QStringLiteral("&View Profile.."));
+  m_viewProfile->setObjectName(QStringLiteral("mnu_view"));
+  m_addBuddy = m_seatMenu->addAction(QStringLiteral("&Add User to Buddylist"));
+  m_addBuddy->setObjectName(QStringLiteral("mnuaddbuddy"));
+  connect(m_viewProfile, &QAction::triggered, this, [this] {
+    if (CheckWireText(QStringLiteral("Nick"), m_menuNick, this)) send(out::ProfileGet(m_menuNick));
+  });
+  connect(m_addBuddy, &QAction::triggered, this, [this] {
+    if (m_services.isBuddy && m_services.isBuddy(m_menuNick)) return;
+    if (CheckWireText(QStringLiteral("Nick"), m_menuNick, this)) send(out::BuddyAdd(m_menuNick));
+  });
+}
+
+// --- helpers ---
+
+QString Game::myNick() const {
+  return m_services.session ? m_services.session->MyNick : QString();
+}
+
+int Game::ownSeat() const {
+  return m_model.FindSeat(myNick());
+}
+
+void Game::playSound(int soundEvent) const {
+  if (m_services.playSound) {
+    m_services.playSound(soundEvent);
+  } else if (EventSounds *sounds = EventSounds::current()) {
+    sounds->PlayEventSound(soundEvent);
+  }
+}
+
+bool Game::send(const OutMessage &message) {
+  return m_services.sender && m_services.sender->SendPacket(message);
+}
+
+bool Game::isNamed(const QString &table) const {
+  return m_tableName.toLower() == table.toLower();
+}
+
+void Game::refresh() {
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const poker::Seat &seat = m_model.seats[s];
+    SeatLabels &l = m_seatLabels[s];
+    l.player->setText(seat.caption());
+    l.player->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
+                                .arg(seat.inHand ? QStringLiteral("black") : rgb(poker::kOutOfHandColour)));
+    l.player->setVisible(seat.occupied);
+    l.cash->setText(seat.cashCaption());
+    l.cash->setVisible(seat.occupied);
+    l.hand->setText(seat.handText);
+    l.hand->setVisible(seat.handVisible);
+    l.action->setText(seat.actionText);
+    l.action->setVisible(seat.actionVisible);
+  }
+  m_potLabel->setText(poker::PotCaption(m_model.potAmount));
+  m_felt->update();
+}
+
+QString Game::potCaption() const {
+  return m_potLabel->text();
+}
+
+// --- seats ---
+
+void Game::OpenTable(const in::TableOpened &table) {
+  m_tableName = table.table;
+  m_tableLabel->setText(table.table);
+  setWindowTitle(QStringLiteral("Tavemo Texas Hold'em (") + table.table + QLatin1Char(')'));
+  m_descriptionLabel->setText(table.description);
+  DrawPot(table.pot);
+  show();
+  const QString me = myNick().toLower();
+  for (const in::SeatRecord &r : table.seats) {
+    if (!poker::isSeatNumber(r.seat)) continue;
+    if (r.nick.toLower() == me) m_model.seats[r.seat].handVisible = true;
+    if (r.inHand) {
+      m_model.cards[2 * r.seat - 1].shown = poker::CardSlot::kBack;
+      m_model.cards[2 * r.seat].shown = poker::CardSlot::kBack;
+    }
+    m_model.SetSeat(r);
+  }
+  refresh();
+  if (table.turnSeat > 0) UpdateTurn(table.turnSeat, 0, 1);
+}
+
+void Game::SetSeat(const in::SeatRecord &record) {
+  m_model.SetSeat(record);
+  refresh();
+}
+
+void Game::UpdateSeats(const QList<in::SeatRecord> &records) {
+  for (const in::SeatRecord &r : records) m_model.SetSeat(r);
+  refresh();
+}
+
+void Game::RefreshSeats(const QList<in::SeatRecord> &records) {
+  m_model.RefreshSeats(records);
+  refresh();
+}
+
+void Game::UpdateCash(int seat, double cash) {
+  if (!poker::isSeatNumber(seat)) return;
+  m_model.seats[seat].cash = cash;
+  refresh();
+}
+
+// --- seat menu, private tab, blink ---
+
+bool Game::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+    return QWidget::eventFilter(watched, event);
+  const auto *mouse = static_cast<QMouseEvent *>(event);
+  if (watched == m_requestMoney) {
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) send(out::TableAskCash());
+    return false;
+  }
+  if (watched == m_sitOutLabel) {
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && m_sitOutLabel->isEnabled())
+      m_sitOut->labelClicked();
+    return false;
+  }
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    if (watched != m_seatLabels[s].player) continue;
+    const QString nick = m_model.seats[s].nick.trimmed();
+    if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+      if (!nick.isEmpty() && m_services.openPrivate) m_services.openPrivate(nick);
+    } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton) {
+      seatMenu(s);
+    }
+    return false;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Game::seatMenu(int seat) {
+  m_menuNick = m_model.seats[seat].nick.trimmed();
+  m_addBuddy->setEnabled(!(m_services.isBuddy && m_services.isBuddy(m_menuNick)));
+  m_seatMenu->popup(QCursor::pos());
+}
+
+void Game::blink() {
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    poker::TurnMark &mark = m_model.seats[s].turn;
+    if (mark == poker::TurnMark::None) continue;
+    mark = mark == poker::TurnMark::On ? poker::TurnMark::Off : poker::TurnMark::On;
+    m_felt->update(layout::turnMark(s).adjusted(-8, -8, 8, 8));
+    return;
+  }
+}
+
+// --- chat ---
+
+void Game::chatEntered(const QString &text) {
+  const QString line = text.trimmed();
+  if (line.isEmpty()) return;
+  if (text.left(6).toLower() == QLatin1String("/clear")) {
+    m_chat->clear();
+  } else {
+    if (!CheckWireText(QStringLiteral("Table chat"), line, this)) return;
+    send(out::TableSay(m_tableName, line));
+  }
+  m_chat->input()->clear();
+}
+
+void Game::AddChat(const QString &nick, const QString &text) {
+  const bool mine = nick.compare(myNick(), Qt::CaseInsensitive) == 0;
+  const QString nickColour = mine ? QStringLiteral("#00b0d4") : QStringLiteral("#b6c7d7");
+  const QString textColour = mine ? QStringLiteral("#ffffff") : QStringLiteral("#a2ccff");
+  AddChat2(QStringLiteral("<font color=\"%1\">%2:</font> <font color=\"%3\">%4</font>")
+               .arg(nickColour, nick.toHtmlEscaped(), textColour, text.toHtmlEscaped()));
+}
+
+void Game::AddChat2(const QString &html) {
+  m_chat->append(html);
+}
+
+// --- closing ---
+
+void Game::closeEvent(QCloseEvent *event) {
+  if (!m_closed) {
+    m_closed = true;
+    cancelSteps();
+    m_turnTimer->stop();
+    m_blink.stop();
+    m_cashBlink.stop();
+    m_bannerTimer.stop();
+    m_captionTimers->stopAll();
+    // The name came from the server, so it always goes back as it came.
+    send(out::TableLeave(m_tableName));
+    if (m_magnet) m_magnet->RemoveWindow(this);
+    SaveFormPos(this);
+  }
+  event->accept();
+}

@@ -1,0 +1,109 @@
+// Bets and the pot as chip piles, the action captions over the seats, the
+// winner banner and the out-of-cash notice.
+#include "poker/windows/game.h"
+
+#include "connection/outpoker.h"
+#include "foundation/clock.h"
+#include "poker/blinds.h"
+#include "poker/chips.h"
+#include "poker/namedtimers.h"
+#include "poker/turntimer.h"
+
+#include <QLabel>
+
+namespace {
+
+// The winner's line in the table chat: label and text in light pink.
+constexpr const char *kWinnerColour = "#ffc7d7";
+
+}  // namespace
+
+void Game::DrawBet(double amount, const QString &name, const QString &actionText) {
+  if (const auto sound = poker::ActionSound(actionText)) playSound(*sound);
+  const int own = ownSeat();
+  const int betSeat = m_model.FindSeat(name);
+  if (!betSeat) return;
+
+  // Watching a hand without cards (seated out of it, or not seated at all).
+  const bool watching = !own || !m_model.seats[own].inHand;
+  if (m_newHand && watching && poker::IsBigBlindAction(actionText)) {
+    m_newHand = false;
+    const poker::BlindMarkers markers = poker::BigBlindMarkers(betSeat, m_model.seatsInHand());
+    if (markers.dealer) m_model.seats[markers.dealer].marker = poker::Marker::Dealer;
+    if (markers.littleBlind) m_model.seats[markers.littleBlind].marker = poker::Marker::LittleBlind;
+    if (markers.bigBlind) m_model.seats[markers.bigBlind].marker = poker::Marker::BigBlind;
+    dealBacksAfterBigBlind(betSeat, own);
+  }
+
+  poker::Seat &seat = m_model.seats[betSeat];
+  seat.actionText = actionText;
+  seat.actionVisible = true;
+  m_captionTimers->start(name);
+  m_model.bets[betSeat] = poker::BetPiles(amount);
+  refresh();
+}
+
+void Game::actionCaptionExpired(const QString &name) {
+  const int s = m_model.FindSeat(name);
+  if (!s) return;
+  m_model.seats[s].actionVisible = false;
+  m_model.seats[s].actionText.clear();
+  refresh();
+}
+
+void Game::DrawPot(double amount) {
+  for (auto &piles : m_model.bets) piles.clear();
+  m_model.potAmount = amount;
+  m_model.pot = poker::PotPiles(amount);
+  refresh();
+}
+
+void Game::ShowWinner(const QString &text) {
+  m_newHand = true;
+  m_model.ClearTurnMarks();
+  m_panel->hide();
+  m_turnTimer->stop();
+  m_bannerText->setText(text);
+  m_banner->show();
+  m_banner->raise();
+  // A second winner within the six seconds gets six seconds of its own.
+  m_bannerTimer.start(Clock::interval(kBannerMs));
+  refresh();
+  // Shown as plain text until table chat lines pass the chat sanitiser.
+  AddChat2(QStringLiteral("<font color=\"%1\">\u00bb Game \u00ab %2</font>")
+               .arg(QLatin1String(kWinnerColour), text.toHtmlEscaped()));
+}
+
+bool Game::bannerShown() const {
+  return !m_banner->isHidden();
+}
+
+QString Game::bannerText() const {
+  return m_bannerText->text();
+}
+
+void Game::OutofCash(const QString &code) {
+  if (code == QLatin1String("1")) {
+    m_outOfCash->show();
+    m_requestMoney->show();
+  } else if (code == QLatin1String("2")) {
+    m_outOfCash->hide();
+    m_requestMoney->hide();
+  }
+}
+
+bool Game::outOfCashShown() const {
+  return !m_outOfCash->isHidden();
+}
+
+void Game::blinkOutOfCash() {
+  if (m_requestMoney->isHidden()) return;
+  // The link flips red and white, the notice white and grey, in turn.
+  const bool wasRed = !m_requestMoney->property("white").toBool();
+  m_requestMoney->setProperty("white", wasRed);
+  m_requestMoney->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
+                                    .arg(wasRed ? QStringLiteral("white") : QStringLiteral("red")));
+  m_outOfCash->setStyleSheet(
+      QStringLiteral("background: transparent; color: %1;")
+          .arg(wasRed ? QStringLiteral("rgb(225, 225, 225)") : QStringLiteral("white")));
+}

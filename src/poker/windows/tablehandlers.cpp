@@ -1,0 +1,89 @@
+#include "poker/windows/tablehandlers.h"
+
+#include "connection/dispatcher.h"
+#include "connection/inpoker.h"
+#include "poker/cards.h"
+#include "poker/windows/game.h"
+
+#include <QPointer>
+
+namespace {
+
+// Applies `step` to every open window of `table`, looked up for this
+// message; a window that closed meanwhile is skipped.
+template <typename F>
+void eachWindow(const TableWindows &windows, const QString &table, F step) {
+  QList<QPointer<Game>> found;
+  for (Game *g : windows.FindTableWindow(table)) found.append(g);
+  for (const QPointer<Game> &g : std::as_const(found))
+    if (g) step(*g);
+}
+
+StepResult outOfRange(qint64 value) {
+  return Failure::outOfRange(QString::number(value));
+}
+
+}  // namespace
+
+void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
+  TableWindows *w = &windows;
+  d.on<in::TableOpened>([w](const in::TableOpened &m) {
+    if (Game *g = w->OpenTableWindow()) g->OpenTable(m);
+  });
+  d.on<in::TableSeatUpdate>([w](const in::TableSeatUpdate &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.UpdateSeats(m.seats); });
+  });
+  d.on<in::TableSeatsRefresh>([w](const in::TableSeatsRefresh &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.RefreshSeats(m.seats); });
+  });
+  d.on<in::TableText>(
+      [w](const in::TableText &m) { eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); }); });
+  d.on<in::TableDealt>([w](const in::TableDealt &m) -> StepResult {
+    if (!m.deal) return std::nullopt;
+    const auto card1 = poker::cardFromWire(m.deal->card1);
+    const auto card2 = poker::cardFromWire(m.deal->card2);
+    const auto dealer = poker::seatFromWire(m.deal->dealerSeat);
+    if (!card1) return outOfRange(m.deal->card1);
+    if (!card2) return outOfRange(m.deal->card2);
+    if (!dealer) return outOfRange(m.deal->dealerSeat);
+    eachWindow(*w, m.table, [&](Game &g) { g.Deal(*card1, *card2, *dealer); });
+    return std::nullopt;
+  });
+  d.on<in::TableBoard>([w](const in::TableBoard &m) -> StepResult {
+    QList<int> cards;
+    for (int c : m.cards) {
+      const auto card = poker::cardFromWire(c);
+      if (!card) return outOfRange(c);
+      cards.append(*card);
+    }
+    if (m.stage == u"1" && cards.size() == 3) {
+      eachWindow(*w, m.table, [&](Game &g) { g.flop1(cards[0], cards[1], cards[2]); });
+    } else if (m.stage == u"2" && cards.size() == 1) {
+      eachWindow(*w, m.table, [&](Game &g) { g.flop2(cards[0]); });
+    } else if (m.stage == u"3" && cards.size() == 1) {
+      eachWindow(*w, m.table, [&](Game &g) { g.flop3(cards[0]); });
+    }
+    return std::nullopt;
+  });
+  d.on<in::TablePot>(
+      [w](const in::TablePot &m) { eachWindow(*w, m.table, [&](Game &g) { g.DrawPot(m.pot); }); });
+  d.on<in::TableBetShown>([w](const in::TableBetShown &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.DrawBet(m.amount, m.nick, m.action); });
+  });
+  d.on<in::TableFolded>(
+      [w](const in::TableFolded &m) { eachWindow(*w, m.table, [&](Game &g) { g.Fold(m.nick); }); });
+  d.on<in::TableNewHand>(
+      [w](const in::TableNewHand &m) { eachWindow(*w, m.table, [&](Game &g) { g.NewGame(); }); });
+  d.on<in::TableTurn>([w](const in::TableTurn &m) -> StepResult {
+    if (m.seat != -1 && !poker::isSeatNumber(m.seat)) return outOfRange(m.seat);
+    eachWindow(*w, m.table, [&](Game &g) { g.UpdateTurn(m.seat, m.amount, m.flag); });
+    return std::nullopt;
+  });
+  d.on<in::TableCash>([w](const in::TableCash &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.UpdateCash(m.seat, m.cash); });
+  });
+  d.on<in::TableWinner>(
+      [w](const in::TableWinner &m) { eachWindow(*w, m.table, [&](Game &g) { g.ShowWinner(m.text); }); });
+  d.on<in::TableOutOfCash>(
+      [w](const in::TableOutOfCash &m) { eachWindow(*w, m.table, [&](Game &g) { g.OutofCash(m.code); }); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Dispatcher;
+class Game;
+
+// The open table windows as the table messages reach them.
+class TableWindows {
+ public:
+  virtual ~TableWindows() = default;
+  // A new table window, never one already open.
+  virtual Game *OpenTableWindow() = 0;
+  // Every open window of `table` (ignoring case), in the order they opened.
+  virtual QList<Game *> FindTableWindow(const QString &table) const = 0;
+};
+
+// Routes the table messages 7/1 to 7/3, 7/5 to 7/15 to the table windows,
+// which `windows` must keep answering for while the dispatcher runs.
+void registerTableHandlers(Dispatcher &dispatcher, TableWindows &windows);

@@ -1,0 +1,244 @@
+// The member services as the program wires them: server messages reach
+// their windows through the registry, counts reach every place that shows
+// them, and the login steps switch the windows on and off.
+
+#include "app/connectionparts.h"
+#include "app/memberhandlers.h"
+#include "app/windowregistry.h"
+#include "connection/secretstore.h"
+#include "connection/sender.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/windows/chatconfig.h"
+#include "foundation/windows/safebrowser.h"
+#include "mainwindow/windows/chatmail.h"
+#include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatnewaway.h"
+#include "mainwindow/windows/chatprofile.h"
+#include "mainwindow/windows/chatsearch.h"
+#include "mainwindow/windows/chatupdateprofile.h"
+#include "mainwindow/windows/maintoolbar.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char F = '\x01', R = '\x02';
+
+QByteArray mailRecord(const char *from, const char *date, const char *subject) {
+  return QByteArray(from) + F + date + F + "body" + F + subject + R;
+}
+
+struct Services : ::testing::Test {
+  TempHome home;
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  RecordingSender sender;
+  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+  Dispatcher dispatcher{&log};
+  MemberHandlers handlers{&windows, &sender};
+
+  Services() {
+    session.MyNick = QStringLiteral("Me");
+    handlers.registerWith(dispatcher);
+  }
+  ~Services() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox *>(w)) w->close();
+  }
+  void receive(int type, int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(type, subtype, payload);
+  }
+  QList<QByteArray> sent(int type, int subtype) const {
+    QList<QByteArray> out;
+    for (const OutMessage &m : sender.sent)
+      if (m.type == type && m.subtype == subtype) out << m.payload;
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
+  ChatMain *main = windows.main();
+  receive(1, 14, "1");
+  EXPECT_EQ(sent(1, 11), QList<QByteArray>{"Mail-Recv"})
+      << "new mail is answered with a request for the inbox";
+  const QByteArray two =
+      mailRecord("Ann", "1/2/2004 - 1:00:00 PM", "Hi") + mailRecord("Bob", "1/3/2004 - 1:00:00 PM", "Yo");
+  receive(1, 11, two);
+  receive(1, 11, two);
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_FALSE(mail->isVisible()) << "made hidden";
+  EXPECT_EQ(mail->rowCount(), 2);
+  EXPECT_EQ(mail->pageList()->item(0)->text(), QStringLiteral("Inbox (2)"));
+  EXPECT_EQ(main->inboxPanel(), QStringLiteral("Inbox: 2"));
+  EXPECT_EQ(main->item(QStringLiteral("readmessages"))->text(), QStringLiteral("&Read Messages (2).."));
+  auto *toolbar = main->findChild<MainToolbar *>(QStringLiteral("Toolbar1"));
+  EXPECT_EQ(toolbar->buttonPicture(1), QStringLiteral("mailfull"));
+  EXPECT_EQ(toolbar->mailDropDown()->findChild<QAction *>(QStringLiteral("red"))->text(),
+            QStringLiteral("&Read Messages (2).."));
+
+  receive(1, 15, QByteArray("Ann") + F + "1/2/2004 - 1:00:00 PM" + F + "Hi" + R);
+  EXPECT_EQ(main->inboxPanel(), QStringLiteral("Inbox: 1"));
+  receive(1, 15, QByteArray("Bob") + F + "1/3/2004 - 1:00:00 PM" + F + "Yo" + R);
+  EXPECT_EQ(toolbar->buttonPicture(1), QStringLiteral("mailempty"));
+
+  receive(1, 16, "There is no member called Zed.");
+  ASSERT_TRUE(mail->lastBox());
+  EXPECT_EQ(mail->lastBox()->windowTitle(), QStringLiteral("Error: Error Composing Message.."));
+  EXPECT_EQ(mail->lastBox()->text(), QStringLiteral("There is no member called Zed."));
+}
+
+TEST_F(Services, TheMailButtonAndMenuOpenTheirPages) {
+  ChatMain *main = windows.main();
+  main->findChild<MainToolbar *>(QStringLiteral("Toolbar1"))->button(1)->click();
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_EQ(mail->currentPage(), ChatMail::Compose) << "\"Inbox: 0\" opens the compose page";
+  EXPECT_TRUE(main->item(QStringLiteral("readmessages"))->isChecked());
+  mail->close();
+  EXPECT_FALSE(main->item(QStringLiteral("readmessages"))->isChecked()) << "hiding clears the mark";
+  main->item(QStringLiteral("readmessages"))->trigger();
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_EQ(mail->currentPage(), ChatMail::Inbox);
+  main->item(QStringLiteral("writemessage"))->trigger();
+  EXPECT_EQ(mail->currentPage(), ChatMail::Compose);
+  EXPECT_EQ(windows.loadedMail(), mail) << "one mail window";
+}
+
+TEST_F(Services, ProfilesOpenOneWindowPerNickAndThePreviewReusesTheOwn) {
+  receive(2, 11, "ann:<b>first</b>");
+  receive(2, 11, "ANN:<b>second: with colon</b>");
+  receive(2, 11, "Bob:bob's page");
+  ChatProfile *ann = windows.loadedProfile(QStringLiteral("Ann"));
+  ASSERT_NE(ann, nullptr);
+  EXPECT_TRUE(ann->isVisible());
+  EXPECT_EQ(ann->nick(), QStringLiteral("ann")) << "the window keeps the nick it was opened for";
+  EXPECT_EQ(ann->view()->toPlainText(), QStringLiteral("second: with colon"));
+  ChatProfile *bob = windows.loadedProfile(QStringLiteral("bob"));
+  ASSERT_NE(bob, nullptr);
+  EXPECT_NE(bob, ann);
+  delete bob;
+  receive(2, 11, "Bob:again");
+  ASSERT_NE(windows.loadedProfile(QStringLiteral("Bob")), nullptr) << "a closed profile opens anew";
+
+  receive(2, 10, "line one\rline two");
+  ChatUpdateProfile *editor = windows.loadedUpdateProfile();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->profileText(), QStringLiteral("line one\r\nline two"));
+  editor->Preview();
+  ChatProfile *own = windows.loadedProfile(QStringLiteral("me"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->view()->toPlainText(), QStringLiteral("line one line two"));
+  editor->editor()->setPlainText(QStringLiteral("changed"));
+  editor->Preview();
+  EXPECT_EQ(windows.loadedProfile(QStringLiteral("ME")), own);
+  EXPECT_EQ(own->view()->toPlainText(), QStringLiteral("changed"));
+  EXPECT_TRUE(sent(2, 10).isEmpty()) << "a preview sends nothing";
+}
+
+TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
+  receive(2, 9, "+:Ann:Lobby;Games;");
+  ASSERT_TRUE(handlers.locationBox());
+  EXPECT_EQ(handlers.locationBox()->windowTitle(), QStringLiteral("User: Ann"));
+  EXPECT_EQ(handlers.locationBox()->text(),
+            QStringLiteral("User Ann is Online in channel(s): \r\n - Lobby\r\n - Games\r\n"));
+  receive(2, 9, "-:Bob");
+  EXPECT_EQ(handlers.locationBox()->text(), QStringLiteral("User Bob is Offline"));
+
+  receive(6, 1, QByteArray("Ann") + F + F + F + F + F + F + F + R);
+  ChatSearch *search = windows.loadedSearch();
+  ASSERT_NE(search, nullptr);
+  EXPECT_FALSE(search->isVisible());
+  EXPECT_EQ(search->results()->topLevelItemCount(), 1);
+  // "Send Tavemo Mail.." opens the compose page for that member.
+  search->results()->setCurrentItem(search->results()->topLevelItem(0));
+  ASSERT_TRUE(search->prepareRowMenu());
+  search->rowMenu()->findChild<QAction *>(QStringLiteral("mnusendmail"))->trigger();
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_EQ(mail->toField()->text(), QStringLiteral("Ann"));
+  EXPECT_EQ(mail->subjectField()->text(), QStringLiteral("Search Contact"));
+}
+
+TEST_F(Services, NewAwayOpensModalFromTheMainWindowAndSavingFromTheSettings) {
+  ChatMain *main = windows.main();
+  main->item(QStringLiteral("newaway"))->trigger();
+  ChatNewAway *fromMenu = windows.loadedNewAway();
+  ASSERT_NE(fromMenu, nullptr);
+  EXPECT_TRUE(fromMenu->isVisible());
+  EXPECT_EQ(fromMenu->windowModality(), Qt::ApplicationModal);
+  main->item(QStringLiteral("newaway"))->trigger();
+  EXPECT_EQ(windows.loadedNewAway(), fromMenu) << "a second click while it is open does nothing";
+  fromMenu->Cancel();
+  ASSERT_TRUE(waitUntil([&] { return windows.loadedNewAway() == nullptr; }));
+
+  ChatConfig *config = windows.config();
+  Q_EMIT config->newAwayRequested();
+  ChatNewAway *fromSettings = windows.loadedNewAway();
+  ASSERT_NE(fromSettings, nullptr);
+  EXPECT_EQ(fromSettings->saveBox()->checkState(), Qt::PartiallyChecked);
+  const int before = static_cast<int>(settings.AwayMessages.size());
+  fromSettings->titleBox()->setText(QStringLiteral("Walk"));
+  fromSettings->messageBox()->setPlainText(QStringLiteral("out walking"));
+  fromSettings->Finished();
+  EXPECT_EQ(settings.AwayMessages.size(), before + 1);
+  EXPECT_EQ(sent(2, 1), QList<QByteArray>{"/away out walking"});
+}
+
+TEST(MemberServicesLife, LoggingOffKeepsTheCountClosesTheEditorsAndSwitchesTheWindowsOff) {
+  TempHome home;
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  MemorySecretStore secrets;
+  ConnectionParts net(&session, &log, &settings, &secrets);
+  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, &secrets, &net.link}};
+  net.wire(windows);
+  session.MyNick = QStringLiteral("Me");
+  net.life->OnLoggedIn();
+  ChatMail *mail = windows.loadedMail();
+  ChatSearch *search = windows.loadedSearch();
+  ASSERT_NE(mail, nullptr) << "logging in makes the mail window";
+  ASSERT_NE(search, nullptr) << "and the search window";
+  EXPECT_TRUE(search->searchButton()->isEnabled());
+  net.dispatcher.DispatchServerPacket(1, 11,
+                                      mailRecord("A", "1/2/2004 - 1:00:00 PM", "a") +
+                                          mailRecord("B", "1/2/2004 - 1:00:00 PM", "b") +
+                                          mailRecord("C", "1/2/2004 - 1:00:00 PM", "c"));
+  net.dispatcher.DispatchServerPacket(2, 10, "my profile");
+  windows.updateProfile()->show();
+  windows.main()->item(QStringLiteral("newaway"))->trigger();
+  ASSERT_NE(windows.loadedNewAway(), nullptr);
+
+  net.life->OnDisconnected(true);
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 3")) << "the panel keeps the last count";
+  EXPECT_EQ(mail->rowCount(), 0);
+  EXPECT_FALSE(mail->toField()->isEnabled());
+  EXPECT_FALSE(search->searchButton()->isEnabled());
+  EXPECT_EQ(search->statusText(), QStringLiteral("Tavemo Member Search."));
+  EXPECT_FALSE(windows.loadedUpdateProfile()->isVisible());
+  EXPECT_TRUE(windows.loadedUpdateProfile()->editor()->toPlainText().isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return windows.loadedNewAway() == nullptr; }));
+}

@@ -1,0 +1,568 @@
+// The table window as the table messages drive it: seats, the deal, chips,
+// turns, the winner, and closing in the middle of a deal.
+
+#include "poker/windows/game.h"
+
+#include "connection/dispatcher.h"
+#include "connection/outpoker.h"
+#include "connection/outrooms.h"
+#include "connection/sender.h"
+#include "foundation/clock.h"
+#include "foundation/session.h"
+#include "poker/besthand.h"
+#include "poker/windows/frmcards.h"
+#include "poker/windows/tablechat.h"
+#include "poker/windows/tablehandlers.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using poker::CardSlot;
+using poker::Marker;
+using poker::TurnMark;
+
+constexpr int kBack = CardSlot::kBack;
+
+struct ScaledClock {
+  explicit ScaledClock(double scale) { Clock::setScale(scale); }
+  ~ScaledClock() { Clock::setScale(1.0); }
+};
+
+// A seat record as the server writes it.
+QByteArray seat(const char *nick, int seat, int cash, bool inHand) {
+  return QByteArray(nick) + '\x02' + QByteArray::number(seat) + '\x02' + QByteArray::number(cash) + '\x02' +
+         (inHand ? "True" : "False");
+}
+
+QByteArray join(const QList<QByteArray> &parts, char separator) {
+  QByteArray out;
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
+  return out;
+}
+
+QByteArray fields(const QList<QByteArray> &parts) {
+  return join(parts, '\x01');
+}
+
+// Windows of one test, answering for the table handlers.
+class Tables : public TableWindows {
+ public:
+  explicit Tables(const QString &nick) {
+    QLocale::setDefault(QLocale::c());
+    session.MyNick = nick;
+    registerTableHandlers(dispatcher, *this);
+  }
+  ~Tables() override {
+    for (const QPointer<Game> &g : std::as_const(windows)) delete g.data();
+  }
+
+  Game *OpenTableWindow() override {
+    Game::Services s;
+    s.session = &session;
+    s.sender = &sender;
+    s.cards = &cards;
+    s.playSound = [this](int e) { sounds.append(e); };
+    s.openPrivate = [this](const QString &nick) { privates.append(nick); };
+    s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
+    auto *g = new Game(s);
+    windows.append(g);
+    return g;
+  }
+  QList<Game *> FindTableWindow(const QString &table) const override {
+    QList<Game *> found;
+    for (const QPointer<Game> &g : windows)
+      if (g && !g->closed() && g->isNamed(table)) found.append(g);
+    return found;
+  }
+
+  void receive(int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(7, subtype, payload);
+  }
+  // Opens `table` with these seats; the newest window.
+  Game *open(const char *table, const QList<QByteArray> &seats, int turnSeat = 0, int pot = 0) {
+    receive(1, fields({table, "A friendly game", join(seats, '\x03'), "0", QByteArray::number(pot),
+                       QByteArray::number(turnSeat)}));
+    return windows.isEmpty() ? nullptr : windows.last().data();
+  }
+  QList<int> sent(int type, int subtype) const {
+    QList<int> n;
+    for (const OutMessage &m : sender.sent)
+      if (m.type == type && m.subtype == subtype) n.append(1);
+    return n;
+  }
+
+  TempHome home;
+  Session session;
+  RecordingSender sender;
+  Dispatcher dispatcher;
+  frmCards cards;
+  QList<int> sounds;
+  QStringList privates;
+  QStringList buddies;
+  QList<QPointer<Game>> windows;
+};
+
+QLabel *labelOf(Game *g, const QString &name) {
+  return g->findChild<QLabel *>(name);
+}
+
+QPushButton *command(Game *g, int n) {
+  return g->findChild<QPushButton *>(QStringLiteral("Command%1").arg(n));
+}
+
+}  // namespace
+
+TEST(GameSeats, ATableSnapshotDrawsItsSeatsAndCardBacks) {
+  Tables t(QStringLiteral("ann"));
+  Game *g = t.open("Lobby 1", {seat("Ann", 2, 1500, true), seat("Bob", 6, 0, false)}, 3);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->isVisible());
+  EXPECT_EQ(g->windowTitle(), QStringLiteral("Tavemo Texas Hold'em (Lobby 1)"));
+  EXPECT_EQ(labelOf(g, "Label7")->text(), QStringLiteral("Lobby 1"));
+  EXPECT_EQ(labelOf(g, "Label4")->text(), QStringLiteral("A friendly game"));
+
+  const poker::TableModel &m = g->model();
+  for (int s = 1; s <= 8; ++s) EXPECT_EQ(m.seats[s].occupied, s == 2 || s == 6) << s;
+  EXPECT_TRUE(m.seats[2].inHand);
+  EXPECT_FALSE(m.seats[6].inHand);
+  // The own record differs from the nick only in case: its hand label shows.
+  EXPECT_TRUE(m.seats[2].handVisible);
+  EXPECT_FALSE(m.seats[6].handVisible);
+  EXPECT_EQ(m.cards[3].shown, kBack);
+  EXPECT_EQ(m.cards[4].shown, kBack);
+  EXPECT_EQ(m.cards[11].shown, 0);
+  EXPECT_EQ(m.cards[12].shown, 0);
+  EXPECT_EQ(labelOf(g, "Label2_2")->text(), QStringLiteral("Player: Ann"));
+  EXPECT_EQ(labelOf(g, "Money_2")->text(), QStringLiteral("Cash: $1,500"));
+  EXPECT_EQ(labelOf(g, "Money_6")->text(), QStringLiteral("Cash: $0"));
+  EXPECT_TRUE(labelOf(g, "Label2_6")->styleSheet().contains("rgb(183, 3, 4)"));
+  EXPECT_TRUE(labelOf(g, "Label2_1")->isHidden());
+  // The turn seat of the snapshot is marked.
+  EXPECT_EQ(m.seats[3].turn, TurnMark::On);
+}
+
+TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
+  Tables t(QStringLiteral("Ann"));
+  Game *lobby =
+      t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true), seat("Cy", 3, 100, true)});
+  Game *lobbyAgain = t.open("Lobby 1", {seat("Ann", 1, 100, true)});
+  Game *other = t.open("Other", {seat("Dee", 4, 700, true), seat("Eve", 5, 700, true)});
+  ASSERT_EQ(t.windows.size(), 3) << "every snapshot opens a window of its own";
+
+  // The seat list comes first, the table name second, in any letter case.
+  t.receive(2, fields({seat("Fay", 5, 1234567, false), "LOBBY 1"}));
+  for (Game *g : {lobby, lobbyAgain}) {
+    EXPECT_TRUE(g->model().seats[5].occupied);
+    EXPECT_EQ(g->model().seats[5].cashCaption(), QStringLiteral("Cash: $1,234,567"));
+  }
+  EXPECT_EQ(other->model().seats[5].nick, QStringLiteral("Eve"));
+
+  // A refresh that lists fewer players hides the missing seats there only.
+  t.receive(
+      3, fields({join({seat("Ann", 1, 90, true), seat("Bob", 2, 80, false)}, '\x03') + '\x03', "lobby 1"}));
+  for (int s = 1; s <= 8; ++s) EXPECT_EQ(lobby->model().seats[s].occupied, s <= 2) << s;
+  EXPECT_FALSE(lobby->model().seats[2].inHand);
+  EXPECT_TRUE(other->model().seats[4].occupied);
+  EXPECT_TRUE(other->model().seats[5].occupied);
+
+  // Cash of one seat; its visibility stays.
+  t.receive(13, fields({"Other", "Eve", "0", "5"}));
+  EXPECT_EQ(other->model().seats[5].cashCaption(), QStringLiteral("Cash: $0"));
+  EXPECT_TRUE(other->model().seats[5].occupied);
+
+  // A record with a seat the table does not have stops the list there.
+  t.receive(2,
+            fields({join({seat("Gus", 7, 5, true), seat("Hal", 9, 5, true), seat("Ida", 8, 5, true)}, '\x03'),
+                    "Other"}));
+  EXPECT_TRUE(other->model().seats[7].occupied);
+  EXPECT_FALSE(other->model().seats[8].occupied);
+  t.receive(13, fields({"Other", "", "10", "0"}));
+  t.receive(12, fields({"Other", "9", "0", "1"}));
+  EXPECT_EQ(other->model().seats[5].cashCaption(), QStringLiteral("Cash: $0"));
+}
+
+TEST(GameDeal, CardsGoDownOneAtATimeWithMarkersAndTheHandDescription) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Bob", 1, 100, true), seat("Ann", 3, 100, true), seat("Cy", 8, 100, true),
+                         seat("Dee", 5, 100, false)});
+  ScaledClock fast(0.01);
+  t.sounds.clear();
+  // Ace of Spades and King of Spades to Ann, the dealer in seat 8.
+  t.receive(6, fields({"T", "1", "13", "0", "8"}));
+  const poker::TableModel &m = g->model();
+  EXPECT_EQ(m.seats[8].marker, Marker::Dealer);
+  EXPECT_EQ(m.seats[1].marker, Marker::LittleBlind);
+  EXPECT_EQ(m.seats[3].marker, Marker::BigBlind);
+  // The first card goes down at once, the others after their pauses.
+  EXPECT_TRUE(g->dealing());
+  EXPECT_EQ(m.cards[1].shown, kBack);
+  EXPECT_EQ(m.cards[5].shown, 0);
+  EXPECT_EQ(t.sounds, QList<int>{9});
+  ASSERT_TRUE(waitUntil([&] { return !g->dealing(); }));
+  EXPECT_EQ(t.sounds, QList<int>(6, 9))
+      << "three players, two cards each; the seat out of the hand gets none";
+  const QList<CardSlot> expected{{kBack, 0}, {kBack, 0}, {1, 1}, {13, 13}, {kBack, 0}, {kBack, 0}};
+  const int slots[] = {1, 2, 5, 6, 15, 16};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.cards[slots[i]], expected[i]) << slots[i];
+  EXPECT_EQ(m.cards[9].shown, 0);
+  EXPECT_EQ(m.cards[10].shown, 0);
+  EXPECT_EQ(g->Stage(), 1);
+  EXPECT_EQ(m.seats[3].handText, QStringLiteral("High Card - Ace of Spades"));
+
+  // The turn arrives while the flop is still being laid out: it waits its turn.
+  t.sounds.clear();
+  t.receive(7, fields({"T", "1", "9", "10", "11"}));
+  t.receive(7, fields({"T", "2", "12"}));
+  EXPECT_EQ(g->Stage(), 1);
+  EXPECT_EQ(m.cards[20].shown, 0);
+  ASSERT_TRUE(waitUntil([&] { return !g->dealing(); }));
+  EXPECT_EQ(t.sounds, QList<int>(4, 9));
+  EXPECT_EQ(g->Stage(), 3);
+  EXPECT_EQ(m.seats[3].handText, QStringLiteral("Royal Flush!")) << "the turn counted, after the flop";
+  t.receive(7, fields({"T", "3", "40"}));
+  EXPECT_EQ(g->Stage(), 4);
+  EXPECT_EQ(m.cards[21], (CardSlot{40, 40}));
+  EXPECT_EQ(m.seats[3].handText, QStringLiteral("Royal Flush!"));
+  t.receive(7, fields({"T", "4", "41"}));
+  t.receive(7, fields({"T", "3", "53"}));
+  EXPECT_EQ(m.cards[21], (CardSlot{40, 40})) << "no fourth stage, no card 53";
+
+  // A fold takes the cards from sight; the slots keep what they held.
+  t.receive(10, fields({"T", "ann"}));
+  EXPECT_EQ(m.cards[5], (CardSlot{0, 1}));
+  EXPECT_EQ(m.cards[6], (CardSlot{0, 13}));
+
+  t.receive(9, fields({"T", "30", "Bob", "Raise"}));
+  t.receive(11, fields({"T"}));
+  for (int slot = 1; slot <= 21; ++slot) EXPECT_EQ(m.cards[slot], CardSlot{}) << slot;
+  for (int s = 1; s <= 8; ++s) {
+    EXPECT_EQ(m.seats[s].marker, Marker::None) << s;
+    EXPECT_FALSE(m.seats[s].actionVisible) << s;
+    EXPECT_TRUE(m.bets[s].isEmpty()) << s;
+  }
+  EXPECT_EQ(g->potCaption(), QStringLiteral("Pot Size: $0"));
+  EXPECT_TRUE(g->NewHand());
+  EXPECT_EQ(g->Stage(), 4) << "the stage stays until the next deal";
+  EXPECT_TRUE(m.seats[3].handText.isEmpty());
+}
+
+TEST(GameDeal, WireNumbersOutsideTheDeckOrTheTableDealNothing) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true)});
+  const QList<QByteArray> refused[] = {{"T", "0", "5", "0", "1"},
+                                       {"T", "5", "53", "0", "1"},
+                                       {"T", "5", "6", "0", "9"},
+                                       {"T", "5", "x", "0", "1"}};
+  for (const auto &deal : refused) {
+    t.receive(6, fields(deal));
+    EXPECT_FALSE(g->dealing()) << fields(deal).toStdString();
+    for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(g->model().cards[slot].shown, kBack);
+  }
+  EXPECT_TRUE(t.sounds.isEmpty());
+}
+
+TEST(GameDeal, AWindowClosedInTheMiddleOfADealDealsNoMore) {
+  Tables t(QStringLiteral("Ann"));
+  QPointer<Game> g = t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true)});
+  ScaledClock fast(0.01);
+  t.receive(6, fields({"T", "1", "2", "0", "1"}));
+  t.receive(6, fields({"Lobby 1", "1", "2", "0", "1"}));
+  ASSERT_TRUE(g->dealing());
+  const int soundsAtClose = static_cast<int>(t.sounds.size());
+  g->close();
+  ASSERT_TRUE(waitUntil([&] { return g.isNull(); }));
+  t.receive(6, fields({"Lobby 1", "3", "4", "0", "1"}));
+  waitUntil([] { return false; }, 100);  // well past the remaining pauses
+  EXPECT_EQ(t.sounds.size(), soundsAtClose);
+  ASSERT_EQ(t.sender.sent.size(), 1);
+  EXPECT_EQ(t.sender.sent.first(), out::TableLeave(QStringLiteral("Lobby 1")));
+}
+
+TEST(GameBets, BetsAndThePotAreDrawnAsChipPilesWithCaptionsAndSounds) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true)});
+  ScaledClock fast(0.01);
+  const struct {
+    const char *amount;
+    const char *nick;
+    const char *action;
+    QList<int> sounds;
+    int seat;
+    QList<QList<int>> piles;
+  } cases[] = {
+      {"1234",
+       "bob",
+       "Raise",
+       {10},
+       2,
+       {{100, 100, 100, 100, 100, 100, 100, 100, 25, 5}, {100, 100, 100, 100, 1, 1, 1, 1}}},
+      {"0", "Ann", "FOLD", {12}, 1, {}},
+      {"7", "Ann", "raise and call", {10}, 1, {{5, 1, 1}}},
+      {"10", "Ann", "Little Blind", {}, 1, {{10}}},
+      {"10", "Nobody", "Check", {11}, 0, {}},
+  };
+  for (const auto &c : cases) {
+    t.sounds.clear();
+    t.receive(9, fields({"T", c.amount, c.nick, c.action}));
+    EXPECT_EQ(t.sounds, c.sounds) << c.action;
+    if (!c.seat) continue;
+    EXPECT_EQ(g->model().bets[c.seat], c.piles) << c.action;
+    EXPECT_TRUE(g->model().seats[c.seat].actionVisible);
+    EXPECT_EQ(g->model().seats[c.seat].actionText, QString::fromLatin1(c.action));
+  }
+  // Each caption goes two seconds after its player's last action.
+  ASSERT_TRUE(
+      waitUntil([&] { return !g->model().seats[1].actionVisible && !g->model().seats[2].actionVisible; }));
+  EXPECT_TRUE(g->model().seats[1].actionText.isEmpty());
+
+  t.receive(9, fields({"T", "5000000", "Bob", "All In"}));
+  EXPECT_EQ(g->model().bets[2], QList<QList<int>>(5, QList<int>(8, 100))) << "a bet is drawn as 5000 at most";
+  t.receive(8, fields({"T", "1000"}));
+  EXPECT_TRUE(g->model().bets[2].isEmpty());
+  EXPECT_EQ(g->model().pot, (QList<QList<int>>{QList<int>(8, 100)}));
+  EXPECT_EQ(g->potCaption(), QStringLiteral("Pot Size: $1000"));
+}
+
+TEST(GameBets, AMemberWatchingAHandSeesTheBlindsAndCardBacksAtTheBigBlind) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Bob", 2, 100, true), seat("Cy", 4, 100, true), seat("Dee", 6, 100, true),
+                         seat("Ann", 7, 100, false)});
+  ScaledClock fast(0.01);
+  t.receive(11, fields({"T"}));
+  t.sounds.clear();
+  t.receive(9, fields({"T", "5", "Dee", "Little Blind"}));
+  t.receive(9, fields({"T", "10", "Bob", "Big Blind"}));
+  const poker::TableModel &m = g->model();
+  EXPECT_EQ(m.seats[2].marker, Marker::BigBlind);
+  EXPECT_EQ(m.seats[6].marker, Marker::LittleBlind);
+  EXPECT_EQ(m.seats[4].marker, Marker::Dealer);
+  EXPECT_FALSE(g->NewHand());
+  ASSERT_TRUE(waitUntil([&] { return !g->dealing(); }));
+  EXPECT_EQ(t.sounds, QList<int>(6, 9));
+  for (int s : {2, 4, 6}) {
+    EXPECT_EQ(m.cards[2 * s - 1].shown, kBack) << s;
+    EXPECT_EQ(m.cards[2 * s].shown, kBack) << s;
+  }
+  EXPECT_EQ(m.cards[13].shown, 0) << "the watching member gets no cards";
+  // Only the first big blind of a hand does this.
+  t.sounds.clear();
+  t.receive(9, fields({"T", "10", "Cy", "Big Blind"}));
+  EXPECT_FALSE(g->dealing());
+  EXPECT_EQ(m.seats[4].marker, Marker::Dealer);
+}
+
+TEST(GameTurn, TheOwnTurnPanelOffersWhatTheCashAllows) {
+  const struct {
+    const char *toCall;
+    int cash;
+    const char *command1;
+    const char *call;  // empty: hidden
+    bool check;
+    QList<int> raises;  // the items shown, largest first
+    const char *allIn;
+    int press;  // raise item to choose, -1 for Command1
+    QByteArray sends;
+  } cases[] = {
+      {"0",
+       1000,
+       "Bet",
+       "",
+       true,
+       {250, 125, 62, 31, 10, 2},
+       "All In: ($1000)",
+       0,
+       "1\x01"
+       "250"},
+      {"100",
+       1000,
+       "Raise",
+       "Call ($100)",
+       false,
+       {225, 112, 56, 28, 9, 1},
+       "All In: ($1000)",
+       5,
+       "1\x01"
+       "101"},
+      {"100",
+       130,
+       "Raise",
+       "Call ($100)",
+       false,
+       {7, 3, 1},
+       "All In: ($130)",
+       0,
+       "1\x01"
+       "107"},
+      {"100",
+       50,
+       "All In ($50)",
+       "",
+       false,
+       {},
+       "All In: ($50)",
+       -1,
+       "5\x01"
+       "ALLIN"},
+      {"0", 0, "Bet", "", true, {}, "All In: ($0)", -1, ""},
+  };
+  for (const auto &c : cases) {
+    Tables t(QStringLiteral("Ann"));
+    Game *g = t.open("T", {seat("Ann", 4, c.cash, true), seat("Bob", 5, 100, true)});
+    t.receive(12, fields({"T", "4", c.toCall, "1"}));
+    const std::string tag = std::string(c.toCall) + "/" + std::to_string(c.cash);
+    EXPECT_EQ(t.sounds, QList<int>{13}) << tag;
+    EXPECT_FALSE(g->findChild<QWidget *>("Image2")->isHidden()) << tag;
+    EXPECT_EQ(command(g, 1)->text(), QString::fromLatin1(c.command1)) << tag;
+    EXPECT_EQ(command(g, 2)->isHidden(), !*c.call) << tag;
+    if (*c.call) {
+      EXPECT_EQ(command(g, 2)->text(), QString::fromLatin1(c.call)) << tag;
+    }
+    EXPECT_EQ(command(g, 3)->isHidden(), !c.check) << tag;
+    EXPECT_FALSE(command(g, 4)->isHidden()) << tag;
+    const char *items[] = {"mnu_raise4", "mnu_raise3", "mnu_raise2",
+                           "mnu_raise1", "mnu_raise0", "mnu_raisea"};
+    QList<int> shown;
+    for (const char *name : items) {
+      QAction *item = g->findChild<QAction *>(QLatin1String(name));
+      if (item->isVisible()) shown.append(item->text().section('$', 1).chopped(1).toInt());
+    }
+    EXPECT_EQ(shown, c.raises) << tag;
+    EXPECT_EQ(g->findChild<QAction *>("mnu_allin")->text(), QString::fromLatin1(c.allIn)) << tag;
+    if (!*c.sends) continue;
+    if (c.press >= 0)
+      g->findChild<QAction *>(QLatin1String(items[c.press]))->trigger();
+    else
+      command(g, 1)->click();
+    ASSERT_EQ(t.sender.sent.size(), 1) << tag;
+    EXPECT_EQ(t.sender.sent.first().payload, c.sends) << tag;
+    EXPECT_TRUE(g->findChild<QWidget *>("Image2")->isHidden()) << tag;
+  }
+}
+
+TEST(GameTurn, MarkersFollowTheTurnAndOnlyASeatedMemberGetsThePanel) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 0, true), seat("Bob", 2, 500, true)});
+  Game *watching = t.open("T", {seat("Bob", 2, 500, true)});
+  ScaledClock fast(0.01);
+  t.receive(9, fields({"T", "10", "Bob", "Big Blind"}));
+  // Nothing to put in while something is to be called: all in, unasked.
+  t.receive(12, fields({"T", "1", "10", "1"}));
+  ASSERT_EQ(t.sender.sent.size(), 1);
+  EXPECT_EQ(t.sender.sent.first(), out::TableAct(out::PokerAction::AllIn));
+  EXPECT_TRUE(g->findChild<QWidget *>("Image2")->isHidden());
+  EXPECT_EQ(watching->model().seats[1].turn, TurnMark::None) << "a member not seated there marks nothing";
+
+  t.receive(12, fields({"T", "2", "0", "1"}));
+  EXPECT_EQ(g->model().seats[1].turn, TurnMark::None);
+  EXPECT_EQ(g->model().seats[2].turn, TurnMark::On);
+  EXPECT_FALSE(g->model().seats[2].actionVisible) << "the acting seat's last caption goes";
+  EXPECT_TRUE(command(g, 1)->isHidden());
+  // The marker blinks.
+  ASSERT_TRUE(waitUntil([&] { return g->model().seats[2].turn == TurnMark::Off; }));
+  ASSERT_TRUE(waitUntil([&] { return g->model().seats[2].turn == TurnMark::On; }));
+
+  t.receive(12, fields({"T", "-1", "0", "0"}));
+  for (int s = 1; s <= 8; ++s) EXPECT_EQ(g->model().seats[s].turn, TurnMark::None) << s;
+  EXPECT_EQ(t.sender.sent.size(), 1);
+}
+
+TEST(GameTurn, AnIdleMemberIsAlertedTwiceThenFoldedAndSatOut) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 3, 500, true), seat("Bob", 4, 500, true)});
+  ScaledClock fast(0.001);  // 15 seconds are 15 ms
+  g->showMinimized();
+  t.receive(12, fields({"T", "3", "10", "1"}));
+  ASSERT_TRUE(waitUntil([&] { return t.sender.sent.size() == 2; }));
+  EXPECT_EQ(t.sender.sent,
+            (QList<OutMessage>{out::TableAct(out::PokerAction::Fold), out::TableSitOut(true)}));
+  EXPECT_EQ(t.sounds, QList<int>(5, 13)) << "the turn, then two double alerts";
+  EXPECT_EQ(g->TurnTicks(), 3);
+  EXPECT_FALSE(g->isMinimized()) << "an alert brings the window back";
+  EXPECT_TRUE(g->findChild<QWidget *>("Image2")->isHidden());
+  auto *box = g->findChild<QCheckBox *>("Check1");
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(box->isEnabled()) << "a sit-out by timeout is not guarded";
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(t.sender.sent.size(), 2);
+
+  // Unticking asks to play again; ticking by hand greys the box a moment.
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(t.sender.sent.last(), out::TableSitOut(false));
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(t.sender.sent.last(), out::TableSitOut(true));
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return box->isEnabled(); }));
+}
+
+TEST(GameWinner, TheWinnerEndsTheTurnAndShowsInTheBannerAndTheChat) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true)});
+  ScaledClock fast(0.01);
+  t.receive(12, fields({"T", "1", "0", "1"}));
+  t.receive(14, fields({"T", "Bob wins $20 with <b>Pair of Eights</b>"}));
+  EXPECT_TRUE(g->NewHand());
+  EXPECT_EQ(g->model().seats[1].turn, TurnMark::None);
+  EXPECT_TRUE(g->findChild<QWidget *>("Image2")->isHidden());
+  EXPECT_TRUE(g->bannerShown());
+  EXPECT_EQ(g->bannerText(), QStringLiteral("Bob wins $20 with <b>Pair of Eights</b>"));
+  EXPECT_EQ(labelOf(g, "Label6")->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(g->chat()->text().contains(QStringLiteral("\u00bb Game \u00ab Bob wins $20 with")));
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  waitUntil([] { return false; }, 600);  // long past the turn timeout
+  EXPECT_TRUE(t.sender.sent.isEmpty()) << "no fold after the winner";
+
+  // The out-of-cash notice and its link, which asks for money.
+  Game *other = t.open("Other", {seat("Ann", 1, 0, true)});
+  t.receive(15, fields({"T", "1"}));
+  t.receive(15, fields({"T", "1"}));
+  EXPECT_TRUE(g->outOfCashShown());
+  EXPECT_FALSE(other->outOfCashShown());
+  QLabel *link = labelOf(g, "Label9");
+  const QString before = link->styleSheet();
+  ASSERT_TRUE(waitUntil([&] { return link->styleSheet() != before; })) << "the link blinks";
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(t.sender.sent, QList<OutMessage>(3, out::TableAskCash()));
+  EXPECT_TRUE(g->outOfCashShown());
+  t.receive(15, fields({"T", "3"}));
+  EXPECT_TRUE(g->outOfCashShown());
+  t.receive(15, fields({"T", "2"}));
+  EXPECT_FALSE(g->outOfCashShown());
+}
+
+TEST(GameSeats, TheSeatLabelOpensAPrivateTabAndTheSeatMenu) {
+  Tables t(QStringLiteral("Ann"));
+  t.buddies << QStringLiteral("BOB");
+  Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true), seat("Cy", 3, 500, true)});
+  QTest::mouseDClick(labelOf(g, "Label2_1"), Qt::LeftButton);
+  EXPECT_EQ(t.privates, QStringList{"Ann"}) << "the member's own seat too";
+
+  auto *menu = g->findChild<QMenu *>("mnu_click");
+  auto *view = g->findChild<QAction *>("mnu_view");
+  auto *add = g->findChild<QAction *>("mnuaddbuddy");
+  QTest::mouseClick(labelOf(g, "Label2_2"), Qt::RightButton);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_FALSE(add->isEnabled()) << "already a buddy";
+  view->trigger();
+  menu->hide();
+  QTest::mouseClick(labelOf(g, "Label2_3"), Qt::RightButton);
+  EXPECT_TRUE(add->isEnabled());
+  add->trigger();
+  menu->hide();
+  EXPECT_EQ(t.sender.sent,
+            (QList<OutMessage>{out::ProfileGet(QStringLiteral("Bob")), out::BuddyAdd(QStringLiteral("Cy"))}));
+}
