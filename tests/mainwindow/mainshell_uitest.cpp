@@ -184,6 +184,27 @@ TEST_F(MainShell, ShowAdsAndShowToolsPersistAndGiveTheTreeTheSpace) {
   EXPECT_TRUE(main.adsPane()->isVisible());
 }
 
+// The ads pane shows only once logged in: it is made then, in its place
+// under the toolbar, and not while ads are switched off.
+TEST_F(MainShell, TheAdsPaneIsMadeWhenFirstShownUnderTheToolbar) {
+  ChatMain main(&session);
+  main.show();
+  EXPECT_EQ(main.findChild<AdsPane *>(), nullptr);
+  main.EnableAdsMenu(true);
+  main.ApplyMenuSettings(false, true);
+  main.ApplyAdsState();
+  EXPECT_EQ(main.findChild<AdsPane *>(), nullptr);
+
+  item(main, "showads")->trigger();
+  auto *pane = main.findChild<AdsPane *>();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  const QObjectList siblings = pane->parentWidget()->children();
+  EXPECT_LT(siblings.indexOf(pane), siblings.indexOf(main.findChild<MainToolbar *>()));
+  const QWidget *surface = main.centralWidget();
+  EXPECT_EQ(main.buddyTree()->height(), (surface->height() * 15 - 1000 - 1305 - 330) / 15);
+}
+
 TEST_F(MainShell, StatusBarsAndClockFollowTheServer) {
   Clock::setScale(0.01);
   ScriptedServer server;

@@ -71,8 +71,6 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   if (m_settings) ApplyTransparency(this, *m_settings);
   // The main window is a parent in the snapping, glued to no other window.
   Magnet()->AddWindow(this);
-  m_ads->navigate(ads::kLoadingText);
-  m_ads->hide();
   DoSkin();
   RestoreFormPos(this, false);
 
@@ -120,12 +118,10 @@ void ChatMain::buildSurface() {
   m_clock->setFont(verdana);
   m_clock->setAlignment(Qt::AlignCenter);
 
-  m_ads = new AdsPane(m_surface);
-  connect(m_ads, &AdsPane::externalLinkOpened, this, &ChatMain::adLinkOpened);
-  connect(m_ads, &QTextBrowser::highlighted, this, [this] { hideBuddyTooltip(); });
+  // The ads pane is made when it is first shown or loaded (adsPane()).
   m_adTimer.setSingleShot(true);
   connect(&m_adTimer, &QTimer::timeout, this,
-          [this] { m_ads->navigate(m_session ? m_session->AdHtml : QString()); });
+          [this] { adsPane()->navigate(m_session ? m_session->AdHtml : QString()); });
 
   m_toolbar = new MainToolbar(m_surface);
 
@@ -184,7 +180,7 @@ void ChatMain::ResizeIT() {
   if (toolbarShown)
     m_toolbar->setGeometry(0, px(sh - kToolbarHeight - kBarHeight - 7), px(sw + 10), px(kToolbarHeight));
   int b = t;
-  if (!m_ads->isHidden()) {
+  if (m_ads && !m_ads->isHidden()) {
     b = kAdsHeight + t;
     m_ads->setGeometry(0, px(sh - 1575 - t), m_surface->width(), px(kAdsHeight));
   }
@@ -429,10 +425,25 @@ void ChatMain::RestoreAwayMenus() {
 
 // --- ads pane ---
 
+AdsPane *ChatMain::adsPane() {
+  if (!m_ads) {
+    m_ads = new AdsPane(m_surface);
+    m_ads->stackUnder(m_toolbar);
+    connect(m_ads, &AdsPane::externalLinkOpened, this, &ChatMain::adLinkOpened);
+    connect(m_ads, &QTextBrowser::highlighted, this, [this] { hideBuddyTooltip(); });
+    m_ads->navigate(ads::kLoadingText);
+    m_ads->hide();
+  }
+  return m_ads;
+}
+
 void ChatMain::ApplyAdsState() {
   QAction *showads = item(QStringLiteral("showads"));
   if (!showads->isEnabled()) showads->setChecked(true);
-  m_ads->setVisible(showads->isChecked());
+  if (showads->isChecked())
+    adsPane()->show();
+  else if (m_ads)
+    m_ads->hide();
 }
 
 void ChatMain::EnableAdsMenu(bool allowed) {

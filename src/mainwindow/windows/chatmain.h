@@ -99,7 +99,8 @@ class ChatMain : public QMainWindow, public Skinnable {
   void EnableAdsMenu(bool allowed);
   // Loads the stored advertisement once, from the event loop.
   void ShowAdsOnce();
-  AdsPane *adsPane() const { return m_ads; }
+  // Made at the first call: the pane shows only once logged in.
+  AdsPane *adsPane();
 
   // --- status bars and clock ---
   void ShowOnlineCount(const QString &text);
