@@ -1,8 +1,8 @@
 // Start-up of the program beside an empty Qt dialog, under an Xvfb of its
-// own: the time from launch until the first window is mapped, and the
-// resident memory a few seconds after that. Runs alternate between the two
-// programs, first each in a fresh home folder, then a second start in the
-// same folder; medians and ratios are printed.
+// own: the time from launch until the first window is mapped, the processor
+// time until then, and the resident memory a few seconds after that. Runs
+// take turns between the programs, first each in a fresh home folder, then a
+// second start in the same folder; medians and ratios are printed.
 //
 // Options: --runs=N (5), --settle=SECONDS (5), --display=N (first X display
 // number to try, 100; or TAVEMO_BENCH_DISPLAY), --keep (leave the homes).
@@ -216,6 +216,7 @@ class PrivateDisplay {
 struct Program {
   std::string label;
   fs::path path;
+  std::vector<std::string> arguments;
 };
 
 class Runner {
@@ -229,7 +230,9 @@ class Runner {
     fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     m_display.drain();
     const auto start = Clock::now();
-    const pid_t pid = spawn({program.path.string()}, environment(home), home / "output.log");
+    std::vector<std::string> argv{program.path.string()};
+    argv.insert(argv.end(), program.arguments.begin(), program.arguments.end());
+    const pid_t pid = spawn(argv, environment(home), home / "output.log");
     if (pid < 0) return std::nullopt;
     std::optional<Sample> sample;
     if (m_display.waitForMap(pid, 30000, start)) {
@@ -303,13 +306,21 @@ void printRow(const char *label, const Series &s) {
               spread(s.mib, "MiB").c_str());
 }
 
-// Prints the medians and the ratios; false when a goal is missed.
-bool report(const char *title, const Series &tavemo, const Series &dialog, double settleSeconds) {
+// Prints the medians and the ratios; false when a goal is missed. The goals
+// are set against the empty dialog; the dialog that shows a line of text
+// tells what text alone costs (the font system starts with the first text).
+bool report(const char *title, const Series &tavemo, const Series &dialog, const Series &text,
+            double settleSeconds) {
   std::printf("%s\n", title);
   std::printf("  %-8s  %-28s %-28s memory %g s later\n", "", "first window mapped",
               "processor time until then", settleSeconds);
   printRow("tavemo", tavemo);
   printRow("dialog", dialog);
+  printRow("text", text);
+  if (!text.ms.empty() && !tavemo.ms.empty())
+    std::printf("  %-8s  %5.2f x                       %5.2f x                      %+6.1f MiB\n", "vs text",
+                median(tavemo.ms) / median(text.ms), median(tavemo.cpu) / median(text.cpu),
+                median(tavemo.mib) - median(text.mib));
   if (tavemo.ms.empty() || dialog.ms.empty()) return false;
   const double ratio = median(tavemo.ms) / median(dialog.ms);
   const double cpuRatio = median(tavemo.cpu) / median(dialog.cpu);
@@ -358,13 +369,12 @@ int main(int argc, char **argv) {
   const Options options = parse(argc, argv);
   if (options.skip) return 0;
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-  const Program tavemo{"tavemo", bin / "tavemo"};
-  const Program dialog{"dialog", bin / "startup_emptydialog"};
-  for (const Program &p : {tavemo, dialog}) {
-    if (!fs::exists(p.path)) {
-      std::fprintf(stderr, "missing %s\n", p.path.c_str());
-      return 1;
-    }
+  const Program tavemo{"tavemo", bin / "tavemo", {}};
+  const Program dialog{"dialog", bin / "startup_emptydialog", {}};
+  const Program text{"text", bin / "startup_emptydialog", {"--text"}};
+  if (!fs::exists(tavemo.path) || !fs::exists(dialog.path)) {
+    std::fprintf(stderr, "missing %s or %s\n", tavemo.path.c_str(), dialog.path.c_str());
+    return 1;
   }
   const fs::path root = makeTempDir();
   if (root.empty()) return 1;
@@ -376,25 +386,27 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "could not start Xvfb\n");
     } else {
       Runner runner(display, options);
-      std::printf("Start-up: %d runs each, alternating, Xvfb %s, no window manager\n\n", options.runs,
-                  display.name().c_str());
-      // One start of each first, so both find their libraries in the page cache.
-      runner.run(tavemo, root / "warm-tavemo");
-      runner.run(dialog, root / "warm-dialog");
+      std::printf(
+          "Start-up: %d runs each, in turn, Xvfb %s, no window manager\n"
+          "(dialog: an empty Qt dialog; text: the same dialog showing one line of text)\n\n",
+          options.runs, display.name().c_str());
+      const Program *programs[] = {&tavemo, &dialog, &text};
+      constexpr int kPrograms = 3;
+      // One start of each first, so all find their libraries in the page cache.
+      for (const Program *p : programs) runner.run(*p, root / ("warm-" + p->label));
 
-      Series fresh[2], second[2];
-      const Program *programs[2] = {&tavemo, &dialog};
+      Series fresh[kPrograms], second[kPrograms];
       auto home = [&](int which, int i) { return root / (programs[which]->label + std::to_string(i)); };
       for (Series *series : {fresh, second}) {
         for (int i = 0; i < options.runs; ++i) {
-          for (int k = 0; k < 2; ++k) {
-            const int which = (i + k) % 2;  // alternate which goes first
+          for (int k = 0; k < kPrograms; ++k) {
+            const int which = (i + k) % kPrograms;  // each goes first in turn
             if (auto s = runner.run(*programs[which], home(which, i))) series[which].add(*s);
           }
         }
       }
-      const bool freshOk = report("Fresh home", fresh[0], fresh[1], options.settleSeconds);
-      const bool secondOk = report("Second start", second[0], second[1], options.settleSeconds);
+      const bool freshOk = report("Fresh home", fresh[0], fresh[1], fresh[2], options.settleSeconds);
+      const bool secondOk = report("Second start", second[0], second[1], second[2], options.settleSeconds);
       result = freshOk && secondOk ? 0 : 2;
     }
   }
