@@ -44,12 +44,20 @@ TEST(AfterFirstPaint, RunsOnceAfterTheFirstPaintAndNotInsideIt) {
 
 TEST(AfterFirstPaint, AWindowHiddenBeforeItsPaintRunsTheStep) {
   QWidget window;
+  window.setUpdatesEnabled(false);  // shown, but never painted
+  PaintCounter counter(&window);
   bool ran = false;
   AfterFirstPaint(&window, &window, [&] { ran = true; });
   window.show();
-  window.hide();
+  QWidget other;
+  bool otherRan = false;
+  AfterFirstPaint(&other, &other, [&] { otherRan = true; });
+  other.show();
+  ASSERT_TRUE(waitUntil([&] { return otherRan; }));
   EXPECT_FALSE(ran);
+  window.hide();
   EXPECT_TRUE(waitUntil([&] { return ran; }));
+  EXPECT_EQ(counter.paints, 0);
 }
 
 TEST(AfterFirstPaint, NothingRunsOnceTheContextIsGone) {
