@@ -14,6 +14,8 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatdb.h"
 
 #include <QMessageBox>
 
@@ -63,7 +65,16 @@ void ConnectionLife::ConnectToServer() {
     }
   }
   if (m_p.link) m_p.link->close();
-  const ConnectTarget target = ResolveConnectTarget(connectSettings());
+  // The proxy is asked for the server by name: both names go on the wire.
+  const ConnectSettings cs = connectSettings();
+  if (!CheckWireTexts({{QStringLiteral("nickname"), m_p.session ? m_p.session->MyNick : QString()},
+                       {QStringLiteral("password"), m_p.session ? m_p.session->MyPassword : QString()},
+                       {QStringLiteral("server host"), cs.serverHost},
+                       {QStringLiteral("proxy host"), cs.useProxy ? cs.proxyHost : QString()}})) {
+    if (showSettings) showSettings();
+    return;
+  }
+  const ConnectTarget target = ResolveConnectTarget(cs);
   if (!target.ok()) {
     m_box = OpenBox(QMessageBox::NoIcon, QString::fromLatin1(kBoxTitle), target.error);
     if (showSettings) showSettings();
@@ -88,6 +99,10 @@ void ConnectionLife::OnLoggedIn() {
   m_p.windows->search()->SetSearchOnline(true);
   login->accounts().SaveAccountList();
   main->FillSwitchUserMenu();
+  m_p.windows->pm()->EnableServerActions(true);
+  ChatDB *console = m_p.windows->console();
+  console->EnableConsole(true);
+  console->ArmPerformList();
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
   login->Unload();
@@ -135,6 +150,8 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
+  m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -154,6 +171,8 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  m_p.windows->pm()->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();

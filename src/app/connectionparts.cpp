@@ -4,12 +4,18 @@
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/secretstore.h"
+#include "connection/inrooms.h"
+#include "foundation/clock.h"
+#include "foundation/session.h"
 #include "foundation/chatsettings.h"
+#include "foundation/session.h"
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/pmhandlers.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -40,10 +46,14 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
   }
   m_secrets = secrets;
   keepAlive.registerWith(dispatcher);
+  link.setFloodMeters(&floodMeters);
+  QObject::connect(&floodDrain, &QTimer::timeout, [this] { floodMeters.DrainFloodMeters(); });
+  floodDrain.start(Clock::interval(1000));
 }
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  console.reset();
   members.reset();
   handlers.reset();
   life.reset();
@@ -62,6 +72,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers->registerWith(dispatcher);
   members = std::make_unique<MemberHandlers>(&windows, &link);
   members->registerWith(dispatcher);
+  console = std::make_unique<ConsoleHandlers>(&windows, m_session);
+  console->registerWith(dispatcher);
   ConnectionLife *l = life.get();
   wireAccounts(windows);
   connection.setSettingsProvider([l] { return l->linkSettings(); });
@@ -96,6 +108,9 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     login->ResetLoginButton();
     login->EnableLoginControls();
   });
+  QObject::connect(&connection, &ServerConnection::loginRefused, login, [this, login] {
+    if (m_session) login->PasswordRefused(m_session->MyNick);
+  });
   QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
                    &ChatLogin::restartReconnect);
   QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
@@ -107,11 +122,22 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (l->showSettings) l->showSettings();
   });
   QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  login->setTrayPresent([main] { return main->tray().trayAvailable(); });
 
   QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   registerTableHandlers(dispatcher, windows);
+  registerPmHandlers(dispatcher, windows, m_settings, life->playSound);
+  windows.setFloodMeters(&floodMeters);
+  dispatcher.on<in::FloodLimitUpdate>([this](const in::FloodLimitUpdate &m) {
+    if (m_session) m_session->FloodLimit = m.limit;
+    floodMeters.ResetFloodMeters(m.limit);
+  });
+  // A sign-up starts without the conversations of an earlier login.
+  QObject::connect(&connection, &ServerConnection::signUpStarting, main, [&windows] {
+    if (ChatPM *pm = windows.loadedPM()) pm->close();
+  });
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });

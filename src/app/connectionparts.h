@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/connectionlife.h"
+#include "app/consolehandlers.h"
 #include "app/memberhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
+#include "connection/floodmeters.h"
 #include "connection/keepalive.h"
 #include "connection/serverconnection.h"
 #include "connection/serverlink.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -38,9 +42,14 @@ class ConnectionParts {
   Dispatcher dispatcher;
   ServerConnection connection;
   KeepAlive keepAlive;
+  // The rate meters of the open conversation windows: up with each message
+  // sent, down once a second, emptied at a new limit.
+  FloodMeters floodMeters;
+  QTimer floodDrain;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;
+  std::unique_ptr<ConsoleHandlers> console;
 
  private:
   void wireAccounts(WindowRegistry &windows);

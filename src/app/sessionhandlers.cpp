@@ -16,14 +16,13 @@
 #include "foundation/windows/chatupdate.h"
 #include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatmain.h"
+#include "rooms/windows/chatdb.h"
 
 #include <QMessageBox>
 
 SessionHandlers::SessionHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
-SessionHandlers::~SessionHandlers() {
-  delete m_attention;
-}
+SessionHandlers::~SessionHandlers() = default;
 
 void SessionHandlers::ShowServerText(const QString &html) {
   m_p.windows->serverNotice()->ShowServerText(html);
@@ -66,6 +65,7 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     // A message short of rights stops here (the dispatcher logs it).
     if (m.count < in::SessionSignedOn::kRights) return;
     m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
+    m_p.windows->console()->RunPerformList(PerformPlan::Trigger::SignedOn);
     send(out::MailGetInbox());
   });
   d.on<in::SessionNewerClient>([this](const in::SessionNewerClient &m) {
@@ -79,11 +79,9 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::AccountStoredPassword>([this](const in::AccountStoredPassword &m) {
     m_p.windows->login()->UpdateStoredPassword(m.text);
   });
-  d.on<in::NoticeSuccess>([](const in::NoticeSuccess &m) { ShowSuccess(m.text); });
+  d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { m_success.show(m.text); });
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
-  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
-    m_attention = OpenBox(QMessageBox::NoIcon, QStringLiteral("Attention!"), m.text);
-  });
+  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) { m_attention.show(m.text); });
 }

@@ -2,8 +2,9 @@
 
 #include "connection/outmessage.h"
 
+#include "foundation/windows/noticequeue.h"
+
 #include <QObject>
-#include <QPointer>
 
 class ChatSettings;
 class ConnectionLife;
@@ -34,7 +35,9 @@ class SessionHandlers : public QObject {
 
   void registerWith(Dispatcher &dispatcher);
 
-  QMessageBox *attentionBox() const { return m_attention; }
+  QMessageBox *attentionBox() const { return m_attention.current(); }
+  NoticeQueue &successBoxes() { return m_success; }
+  NoticeQueue &attentionBoxes() { return m_attention; }
 
   // The server's texts: the message of the day obeys "Ignore M.O.T.D.".
   void ShowServerText(const QString &html);
@@ -44,5 +47,6 @@ class SessionHandlers : public QObject {
   bool send(const OutMessage &message);
 
   Parts m_p;
-  QPointer<QMessageBox> m_attention;
+  NoticeQueue m_success{QMessageBox::NoIcon, QStringLiteral("Success!")};
+  NoticeQueue m_attention{QMessageBox::NoIcon, QStringLiteral("Attention!")};
 };

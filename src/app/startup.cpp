@@ -14,6 +14,7 @@
 #include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
+#include "foundation/stalesaves.h"
 #include "foundation/utilities.h"
 #include "connection/secretstore.h"
 #include "mainwindow/windows/chatmain.h"
@@ -113,6 +114,8 @@ void Startup::checkSingleInstance() {
 
 void Startup::createWindows() {
   m_session.PacketTag = 20;
+  // Before anything reads or writes the files they belong to.
+  StaleSaves::remove(AppFolder(), QDateTime::currentDateTime());
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
   for (const QString &path : WriteDefaultSounds())

@@ -1,11 +1,15 @@
 #include "app/windowregistry.h"
 
+#include "connection/floodmeters.h"
+#include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "directconnect/directenv.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
+#include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
@@ -23,6 +27,11 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/roomlookups.h"
+#include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatradio.h"
+#include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
 
@@ -49,6 +58,7 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
 }
 
 WindowRegistry::~WindowRegistry() {
+  m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
   // Last made first: the main window outlives the tools it opened.
@@ -65,12 +75,23 @@ T *WindowRegistry::single(QPointer<T> &slot, Make make) {
   return slot.data();
 }
 
+namespace {
+
+// The installer download keeps its design look: it never turns translucent.
+bool followsTransparency(const QWidget *window) {
+  return !qobject_cast<const ChatDownloader *>(window);
+}
+
+}  // namespace
+
 void WindowRegistry::adopt(QWidget *window) {
   if (!window) return;
   for (const QPointer<QWidget> &known : std::as_const(m_known))
     if (known == window) return;
   m_known.removeAll(nullptr);
   m_known.append(window);
+  // Every window opens at the translucency the settings give, whoever made it.
+  if (m_services.settings && followsTransparency(window)) ApplyTransparency(window, *m_services.settings);
 }
 
 QList<QWidget *> WindowRegistry::loaded() const {
@@ -86,7 +107,8 @@ void WindowRegistry::doAllSkins() {
 }
 
 void WindowRegistry::setTransparencyAll(bool enable, int alpha) {
-  for (QWidget *w : loaded()) SetTransparency(w, enable, alpha);
+  for (QWidget *w : loaded())
+    if (followsTransparency(w)) SetTransparency(w, enable, alpha);
 }
 
 // --- windows of the whole run ---
@@ -107,6 +129,11 @@ ChatMain *WindowRegistry::main() {
     main->setSender(m_services.sender);
     main->setPeers(this);
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
+    connect(main, &ChatMain::privateMessageRequested, this,
+            [this](const QString &nick) { pm()->OpenPMTab(nick); });
+    connect(main, &ChatMain::buddyPresenceLine, this, [this](const QString &nick, bool online) {
+      if (m_pm) m_pm->BuddyPresenceLine(nick, online);
+    });
     connect(main, &ChatMain::mailPageRequested, this, [this](int page, bool mark) {
       ChatMail *window = mail();
       window->ShowMailPage(page == ChatMail::Compose ? ChatMail::Compose : ChatMail::Inbox);
@@ -143,7 +170,7 @@ ChatError *WindowRegistry::loadedErrorWindow() const {
 }
 
 ChatSrvMSG *WindowRegistry::serverNotice() {
-  return single(m_serverNotice, [] { return new ChatSrvMSG; });
+  return single(m_serverNotice, [this] { return new ChatSrvMSG(m_services.settings); });
 }
 
 ChatUpdate *WindowRegistry::newVersionNotice() {
@@ -210,6 +237,8 @@ Game *WindowRegistry::OpenTableWindow() {
   services.magnetParent = mainWindow;
   if (EventSounds *sounds = m_services.sounds)
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+  services.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
+  services.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
   auto *table = new Game(services);
   // Tables come and go all evening: forget the ones already gone.
   m_made.removeAll(nullptr);
@@ -275,6 +304,8 @@ ChatProfile *WindowRegistry::profile(const QString &nick, ChatProfile::Start sta
   QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
   if (!slot) {
     slot = new ChatProfile(nick, start, m_services.settings);
+    connect(slot, &ChatProfile::radioRequested, this,
+            [this](const QUrl &stream) { PlayRadioStream(stream); });
     m_made.append(slot.data());
     adopt(slot);
   }
@@ -329,6 +360,92 @@ void WindowRegistry::openNewAway(bool fromSettings) {
     newAway()->OpenModal();
 }
 
+// --- private messages ---
+
+ChatPM *WindowRegistry::pm() {
+  return single(m_pm, [this] {
+    ChatPM::Services s;
+    Session *session = m_services.session;
+    ChatSettings *settings = m_services.settings;
+    Sender *sender = m_services.sender;
+    s.session = session;
+    s.settings = settings;
+    s.sender = sender;
+    s.errorLog = m_services.errorLog;
+    s.link.serverConnected = [session] { return session && session->LoggedIn; };
+    s.link.SendPacket = [sender](const OutMessage &message) {
+      if (sender) sender->SendPacket(message);
+    };
+    s.link.myNick = [session] { return session ? session->MyNick : QString(); };
+    s.link.options = [settings] { return settings ? linkOptionsFrom(*settings) : LinkOptions{}; };
+    if (session && session->PacketTag > 0) s.link.packetTag = session->PacketTag;
+    s.link.downloadFolder = AppPath(QStringLiteral("downloaded"));
+    ChatMain *mainWindow = main();
+    s.magnet = mainWindow->Magnet();
+    s.magnetParent = mainWindow;
+    EventSounds *sounds = m_services.sounds;
+    s.playSound = [sounds](int soundEvent) {
+      if (EventSounds *player = sounds ? sounds : EventSounds::current()) player->PlayEventSound(soundEvent);
+    };
+    s.mainVisible = [this] { return m_main && m_main->isVisible(); };
+    s.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+    s.startCapture = [this](const ChatCaptureRectangle::Target &target) { startCapture(target, true); };
+    s.ignoreListChanged = [this] {
+      if (m_config) m_config->refreshLists();
+    };
+    s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
+    auto *window = new ChatPM(s);
+    if (m_floodMeters) m_floodMeters->add(window->floodMeter());
+    return window;
+  });
+}
+
+ChatPM *WindowRegistry::loadedPM() const {
+  return m_pm;
+}
+
+// --- the rooms' tools ---
+
+ChatDB *WindowRegistry::console() {
+  return single(m_console, [this] {
+    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
+    connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    return console;
+  });
+}
+
+ChatDB *WindowRegistry::loadedConsole() const {
+  return m_console;
+}
+
+ChatRadio *WindowRegistry::loadedRadio() const {
+  return m_radio;
+}
+
+void WindowRegistry::setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source) {
+  m_streamPlayers = std::move(source);
+}
+
+bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
+  if (!IsStreamUrl(stream)) return false;
+  if (!m_radio || m_radio->closing()) {
+    std::unique_ptr<StreamPlayer> player =
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+    ChatMain *mainWindow = main();
+    m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
+    // The player comes and goes: forget the ones already gone.
+    m_made.removeAll(nullptr);
+    m_made.append(m_radio.data());
+    adopt(m_radio);
+  }
+  return m_radio->PlayStream(stream);
+}
+
+RoomLookups *WindowRegistry::lookups() {
+  if (!m_lookups) m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+  return m_lookups.get();
+}
+
 // --- screenshots ---
 
 ChatCaptureRectangle *WindowRegistry::startCapture(ChatCaptureRectangle::Target target, bool minimiseFirst) {
@@ -368,9 +485,10 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? mail() : m_mail.data();
     case ToolWindow::NewAway:
       return create ? newAway() : m_newAway.data();
+    case ToolWindow::Console:
+      return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
     case ToolWindow::CreateTable:
-    case ToolWindow::Console:
     case ToolWindow::RoomList:
     case ToolWindow::TableList:
       break;

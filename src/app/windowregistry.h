@@ -4,15 +4,22 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "privatemessages/windows/pmhandlers.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AccountWindows;
+class ChatDB;
+class ChatRadio;
+class RoomLookups;
+class StreamPlayer;
+class QUrl;
 class ChatAbout;
 class ChatBuddy;
 class ChatBuddylistTooltip;
@@ -27,10 +34,12 @@ class ChatNewAway;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
+class ChatPM;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
 class ErrorLog;
+class FloodMeters;
 class EventSounds;
 class Game;
 class SecretStore;
@@ -48,7 +57,7 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
+class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public PmWindows {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -121,6 +130,26 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   ChatNewAway *newAway();
   ChatNewAway *loadedNewAway() const;
 
+  // --- private messages: one window, made hidden at login ---
+  ChatPM *pm() override;
+  ChatPM *loadedPM() const override;
+  // Where the conversation windows' rate meters are kept up to date.
+  void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
+
+  // --- the rooms' tools ---
+  // The console: made hidden on first use, it lives for the whole run.
+  ChatDB *console();
+  ChatDB *loadedConsole() const;
+  // The radio player, made and shown by a "radio" link; closing destroys it.
+  ChatRadio *loadedRadio() const;
+  // Plays `stream` in the radio player, made when needed; false (nothing
+  // done) for an address that is no http or https stream.
+  bool PlayRadioStream(const QUrl &stream);
+  // Where the radio player's media player comes from (tests give a stand-in).
+  void setStreamPlayerSource(std::function<std::unique_ptr<StreamPlayer>()> source);
+  // The rooms' weather and radio lookups, made on first use.
+  RoomLookups *lookups();
+
   // --- screenshots ---
   // A new capture overlay for this conversation, in place of any other,
   // when a capture may start now; otherwise null and nothing happens.
@@ -168,6 +197,12 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows {
   QPointer<ChatNewAway> m_newAway;
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
+  QPointer<ChatPM> m_pm;
+  FloodMeters *m_floodMeters = nullptr;
+  QPointer<ChatDB> m_console;
+  QPointer<ChatRadio> m_radio;
+  std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
+  std::unique_ptr<RoomLookups> m_lookups;
   // Made here: deleted here at the end, last made first.
   QList<QPointer<QWidget>> m_made;
   // Made here or adopted.

@@ -49,9 +49,10 @@ Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
   if (list.failure) return Parsed<TableOpened>::partial(m, *list.failure);
   const auto seat = wire::toWholeFloor(turn);
   if (!seat) return Parsed<TableOpened>::partial(m, Failure::notANumber(cp1252::toText(turn)));
-  // A seat the table does not have marks no seat.
-  if (*seat > 8) return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
-  m.turnSeat = static_cast<int>(std::max<qint64>(*seat, -1));
+  // A seat the table does not have marks no seat: 0 (none) to 8 only.
+  if (*seat < 0 || *seat > 8)
+    return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
+  m.turnSeat = static_cast<int>(*seat);
   return Parsed<TableOpened>::ok(m);
 }
 

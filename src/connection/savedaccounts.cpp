@@ -54,6 +54,7 @@ void SavedAccountList::load() {
   m_rows.append({savedaccounts::kPlaceholder, {}});
   m_forgotten.clear();
   m_pending.clear();
+  m_fromKeyring.clear();
   Q_EMIT rowsChanged();
   if (!m_secrets) return;
   for (const auto &row : std::as_const(m_rows)) {
@@ -68,6 +69,7 @@ void SavedAccountList::load() {
       // A password typed meanwhile wins over the stored one.
       if (pw && at >= 0 && self->m_rows[at].password.isEmpty()) {
         self->m_rows[at].password = *pw;
+        self->m_fromKeyring.insert(name.toLower());
         Q_EMIT self->passwordArrived(at);
       }
       Q_EMIT self->passwordLookupDone(name);
@@ -102,6 +104,10 @@ bool SavedAccountList::passwordPending(int row) const {
   return row >= 0 && row < count() && m_pending.contains(m_rows[row].name.toLower());
 }
 
+bool SavedAccountList::passwordFromKeyring(int row) const {
+  return row >= 0 && row < count() && m_fromKeyring.contains(m_rows[row].name.toLower());
+}
+
 void SavedAccountList::insertTop(const QString &name, const QString &password) {
   m_rows.prepend({name, password});
   Q_EMIT rowsChanged();
@@ -110,6 +116,7 @@ void SavedAccountList::insertTop(const QString &name, const QString &password) {
 void SavedAccountList::update(int row, const QString &name, const QString &password) {
   if (row < 0 || row >= count()) return;
   if (m_rows[row].name.toLower() != name.toLower()) m_forgotten.insert(m_rows[row].name.toLower());
+  if (m_rows[row].password != password) m_fromKeyring.remove(m_rows[row].name.toLower());
   m_rows[row] = {name, password};
   Q_EMIT rowsChanged();
 }

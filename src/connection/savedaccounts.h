@@ -52,6 +52,8 @@ class SavedAccountList : public QObject {
   int find(const QString &name) const;
   // The keyring has not answered yet for this row's password.
   bool passwordPending(int row) const;
+  // The row's password is the one the keyring keeps (not one typed since).
+  bool passwordFromKeyring(int row) const;
 
   void insertTop(const QString &name, const QString &password);
   void update(int row, const QString &name, const QString &password);
@@ -81,4 +83,5 @@ class SavedAccountList : public QObject {
   QList<SavedAccount> m_rows;
   QSet<QString> m_forgotten;  // lower-cased names removed since the last save
   QSet<QString> m_pending;    // lower-cased names whose keyring answer is awaited
+  QSet<QString> m_fromKeyring;  // lower-cased names whose password came from the keyring
 };

@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr qsizetype kShortestProxyReply = 11;
+// "HTTP/" tells a proxy reply from the server's frames.
+constexpr qsizetype kReplyMark = 5;
+// A status line that has not ended by then is no reply of a proxy.
+constexpr qsizetype kLongestStatusLine = 4096;
 
 // A host text from the settings goes into the request line: nothing in it
 // may end the line or add a header.
@@ -57,6 +60,9 @@ void ServerConnection::OnServerConnect() {
   m_splitter = FrameSplitter(m_link->packetTag());
   m_tunnelPending = false;
   m_proxyErrorLogged = false;
+  m_loginAsked = false;
+  m_loggedIn = false;
+  m_lastWasNotice = false;
   const LinkSettings s = settings();
   if (s.useProxy) {
     // A bare HTTP/1.0 request ended by two line feeds; the proxy answers
@@ -111,6 +117,7 @@ void ServerConnection::ReadServerPackets() {
         streamDamaged(m_splitter.damageReason());
         return;
       case FrameSplitter::Status::Frame:
+        noteFrame(frame.type(), frame.subtype());
         if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
     }
@@ -124,13 +131,18 @@ bool ServerConnection::handleProxyReply() {
     m_splitter.discard(buf.size());
     return false;
   }
-  if (buf.size() < kShortestProxyReply) return false;
-  if (buf.first(5).toByteArray().toLower() != "http/") {
+  if (buf.size() < kReplyMark) return false;
+  if (buf.first(kReplyMark).toByteArray().toLower() != "http/") {
     // Not a proxy reply: read it as frames.
     m_tunnelPending = false;
     return true;
   }
-  if (buf.sliced(9, 3) == "200") {
+  // The status code is read from the whole status line, however the
+  // reply arrives.
+  const qsizetype lineEnd = buf.indexOf('\n');
+  if (lineEnd < 0 && buf.size() < kLongestStatusLine) return false;
+  const QByteArrayView statusLine = buf.first(lineEnd < 0 ? buf.size() : lineEnd);
+  if (statusLine.size() >= 12 && statusLine.sliced(9, 3) == "200") {
     qsizetype end = buf.indexOf("\r\n\r\n");
     qsizetype endLength = 4;
     const qsizetype bare = buf.indexOf("\n\n");
@@ -160,8 +172,22 @@ void ServerConnection::streamDamaged(const QString &reason) {
   OnServerError(linkerror::kDamagedStream, QStringLiteral("The data from the server is damaged: ") + reason);
 }
 
+void ServerConnection::noteFrame(int type, int subtype) {
+  // 1/4 and 1/8 are answered with the login; 1/5 is the logged-in state.
+  if (type == 1 && (subtype == 4 || subtype == 8)) m_loginAsked = true;
+  if (type == 1 && subtype == 5) m_loggedIn = true;
+  // The three notices, and the server's own text.
+  m_lastWasNotice = type == 4 || (type == 1 && subtype == 7);
+}
+
 void ServerConnection::OnServerClose() {
+  const bool refused = m_purpose == ConnectPurpose::Login && m_loginAsked && !m_loggedIn;
   m_link->close();
+  // A server that says why it ends the session, or refuses the login, is
+  // not called again by itself: two copies of one account would otherwise
+  // log each other out for ever, and a refused password is refused again.
+  if ((refused || m_lastWasNotice) && m_session) m_session->ReconnectWanted = false;
+  if (refused) Q_EMIT loginRefused();
   Q_EMIT disconnectedState(true);
 }
 

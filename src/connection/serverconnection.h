@@ -81,12 +81,16 @@ class ServerConnection : public QObject {
   void trayImageRequested(int image);
   // A box with the critical icon and one OK button, shown with open().
   void messageBox(const QString &text, const QString &title);
+  // The server closed the connection after asking for the login and before
+  // the logged-in state: it refused the password it was given.
+  void loginRefused();
 
  private:
   void openingStep();
   // False: wait for more bytes or stop reading.
   bool handleProxyReply();
   void streamDamaged(const QString &reason);
+  void noteFrame(int type, int subtype);
 
   ServerLink *m_link;
   Session *m_session;
@@ -98,4 +102,8 @@ class ServerConnection : public QObject {
   quint64 m_generation = 0;  // one per connection attempt
   bool m_tunnelPending = false;
   bool m_proxyErrorLogged = false;
+  // What the server said on this connection, for how its close is taken.
+  bool m_loginAsked = false;
+  bool m_loggedIn = false;
+  bool m_lastWasNotice = false;
 };

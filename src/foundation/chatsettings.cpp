@@ -76,9 +76,20 @@ constexpr ServiceKey kHomePage{"homepage", "https://www.tavemo.net/"};
 constexpr ServiceKey kWebHost{"webhost", "127.0.0.1"};
 constexpr ServiceKey kMediaPlayerPage{"mediaplayerpage", "https://gstreamer.freedesktop.org/download/"};
 constexpr const char *kDefaultServerHost = "127.0.0.1";
+constexpr ServiceKey kWeatherHost{"weatherhost", "weather.tavemo.net"};
+constexpr ServiceKey kWeatherPort{"weatherport", "80"};
+constexpr ServiceKey kRadioHost{"radiohost", "radio.tavemo.net"};
+constexpr ServiceKey kRadioPort{"radioport", "5680"};
 
 QString readService(const ServiceKey &k) {
   return SettingsStore::read(kGeneral, QLatin1String(k.key), QLatin1String(k.fallback));
+}
+
+// A stored port that is no port falls back to the first-run one.
+quint16 readServicePort(const ServiceKey &k) {
+  bool ok = false;
+  const uint port = readService(k).trimmed().toUInt(&ok);
+  return ok && port >= 1 && port <= 65535 ? static_cast<quint16>(port) : QByteArray(k.fallback).toUShort();
 }
 
 QString read(const QString &key, const QString &fallback) {
@@ -167,8 +178,28 @@ QString ChatSettings::mediaPlayerPage() {
   return readService(kMediaPlayerPage);
 }
 
+QString ChatSettings::weatherHost() {
+  return readService(kWeatherHost).trimmed();
+}
+
+quint16 ChatSettings::weatherPort() {
+  return readServicePort(kWeatherPort);
+}
+
+QString ChatSettings::radioHost() {
+  return readService(kRadioHost).trimmed();
+}
+
+quint16 ChatSettings::radioPort() {
+  return readServicePort(kRadioPort);
+}
+
 QList<SettingsStore::Entry> ChatSettings::serverEntries(const QString &host, const QString &port) {
   return {{kGeneral, QStringLiteral("serverhost"), host}, {kGeneral, QStringLiteral("serverport"), port}};
+}
+
+SettingsStore::Entry ChatSettings::webHostEntry(const QString &hostAndPort) {
+  return {kGeneral, QLatin1String(kWebHost.key), hostAndPort};
 }
 
 void ChatSettings::setShowAds(bool on) {

@@ -135,9 +135,18 @@ class ChatSettings : public QObject {
   static QString homePage();            // the login window's "Homepage.."
   static QString webHost();             // where the help and news pages live
   static QString mediaPlayerPage();     // where to get a media player
+  // The servers the rooms' "/weather" and "/radio" lookups ask, each with
+  // its port ("weather.tavemo.net" 80 and "radio.tavemo.net" 5680 at first).
+  static QString weatherHost();
+  static quint16 weatherPort();
+  static QString radioHost();
+  static quint16 radioPort();
   // The entries that point a data folder at one server, for tools that
   // prepare one.
   static QList<SettingsStore::Entry> serverEntries(const QString &host, const QString &port);
+  // The entry that points it at a web host ("host" or "host:port") for the
+  // help, news and ads pages.
+  static SettingsStore::Entry webHostEntry(const QString &hostAndPort);
 
   // Written at once: the main window's switches and the nick the server
   // confirmed (kept per data folder).

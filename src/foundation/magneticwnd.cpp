@@ -197,3 +197,13 @@ cMagneticWnd::Rect cMagneticWnd::OnMoving(Handle window, Rect r) {
   }
   return r;
 }
+
+int cMagneticWnd::DraggedEdge(const Rect &before, const Rect &after) {
+  const bool left = after.left != before.left;
+  const bool right = !left && after.right != before.right;
+  const bool top = after.top != before.top;
+  const bool bottom = !top && after.bottom != before.bottom;
+  if (top) return left ? TopLeft : right ? TopRight : Top;
+  if (bottom) return left ? BottomLeft : right ? BottomRight : Bottom;
+  return left ? Left : Right;
+}

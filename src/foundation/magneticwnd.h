@@ -64,6 +64,9 @@ class cMagneticWnd {
   int count() const { return static_cast<int>(m_windows.size()) - 1; }
 
   static bool RectsTouch(const Rect &a, const Rect &b);
+  // The border a resize drags, from the rectangle before and after a step:
+  // only the borders that moved count, so a top-only drag is Top.
+  static int DraggedEdge(const Rect &before, const Rect &after);
 
  private:
   struct WindowEntry {

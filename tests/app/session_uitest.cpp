@@ -12,6 +12,7 @@
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
+#include "rooms/windows/chatdb.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -71,6 +72,8 @@ struct Program {
     server.send(1, 5, latin("<body bgcolor='#DDEAFF'>ad</body>"));
     ASSERT_TRUE(server.expectNext(1, 5, latin("OK")));
     server.send(1, 6, latin("True;False;0;1;5;-1;False"));
+    // The on-join commands run first; by default the general room is joined.
+    ASSERT_TRUE(server.expectNext(2, 4, latin("tavemo general chat")));
     ASSERT_TRUE(server.expectNext(1, 11, latin("Mail-Recv")));
     ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
   }
@@ -98,6 +101,8 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_TRUE(p.startup.net()->keepAlive.watchdogRunning());
   EXPECT_EQ(p.session().AdHtml, QStringLiteral("<body bgcolor='#FF0000'>ad</body>"));
+  ASSERT_NE(p.startup.windows()->loadedConsole(), nullptr);
+  EXPECT_TRUE(p.startup.windows()->loadedConsole()->isEnabled());
   EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), SettingsStore::folderKey(QStringLiteral("nick"))),
             QStringLiteral("Alice"));
 
@@ -129,6 +134,7 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
+  EXPECT_FALSE(p.startup.windows()->loadedConsole()->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
 }
@@ -181,9 +187,12 @@ TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
   ASSERT_EQ(p.main()->buddyTree()->topLevelItemCount(), 1);
   EXPECT_EQ(p.main()->buddyTree()->topLevelItem(0)->text(0), QStringLiteral("Buddies (0)"));
   EXPECT_FALSE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
+  // The console takes no input until the next login.
+  EXPECT_FALSE(p.startup.windows()->loadedConsole()->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
   EXPECT_TRUE(p.main()->isVisible());
+  EXPECT_TRUE(p.startup.windows()->loadedConsole()->isEnabled());
 }
 
 TEST(Session, SwitchingAccountLogsInAsTheOtherAndLogOffStaysOff) {

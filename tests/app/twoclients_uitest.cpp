@@ -309,7 +309,9 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_FALSE(carol.main->item(QStringLiteral("editbuddys"))->isChecked());
   EXPECT_EQ(carol.uploads(), QList<QByteArray>{"Buddies.alice:"});
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+  // Alice's on-join commands took her into the general room: the in-room
+  // pictures.
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#2]")) << carol.tree().toStdString();
 
   // Alice goes away with her toolbar button: her own window says so, and
   // Carol's tree shows it with the away text in the tooltip.
@@ -320,7 +322,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
             QStringLiteral("I'm away from the computer right now, be back in a little bit.."));
   EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("away"));
   EXPECT_EQ(alice.main->item(QStringLiteral("newaway"))->text(), QStringLiteral("Set Yourself &Back.."));
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#3]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#4]")) << carol.tree().toStdString();
   EXPECT_TRUE(carol.main->buddies().findBuddy("alice")->tooltip.contains(
       QStringLiteral("I'm away from the co\r\n  mputer right now, be")));
 
@@ -330,7 +332,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   back->trigger();
   ASSERT_TRUE(waitUntil([&] { return !alice.session.IsAway; }));
   EXPECT_EQ(aliceToolbar->buttonPicture(4), QStringLiteral("active"));
-  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#1]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Buddies (1/1)[Alice#2]")) << carol.tree().toStdString();
 
   // The tree's group popup adds Bob and sends the whole list at once.
   QTreeWidget *tree = carol.main->buddyTree();
@@ -362,7 +364,7 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   editor->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
   ASSERT_EQ(carol.uploads().size(), 3);
   EXPECT_EQ(carol.uploads()[2], QByteArray("Work.alice:Buddies.Bob:"));
-  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#1] Buddies(0/1)[]")) << carol.tree().toStdString();
+  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#2] Buddies(0/1)[]")) << carol.tree().toStdString();
   EXPECT_EQ(carol.main->buddies().list().groupOf(QStringLiteral("alice")), QStringLiteral("Work"));
 
   // Alice logs off: offline at once, gone at the next refresh.
@@ -487,12 +489,13 @@ TEST_F(TwoClients, AWrongPasswordIsRefusedWithTheClientsBoxAndOthersStayOnline) 
   EXPECT_TRUE(alice.sawLine("Lobby", "Alice", "still here"));
   EXPECT_TRUE(alice.session.LoggedIn);
 
-  // The typed password stays with her row; corrected there, it lets her in.
-  const int row = carol.login->accounts().find(QStringLiteral("Carol"));
-  EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("not-her-pass"));
-  carol.login->accounts().update(row, QStringLiteral("Carol"), QStringLiteral("carol-pass"));
-  carol.pressLogin();
+  // The refused password is not sent again: the next login asks for it, and
+  // the right one lets her in.
+  EXPECT_FALSE(carol.session.ReconnectWanted);
+  carol.pressLogin(QStringLiteral("carol-pass"));
   EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
+  const int row = carol.login->accounts().find(QStringLiteral("Carol"));
+  EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("carol-pass"));
 }
 
 TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
@@ -518,3 +521,11 @@ TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {
 }
 
 }  // namespace
+
+// The run command points a client at the stand-in's web pages through the
+// seed helper: the client then reads that web host for help, news and ads.
+TEST(SeedHelper, PointsTheClientAtTheWebPages) {
+  TempHome home;
+  ASSERT_EQ(seed({"--host", "127.0.0.1", "--port", "5678", "--webhost", "127.0.0.1:8765"}), 0);
+  EXPECT_EQ(ChatSettings::webHost(), QStringLiteral("127.0.0.1:8765"));
+}

@@ -5,12 +5,14 @@
 #include "connection/windows/chatchangepw.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatnewuser.h"
+#include "connection/windows/chatsrvmsg.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chaterror.h"
+#include "foundation/windows/chatupdate.h"
 #include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skinnable.h"
 #include "mainwindow/windows/chatabout.h"
@@ -139,6 +141,36 @@ TEST_F(WindowRegistryTest, TransparencyReachesEveryKnownWindow) {
   for (QWidget *w : windows.loaded()) EXPECT_NEAR(w->windowOpacity(), 128 / 255.0, 0.01) << w->metaObject()->className();
   windows.setTransparencyAll(false, 128);
   for (QWidget *w : windows.loaded()) EXPECT_EQ(w->windowOpacity(), 1.0) << w->metaObject()->className();
+}
+
+// With transparency on, every window opens at the stored level, whichever
+// window made it.
+TEST_F(WindowRegistryTest, EveryWindowOpensAtTheStoredTranslucency) {
+  settings.Trans = 1;
+  settings.Translevel = 5;
+  const double level = 50 / 255.0;
+  ChatLogin *login = windows.login();
+  login->showNewUser();
+  log.ShowErrorLog(QStringLiteral("boom"));
+  const struct {
+    const char *name;
+    QWidget *window;
+  } opened[] = {
+      {"login", login},
+      {"add account", login->newUserDialog()},
+      {"error log", windows.loadedErrorWindow()},
+      {"server notice", windows.serverNotice()},
+      {"new version", windows.newVersionNotice()},
+      {"main", windows.main()},
+      {"settings", windows.config()},
+      {"about", windows.about()},
+      {"help", windows.help()},
+      {"change password", windows.accounts()->createChangePassword()},
+  };
+  for (const auto &w : opened) {
+    ASSERT_NE(w.window, nullptr) << w.name;
+    EXPECT_NEAR(w.window->windowOpacity(), level, 0.01) << w.name;
+  }
 }
 
 TEST_F(WindowRegistryTest, TheSettingsWindowAsksForTheThemeAndTransparencyOfAll) {

@@ -165,6 +165,64 @@ TEST(ChatLogin, AnAccountWithoutAStoredPasswordAsksForItMasked) {
   EXPECT_EQ(rig.login->selectedAccount()->password, QStringLiteral("typed-pw"));
 }
 
+// After the server refused a password the next login asks for it instead of
+// sending it again: a password kept for this run every time until one is
+// accepted, a saved one once, the typed one replacing it.
+TEST(ChatLogin, ARefusedPasswordIsAskedForInsteadOfSentAgain) {
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved in the keyring" : "typed for this run");
+    LoginRig rig(rec("Ann"), [saved](LoginRig &r) {
+      r.secrets.available = saved;
+      if (saved) r.secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Ann")), "old-pw");
+    });
+    QSignalSpy connect(rig.login.get(), &ChatLogin::connectRequested);
+    ASSERT_TRUE(waitUntil([&] { return !rig.login->accounts().passwordPending(0); }));
+    auto promptFor = [&](const QString &typed, bool accept) {
+      auto *prompt = qobject_cast<QInputDialog *>(rig.login->pendingPrompt());
+      if (!prompt) return QString();
+      const QString label = prompt->labelText();
+      prompt->setTextValue(typed);
+      accept ? prompt->accept() : prompt->reject();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return label;
+    };
+    auto refusedAndBack = [&] {
+      rig.login->PasswordRefused(QStringLiteral("ann"));
+      rig.login->ResetLoginButton();
+      rig.login->EnableLoginControls();
+    };
+
+    rig.login->loginButton()->click();
+    if (!saved) promptFor(QStringLiteral("first-pw"), true);
+    ASSERT_EQ(connect.count(), 1);
+    refusedAndBack();
+
+    rig.login->loginButton()->click();
+    EXPECT_EQ(connect.count(), 1) << "the refused password went out again";
+    const QString asked = promptFor(QStringLiteral("second-pw"), !saved ? false : true);
+    EXPECT_TRUE(asked.contains(QStringLiteral("refused"))) << asked.toStdString();
+    if (saved) {
+      EXPECT_TRUE(asked.contains(QStringLiteral("replaces"))) << asked.toStdString();
+      EXPECT_EQ(connect.count(), 2);
+      EXPECT_EQ(rig.login->selectedAccount()->password, QStringLiteral("second-pw"));
+      rig.login->accounts().SaveAccountList();
+      EXPECT_EQ(rig.secrets.secrets.value(SavedAccountList::secretKey(QStringLiteral("Ann"))), "second-pw");
+      // Asked once: the next login sends the new one.
+      rig.login->ResetLoginButton();
+      rig.login->loginButton()->click();
+      EXPECT_EQ(rig.login->pendingPrompt(), nullptr);
+      EXPECT_EQ(connect.count(), 3);
+    } else {
+      // Cancelled: still nothing sent, and the next login asks again.
+      EXPECT_EQ(connect.count(), 1);
+      rig.login->loginButton()->click();
+      promptFor(QStringLiteral("third-pw"), true);
+      EXPECT_EQ(connect.count(), 2);
+      EXPECT_EQ(rig.login->selectedAccount()->password, QStringLiteral("third-pw"));
+    }
+  }
+}
+
 TEST(ChatNewUser, AddsUpdatesAndRefusesAsTheNameSays) {
   LoginRig rig(rec("Ann"));
   rig.login->accounts().update(0, QStringLiteral("Ann"), QStringLiteral("annpw"));
@@ -218,9 +276,11 @@ TEST(ChatSrvMSG, ANewNoticeReplacesTheOldAndNothingIsFetched) {
   EXPECT_TRUE(window.view()->toPlainText().contains(QStringLiteral("second")));
   EXPECT_FALSE(window.view()->toPlainText().contains(QStringLiteral("first")));
   EXPECT_FALSE(window.view()->openLinks());
-  EXPECT_FALSE(window.view()
-                   ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
-                   .isValid());
+  // What a page names is never read: a picture shows as the placeholder.
+  EXPECT_EQ(window.view()
+                ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+                .value<QImage>(),
+            SafeBrowser::placeholderImage());
   window.ShowServerText(QString());
   EXPECT_TRUE(window.view()->toPlainText().isEmpty());
 

@@ -240,14 +240,15 @@ TEST(Incoming, BuddyListsAndStatus) {
 }
 
 // The turn seat of a table snapshot: a seat the table has, or none; a seat
-// past 8 is refused, the seats before it still drawn.
+// below 0 or past 8 is refused and marks no seat, the seats before it still
+// drawn.
 TEST(Incoming, TableOpenedTurnSeatIsRangeChecked) {
   const struct {
     const char *turn;
     int seat;
     bool refused;
-  } rows[] = {{"3", 3, false}, {"8", 8, false}, {"0", 0, false}, {"-5", -1, false},
-              {"9", 0, true},  {"32767", 0, true}, {"70000", 0, true}};
+  } rows[] = {{"3", 3, false},     {"8", 8, false}, {"0", 0, false},    {"-1", 0, true},   {"-5", 0, true},
+              {"-70000", 0, true}, {"9", 0, true},  {"32767", 0, true}, {"70000", 0, true}};
   for (const auto &r : rows) {
     const auto p = in::TableOpened::parse(QByteArray("Fun\x01"
                                                      "d\x01"

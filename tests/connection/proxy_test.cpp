@@ -100,6 +100,27 @@ TEST(Proxy, HelloWaitsForTheWholeReplyHeader) {
   EXPECT_EQ(client.log.count(), 0);
 }
 
+// However the status line is cut, the code is read from the whole of it:
+// the first arrival may end in the middle of "200".
+TEST(Proxy, StatusLineCutAnywhereIsReadWhole) {
+  for (const qsizetype cut : {6, 10, 11, 12}) {
+    ScriptedServer unused;
+    FakeProxy proxy;
+    ClientRig client;
+    client.settings = throughProxy(proxy.server.serverPort(), 4321);
+    client.connectTo(1);
+    ASSERT_TRUE(waitUntil([&] { return proxy.request.endsWith("\n\n"); }));
+    const qsizetype head = proxy.request.size();
+    const QByteArray reply = "HTTP/1.0 200 Connection established\r\n\r\n";
+    proxy.reply(reply.first(cut));
+    proxy.reply(reply.sliced(cut));
+    const QByteArray hello = ScriptedServer::frame(1, 4, "6.1.0");
+    ASSERT_TRUE(waitUntil([&] { return proxy.request.size() >= head + hello.size(); })) << cut;
+    EXPECT_EQ(proxy.request.mid(head), hello) << cut;
+    EXPECT_EQ(client.log.count(), 0) << cut << ": " << client.log.text().toStdString();
+  }
+}
+
 TEST(Proxy, HttpTextWithoutProxyIsADamagedStream) {
   ScriptedServer server;
   ClientRig client;

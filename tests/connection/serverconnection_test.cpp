@@ -147,6 +147,35 @@ TEST(ServerConnection, PeerCloseIsTheLoggedOffTransitionWithSound) {
   EXPECT_EQ(c.client.log.count(), 0);
 }
 
+// How the server ended the session decides whether the client comes back
+// by itself: not after a notice that said why (a second copy of the account
+// logged in), not after a refused login; after a plain drop it does.
+TEST(ServerConnection, AServerThatSaysWhyItClosesIsNotCalledAgainByItself) {
+  const struct {
+    const char *name;
+    QList<std::pair<int, int>> frames;  // sent before the close
+    bool reconnect;
+    bool refused;
+  } cases[] = {
+      {"logged in from another place", {{1, 4}, {1, 5}, {1, 10}, {4, 3}}, false, false},
+      {"error notice", {{1, 4}, {1, 5}, {4, 2}}, false, false},
+      {"server text", {{1, 4}, {1, 5}, {1, 7}}, false, false},
+      {"wrong password", {{1, 4}, {4, 3}}, false, true},
+      {"refused without a word", {{1, 4}}, false, true},
+      {"plain drop", {{1, 4}, {1, 5}, {4, 3}, {1, 10}}, true, false},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    Connected c;
+    c.client.session.ReconnectWanted = true;
+    for (const auto &[type, subtype] : k.frames) c.server.send(type, subtype, "text");
+    c.server.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return c.client.events.contains("disconnected(true)"); }));
+    EXPECT_EQ(c.client.session.ReconnectWanted, k.reconnect);
+    EXPECT_EQ(c.client.events.contains("loginRefused"), k.refused);
+  }
+}
+
 // Qt reports a reset by the peer as the peer closing; the client then goes
 // offline as after a close.
 TEST(ServerConnection, ResetEndsTheConnectionLikeAClose) {

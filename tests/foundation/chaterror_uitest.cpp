@@ -96,3 +96,17 @@ TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(box.isNull());
 }
+
+// Each entry adds its own text to the view: the view is never rebuilt from
+// the whole log, so a flood of long entries costs what the entries hold.
+TEST_F(ChatErrorTest, EntriesAreAppendedNotRedrawn) {
+  log.ShowErrorLog(QStringLiteral("first"), QString());
+  auto *text = window()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+  // A mark in the view that a rebuild from the log would wipe out.
+  QTextCursor start(text->document());
+  start.insertText(QStringLiteral("#"));
+  for (int i = 0; i < 300; ++i) log.ShowErrorLog(QString(200, QLatin1Char('x')), QString());
+  EXPECT_TRUE(logText().startsWith(QStringLiteral("#(2:05:09 PM) ~ first\n")));
+  EXPECT_EQ(text->document()->blockCount(), 302);
+  EXPECT_EQ(logText().mid(1), log.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}

@@ -137,6 +137,36 @@ TEST(MagneticWnd, ResizingSnapsTheDraggedBorderAndLeavesGluedWindowsAlone) {
   EXPECT_EQ(d.rects[kChild], (Rect{500, 150, 700, 300}));
 }
 
+// Only the border the member drags may snap: a top-only or bottom-only drag
+// next to another window's edge leaves the right border where it was.
+TEST(MagneticWnd, OnlyTheDraggedBorderSnaps) {
+  using E = cMagneticWnd::Edge;
+  const Rect before{100, 100, 495, 400};
+  const struct {
+    Rect after;
+    int edge;
+  } cases[] = {
+      {{100, 90, 495, 400}, E::Top},        {{100, 100, 495, 420}, E::Bottom},
+      {{90, 100, 495, 400}, E::Left},       {{100, 100, 505, 400}, E::Right},
+      {{90, 90, 495, 400}, E::TopLeft},     {{100, 90, 505, 400}, E::TopRight},
+      {{90, 100, 495, 420}, E::BottomLeft}, {{100, 100, 505, 420}, E::BottomRight},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(cMagneticWnd::DraggedEdge(before, c.after), c.edge) << c.after.left << "," << c.after.top;
+
+  FakeDesktop d;
+  d.rects[kMain] = before;
+  d.rects[kChild] = {500, 150, 700, 300};  // its left edge 5 pixels right of the main window's right edge
+  cMagneticWnd m(&d);
+  m.AddWindow(kMain);
+  m.AddWindow(kChild);
+  m.EnterSizeMove(kMain);
+  for (const Rect after : {Rect{100, 90, 495, 400}, Rect{100, 100, 495, 420}}) {
+    const Rect sized = m.OnSizing(kMain, after, cMagneticWnd::DraggedEdge(before, after));
+    EXPECT_EQ(sized.right, 495) << "top " << after.top << " bottom " << after.bottom;
+  }
+}
+
 TEST(MagneticWnd, RegistrationRefusalsAndRemovingTheParent) {
   FakeDesktop d;
   d.rects[kMain] = {100, 100, 500, 400};

@@ -145,6 +145,38 @@ TEST(LinkPolicy, OnlyWebFtpAndMailLinksLeaveTheProgram) {
     EXPECT_FALSE(IsOpenableLink(QUrl(QLatin1String(no)))) << no;
 }
 
+// A mail link reaches the desktop with its addresses, subject and body only:
+// an attachment or any other field would let a page make the mail program
+// attach a local file.
+TEST(LinkPolicy, MailLinksKeepOnlyAddressesSubjectAndBody) {
+  const struct {
+    const char *link;
+    const char *opened;  // null: refused
+  } cases[] = {
+      {"mailto:a@b.example", "mailto:a@b.example"},
+      {"mailto:a@b.example?attach=/etc/passwd", "mailto:a@b.example"},
+      {"mailto:a@b.example?ATTACH=/etc/passwd&subject=Hi", "mailto:a@b.example?subject=Hi"},
+      {"mailto:a@b.example?subject=Hi%20there&body=x&cc=c@d.example&attachment=~/.ssh/id_rsa",
+       "mailto:a@b.example?subject=Hi there&body=x"},
+      {"mailto:a@b.example,c@d.example?Body=x", "mailto:a@b.example,c@d.example?body=x"},
+      {"mailto:a@b.example%3Fattach=/etc/passwd", nullptr},
+      {"mailto:a@b.example%26attach=/etc/passwd", nullptr},
+      {"mailto:?attach=/etc/passwd", nullptr},
+      {"mailto:", nullptr},
+  };
+  for (const auto &c : cases) {
+    const std::optional<QUrl> opened = LinkToOpen(QUrl(QLatin1String(c.link)));
+    if (!c.opened) {
+      EXPECT_FALSE(opened) << c.link;
+      continue;
+    }
+    ASSERT_TRUE(opened) << c.link;
+    EXPECT_EQ(opened->toString(QUrl::FullyDecoded), QLatin1String(c.opened)) << c.link;
+  }
+  EXPECT_EQ(LinkToOpen(QUrl(QStringLiteral("https://a.example/x?attach=1"))),
+            QUrl(QStringLiteral("https://a.example/x?attach=1")));
+}
+
 TEST(WebHost, PagesComeFromTheConfiguredHostOverHttp) {
   struct Case {
     const char *host;

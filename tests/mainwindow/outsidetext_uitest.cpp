@@ -1,8 +1,10 @@
 #include "connection/savedaccounts.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows/openlink.h"
 #include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
+#include "support/ui/linkrecorder.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -85,4 +87,14 @@ TEST(OutsideText, StatusPanelsShowServerTextAsTyped) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
   }
+}
+
+// What the desktop receives for a mail link in a page: the address and the
+// subject, never the attachment the page asked for.
+TEST(OutsideText, MailLinksReachTheDesktopWithoutAttachments) {
+  LinkRecorder desktop;
+  EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example?attach=/etc/passwd&subject=Hi"))));
+  EXPECT_FALSE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example%3Fattach=/etc/passwd"))));
+  ASSERT_EQ(desktop.opened.size(), 1);
+  EXPECT_EQ(desktop.opened[0], QUrl(QStringLiteral("mailto:a@b.example?subject=Hi")));
 }

@@ -1,8 +1,10 @@
 #include "rawclient.h"
 #include "support/testhelpers.h"
 
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,49 @@ TEST(Program, ServesUntilASignalStopsItCleanly) {
     EXPECT_FALSE(p.out.contains("alice-pass"));
     EXPECT_TRUE(p.out.contains("tavemo-standin stopped"));
   }
+}
+
+// A plain HTTP/1.0 GET on loopback: the status line and the body.
+std::pair<QByteArray, QByteArray> httpGet(quint16 port, const QByteArray &path) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!socket.waitForConnected(5000)) return {};
+  socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray reply;
+  while (socket.waitForReadyRead(5000)) reply += socket.readAll();
+  const qsizetype head = reply.indexOf("\r\n\r\n");
+  return {reply.left(reply.indexOf("\r\n")), head < 0 ? QByteArray() : reply.mid(head + 4)};
+}
+
+// With --web-port the help, news and ads pages are served on loopback, and
+// the ad banner names the ads page; nothing else is served.
+TEST(Program, ServesTheServicePagesOverHttp) {
+  Program p({"--web-port", "0"});
+  ASSERT_NE(p.port, 0) << p.out.toStdString();
+  const auto m = QRegularExpression("web pages on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(p.out));
+  ASSERT_TRUE(m.hasMatch()) << p.out.toStdString();
+  const quint16 web = m.captured(1).toUShort();
+  const struct {
+    const char *path;
+    const char *status;
+    const char *contains;
+  } cases[] = {{"/help/", "HTTP/1.0 200 OK", "Tavemo Help"},
+               {"/news/", "HTTP/1.0 200 OK", "Tavemo News"},
+               {"/ads/?ad=1", "HTTP/1.0 200 OK", "development server"},
+               {"/help", "HTTP/1.0 200 OK", "Tavemo Help"},
+               {"/../accounts.json", "HTTP/1.0 404 Not Found", ""},
+               {"/standin/pages/help.html", "HTTP/1.0 404 Not Found", ""},
+               {"/", "HTTP/1.0 404 Not Found", ""}};
+  for (const auto &c : cases) {
+    const auto [status, body] = httpGet(web, c.path);
+    EXPECT_EQ(status, c.status) << c.path;
+    EXPECT_TRUE(body.contains(c.contains)) << c.path;
+  }
+  RawClient alice(p.port);
+  alice.send(in::SessionHello, "6.1.0");
+  ASSERT_TRUE(alice.next(out::SessionLoginPrompt));
+  alice.send(in::SessionLogin, "Alice:alice-pass");
+  EXPECT_EQ(alice.next(out::SessionAdBanner), QStringLiteral("http://127.0.0.1:%1/ads/").arg(web));
 }
 
 TEST(Program, RefusesBadOptions) {

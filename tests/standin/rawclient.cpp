@@ -59,12 +59,17 @@ bool RawClient::sync() {
   return next(msg::out::ConsoleReply).has_value();
 }
 
+void RawClient::stopReading() {
+  m_socket.setReadBufferSize(1);
+  QObject::disconnect(&m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+}
+
 bool RawClient::waitClosed(int timeoutMs) {
   return waitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
 bool RawClient::signOn(const QString &nick, const QString &password) {
-  send(msg::in::SessionHello, QStringLiteral("6.1.0"));
+  send(msg::in::SessionHello, helloVersion);
   if (!next(msg::out::SessionLoginPrompt)) return false;
   send(msg::in::SessionLogin, nick + ':' + password);
   if (!next(msg::out::SessionAdBanner)) return false;

@@ -40,6 +40,11 @@ class RawClient {
   QString rights;
 
   bool answerPings = false;
+  // What signOn() says in its hello.
+  QString helloVersion = QStringLiteral("6.1.0");
+  // From now on nothing is read: the server's output backs up, as for a
+  // member whose program hangs.
+  void stopReading();
 
  private:
   void read();

@@ -6,6 +6,7 @@
 #include "support/testhelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -84,6 +85,12 @@ TEST_F(Standin, RefusedLogins) {
       {"Alice:", out::NoticeAttention, "Login refused", true},
       {"Alice", out::NoticeAttention, "Login refused", true},
       {"Nobody:whatever", out::RegisterNickUnknown, "Nobody;", false},
+      // Nicks nobody could register are refused, not offered for sign-up;
+      // the link stays open for another try.
+      {":whatever", out::NoticeAttention, "Login refused", false},
+      {"", out::NoticeAttention, "Login refused", false},
+      {"ab:whatever", out::NoticeAttention, "Login refused", false},
+      {"no body:whatever", out::NoticeAttention, "Login refused", false},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.login);
@@ -101,6 +108,9 @@ TEST_F(Standin, RefusedLogins) {
       EXPECT_TRUE(c.next(out::SessionLoginPrompt)) << "the link stays open for the registration";
     }
     EXPECT_TRUE(c.unread(out::SessionAdBanner).isEmpty());
+    if (k.answer == out::NoticeAttention) {
+      EXPECT_TRUE(c.unread(out::RegisterNickUnknown).isEmpty());
+    }
   }
 }
 
@@ -249,6 +259,22 @@ TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   auto again = member("Bob", "bob-pass");
   EXPECT_EQ(again->next(out::ProfileOwnText), "line one\rline <i>two</i>");
   EXPECT_TRUE(b->waitClosed()) << "a second login takes the member's place";
+}
+
+TEST_F(Standin, OnlyTypingCodesAndBoundedMessagesReachThePartner) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused report is followed by a good one, which must come next.
+  const char *refused[] = {"Bob:", "Bob:0", "Bob:5", "Bob:12", "Bob:1:x", "Bob:<b>"};
+  for (const char *bad : refused) {
+    a->send(in::PmSendTyping, bad);
+    a->send(in::PmSendTyping, "Bob:4");
+    EXPECT_EQ(b->next(out::PmTyping), "Alice:4") << bad;
+  }
+  a->send(in::PmSend, "Bob:" + QString(4001, u'x'));
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  a->send(in::PmSend, "Bob:" + QString(4000, u'y'));
+  EXPECT_EQ(b->next(out::PmText), "Alice:" + QString(4000, u'y'));
 }
 
 TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
@@ -532,6 +558,70 @@ TEST_F(Standin, AccountChanges) {
   auto again = member("alice", "new-pass1");
   again->send(in::PmSend, "alice:note to self");
   EXPECT_EQ(again->next(out::PmText), "ALICE:note to self");
+}
+
+// What one member's program says about itself reaches the others' buddy
+// records without the separators that would break those records.
+TEST_F(Standin, RelayedVersionTextCannotBreakABuddyRecord) {
+  auto a = alice();
+  RawClient b(server->port());
+  b.helloVersion = QStringLiteral("6.1.0:x;y");
+  ASSERT_TRUE(b.signOn("Bob", "bob-pass"));
+  EXPECT_EQ(a->next(out::BuddyStatusChanged), "+;Buddies.Bob;False;False;False;6.1.0xy;");
+}
+
+TEST_F(Standin, EveryoneHearsTheOnlineCountWhenItChanges) {
+  auto a = alice();
+  EXPECT_EQ(a->next(out::SessionOnlineCount), "1");
+  auto b = bob();
+  EXPECT_EQ(a->next(out::SessionOnlineCount), "2");
+  auto c = member("Carol", "carol-pass");
+  EXPECT_EQ(a->next(out::SessionOnlineCount), "3");
+  EXPECT_EQ(b->next(out::SessionOnlineCount), "2");
+  EXPECT_EQ(b->next(out::SessionOnlineCount), "3");
+  c.reset();
+  EXPECT_EQ(a->next(out::SessionOnlineCount), "2");
+  EXPECT_EQ(b->next(out::SessionOnlineCount), "2");
+}
+
+TEST_F(Standin, TheAccountsFileIsTheOwnersOnlyWhoeverMadeItFirst) {
+  server.reset();
+  const QString file = dir.filePath("accounts.json");
+  ASSERT_TRUE(QFile::exists(file));
+  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                    QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
+  ASSERT_TRUE(QFile::setPermissions(
+      file, open & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
+  startServer(60000);
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(QFileInfo(dir.path()).permissions() & others, 0);
+  EXPECT_EQ(QFileInfo(file).permissions() & others, 0);
+  EXPECT_TRUE(QFileInfo(dir.path()).permissions() & QFileDevice::ExeOwner);
+}
+
+// A member whose program stops reading is disconnected once its unsent
+// output passes the bound; the others chat on.
+TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
+  auto a = alice();
+  auto b = bob();
+  for (auto *m : {a.get(), b.get()}) {
+    m->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(m->next(out::RoomJoined));
+  }
+  a->stopReading();
+  const QString line = QStringLiteral("Lobby:") + QString(60000, QLatin1Char('x'));
+  const qint64 lines = 3 * StandinClient::kMaxUnsentBytes / 60000;
+  for (qint64 i = 0; i < lines && a->isOpen(); ++i) {
+    b->send(in::RoomSay, line);
+    ASSERT_TRUE(b->next(out::RoomText)) << i;
+  }
+  // The stalled program never reads the close; the others see it leave.
+  EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
+  EXPECT_FALSE(server->hub().online("Alice"));
+  EXPECT_TRUE(b->sync());
 }
 
 }  // namespace

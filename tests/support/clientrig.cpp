@@ -22,6 +22,7 @@ ClientRig::ClientRig() {
                      record(QStringLiteral("box(%1|%2)").arg(text, title));
                    });
   QObject::connect(&keepAlive, &KeepAlive::pingTimedOut, [=] { record("pingTimedOut"); });
+  QObject::connect(&connection, &ServerConnection::loginRefused, [=] { record("loginRefused"); });
 }
 
 void ClientRig::connectTo(quint16 port, const QString &host) {

@@ -29,7 +29,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption accountOption(QStringLiteral("account"),
                                          QStringLiteral("A saved account, in order (repeatable)."),
                                          QStringLiteral("nick"));
-  parser.addOptions({homeOption, hostOption, portOption, accountOption});
+  const QCommandLineOption webOption(QStringLiteral("webhost"),
+                                     QStringLiteral("Where the help, news and ads pages are (host:port)."),
+                                     QStringLiteral("host"));
+  parser.addOptions({homeOption, hostOption, portOption, accountOption, webOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -61,6 +64,7 @@ int main(int argc, char **argv) {
 
   QList<SettingsStore::Entry> entries =
       ChatSettings::serverEntries(parser.value(hostOption), QString::number(port));
+  if (parser.isSet(webOption)) entries.append(ChatSettings::webHostEntry(parser.value(webOption)));
   const QString users = QStringLiteral("Users");
   if (!rows.isEmpty() && !SettingsStore::contains(users, SavedAccountList::storeKey()))
     entries.append({users, SavedAccountList::storeKey(), savedaccounts::encode(rows)});

@@ -6,11 +6,26 @@ namespace {
 // Long enough for a burst of changes to share one write, short enough that
 // a new member barely waits for the answer.
 constexpr int kSaveDelayMs = 100;
+// A crowd signing on hears one count, not one per member.
+constexpr int kCountDelayMs = 200;
 }  // namespace
 
 Hub::Hub(AccountStore &accounts) : m_accounts(accounts) {
   m_saveTimer.setSingleShot(true);
   QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { flushAccounts(); });
+  m_countTimer.setSingleShot(true);
+  QObject::connect(&m_countTimer, &QTimer::timeout, [this] {
+    const QList<StandinClient *> members = signedOn();
+    for (StandinClient *c : members) {
+      if (c->onlineCountShown == members.size()) continue;
+      c->onlineCountShown = members.size();
+      c->send(msg::out::SessionOnlineCount, QString::number(members.size()));
+    }
+  });
+}
+
+void Hub::onlineCountChanged() {
+  if (!m_countTimer.isActive()) m_countTimer.start(kCountDelayMs);
 }
 
 void Hub::remove(StandinClient *client) {
@@ -33,9 +48,12 @@ QList<StandinClient *> Hub::signedOn() const {
 void Hub::setSignedOn(StandinClient &client) {
   client.stage = StandinClient::Stage::SignedOn;
   m_online.insert(client.nick.toCaseFolded(), &client);
+  onlineCountChanged();
 }
 
 void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
+  if (client.stage == StandinClient::Stage::SignedOn && stage != StandinClient::Stage::SignedOn)
+    onlineCountChanged();
   client.stage = stage;
   const auto it = m_online.find(client.nick.toCaseFolded());
   if (it != m_online.end() && *it == &client) m_online.erase(it);
@@ -61,6 +79,12 @@ void Hub::flushAccounts() {
 
 void Hub::attention(StandinClient &client, const QString &text) const {
   client.send(msg::out::NoticeAttention, text);
+}
+
+QString Hub::relayable(QString text) {
+  text.remove(QLatin1Char(':'));
+  text.remove(QLatin1Char(';'));
+  return text;
 }
 
 namespace {

@@ -31,6 +31,9 @@ class Hub {
   // Moves a client to or from the signed-on stage.
   void setSignedOn(StandinClient &client);
   void setSignedOff(StandinClient &client, StandinClient::Stage stage);
+  // Every signed-on member hears the online count again soon after it
+  // changed, once for a burst of sign-ons.
+  void onlineCountChanged();
 
   // Writes the accounts file soon, once for every change made meanwhile, so
   // a crowd registering costs a few writes instead of one per member.
@@ -40,6 +43,10 @@ class Hub {
   // Writes now what is waiting.
   void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
+
+  // Text one member gives that goes into another member's records: without
+  // the record separators ":" and ";".
+  static QString relayable(QString text);
 
   // One BuddyStatus record of `subject` for a watcher who files it in `group`.
   QString statusRecord(const StandinClient &subject, QChar code, const QString &group) const;
@@ -57,6 +64,7 @@ class Hub {
   QList<StandinClient *> m_clients;
   QHash<QString, StandinClient *> m_online;  // by case-folded nick
   QTimer m_saveTimer;
+  QTimer m_countTimer;
   std::vector<std::function<void()>> m_afterSave;
   bool m_saveWanted = false;
 };

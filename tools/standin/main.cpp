@@ -66,7 +66,11 @@ int main(int argc, char **argv) {
   const QCommandLineOption handPauseOption(QStringLiteral("hand-pause"),
                                            QStringLiteral("Milliseconds between a table's hands."),
                                            QStringLiteral("ms"), QStringLiteral("4000"));
-  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption});
+  const QCommandLineOption webOption(
+      QStringLiteral("web-port"),
+      QStringLiteral("Also serve the help, news and ads pages over HTTP on this port (0: any free port)."),
+      QStringLiteral("port"));
+  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -96,6 +100,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   config.tables.handPauseMs = pause;
+  if (parser.isSet(webOption)) {
+    const uint web = parser.value(webOption).toUInt(&ok);
+    if (!ok || web > 65535) {
+      err << "tavemo-standin: bad web port " << parser.value(webOption) << '\n';
+      return 2;
+    }
+    config.webPort = static_cast<int>(web);
+  }
 
   if (!quitOnSignals(app)) {
     err << "tavemo-standin: cannot watch for signals\n";
@@ -118,6 +130,7 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "tavemo-standin listening on 127.0.0.1:" << server.port() << " (data: " << config.dataDir << ")"
         << Qt::endl;
+    if (server.webPort()) out << "tavemo-standin web pages on 127.0.0.1:" << server.webPort() << Qt::endl;
   }
   const int code = app.exec();
   server.stop();

@@ -10,6 +10,7 @@ namespace {
 constexpr int kMaxProfile = 10000;  // each line end counts two, as the client counts
 constexpr int kMaxBuddies = 300;
 constexpr int kMaxBuddyName = 40;
+constexpr int kMaxPmText = 4000;
 
 }  // namespace
 
@@ -96,6 +97,11 @@ void MemberService::console(StandinClient &c, const QString &line) {
 void MemberService::pm(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ':', 2);
   if (f.size() < 2) return;
+  if (f[1].size() > kMaxPmText) {
+    m_hub.attention(c, QStringLiteral("A private message has at most %1 characters; yours was not sent.")
+                           .arg(kMaxPmText));
+    return;
+  }
   if (StandinClient *to = m_hub.online(f[0]))
     to->send(msg::out::PmText, c.nick + ':' + f[1]);
   else
@@ -104,7 +110,9 @@ void MemberService::pm(StandinClient &c, const QString &payload) {
 
 void MemberService::typing(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ':', 2);
-  if (f.size() < 2) return;
+  // Only the four typing codes are relayed: nothing else of the sender's
+  // reaches the partner this way.
+  if (f.size() < 2 || f[1].size() != 1 || f[1][0] < u'1' || f[1][0] > u'4') return;
   if (StandinClient *to = m_hub.online(f[0])) to->send(msg::out::PmTyping, c.nick + ':' + f[1]);
 }
 

@@ -14,7 +14,7 @@ const QString kAdBanner = QStringLiteral(
 }  // namespace
 
 SessionService::SessionService(Hub &hub, QString motdPath, Hooks hooks)
-    : m_hub(hub), m_motdPath(std::move(motdPath)), m_hooks(std::move(hooks)) {}
+    : m_hub(hub), m_motdPath(std::move(motdPath)), m_hooks(std::move(hooks)), m_adBanner(kAdBanner) {}
 
 void SessionService::install(Router &router) {
   using A = Router::Access;
@@ -37,14 +37,14 @@ void SessionService::install(Router &router) {
 }
 
 void SessionService::hello(StandinClient &c, const QString &payload) {
-  c.version = payload.left(20);
+  c.version = Hub::relayable(payload.left(20));
   if (c.stage == StandinClient::Stage::Greeting)
     c.send(msg::out::SessionLoginPrompt, QStringLiteral("Please log in."));
 }
 
 void SessionService::signUpHello(StandinClient &c, const QString &payload) {
   // The registration form is open on the other side: no login prompt.
-  c.version = payload.left(20);
+  c.version = Hub::relayable(payload.left(20));
 }
 
 void SessionService::login(StandinClient &c, const QString &payload) {
@@ -54,6 +54,11 @@ void SessionService::login(StandinClient &c, const QString &payload) {
   const QString password = f.value(1);
   Account *account = m_hub.accounts().find(nick);
   if (!account) {
+    // Only a nick that could be registered is offered for sign-up.
+    if (const QString problem = nickProblem(nick); !problem.isEmpty()) {
+      m_hub.attention(c, QStringLiteral("Login refused: ") + problem);
+      return;
+    }
     QString shown = nick;
     shown.remove(';');
     c.send(msg::out::RegisterNickUnknown,
@@ -87,7 +92,7 @@ void SessionService::loggedIn(StandinClient &c, const Account &account, bool pas
   c.nick = account.nick;
   c.stage = StandinClient::Stage::LoggedIn;
   c.send(msg::out::SessionNickConfirmed, c.nick);
-  c.send(msg::out::SessionAdBanner, kAdBanner);
+  c.send(msg::out::SessionAdBanner, m_adBanner);
 }
 
 void SessionService::adAck(StandinClient &c) {
@@ -100,7 +105,8 @@ void SessionService::adAck(StandinClient &c) {
   for (bool r : account->rights) rights.append(msg::flag(r));
   c.send(msg::out::SessionSignedOn, rights.join(';'));
   c.send(msg::out::FloodLimitUpdate, QString::number(kFloodLimit));
-  c.send(msg::out::SessionOnlineCount, QString::number(m_hub.signedOn().size()));
+  c.onlineCountShown = m_hub.signedOn().size();
+  c.send(msg::out::SessionOnlineCount, QString::number(c.onlineCountShown));
   c.send(msg::out::AccountScore, QString::number(account->score));
   QString profile = account->profile;
   c.send(msg::out::ProfileOwnText, profile.replace(QStringLiteral("\r\n"), QStringLiteral("\r")));

@@ -16,6 +16,9 @@ class SessionService {
 
   SessionService(Hub &hub, QString motdPath, Hooks hooks);
   void install(Router &router);
+  // What the ad banner carries: its page inline, or the address of the
+  // ads page the client fetches.
+  void setAdBanner(QString banner) { m_adBanner = std::move(banner); }
 
   // Nick and password rules of the registration.
   static QString nickProblem(const QString &nick);
@@ -38,4 +41,5 @@ class SessionService {
   Hub &m_hub;
   QString m_motdPath;
   Hooks m_hooks;
+  QString m_adBanner;
 };

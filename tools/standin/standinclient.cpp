@@ -30,6 +30,20 @@ void StandinClient::send(msg::Id id, const QString &payload) {
   if (!frame) return;
   if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
   m_socket->write(*frame);
+  if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
+    // Ended from the event loop: the caller may be walking a list of members.
+    m_closing = true;
+    QMetaObject::invokeMethod(this, &StandinClient::dropSlowReader, Qt::QueuedConnection);
+  }
+}
+
+void StandinClient::dropSlowReader() {
+  if (m_log) m_log->note(m_id, QStringLiteral("does not read its output: disconnected"));
+  if (m_socket) {
+    m_socket->disconnect(this, nullptr);
+    m_socket->abort();
+  }
+  onDisconnected();
 }
 
 void StandinClient::closeAfterSending() {

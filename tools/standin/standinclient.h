@@ -26,6 +26,10 @@ class StandinClient : public QObject {
   StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent = nullptr);
   ~StandinClient() override;
 
+  // Output waiting for a member that does not read past this ends its
+  // connection: the server never holds more for one member.
+  static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+
   int id() const { return m_id; }
   void send(msg::Id id, const QString &payload);
   // Sends what is queued, then closes.
@@ -44,6 +48,7 @@ class StandinClient : public QObject {
   bool away = false;
   QString awayText;
   int missedPongs = 0;
+  qsizetype onlineCountShown = -1;
 
  Q_SIGNALS:
   // The payload is valid during the call only.
@@ -54,6 +59,7 @@ class StandinClient : public QObject {
   void onReadyRead();
   void takeFrames();
   void onDisconnected();
+  void dropSlowReader();
 
   QPointer<QTcpSocket> m_socket;
   int m_id;

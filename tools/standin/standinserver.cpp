@@ -3,6 +3,7 @@
 #include "foundation/cp1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 
 StandinServer::StandinServer(StandinConfig config, QObject *parent)
@@ -41,13 +42,23 @@ void StandinServer::setFrameLog(FrameLog::Sink sink) {
 }
 
 bool StandinServer::start(QString *error) {
+  // Password hashes and addresses: for the owner's eyes only, whoever made
+  // the folder or the file first.
   QDir().mkpath(m_config.dataDir);
+  QFile::setPermissions(m_config.dataDir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (!m_accounts.load(error)) return false;
+  QFile::setPermissions(m_accounts.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_listener.setListenBacklogSize(kListenBacklog);
   m_listener.setMaxPendingConnections(kListenBacklog);
   if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
     if (error) *error = m_listener.errorString();
     return false;
+  }
+  if (m_config.webPort >= 0) {
+    m_web = std::make_unique<WebPages>();
+    if (!m_web->listen(static_cast<quint16>(m_config.webPort), error)) return false;
+    m_session.setAdBanner(m_web->address(QStringLiteral("/ads/")));
   }
   m_pingTimer.start(qMax(1, m_config.pingIntervalMs));
   return true;

@@ -9,6 +9,7 @@
 #include "router.h"
 #include "sessionservice.h"
 #include "tableservice.h"
+#include "webpages.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@ struct StandinConfig {
   int pingIntervalMs = 60000;
   QString dataDir = QStringLiteral("standin-data");
   TableService::Config tables{};
+  int webPort = -1;  // the web pages' port: -1 none, 0 any free one
 };
 
 // The development chat server: listens on 127.0.0.1 only and serves any
@@ -40,6 +42,8 @@ class StandinServer : public QObject {
   // Closes every connection and the listener.
   void stop();
   quint16 port() const { return m_listener.serverPort(); }
+  // The web pages' port, 0 when they are not served.
+  quint16 webPort() const { return m_web ? m_web->port() : 0; }
 
   Hub &hub() { return m_hub; }
   AccountStore &accounts() { return m_accounts; }
@@ -68,5 +72,6 @@ class StandinServer : public QObject {
   TableService m_tables;
   QTcpServer m_listener;
   QTimer m_pingTimer;
+  std::unique_ptr<WebPages> m_web;
   int m_nextId = 1;
 };

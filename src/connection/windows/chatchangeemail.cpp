@@ -3,6 +3,7 @@
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 
@@ -88,6 +89,11 @@ void ChatChangeEmail::DoSkin() {
 }
 
 void ChatChangeEmail::change() {
+  if (!CheckWireTexts({{QStringLiteral("e-mail address"), m_email->text()},
+                       {QStringLiteral("real name"), m_name->text()},
+                       {QStringLiteral("home page"), m_website->text()}},
+                      this))
+    return;
   const OutMessage m = out::AccountUpdateDetails(m_email->text(), m_name->text(), m_website->text());
   if (m_sender) m_sender->SendPacket(m);
 }

@@ -87,6 +87,10 @@ void ChatChangePW::change() {
             QMessageBox::Ok, this);
     return;
   }
+  if (!CheckWireTexts(
+          {{QStringLiteral("old password"), m_old->text()}, {QStringLiteral("new password"), m_new->text()}},
+          this))
+    return;
   const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());
   if (m_sender) m_sender->SendPacket(m);
   close();

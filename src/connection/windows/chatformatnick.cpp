@@ -5,6 +5,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/sender.h"
 #include "foundation/session.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 
@@ -78,6 +79,7 @@ void ChatFormatNick::DoSkin() {
 
 void ChatFormatNick::format() {
   const QString spelling = m_nick->text();
+  if (!CheckWireText(QStringLiteral("nickname"), spelling, this)) return;
   const OutMessage m = out::AccountFormatNick(spelling);
   if (m_sender) m_sender->SendPacket(m);
   if (m_session) m_session->MyNick = spelling;

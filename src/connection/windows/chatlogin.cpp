@@ -302,6 +302,14 @@ void ChatLogin::startLogin() {
     ResetLoginButton();
     return;
   }
+  if (m_refused.contains(account->name.toLower())) {
+    askPassword(account->name,
+                m_accounts.passwordFromKeyring(row)
+                    ? QStringLiteral("The server refused the saved password. The one typed here "
+                                     "replaces it once the login succeeds.\n")
+                    : QStringLiteral("The server refused the password.\n"));
+    return;
+  }
   if (account->password.isEmpty()) {
     if (m_accounts.passwordPending(row)) {
       // The keyring has not answered yet: the attempt waits for it.
@@ -337,11 +345,12 @@ void ChatLogin::passwordLookupDone(const QString &name) {
   askPassword(account->name);
 }
 
-void ChatLogin::askPassword(const QString &name) {
-  if (m_passwordPrompt) return;
+void ChatLogin::askPassword(const QString &name, const QString &why) {
+  // One prompt at a time; one already answered is on its way out.
+  if (m_passwordPrompt && m_passwordPrompt->isVisible()) return;
   auto *prompt = new QInputDialog(this);
   prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
-  prompt->setLabelText(QStringLiteral("Password for ") + name + QLatin1Char(':'));
+  prompt->setLabelText(why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
   prompt->setTextEchoMode(QLineEdit::Password);
   prompt->setAttribute(Qt::WA_DeleteOnClose);
   for (QLabel *label : prompt->findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
@@ -354,8 +363,11 @@ void ChatLogin::askPassword(const QString &name) {
   connect(prompt, &QInputDialog::finished, this, [this, prompt, name](int result) {
     const QString typed = prompt->textValue();
     if (result != QDialog::Accepted || typed.isEmpty()) return;
+    // Two different passwords must never go out as one.
+    if (!CheckWireText(QStringLiteral("password"), typed, this)) return;
     const int row = m_accounts.find(name);
     if (row < 0 || m_button != loginbutton::State::Login) return;
+    m_refused.remove(name.toLower());
     m_accounts.update(row, m_accounts.rows().at(row).name, typed);
     selectRow(row);
     proceedLogin();
@@ -479,7 +491,7 @@ void ChatLogin::removeSelected() {
 
 void ChatLogin::showNewUser(const QString &name) {
   if (!m_newUser) {
-    m_newUser = new ChatNewUser(&m_accounts, this);
+    m_newUser = new ChatNewUser(&m_accounts, m_settings, this);
     Q_EMIT windowCreated(m_newUser);
     connect(m_newUser, &ChatNewUser::accountAdded, this, [this](int row) {
       selectRow(row);
@@ -507,6 +519,10 @@ QWidget *ChatLogin::pendingPrompt() const {
   return m_passwordPrompt;
 }
 
+void ChatLogin::PasswordRefused(const QString &name) {
+  if (m_accounts.find(name) >= 0) m_refused.insert(name.toLower());
+}
+
 void ChatLogin::UpdateStoredPassword(const QString &value) {
   if (m_session) m_accounts.UpdateStoredPassword(m_session->MyNick, value);
 }
@@ -527,11 +543,14 @@ void ChatLogin::closeEvent(QCloseEvent *event) {
 
 void ChatLogin::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    QTimer::singleShot(0, this, [this] {
-      hide();
-      setWindowState(windowState() & ~Qt::WindowMinimized);
-      Q_EMIT trayImageRequested(1);
-    });
-  }
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  if (m_trayPresent && !m_trayPresent()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!isMinimized()) return;
+    // The state first, then out of sight: a state change of a hidden window
+    // maps it again behind Qt's back, an unpainted frame on the screen.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    Q_EMIT trayImageRequested(1);
+  });
 }

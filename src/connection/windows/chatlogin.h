@@ -7,8 +7,10 @@
 #include "foundation/windows/skinnable.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class ChatNewUser;
@@ -66,6 +68,9 @@ class ChatLogin : public QWidget, public Skinnable {
   void restartReconnect();
 
   void UpdateStoredPassword(const QString &value);
+  // The server refused this account's password: the next login asks for it
+  // (once for a saved one, offering to replace it) instead of sending it again.
+  void PasswordRefused(const QString &name);
   void StoreRegisteredAccount(const QString &nick, const QString &password);
 
   SavedAccountList &accounts() { return m_accounts; }
@@ -85,6 +90,10 @@ class ChatLogin : public QWidget, public Skinnable {
   ChatNewUser *newUserDialog() const;
   // The question or password prompt on show, while there is one.
   QWidget *pendingPrompt() const;
+  // Whether a tray icon can bring the window back: minimising hides it only
+  // then, otherwise it stays minimised on the task bar. Without this the
+  // window counts on a tray.
+  void setTrayPresent(std::function<bool()> present) { m_trayPresent = std::move(present); }
 
  Q_SIGNALS:
   // ConnectToServer for this purpose.
@@ -113,7 +122,7 @@ class ChatLogin : public QWidget, public Skinnable {
   void askSignUp();
   void startLogin();
   void proceedLogin();
-  void askPassword(const QString &name);
+  void askPassword(const QString &name, const QString &why = {});
   void cancelAttempt();
   void stopCountdownByPress();
   void autoLoginStep();
@@ -136,6 +145,8 @@ class ChatLogin : public QWidget, public Skinnable {
   loginbutton::State m_button = loginbutton::State::Login;
   int m_linkState = 0;
   QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
+  QSet<QString> m_refused;      // lower-cased names whose password the server refused
+  std::function<bool()> m_trayPresent;
 
   QTreeWidget *m_list = nullptr;
   QPushButton *m_login = nullptr;

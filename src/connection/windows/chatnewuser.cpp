@@ -23,28 +23,28 @@ QValidator *withoutSeparators(QObject *parent) {
 
 }  // namespace
 
-ChatNewUser::ChatNewUser(SavedAccountList *accounts, QWidget *parent)
-    : QDialog(parent), m_accounts(accounts) {
+ChatNewUser::ChatNewUser(SavedAccountList *accounts, ChatSettings *settings, QWidget *parent)
+    : QDialog(parent), m_accounts(accounts), m_settings(settings) {
   setObjectName(QStringLiteral("ChatNewUser"));
   setWindowTitle(QStringLiteral("Add Account."));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  auto *layout = new QVBoxLayout(this);
-  m_heading = new QLabel(QStringLiteral("Add Existing Account."), this);
-  m_heading->setObjectName(QStringLiteral("Label7"));
-  layout->addWidget(m_heading);
+  m_frame = Skin::DialogFrame::build(this, QStringLiteral("Add Existing Account."), "Picture2", "Picture1",
+                                     "Picture4");
+  m_heading = m_frame.titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
+  auto *layout = new QVBoxLayout(m_frame.panel);
 
   auto *form = new QFormLayout;
-  m_nameCaption = new QLabel(QStringLiteral("Username:"), this);
+  m_nameCaption = new QLabel(QStringLiteral("Username:"), m_frame.panel);
   m_nameCaption->setObjectName(QStringLiteral("lbltitle"));
-  m_name = new QLineEdit(this);
+  m_name = new QLineEdit(m_frame.panel);
   m_name->setObjectName(QStringLiteral("Text1"));
   m_name->setToolTip(QStringLiteral("Enter User name Here"));
   m_name->setMaxLength(newaccount::kNameMax);
   m_name->setValidator(withoutSeparators(m_name));
-  m_passwordCaption = new QLabel(QStringLiteral("Password:"), this);
+  m_passwordCaption = new QLabel(QStringLiteral("Password:"), m_frame.panel);
   m_passwordCaption->setObjectName(QStringLiteral("Label1"));
-  m_password = new QLineEdit(this);
+  m_password = new QLineEdit(m_frame.panel);
   m_password->setObjectName(QStringLiteral("Text2"));
   m_password->setToolTip(QStringLiteral("Only used for Raised Accounts"));
   m_password->setMaxLength(newaccount::kPasswordMax);
@@ -55,11 +55,11 @@ ChatNewUser::ChatNewUser(SavedAccountList *accounts, QWidget *parent)
   layout->addLayout(form);
 
   auto *buttons = new QHBoxLayout;
-  m_store = new QPushButton(newaccount::kAddCaption, this);
+  m_store = new QPushButton(newaccount::kAddCaption, m_frame.panel);
   m_store->setObjectName(QStringLiteral("XPButton1"));
   m_store->setEnabled(false);
   m_store->setAutoDefault(false);
-  m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_cancel = new QPushButton(QStringLiteral("Cancel"), m_frame.panel);
   m_cancel->setObjectName(QStringLiteral("XPButton2"));
   m_cancel->setAutoDefault(false);
   buttons->addStretch();
@@ -75,7 +75,14 @@ ChatNewUser::ChatNewUser(SavedAccountList *accounts, QWidget *parent)
   DoSkin();
 }
 
-void ChatNewUser::DoSkin() {}
+void ChatNewUser::DoSkin() {
+  const ColorScheme c = Skin::schemeOf(m_settings);
+  m_frame.DoSkin(c);
+  Skin::apply(m_nameCaption, Skin::Role::BodyLabel, c);
+  Skin::apply(m_passwordCaption, Skin::Role::BodyLabel, c);
+  Skin::apply(m_name, Skin::Role::Input, c);
+  Skin::apply(m_password, Skin::Role::Input, c);
+}
 
 void ChatNewUser::setUserName(const QString &name) {
   m_name->setText(name);
@@ -91,6 +98,10 @@ void ChatNewUser::nameChanged(const QString &text) {
 
 void ChatNewUser::storeClicked() {
   if (!m_accounts || !m_store->isEnabled()) return;
+  if (!CheckWireTexts(
+          {{QStringLiteral("user name"), m_name->text()}, {QStringLiteral("password"), m_password->text()}},
+          this))
+    return;
   const QString cleaned = newaccount::CleanName(m_name->text());
   if (!newaccount::storeEnabled(cleaned)) {
     // Too little is left of the name to be an account.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/skin.h"
 #include "foundation/windows/skinnable.h"
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ChatSettings;
 class SavedAccountList;
 
 // "Add Account.": adds an account already registered with the service to
@@ -15,7 +17,9 @@ class SavedAccountList;
 class ChatNewUser : public QDialog, public Skinnable {
   Q_OBJECT
  public:
-  explicit ChatNewUser(SavedAccountList *accounts, QWidget *parent = nullptr);
+  // Without settings it wears the first-run theme.
+  explicit ChatNewUser(SavedAccountList *accounts, ChatSettings *settings = nullptr,
+                       QWidget *parent = nullptr);
 
   void DoSkin() override;
   // Puts a name into the user-name box (the change rule runs).
@@ -37,6 +41,8 @@ class ChatNewUser : public QDialog, public Skinnable {
   void storeClicked();
 
   SavedAccountList *m_accounts;
+  ChatSettings *m_settings;
+  Skin::DialogFrame m_frame;
   QLabel *m_heading = nullptr;
   QLabel *m_nameCaption = nullptr;
   QLabel *m_passwordCaption = nullptr;

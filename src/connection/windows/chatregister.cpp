@@ -2,9 +2,10 @@
 
 #include "connection/sender.h"
 #include "connection/signuplocations.h"
+#include "foundation/twips.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -299,6 +300,16 @@ void ChatRegister::referralPicked() {
 void ChatRegister::submit() {
   const signup::Form f = form();
   if (!signup::FormPasses(f) || m_waiting) return;
+  if (!CheckWireTexts({{QStringLiteral("nickname"), f.nick},
+                       {QStringLiteral("password"), f.password},
+                       {QStringLiteral("e-mail address"), f.email},
+                       {QStringLiteral("first name"), f.firstName},
+                       {QStringLiteral("last name"), f.lastName},
+                       {QStringLiteral("home page"), f.homepage},
+                       {QStringLiteral("location"), f.location},
+                       {QStringLiteral("referral"), f.referral}},
+                      this))
+    return;
   const OutMessage m = out::RegisterSubmit(signup::ToRegistration(f));
   // One answer per submission: no second one until the verdict is in.
   if (m_sender && m_sender->SendPacket(m)) m_waiting = true;

@@ -20,14 +20,21 @@
 namespace {
 
 const QString kUnknown = QStringLiteral("??");
+// The widest values a download writes: a 100 GB installer, 999 hours.
+constexpr qint64 kWidestBytes = 100LL * 1024 * 1024 * 1024;
+constexpr qint64 kWidestSeconds = 999 * 3600 + 59 * 60 + 59;
+constexpr double kWidestSpeed = 99999.99;
 
+// A row wide enough for the longest value it will show, so the window's
+// default size holds every row whole.
 QLabel *addRow(QGridLayout *grid, QWidget *parent, const char *captionName, const QString &caption,
-               const char *valueName) {
+               const char *valueName, const QString &widest) {
   auto *label = new QLabel(caption, parent);
   label->setObjectName(QLatin1String(captionName));
   auto *value = new QLabel(kUnknown, parent);
   value->setObjectName(QLatin1String(valueName));
   value->setTextFormat(Qt::PlainText);
+  value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widest) + 2);
   const int row = grid->rowCount();
   grid->addWidget(label, row, 0);
   grid->addWidget(value, row, 1);
@@ -56,13 +63,25 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
   m_bar->setValue(0);
   frameLayout->addWidget(m_bar);
   auto *grid = new QGridLayout;
-  m_size = addRow(grid, m_frame, "Label2", QStringLiteral("File Size:"), "lblSize");
-  m_received = addRow(grid, m_frame, "Label3", QStringLiteral("Recieved:"), "lblRecieve");
-  m_speedLabel = addRow(grid, m_frame, "Label4", QStringLiteral("Speed:"), "lblSpeed");
-  m_elapsed = addRow(grid, m_frame, "Label6", QStringLiteral("Elapsed Time:"), "lblElapsed");
-  m_remaining = addRow(grid, m_frame, "Label5", QStringLiteral("Time Remaining:"), "lblRemaining");
+  const QString bytes = FormatBytes(kWidestBytes);
+  const QString time = ConvertTime(kWidestSeconds);
+  m_size = addRow(grid, m_frame, "Label2", QStringLiteral("File Size:"), "lblSize", bytes);
+  m_received = addRow(grid, m_frame, "Label3", QStringLiteral("Recieved:"), "lblRecieve", bytes);
+  m_speedLabel =
+      addRow(grid, m_frame, "Label4", QStringLiteral("Speed:"), "lblSpeed", SpeedText(kWidestSpeed));
+  m_elapsed = addRow(grid, m_frame, "Label6", QStringLiteral("Elapsed Time:"), "lblElapsed", time);
+  m_remaining = addRow(grid, m_frame, "Label5", QStringLiteral("Time Remaining:"), "lblRemaining", time);
+  grid->setColumnStretch(1, 1);
   frameLayout->addLayout(grid);
+  // The frame's title carries the connection state: room for the longest.
+  int title = 0;
+  for (int state = 0; state <= 9; ++state)
+    title = qMax(title, m_frame->fontMetrics().horizontalAdvance(QStringLiteral("File Download Status: ") +
+                                                                 SocketStateText(state)));
+  m_frame->setMinimumWidth(title + 40);
   layout->addWidget(m_frame);
+  // Never smaller than its rows need.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
 
   m_result = new QLabel(this);
   m_result->setObjectName(QStringLiteral("lblResult"));

@@ -2,7 +2,9 @@
 
 #include "foundation/errorlog.h"
 #include "foundation/twips.h"
+#include "foundation/windows/formpos.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,6 +36,12 @@ ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(lo
   layout->addLayout(bottom);
 
   connect(m_close, &QPushButton::clicked, this, &ChatError::closeLog);
+  RestoreFormPos(this, false);
+}
+
+void ChatError::closeEvent(QCloseEvent *event) {
+  SaveFormPos(this);
+  QWidget::closeEvent(event);
 }
 
 ChatErrorPresenter::ChatErrorPresenter(ErrorLog *log, QObject *parent) : QObject(parent), m_log(log) {
@@ -62,9 +70,19 @@ void ChatError::showEntry(const QString &title) {
     activateWindow();
   }
   if (!title.isEmpty()) m_heading->setText(QStringLiteral("Tavemo Error Message: ") + title);
-  QString text = m_log ? m_log->text() : QString();
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  m_text->setPlainText(text);
+  // Only what is new goes into the view: redrawing the whole log for every
+  // entry would stall the program under a flood of errors.
+  const QString text = m_log ? m_log->text() : QString();
+  if (text.size() < m_shown) {
+    m_text->clear();
+    m_shown = 0;
+  }
+  QString added = text.sliced(m_shown);
+  m_shown = text.size();
+  added.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QTextCursor end(m_text->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(added);
   m_text->moveCursor(QTextCursor::End);
   m_text->ensureCursorVisible();
 }
@@ -72,5 +90,6 @@ void ChatError::showEntry(const QString &title) {
 void ChatError::closeLog() {
   if (m_log) m_log->clear();
   m_text->clear();
+  m_shown = 0;
   hide();
 }

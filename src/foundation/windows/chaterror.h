@@ -23,6 +23,10 @@ class ChatError : public QWidget, public Skinnable {
   // The steps after an entry was added: show or focus, heading, text, caret.
   void showEntry(const QString &title);
 
+ protected:
+  // The close box unloads the window: its placement is stored.
+  void closeEvent(QCloseEvent *event) override;
+
  private:
   void closeLog();
 
@@ -30,6 +34,7 @@ class ChatError : public QWidget, public Skinnable {
   QLabel *m_heading = nullptr;
   QPlainTextEdit *m_text = nullptr;
   QPushButton *m_close = nullptr;
+  qsizetype m_shown = 0;  // characters of the log's text already in the view
 };
 
 // Shows one log's entries in a ChatError window that comes and goes: the

@@ -3,6 +3,7 @@
 
 #include "foundation/chatsettings.h"
 #include "foundation/configrules.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/transparency.h"
 
 #include <QCheckBox>
@@ -230,6 +231,7 @@ void ChatConfig::addPerformCommand() {
   input->setTextValue(QStringLiteral("/join Tavemo General Chat"));
   connect(input, &QInputDialog::textValueSelected, this, [this](const QString &answer) {
     if (!ConfigRules::AcceptPerformCommand(m_settings->PerformList, answer)) return;
+    if (!CheckWireText(QStringLiteral("perform command"), answer, this)) return;
     m_settings->PerformList.append(answer);
     m_perform->addItem(answer);
   });
@@ -275,6 +277,7 @@ void ChatConfig::awaySelected(int row) {
 void ChatConfig::awayStore() {
   const int row = m_away->currentRow();
   if (row < 0 || row >= m_settings->AwayMessages.size()) return;
+  if (!CheckWireText(QStringLiteral("away message"), m_awayText->toPlainText(), this)) return;
   m_settings->AwayMessages[row].text = m_awayText->toPlainText();
   m_awaySave->setEnabled(false);
 }

@@ -51,10 +51,13 @@ void RestoreFormPos(QWidget *window, bool positionOnly) {
   const Placement::Geometry current = placementTwips(window);
   const Placement::Stored values{stored(name, "top"), stored(name, "left"), stored(name, "height"),
                                  stored(name, "width")};
+  if (!values.top && !values.left && !values.height && !values.width) return;  // where its design puts it
   const Placement::Geometry target = Placement::restore(current, values, screenTwips(), positionOnly);
-  if (target == current) return;
   if (!positionOnly)
     window->resize(static_cast<int>(target.width / kTwips), static_cast<int>(target.height / kTwips));
+  // Moved even to where Qt already has it: before the first show that is
+  // not where the window manager would put it, and a move is what makes
+  // Qt ask for this place.
   window->move(static_cast<int>(target.left / kTwips), static_cast<int>(target.top / kTwips));
 }
 

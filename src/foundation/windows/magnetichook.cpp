@@ -145,15 +145,7 @@ void MagneticHook::dragStep(QWidget *window, bool resized) {
   cMagneticWnd::Rect placed;
   if (resized) {
     // The border that moved is the one being dragged.
-    int edge = 0;
-    const bool left = proposed.left != before.left;
-    const bool top = proposed.top != before.top;
-    if (top)
-      edge = left ? cMagneticWnd::TopLeft : cMagneticWnd::TopRight;
-    else if (proposed.bottom != before.bottom)
-      edge = left ? cMagneticWnd::BottomLeft : cMagneticWnd::BottomRight;
-    else
-      edge = left ? cMagneticWnd::Left : cMagneticWnd::Right;
+    const int edge = cMagneticWnd::DraggedEdge(before, proposed);
     placed = m_magnet.OnSizing(handleOf(window), proposed, edge);
   } else {
     placed = m_magnet.OnMoving(handleOf(window), proposed);

@@ -30,6 +30,12 @@ bool CheckWireText(const QString &field, const QString &text, QWidget *parent) {
   return false;
 }
 
+bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts, QWidget *parent) {
+  for (const auto &[field, text] : fieldsAndTexts)
+    if (!CheckWireText(field, text, parent)) return false;
+  return true;
+}
+
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent) {
   return OpenBox(QMessageBox::NoIcon, QStringLiteral("Success!"), text, QMessageBox::Ok, parent);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QObject;
 class QWidget;
@@ -21,6 +23,9 @@ void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMess
 // is false; nothing may then be sent or saved.
 bool CheckWireText(const QString &field, const QString &text, QWidget *parent = nullptr);
 QString UnsendableText(const QString &field, char32_t character);
+// The same for several fields in order: the first that fails stops the check.
+bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts,
+                    QWidget *parent = nullptr);
 
 // A box titled "Success!" with the text, an OK button and no icon.
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent = nullptr);

@@ -5,5 +5,6 @@
 #include <QDesktopServices>
 
 bool OpenLinkOutside(const QUrl &url) {
-  return IsOpenableLink(url) && QDesktopServices::openUrl(url);
+  const std::optional<QUrl> link = LinkToOpen(url);
+  return link && QDesktopServices::openUrl(*link);
 }

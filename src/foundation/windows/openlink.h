@@ -2,5 +2,5 @@
 
 #include <QUrl>
 
-// Opens the link with the desktop when IsOpenableLink allows it.
+// Opens the link with the desktop in the form LinkToOpen gives, when it allows it.
 bool OpenLinkOutside(const QUrl &url);

@@ -1,5 +1,6 @@
 #include "mainwindow/windows/adspane.h"
 
+#include "foundation/htmlsanitizer.h"
 #include "foundation/linkpolicy.h"
 #include "mainwindow/pagefetcher.h"
 #include "foundation/windows/openlink.h"
@@ -23,7 +24,7 @@ void AdsPane::navigate(const QString &text) {
 }
 
 void AdsPane::showPage(const QString &html, const QUrl &base) {
-  ads::Rewritten page = ads::RewriteLinks(html);
+  ads::Rewritten page = ads::RewriteLinks(html::SanitizeHtml(html, html::Policy::page()));
   m_links = page.links;
   m_base = base;
   setHtml(page.html);

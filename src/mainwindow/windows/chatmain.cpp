@@ -248,8 +248,10 @@ bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ChatMain::hideToTray(int picture) {
-  hide();
+  // The state first, then out of sight: a state change of a hidden window
+  // maps it again behind Qt's back, an unpainted frame on the screen.
   setWindowState(windowState() & ~Qt::WindowMinimized);
+  hide();
   ShowTrayImage(picture);
 }
 

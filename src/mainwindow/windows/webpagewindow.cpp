@@ -72,7 +72,7 @@ WebPageWindow::WebPageWindow(const QString &name, const QString &title, const QS
   connect(m_view, &QTextBrowser::anchorClicked, this, &WebPageWindow::openLink);
   connect(m_fetcher, &PageFetcher::fetched, this, [this](const QString &html, const QUrl &address) {
     m_address = address;
-    m_view->setHtml(html);
+    m_view->showOutsideHtml(html);
     Q_EMIT pageLoaded();
   });
   connect(m_fetcher, &PageFetcher::failed, this, [this](const QString &error, const QUrl &) {

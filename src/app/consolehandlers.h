@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class Dispatcher;
+class QMessageBox;
+class Session;
+class WindowRegistry;
+
+// The handlers of the console's messages: the server's console replies,
+// and the member's own address, which also runs the on-join commands when
+// the sign-on has not run them.
+class ConsoleHandlers : public QObject {
+  Q_OBJECT
+ public:
+  ConsoleHandlers(WindowRegistry *windows, Session *session, QObject *parent = nullptr);
+
+  void registerWith(Dispatcher &dispatcher);
+
+  // The box that shows the address, while it is open.
+  QMessageBox *addressBox() const { return m_address; }
+
+ private:
+  WindowRegistry *m_windows;
+  Session *m_session;
+  QPointer<QMessageBox> m_address;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "directconnect/pmlines.h"
+#include "rooms/chattext.h"
+
+// A direct link's line as the conversation view takes it: notices as our
+// own markup (still passed through the sanitiser), a file as a "file" link
+// with its name, a picture as an "image" link around the picture itself,
+// shown 400 pixels wide or high when it is larger.
+ChatText pmLineText(const PmLine &line);

@@ -1,0 +1,165 @@
+// The input side of the private-message window: the input box's keys, the
+// window's own keys and the Send action.
+#include "connection/outrooms.h"
+#include "connection/outsession.h"
+#include "connection/sender.h"
+#include "directconnect/directconnection.h"
+#include "foundation/chatsettings.h"
+#include "foundation/session.h"
+#include "foundation/windows/notices.h"
+#include "foundation/windows/themecolor.h"
+#include "privatemessages/pminput.h"
+#include "privatemessages/pmslot.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "rooms/windows/clearpages.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace {
+
+constexpr qint64 kAwayNick = 0xFF;      // red
+constexpr qint64 kAwayText = 0xFF0000;  // blue
+
+bool isEnter(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+QString ChatPM::myNick() const {
+  return m_s.session ? m_s.session->MyNick : QString();
+}
+
+bool ChatPM::send(const OutMessage &message) {
+  return m_s.sender && m_s.sender->SendPacket(message);
+}
+
+QString ChatPM::SelectedPartner() const {
+  const PmTabs::Tab *t = m_tabs.selectedTab();
+  return t ? t->caption : QString();
+}
+
+void ChatPM::InsertIntoInput(int slot, const QString &text) {
+  QPlainTextEdit *box = input(slot);
+  if (!box) return;
+  QTextCursor cursor = box->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(text);
+  box->setTextCursor(cursor);
+  box->setFocus();
+}
+
+void ChatPM::Send() {
+  const int slot = selectedSlot();
+  QPlainTextEdit *box = input(slot);
+  PmSlot *state = slotState(slot);
+  if (!box || !state) return;
+  const QString partner = state->partner();
+  const QString typed = box->toPlainText();
+  switch (inputKind(typed)) {
+    case InputKind::Empty:
+      return;
+    case InputKind::Clear:
+      box->clear();
+      if (ConversationView *v = view(slot)) ClearChatBrowser(*v, scheme());
+      box->setFocus();
+      return;
+    case InputKind::Back:
+      send(out::SessionCommand(QStringLiteral("/back")));
+      box->clear();
+      return;
+    case InputKind::Away:
+      if (!CheckWireText(QStringLiteral("Away message"), typed, this)) return;
+      // Emptied first: an Enter that comes while the line is drawn finds
+      // nothing left to send.
+      box->clear();
+      send(out::SessionCommand(WireText(typed)));
+      line(partner, myNick() + u':', QStringLiteral("  ") + AwayEchoText(typed), kAwayNick, kAwayText, true);
+      return;
+    case InputKind::Message:
+      break;
+  }
+  if (!CheckWireText(QStringLiteral("Nick"), partner, this) ||
+      !CheckWireText(QStringLiteral("Message"), typed, this))
+    return;
+  box->clear();
+  state->typing().sent();
+  const ColorScheme s = scheme();
+  line(partner, myNick() + u':', QStringLiteral("  ") + EchoText(typed), ThemeValue(ThemeColor(s.color9)),
+       ThemeValue(ThemeColor(s.color10)), false);
+  send(out::PmSend(partner, WireText(typed)));
+  box->setFocus();
+}
+
+// F1: a screenshot when the link can take a file, otherwise the link's click.
+void ChatPM::linkKey() {
+  DirectConnection *l = link(selectedSlot());
+  if (!l) return;
+  if (l->transferState() == TransferState::SendFile)
+    startCapture();
+  else
+    l->LinkClick();
+}
+
+// Page Up and Page Down select the next and the previous tab, wrapping.
+bool ChatPM::pageKey(int key) {
+  if (key != Qt::Key_PageUp && key != Qt::Key_PageDown) return false;
+  if (m_tabs.count() < 2) return true;
+  const int selected = m_tabs.selected();
+  selectTab(key == Qt::Key_PageUp ? PmTabs::nextPosition(selected, m_tabs.count())
+                                  : PmTabs::previousPosition(selected, m_tabs.count()));
+  return true;
+}
+
+bool ChatPM::inputKey(QPlainTextEdit *box, QKeyEvent *event) {
+  const int key = event->key();
+  if (isEnter(key)) {
+    // Shift+Enter is the box's own: a line break.
+    if (event->modifiers() & Qt::ShiftModifier) return false;
+    if (!box->toPlainText().trimmed().isEmpty() && m_sendButton->isEnabled()) Send();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    CloseCurrentTab();
+    return true;
+  }
+  if (key == Qt::Key_F1) {
+    linkKey();
+    return true;
+  }
+  return pageKey(key);
+}
+
+bool ChatPM::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    for (const auto &[slot, w] : m_slots)
+      if (watched == w.input) return inputKey(w.input, static_cast<QKeyEvent *>(event));
+  }
+  if (watched == m_headerStrip && event->type() == QEvent::MouseButtonRelease) {
+    if (QPlainTextEdit *box = input(selectedSlot())) box->setFocus();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChatPM::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    CloseCurrentTab();
+    return;
+  }
+  if (pageKey(event->key())) return;
+  QWidget::keyPressEvent(event);
+}
+
+void ChatPM::keyReleaseEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+    if (QPlainTextEdit *box = input(selectedSlot())) box->setFocus();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}

@@ -1,0 +1,143 @@
+#include "privatemessages/windows/linktoolbar.h"
+
+#include "privatemessages/windows/pmpictures.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QToolButton *pictureButton(QWidget *parent, const char *name, const QPixmap &picture, const QString &tip) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoRaise(true);
+  b->setIcon(QIcon(picture));
+  b->setToolTip(tip);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+QProgressBar *bar(QWidget *parent, const char *name, const QColor &colour) {
+  auto *b = new QProgressBar(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setTextVisible(false);
+  b->setFixedHeight(6);
+  b->setMaximumWidth(90);
+  b->setRange(0, 1);
+  b->setValue(0);
+  QPalette p = b->palette();
+  p.setColor(QPalette::Highlight, colour);
+  b->setPalette(p);
+  return b;
+}
+
+QLabel *figures(QWidget *parent, const char *name) {
+  auto *l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setTextFormat(Qt::PlainText);
+  QFont f = l->font();
+  f.setPointSizeF(f.pointSizeF() * 0.8);
+  l->setFont(f);
+  return l;
+}
+
+// A bar's range and value for byte counts that can pass what an int holds.
+void setBar(QProgressBar *b, const TransferCounters &c) {
+  if (c.maximum <= 0) {
+    b->setRange(0, 1);
+    b->setValue(0);
+    return;
+  }
+  const double part = std::clamp(static_cast<double>(c.value) / static_cast<double>(c.maximum), 0.0, 1.0);
+  b->setRange(0, 1000);
+  b->setValue(static_cast<int>(part * 1000));
+}
+
+}  // namespace
+
+LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Toolbar1"));
+  m_link = pictureButton(this, "Image2", pmpictures::linkPicture(LinkPicture::kIdle), QString());
+  m_linkText = new QLabel(this);
+  m_linkText->setObjectName(QStringLiteral("Label3"));
+  m_linkText->setTextFormat(Qt::PlainText);
+  m_linkText->setCursor(Qt::PointingHandCursor);
+  m_linkText->installEventFilter(this);
+  m_send = pictureButton(this, "Image3", pmpictures::linkPicture(LinkPicture::kSendFile),
+                         QStringLiteral("Send a File.."));
+  m_capture =
+      pictureButton(this, "Image4", pmpictures::screenshotPicture(), QStringLiteral("Send a Screenshot.."));
+  m_outBar = bar(this, "OutProgress", QColor(255, 0, 0));
+  m_inBar = bar(this, "InProgress", QColor(0, 0, 255));
+  m_outText = figures(this, "OutLabel");
+  m_inText = figures(this, "InLabel");
+  m_smiley = pictureButton(this, "Image5", pmpictures::smileyPicture(), QStringLiteral("Smileys.."));
+
+  auto *transfers = new QVBoxLayout;
+  transfers->setContentsMargins(0, 0, 0, 0);
+  transfers->setSpacing(0);
+  for (auto [b, l] : {std::pair{m_outBar, m_outText}, std::pair{m_inBar, m_inText}}) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(b);
+    row->addWidget(l, 1);
+    transfers->addLayout(row);
+  }
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 1, 2, 1);
+  layout->setSpacing(2);
+  layout->addWidget(m_link);
+  layout->addWidget(m_linkText);
+  layout->addWidget(m_send);
+  layout->addWidget(m_capture);
+  layout->addLayout(transfers, 1);
+  layout->addStretch();
+  layout->addWidget(m_smiley);
+
+  connect(m_link, &QToolButton::clicked, this, &LinkToolbar::linkClicked);
+  connect(m_send, &QToolButton::clicked, this, &LinkToolbar::sendClicked);
+  connect(m_capture, &QToolButton::clicked, this, &LinkToolbar::captureClicked);
+  connect(m_smiley, &QToolButton::clicked, this, &LinkToolbar::smileyClicked);
+  showIdle();
+}
+
+void LinkToolbar::showLook(const ToolbarLook &look) {
+  m_look = look;
+  m_link->setIcon(QIcon(pmpictures::linkPicture(look.linkPicture)));
+  m_linkText->setText(look.linkText);
+  m_linkText->setVisible(look.linkTextVisible);
+  for (QWidget *w :
+       {static_cast<QWidget *>(m_send), static_cast<QWidget *>(m_capture), static_cast<QWidget *>(m_outBar),
+        static_cast<QWidget *>(m_inBar), static_cast<QWidget *>(m_outText), static_cast<QWidget *>(m_inText)})
+    w->setVisible(look.transferControls);
+  m_send->setIcon(QIcon(pmpictures::linkPicture(look.sendPicture)));
+}
+
+void LinkToolbar::showProgress(const TransferCounters &out, const QString &outText,
+                               const TransferCounters &in, const QString &inText) {
+  setBar(m_outBar, out);
+  setBar(m_inBar, in);
+  m_outText->setText(outText);
+  m_inText->setText(inText);
+}
+
+void LinkToolbar::showIdle() {
+  showLook(toolbarLook(LinkState::Connect, TransferState::Connect, IdleWording::Share));
+  showProgress({}, {}, {}, {});
+}
+
+bool LinkToolbar::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_linkText && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    Q_EMIT linkClicked();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}

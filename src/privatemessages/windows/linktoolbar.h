@@ -1,0 +1,57 @@
+#pragma once
+
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+// The toolbar row of the private-message window: the selected
+// conversation's direct link (its picture "Image2" and text "Label3"), the
+// send and screenshot pictures ("Image3", "Image4"), both transfers' bars
+// and figures, and the smiley button ("Image5"). It shows what the window
+// gives it and reports clicks; the window acts on the selected tab's link.
+class LinkToolbar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LinkToolbar(QWidget *parent = nullptr);
+
+  void showLook(const ToolbarLook &look);
+  void showProgress(const TransferCounters &out, const QString &outText, const TransferCounters &in,
+                    const QString &inText);
+  // The view of a fresh window: nothing to connect yet.
+  void showIdle();
+
+  const ToolbarLook &look() const { return m_look; }
+  QLabel *linkText() const { return m_linkText; }
+  QToolButton *linkButton() const { return m_link; }
+  QToolButton *sendButton() const { return m_send; }
+  QToolButton *captureButton() const { return m_capture; }
+  QToolButton *smileyButton() const { return m_smiley; }
+  QProgressBar *outBar() const { return m_outBar; }
+  QProgressBar *inBar() const { return m_inBar; }
+
+ Q_SIGNALS:
+  void linkClicked();
+  void sendClicked();
+  void captureClicked();
+  void smileyClicked();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  ToolbarLook m_look;
+  QToolButton *m_link;
+  QLabel *m_linkText;
+  QToolButton *m_send;
+  QToolButton *m_capture;
+  QProgressBar *m_outBar;
+  QProgressBar *m_inBar;
+  QLabel *m_outText;
+  QLabel *m_inText;
+  QToolButton *m_smiley;
+};

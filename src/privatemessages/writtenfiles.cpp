@@ -1,0 +1,31 @@
+#include "privatemessages/writtenfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+QString WrittenFiles::key(const QString &path) {
+  if (path.isEmpty()) return {};
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void WrittenFiles::record(const QString &path) {
+  const QString k = key(path);
+  if (!k.isEmpty()) m_paths.insert(k);
+}
+
+bool WrittenFiles::contains(const QString &path) const {
+  const QString k = key(path);
+  return !k.isEmpty() && m_paths.contains(k);
+}
+
+QString WrittenFiles::localPath(const QString &target) {
+  const QUrl url(target, QUrl::StrictMode);
+  if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) return {};
+  return url.toLocalFile();
+}
+
+QString WrittenFiles::allowedPath(const QString &target) const {
+  const QString path = localPath(target);
+  return contains(path) ? key(path) : QString();
+}

@@ -1,0 +1,221 @@
+#include "rooms/roomlookups.h"
+
+#include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "foundation/cp1252.h"
+#include "rooms/addlines.h"
+#include "rooms/chatline.h"
+#include "rooms/lookupreplies.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+QUrl serverUrl(const QString &host, quint16 port, const QString &path) {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(host, QUrl::StrictMode);
+  url.setPort(port);
+  url.setPath(path);
+  return url;
+}
+
+QNetworkRequest getRequest(const QUrl &url) {
+  QNetworkRequest request(url);
+  request.setRawHeader("Accept", "*/*");
+  request.setRawHeader("Accept-Language", "en-us");
+  request.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  return request;
+}
+
+// The words a socket failure is reported with.
+QString failureText(const QNetworkReply &reply) {
+  switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+      return QStringLiteral("Connection refused");
+    case QNetworkReply::HostNotFoundError:
+      return QStringLiteral("Host not found");
+    case QNetworkReply::RemoteHostClosedError:
+      return QStringLiteral("Connection closed by the server");
+    case QNetworkReply::TimeoutError:
+      return QStringLiteral("Timed out");
+    default:
+      break;
+  }
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (status.isValid())
+    return QStringLiteral("Server replied %1 %2")
+        .arg(status.toInt())
+        .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+  return reply.errorString();
+}
+
+}  // namespace
+
+RoomLookups::RoomLookups(const ChatSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings) {
+  // Straight to the servers, as the chat link goes when no proxy is set.
+  m_network.setProxy(QNetworkProxy::NoProxy);
+  m_weather.kind = Lookup::Kind::Weather;
+  m_radio.kind = Lookup::Kind::Radio;
+  for (Lookup *l : {&m_weather, &m_radio}) {
+    l->timer.setSingleShot(true);
+    connect(&l->timer, &QTimer::timeout, this, [this, l] { fail(*l, QStringLiteral("Timed out")); });
+  }
+}
+
+RoomLookups::~RoomLookups() {
+  end(m_weather);
+  end(m_radio);
+}
+
+bool RoomLookups::running() const {
+  return m_weather.reply || m_radio.reply;
+}
+
+void RoomLookups::RequestWeather(const QString &room, const QString &code) {
+  end(m_weather);
+  m_weather.room = room;
+  m_weather.code = code;
+  rule(m_weather);
+  print(m_weather, lookup::WeatherSendingLine(code));
+  // Only digits reach the path; the caller checked, and so does this.
+  if (!lookup::IsWeatherCode(code)) {
+    fail(m_weather, QStringLiteral("Not a location code"));
+    return;
+  }
+  start(m_weather, serverUrl(ChatSettings::weatherHost(), ChatSettings::weatherPort(),
+                             QStringLiteral("/weather/local/") + code.trimmed()));
+}
+
+void RoomLookups::RequestRadioInfo(const QString &room) {
+  end(m_radio);
+  m_radio.room = room;
+  rule(m_radio);
+  print(m_radio, lookup::RadioSendingLine());
+  const QUrl status =
+      serverUrl(ChatSettings::radioHost(), ChatSettings::radioPort(), QStringLiteral("/7.html"));
+  m_radio.stream = status.adjusted(QUrl::RemovePath);
+  start(m_radio, status);
+}
+
+void RoomLookups::start(Lookup &l, const QUrl &url) {
+  if (!url.isValid() || url.host().isEmpty()) {
+    fail(l, QStringLiteral("Host not found"));
+    return;
+  }
+  QUrl withQuery = url;
+  if (l.kind == Lookup::Kind::Weather) withQuery.setQuery(QStringLiteral("cc=*"));
+  l.buffer.clear();
+  l.reply = m_network.get(getRequest(withQuery));
+  connect(l.reply, &QNetworkReply::readyRead, this, [this, &l] { read(l); });
+  connect(l.reply, &QNetworkReply::finished, this, [this, &l] { finish(l); });
+  l.timer.start(Clock::interval(kTimeoutMs));
+}
+
+// Forgets the running lookup without a word.
+void RoomLookups::end(Lookup &l) {
+  l.timer.stop();
+  l.buffer.clear();
+  if (QNetworkReply *reply = l.reply) {
+    l.reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+}
+
+void RoomLookups::read(Lookup &l) {
+  if (!l.reply) return;
+  const QByteArray chunk = l.reply->readAll();
+  if (l.buffer.size() + chunk.size() > kReplyLimit) {
+    fail(l, QStringLiteral("The reply is too long"));
+    return;
+  }
+  l.buffer += chunk;
+}
+
+void RoomLookups::finish(Lookup &l) {
+  if (!l.reply) return;
+  read(l);
+  if (!l.reply) return;  // too long: already reported
+  report(l);
+}
+
+void RoomLookups::fail(Lookup &l, const QString &description) {
+  end(l);
+  print(l, l.kind == Lookup::Kind::Weather ? lookup::WeatherErrorLine(description)
+                                           : lookup::RadioErrorLine(description));
+  rule(l);
+  Q_EMIT lookupEnded();
+}
+
+void RoomLookups::report(Lookup &l) {
+  QNetworkReply &reply = *l.reply;
+  const QString body = cp1252::toText(l.buffer);
+  const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (!answered) {
+    fail(l, failureText(reply));
+    return;
+  }
+  if (l.kind == Lookup::Kind::Weather) {
+    const lookup::WeatherReply weather = lookup::ReadWeatherReply(body);
+    if (weather.kind == lookup::WeatherReply::Kind::Unreadable) {
+      fail(l, reply.error() != QNetworkReply::NoError ? failureText(reply)
+                                                      : QStringLiteral("The reply holds no weather report"));
+      return;
+    }
+    const QString code = l.code;
+    end(l);
+    if (weather.kind == lookup::WeatherReply::Kind::Report) {
+      for (const ChatText &line : lookup::WeatherReportLines(weather.report)) print(l, line);
+    } else {
+      print(l, lookup::WeatherNotFoundLine(code, weather.error));
+    }
+  } else {
+    const std::optional<lookup::RadioStatus> status = lookup::ReadRadioStatus(body);
+    if (!status) {
+      fail(l, reply.error() != QNetworkReply::NoError ? failureText(reply)
+                                                      : QStringLiteral("The status page could not be read"));
+      return;
+    }
+    end(l);
+    for (const ChatText &line : lookup::RadioStatusLines(*status, l.stream)) print(l, line);
+  }
+  rule(l);
+  Q_EMIT lookupEnded();
+}
+
+void RoomLookups::print(const Lookup &l, const ChatText &text) {
+  RoomLineTarget *rooms = m_rooms ? m_rooms() : nullptr;
+  if (!rooms || !m_settings) return;
+  const QString label = l.kind == Lookup::Kind::Weather ? lookup::WeatherLabel : lookup::RadioLabel;
+  AddRoomLine(*rooms, l.room, label, text, m_settings->colors.color7, m_settings->colors.color8, false, 2,
+              false, ChatLineSettings::from(*m_settings));
+}
+
+// The rule goes where the lines go: the room's tab found by its name.
+void RoomLookups::rule(const Lookup &l) {
+  RoomLineTarget *rooms = m_rooms ? m_rooms() : nullptr;
+  if (!rooms) return;
+  const std::optional<int> index = rooms->FindRoomTab(l.room);
+  if (index) rooms->AddChat(lookup::NoticeRule, *index);
+}
+
+LookupCommand RunLookupCommand(RoomLookups &lookups, const QString &line, const QString &room) {
+  if (line.left(9).toLower() == QLatin1String("/weather ")) {
+    const QString code = line.mid(9).trimmed();
+    if (!lookup::IsWeatherCode(code)) return LookupCommand::Refused;
+    lookups.RequestWeather(room, code);
+    return LookupCommand::Started;
+  }
+  if (line.left(6).toLower() == QLatin1String("/radio")) {
+    lookups.RequestRadioInfo(room);
+    return LookupCommand::Started;
+  }
+  return LookupCommand::None;
+}

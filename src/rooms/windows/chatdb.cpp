@@ -1,0 +1,200 @@
+#include "rooms/windows/chatdb.h"
+
+#include "foundation/chatsettings.h"
+#include "foundation/cp1252.h"
+#include "foundation/session.h"
+#include "foundation/twips.h"
+#include "foundation/windows/formpos.h"
+#include "foundation/windows/notices.h"
+#include "foundation/windows/skin.h"
+#include "foundation/windows/transparency.h"
+#include "mainwindow/windows/servicewidgets.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+using namespace servicewidgets;
+
+namespace {
+
+constexpr int kMinWidth = 2700;    // twips
+constexpr int kMinHeight = 4000;   // twips
+constexpr int kTitleHeight = 645;  // twips
+constexpr int kInputBarHeight = 450;
+
+}  // namespace
+
+ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_session(session),
+      m_plan([this](const QString &command) { DOCON(command); }) {
+  setObjectName(QStringLiteral("ChatDB"));
+  setWindowTitle(QStringLiteral("Tavemo Console Window."));
+  setMinimumSize(twips::toPixels(kMinWidth), twips::toPixels(kMinHeight));
+  resize(520, 380);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  m_frame = panel(this, "Picture1");
+  outer->addWidget(m_frame, 1);
+  auto *layout = new QVBoxLayout(m_frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture2"), QStringLiteral("Tavemo Console."));
+  m_titleStrip->setAutoFillBackground(true);
+  m_titleStrip->setFixedHeight(twips::toPixels(kTitleHeight));
+  m_title = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
+  layout->addWidget(m_titleStrip);
+
+  m_output = new QPlainTextEdit(m_frame);
+  m_output->setObjectName(QStringLiteral("RichTextBox1"));
+  m_output->setReadOnly(true);
+  m_output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_output->setMaximumBlockCount(kOutputLines);
+  m_output->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(m_output, 1);
+
+  m_inputBar = panel(m_frame, "Picture4");
+  m_inputBar->setFixedHeight(twips::toPixels(kInputBarHeight));
+  auto *bar = new QHBoxLayout(m_inputBar);
+  bar->setContentsMargins(3, 3, 3, 3);
+  m_close = button(m_inputBar, "Command1", QStringLiteral("Close"));
+  m_close->setFixedWidth(twips::toPixels(840));
+  m_input = new QLineEdit(QStringLiteral("/"), m_inputBar);
+  m_input->setObjectName(QStringLiteral("RichTextBox2"));
+  m_input->setToolTip(QStringLiteral("Text To Send"));
+  m_send = button(m_inputBar, "XPButton4", QStringLiteral("Send"));
+  m_send->setFixedWidth(twips::toPixels(780));
+  bar->addWidget(m_close);
+  bar->addWidget(m_input, 1);
+  bar->addWidget(m_send);
+  layout->addWidget(m_inputBar);
+
+  auto *status = new QStatusBar(this);
+  status->setObjectName(QStringLiteral("StatusBar1"));
+  status->setSizeGripEnabled(true);
+  outer->addWidget(status);
+
+  m_menu = new QMenu(this);
+  m_menu->setObjectName(QStringLiteral("menuright"));
+  QAction *clear = m_menu->addAction(QStringLiteral("Clear Window..."));
+  clear->setObjectName(QStringLiteral("clearwin"));
+
+  ConsoleCommands::Hooks hooks;
+  hooks.sender = sender;
+  hooks.rooms = [this] { return m_rooms ? m_rooms() : nullptr; };
+  hooks.append = [this](const QString &text) { ConsoleAppend(text); };
+  hooks.myNick = [this] { return m_session ? m_session->MyNick : QString(); };
+  hooks.enableGameMenu = [this] { Q_EMIT gameMenuRequested(); };
+  hooks.pickInviteRoom = [this](const QString &nick, const QStringList &rooms) {
+    Q_EMIT inviteRoomPickRequested(nick, rooms);
+  };
+  m_commands = std::make_unique<ConsoleCommands>(std::move(hooks));
+
+  connect(m_send, &QPushButton::clicked, this, &ChatDB::Send);
+  connect(m_input, &QLineEdit::returnPressed, this, &ChatDB::Send);
+  connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
+  connect(clear, &QAction::triggered, this, &ChatDB::clearWindow);
+  connect(m_output, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &pos) { m_menu->popup(m_output->viewport()->mapToGlobal(pos)); });
+
+  // Nothing to talk to before the first login.
+  setEnabled(false);
+  setWindowPicture(this, m_titleStrip);
+  if (m_settings) ApplyTransparency(this, *m_settings);
+  RestoreFormPos(this, false);
+  DoSkin();
+}
+
+ChatDB::~ChatDB() = default;
+
+void ChatDB::DoSkin() {
+  const ColorScheme scheme = Skin::schemeOf(m_settings);
+  Skin::apply(m_titleStrip, Skin::Role::TitleBar, scheme);
+  Skin::apply(m_inputBar, Skin::Role::Panel, scheme);
+  Skin::apply(m_title, Skin::Role::TitleText, scheme);
+  Skin::apply(m_frame, Skin::Role::Frame, scheme);
+  Skin::apply(m_output, Skin::Role::DataView, scheme);
+  Skin::apply(m_input, Skin::Role::Input, scheme);
+}
+
+QString ChatDB::outputText() const {
+  return m_output->toPlainText();
+}
+
+void ChatDB::ConsoleAppend(const QString &text) {
+  // One block per line: the old lines are never set again, and the oldest
+  // go once the output holds kOutputLines.
+  m_output->appendPlainText(text);
+  QTextCursor end = m_output->textCursor();
+  end.movePosition(QTextCursor::End);
+  m_output->setTextCursor(end);
+  m_output->ensureCursorVisible();
+}
+
+void ChatDB::resetInput() {
+  m_input->setText(QStringLiteral("/"));
+  m_input->end(false);
+}
+
+void ChatDB::clearWindow() {
+  resetInput();
+  m_output->clear();
+  m_input->setFocus();
+  m_input->end(false);
+}
+
+void ChatDB::Send() {
+  const QString line = m_input->text();
+  if (!CheckWireText(QStringLiteral("Console"), line, this)) return;
+  switch (m_commands->Send(line)) {
+    case ConsoleCommands::Input::Keep:
+      break;
+    case ConsoleCommands::Input::Reset:
+      resetInput();
+      break;
+    case ConsoleCommands::Input::Clear:
+      resetInput();
+      m_output->clear();
+      break;
+  }
+}
+
+void ChatDB::DOCON(const QString &line) {
+  // A command the wire cannot carry is left out, as the run is silent.
+  if (cp1252::firstUnsendable(line)) return;
+  m_commands->Perform(line);
+}
+
+void ChatDB::RunPerformList(PerformPlan::Trigger trigger) {
+  if (!m_settings || m_settings->autojoin != 1) return;
+  m_plan.run(m_settings->PerformList, trigger);
+}
+
+void ChatDB::EnableConsole(bool on) {
+  setEnabled(on);
+  if (!on) m_plan.stop();
+}
+
+void ChatDB::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_input->end(false);
+  QWidget::changeEvent(event);
+}
+
+void ChatDB::closeEvent(QCloseEvent *event) {
+  // The window lives for the whole run: the close box only hides it.
+  event->ignore();
+  SaveFormPos(this);
+  hide();
+}

@@ -1,0 +1,280 @@
+#include "rooms/windows/chatview.h"
+
+#include "rooms/chatline.h"
+#include "rooms/chatlineruns.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTimer>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+constexpr int kDefaultScrollThreshold = 13;
+constexpr int kParagraphCacheSize = 32;
+
+// A page given as "about:" and its HTML.
+QString pageHtml(const QString &page) {
+  return page.startsWith(QLatin1String("about:"), Qt::CaseInsensitive) ? page.mid(6) : page;
+}
+
+bool isHex(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+}  // namespace
+
+QString WithHashedColours(const QString &line) {
+  static const QString kAttribute = QStringLiteral("color='");
+  QString out = line;
+  qsizetype at = 0;
+  while ((at = out.indexOf(kAttribute, at)) >= 0) {
+    at += kAttribute.size();
+    if (at + 7 > out.size() || out[at + 6] != u'\'') continue;
+    bool hex = true;
+    for (int k = 0; k < 6; ++k) hex = hex && isHex(out[at + k]);
+    if (hex) out.insert(at, u'#');
+  }
+  return out;
+}
+
+ChatView::ChatView(QWidget *parent)
+    : SafeBrowser(parent), m_threshold([] { return kDefaultScrollThreshold; }) {
+  document()->setUndoRedoEnabled(false);
+  document()->setDocumentMargin(0);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+    // A click, or Enter on the link the keyboard reached.
+    for (const QString &href : {m_pressedHref, textCursor().charFormat().anchorHref()}) {
+      if (!href.isEmpty() && QUrl(href) == url) {
+        Q_EMIT linkClicked(ViewLink::fromHref(href));
+        return;
+      }
+    }
+    Q_EMIT linkClicked(ViewLink::fromUrl(url));
+  });
+}
+
+void ChatView::setTrimRule(ChatPage::TrimRule rule) {
+  m_page.setTrimRule(rule);
+  if (m_page.hasUpdate()) flush();
+}
+
+void ChatView::setScrollThreshold(std::function<int()> threshold) {
+  m_threshold = std::move(threshold);
+}
+
+void ChatView::showPage(const QString &page) {
+  m_page.clear();
+  m_blocks.clear();
+  setHtml(pageHtml(page));
+}
+
+void ChatView::appendLine(const QString &html) {
+  m_page.append(html);
+  if (m_flushQueued) return;
+  m_flushQueued = true;
+  QTimer::singleShot(0, this, &ChatView::flush);
+}
+
+void ChatView::flush() {
+  m_flushQueued = false;
+  if (!m_page.hasUpdate()) return;
+  const bool follow = scrollMeasure() >= m_threshold();
+  const int before = verticalScrollBar()->value();
+  const ChatPage::Update update = m_page.takeUpdate();
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  const qreal removed = removeFrontLines(cursor, update.dropShown);
+  insertLines(cursor, update.add);
+  cursor.endEditBlock();
+  if (follow)
+    scrollToEnd();
+  else if (removed > 0)
+    // The member keeps reading where he was, though lines above went.
+    verticalScrollBar()->setValue(qMax(0, before - qRound(removed)));
+}
+
+void ChatView::rerender(const QString &page) {
+  m_blocks.clear();
+  m_page.showAllAgain();
+  setHtml(pageHtml(page));
+  flush();
+  scrollToEnd();
+}
+
+void ChatView::scrollToEnd() {
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ChatView::copySelection() {
+  copy();
+  QTextCursor cursor = textCursor();
+  cursor.clearSelection();
+  setTextCursor(cursor);
+}
+
+ViewLink ChatView::linkAt(const QPoint &viewportPos) const {
+  const QString href = anchorAt(viewportPos);
+  return href.isEmpty() ? ViewLink() : ViewLink::fromHref(href);
+}
+
+int ChatView::scrollMeasure() const {
+  const QScrollBar *bar = verticalScrollBar();
+  const double distance = bar->maximum() + bar->pageStep() - bar->value();
+  return ScrollMeasure(height() * kTwipsPerPixel, distance);
+}
+
+void ChatView::contextMenuEvent(QContextMenuEvent *event) {
+  Q_EMIT contextMenuRequested(linkAt(event->pos()), event->globalPos());
+  event->accept();
+}
+
+void ChatView::mousePressEvent(QMouseEvent *event) {
+  m_pressedHref = anchorAt(event->position().toPoint());
+  SafeBrowser::mousePressEvent(event);
+}
+
+void ChatView::mouseMoveEvent(QMouseEvent *event) {
+  SafeBrowser::mouseMoveEvent(event);
+  hover(anchorAt(event->position().toPoint()));
+}
+
+bool ChatView::viewportEvent(QEvent *event) {
+  if (event->type() == QEvent::Leave) hover(QString());
+  return SafeBrowser::viewportEvent(event);
+}
+
+void ChatView::hover(const QString &href) {
+  if (href == m_hoveredHref) return;
+  m_hoveredHref = href;
+  Q_EMIT linkHovered(href.isEmpty() ? ViewLink() : ViewLink::fromHref(href));
+}
+
+qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
+  if (count <= 0) return 0;
+  int blocks = 0;
+  for (int i = 0; i < count && !m_blocks.empty(); ++i) {
+    blocks += m_blocks.front();
+    m_blocks.pop_front();
+  }
+  const QTextBlock first = document()->findBlockByNumber(blocks);
+  if (!first.isValid()) {
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    return 0;
+  }
+  const qreal removed = document()->documentLayout()->blockBoundingRect(first).top();
+  const QTextBlockFormat format = first.blockFormat();
+  const QTextCharFormat charFormat = first.charFormat();
+  cursor.setPosition(0);
+  cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  // The cut leaves the first block's format on what stays.
+  cursor.setBlockFormat(format);
+  cursor.setBlockCharFormat(charFormat);
+  return removed;
+}
+
+int ChatView::openLine(QTextCursor &cursor, const QTextBlockFormat &format) {
+  cursor.movePosition(QTextCursor::End);
+  if (m_blocks.empty()) {
+    // The blank page's one empty block takes the first line.
+    cursor.setBlockFormat(format);
+    cursor.setBlockCharFormat(QTextCharFormat());
+    return 0;
+  }
+  const int before = document()->blockCount();
+  cursor.insertBlock(format, QTextCharFormat());
+  return before;
+}
+
+namespace {
+
+// The character format of a run as Qt's HTML reader would make it; nothing
+// for a colour Qt would not read.
+std::optional<QTextCharFormat> charFormat(const ChatRun &run) {
+  QTextCharFormat format;
+  if (run.sizeSet) format.setProperty(QTextFormat::FontSizeAdjustment, run.sizeAdjustment);
+  if (!run.families.isEmpty()) format.setFontFamilies(run.families);
+  if (run.linkColour) {
+    format.setForeground(QGuiApplication::palette().link());
+  } else if (!run.colour.isEmpty()) {
+    const QColor colour = QColor::fromString(run.colour);
+    if (!colour.isValid()) return std::nullopt;
+    format.setForeground(colour);
+  }
+  if (run.bold) format.setFontWeight(QFont::Bold);
+  if (run.italic) format.setFontItalic(true);
+  if (run.underline) format.setFontUnderline(true);
+  if (!run.href.isEmpty()) {
+    format.setAnchor(true);
+    format.setAnchorHref(run.href);
+  }
+  return format;
+}
+
+}  // namespace
+
+bool ChatView::insertRuns(QTextCursor &cursor, const QString &line) {
+  const std::optional<QList<ChatRun>> runs = ChatLineRuns(line);
+  if (!runs) return false;
+  QList<QTextCharFormat> formats;
+  for (const ChatRun &run : *runs) {
+    const std::optional<QTextCharFormat> format = charFormat(run);
+    if (!format) return false;
+    formats.append(*format);
+  }
+  openLine(cursor, paragraphFormat(ChatLineParagraph));
+  for (qsizetype i = 0; i < runs->size(); ++i) {
+    const ChatRun &run = runs->at(i);
+    if (run.image.isEmpty()) {
+      cursor.insertText(run.text, formats[i]);
+      continue;
+    }
+    QTextImageFormat image;
+    image.merge(formats[i]);
+    image.setName(run.image);
+    if (run.imageWidth > 0) image.setWidth(run.imageWidth);
+    if (run.imageHeight > 0) image.setHeight(run.imageHeight);
+    cursor.insertImage(image);
+  }
+  m_blocks.push_back(1);
+  return true;
+}
+
+void ChatView::insertLines(QTextCursor &cursor, const QStringList &lines) {
+  for (const QString &line : lines) {
+    // The builders' lines go in as text runs, with no HTML to read.
+    if (insertRuns(cursor, line)) continue;
+    // Anything else as HTML, counting the blocks it takes.
+    const QString html = WithHashedColours(line);
+    const int before = openLine(cursor, paragraphFormat(html));
+    cursor.insertHtml(html);
+    m_blocks.push_back(document()->blockCount() - before);
+  }
+}
+
+// Qt gives a paragraph inserted into an existing block that block's format;
+// the new block gets the line's own paragraph format first.
+QTextBlockFormat ChatView::paragraphFormat(const QString &line) {
+  if (!line.startsWith(QLatin1String("<p"), Qt::CaseInsensitive)) return {};
+  const qsizetype end = line.indexOf(u'>');
+  if (end < 0) return {};
+  const QString tag = line.left(end + 1);
+  const auto found = m_paragraphs.constFind(tag);
+  if (found != m_paragraphs.constEnd()) return *found;
+  QTextDocument scratch;
+  scratch.setHtml(tag + QStringLiteral("x</p>"));
+  if (m_paragraphs.size() >= kParagraphCacheSize) m_paragraphs.clear();
+  return *m_paragraphs.insert(tag, scratch.begin().blockFormat());
+}

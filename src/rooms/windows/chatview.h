@@ -1,0 +1,87 @@
+#pragma once
+
+#include "foundation/windows/safebrowser.h"
+#include "rooms/chatpage.h"
+#include "rooms/viewlink.h"
+
+#include <QHash>
+#include <QTextBlockFormat>
+
+#include <deque>
+#include <functional>
+
+class QTextCursor;
+
+// The view of a room, a conversation or a table's chat: a page of our own
+// (a blank page in the chat colour) with chat lines appended at its end. It
+// never follows a link: clicks, right clicks and hovers report the link's
+// id and address. Lines that arrive in one event-loop turn are shown
+// together, each as its own paragraph, in one edit; the page keeps the
+// lines' source, so trimming and re-rendering never read Qt's HTML back.
+class ChatView : public SafeBrowser {
+  Q_OBJECT
+ public:
+  explicit ChatView(QWidget *parent = nullptr);
+
+  void setTrimRule(ChatPage::TrimRule rule);
+  // Where the scroll threshold is read at each append (the setting can
+  // change at any time); 13 until set.
+  void setScrollThreshold(std::function<int()> threshold);
+
+  // Shows a page of our own ("about:" and its HTML) and forgets every line.
+  void showPage(const QString &page);
+  // Appends one line at the end. New lines move the view when it stood near
+  // its end before they came (the scroll measure against the threshold).
+  void appendLine(const QString &html);
+  // Shows the lines appended so far now rather than at the end of the turn.
+  void flush();
+  // Shows `page` again with the kept lines on it (a theme change), at its end.
+  void rerender(const QString &page);
+
+  void scrollToEnd();
+  // Copies the selection, then unmarks it.
+  void copySelection();
+
+  const ChatPage &page() const { return m_page; }
+  ViewLink linkAt(const QPoint &viewportPos) const;
+  // The measure of how near its end the view stands now.
+  int scrollMeasure() const;
+
+ Q_SIGNALS:
+  void linkClicked(const ViewLink &link);
+  // A right click, on a link or not (then the link is null).
+  void contextMenuRequested(const ViewLink &link, const QPoint &globalPos);
+  // The mouse went onto a link, or off one (a null link).
+  void linkHovered(const ViewLink &link);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  bool viewportEvent(QEvent *event) override;
+
+ private:
+  void hover(const QString &href);
+  qreal removeFrontLines(QTextCursor &cursor, int count);
+  // Readies the block the next line starts in; the block count before it.
+  int openLine(QTextCursor &cursor, const QTextBlockFormat &format);
+  void insertLines(QTextCursor &cursor, const QStringList &lines);
+  // A line in the builders' markup inserted as runs; false (nothing done)
+  // when it is not one.
+  bool insertRuns(QTextCursor &cursor, const QString &line);
+  QTextBlockFormat paragraphFormat(const QString &line);
+
+  ChatPage m_page;
+  std::deque<int> m_blocks;  // blocks each shown line takes
+  std::function<int()> m_threshold;
+  QHash<QString, QTextBlockFormat> m_paragraphs;
+  bool m_flushQueued = false;
+  // Links as the page wrote them: a click reports its address parsed, which
+  // changes a room name's case.
+  QString m_pressedHref;
+  QString m_hoveredHref;
+};
+
+// Qt reads a colour attribute only with its "#"; the chat markup writes six
+// hex digits alone.
+QString WithHashedColours(const QString &line);

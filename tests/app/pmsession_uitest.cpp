@@ -1,0 +1,119 @@
+// The private-message window in the program's session against the scripted
+// server: made at login, fed by the server's messages with ignored members
+// kept out, sending exact frames, and following the connection's drops.
+#include "app/connectionparts.h"
+#include "app/startup.h"
+#include "app/windowregistry.h"
+#include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "foundation/settingsstore.h"
+#include "foundation/version.h"
+#include "privatemessages/windows/chatpm.h"
+#include "support/scriptedserver.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program over a fresh data folder with Alice's account, pointed at `port`.
+struct Program {
+  TempHome home;
+  MemorySecretStore secrets;
+  Startup startup;
+
+  explicit Program(quint16 port) {
+    Clock::setScale(0.01);
+    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
+                         QStringLiteral("Alice\x02\x03"));
+    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
+                           QStringLiteral("alice-pass"));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
+    startup.setMediaProbe([] { return true; });
+    startup.setSecretStore(&secrets);
+    startup.Main();
+  }
+  ~Program() { Clock::setScale(1); }
+
+  Session &session() { return startup.session(); }
+  ChatPM *pm() { return startup.windows()->loadedPM(); }
+  void logIn(ScriptedServer &server) {
+    ChatLogin *login = startup.loginWindow();
+    ASSERT_TRUE(waitUntil([&] { return !login->accounts().rows()[0].password.isEmpty(); }));
+    login->loginButton()->click();
+    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+    server.send(1, 4, QByteArray("Please log in."));
+    ASSERT_TRUE(server.expectNext(1, 1, QByteArray("Alice:alice-pass")));
+    server.send(1, 1, QByteArray("Alice"));
+    server.send(1, 5, QByteArray("ad"));
+    ASSERT_TRUE(server.expectNext(1, 5, QByteArray("OK")));
+    ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
+  }
+  // The payloads of the client's frames of one kind, in order.
+  static QList<QByteArray> sent(const ScriptedServer &server, int type, int subtype) {
+    QList<QByteArray> out;
+    for (const ServerPacket &p : server.received())
+      if (p.type == type && p.subtype == subtype) out.append(p.payload);
+    return out;
+  }
+};
+
+TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrames) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  ChatPM *pm = p.pm();
+  ASSERT_NE(pm, nullptr) << "logging in makes the window";
+  EXPECT_FALSE(pm->isVisible());
+  EXPECT_TRUE(pm->sendButton()->isEnabled());
+
+  // An ignored member is not heard in any way; the next member is.
+  p.startup.settings()->IgnoreList = {QStringLiteral("eve")};
+  server.send(2, 8, QByteArray("EVE:buy now"));
+  server.send(2, 17, QByteArray("Eve:16777343:1:2000"));
+  server.send(2, 19, QByteArray("Eve:1"));
+  server.send(2, 8, QByteArray("Ann:hi: there"));
+  ASSERT_TRUE(waitUntil([&] { return pm->isVisible(); }));
+  EXPECT_EQ(pm->tabs().count(), 1);
+  EXPECT_EQ(pm->SelectedPartner(), "Ann");
+  EXPECT_TRUE(p.sent(server, 2, 15).isEmpty()) << "no offer of an ignored member is taken";
+
+  server.send(2, 19, QByteArray("ann:1"));
+  EXPECT_TRUE(waitUntil([&] { return pm->peerTypingLabel()->text() == "Typing Status: (Typing..)"; }));
+
+  // The rate meter takes the server's limit.
+  EXPECT_EQ(pm->floodMeter()->maximum(), 5);
+  server.send(2, 16, QByteArray("8"));
+  EXPECT_TRUE(waitUntil([&] { return pm->floodMeter()->maximum() == 8; }));
+
+  QPlainTextEdit *box = pm->input(pm->selectedSlot());
+  QTest::keyClicks(box, QStringLiteral("hello: Ann"));
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !p.sent(server, 2, 8).isEmpty(); }));
+  EXPECT_EQ(p.sent(server, 2, 8), QList<QByteArray>{"Ann:hello: Ann"});
+  ASSERT_TRUE(waitUntil([&] { return p.sent(server, 2, 16).contains("Ann:3"); }));
+  for (const QByteArray &report : p.sent(server, 2, 16))
+    EXPECT_TRUE(report.startsWith("Ann:")) << report.data();
+
+  // Closed while logged in, the window comes back at a drop: hidden, with
+  // what needs the server switched off.
+  pm->close();
+  ASSERT_TRUE(waitUntil([&] { return p.pm() == nullptr; }));
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }));
+  ASSERT_NE(p.pm(), nullptr);
+  EXPECT_FALSE(p.pm()->isVisible());
+  EXPECT_FALSE(p.pm()->sendButton()->isEnabled());
+  EXPECT_FALSE(p.pm()->blockButton()->isEnabled());
+  EXPECT_FALSE(p.pm()->profileButton()->isEnabled());
+}
+
+}  // namespace

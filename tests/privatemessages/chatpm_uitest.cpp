@@ -1,0 +1,399 @@
+// The private-message window on its own: conversations opening and
+// arriving, the input and its echo, typing reports, switching and closing,
+// Block and the partner actions, and the files its views may open.
+#include "connection/sender.h"
+#include "directconnect/directconnection.h"
+#include "directconnect/pmlines.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/windows/safebrowser.h"
+#include "privatemessages/pmslot.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "privatemessages/windows/linktoolbar.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the desktop is asked to open.
+class Opened : public QObject {
+  Q_OBJECT
+ public:
+  Opened() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+  ~Opened() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QList<QUrl> urls;
+ public Q_SLOTS:
+  void open(const QUrl &url) { urls.append(url); }
+};
+
+class PmWindow : public ::testing::Test {
+ protected:
+  TempHome home;
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  RecordingSender sender;
+  QList<int> sounds;
+  bool mainShown = true;
+  QStringList buddies;
+  QPointer<ChatPM> pm;
+
+  PmWindow() {
+    session.MyNick = QStringLiteral("Me");
+    session.LoggedIn = true;
+    session.PacketTag = 20;
+    settings.timestamp = 0;
+    ChatPM::Services s;
+    s.session = &session;
+    s.settings = &settings;
+    s.sender = &sender;
+    s.link.serverConnected = [this] { return session.LoggedIn; };
+    s.link.SendPacket = [this](const OutMessage &m) { sender.SendPacket(m); };
+    s.link.myNick = [this] { return session.MyNick; };
+    s.link.downloadFolder = home.path(QStringLiteral("downloaded"));
+    s.playSound = [this](int event) { sounds.append(event); };
+    s.mainVisible = [this] { return mainShown; };
+    s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
+    pm = new ChatPM(s);
+  }
+  ~PmWindow() override { delete pm.data(); }
+
+  // Payloads sent as type/subtype, in order.
+  QList<QByteArray> sent(int type, int subtype) const {
+    QList<QByteArray> out;
+    for (const OutMessage &m : sender.sent)
+      if (m.type == type && m.subtype == subtype) out.append(m.payload);
+    return out;
+  }
+  QList<QByteArray> sentPms() const { return sent(2, 8); }
+  // Tabs as "caption#slot/picture", the selected one marked "*".
+  QString strip() const {
+    QStringList out;
+    const PmTabs &t = pm->tabs();
+    for (int i = 0; i < t.count(); ++i)
+      out << QStringLiteral("%1#%2/%3%4")
+                 .arg(t.at(i).caption)
+                 .arg(t.at(i).slot)
+                 .arg(t.at(i).image)
+                 .arg(i == t.selected() ? QStringLiteral("*") : QString());
+    return out.join(u' ');
+  }
+  int slotOf(const QString &nick) const { return pm->tabs().at(pm->tabs().find(nick)).slot; }
+  // The conversation's lines as read, blanks run together.
+  QString text(const QString &nick) const {
+    ConversationView *v = pm->view(slotOf(nick));
+    v->flush();
+    QStringList lines = v->toPlainText().split(u'\n');
+    for (QString &l : lines) l = l.simplified();
+    return lines.join(u'\n');
+  }
+  void message(const QString &nick, const QString &text) {
+    pm->HandleIncomingPM(nick, {IncomingPm::Kind::Message, text, {}});
+  }
+  QPlainTextEdit *box() const { return pm->input(pm->selectedSlot()); }
+  void type(const QString &text) { QTest::keyClicks(box(), text); }
+  void enter(Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(box(), Qt::Key_Return, mods); }
+  void activate() {
+    pm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pm));
+  }
+};
+
+TEST_F(PmWindow, OpeningFindsTheConversationIgnoringCaseAndGivesOutOnlyTheHighestSlotAgain) {
+  pm->OpenPMTab(QString());
+  EXPECT_FALSE(pm->isVisible()) << "an empty nick does nothing";
+  EXPECT_EQ(strip(), "#0/2*");
+
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  EXPECT_TRUE(pm->isVisible());
+  EXPECT_EQ(strip(), "Ann#1/2*");
+  EXPECT_EQ(pm->windowTitle(), "Private Messages: (1)");
+  EXPECT_EQ(pm->header()->text(), "Private Message: Ann");
+  pm->OpenPMTab(QStringLiteral("ANN"));
+  EXPECT_EQ(strip(), "Ann#1/2*") << "the tab keeps the case it was made with";
+
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  pm->OpenPMTab(QStringLiteral("Carol"));
+  EXPECT_EQ(strip(), "Ann#1/1 Bob#2/1 Carol#3/2*");
+  pm->OpenPMTab(QStringLiteral("bob"));
+  pm->CloseCurrentTab();
+  EXPECT_EQ(strip(), "Ann#1/1 Carol#3/2*") << "the tab that followed is selected";
+  pm->OpenPMTab(QStringLiteral("Dan"));
+  EXPECT_EQ(strip(), "Ann#1/1 Carol#3/1 Dan#4/2*");
+  pm->CloseCurrentTab();
+  pm->OpenPMTab(QStringLiteral("Eve"));
+  EXPECT_EQ(strip(), "Ann#1/1 Carol#3/1 Eve#4/2*");
+  EXPECT_EQ(pm->tabBar()->count(), 3);
+  EXPECT_EQ(pm->tabBar()->tabText(2), "Eve");
+
+  pm->showMinimized();
+  pm->OpenPMTab(QStringLiteral("ann"));
+  EXPECT_FALSE(pm->isMinimized());
+  EXPECT_EQ(pm->tabs().selected(), 0);
+  EXPECT_TRUE(sentPms().isEmpty());
+  for (const OutMessage &m : sender.sent)
+    EXPECT_EQ(m.subtype, 16) << "opening sends nothing but typing reports";
+}
+
+TEST_F(PmWindow, IncomingMessagesTakeTheirThreePathsAndDrawAttentionOnlyWhereNeeded) {
+  // Hidden: the first message opens the window on its conversation.
+  message(QStringLiteral("Ann"), QStringLiteral("hello: there"));
+  EXPECT_TRUE(pm->isVisible());
+  EXPECT_FALSE(pm->isMinimized());
+  EXPECT_EQ(strip(), "Ann#1/2*");
+  EXPECT_EQ(sounds, QList<int>{4});
+  EXPECT_TRUE(text("Ann").contains("Ann: hello: there")) << text("Ann").toStdString();
+  activate();
+
+  // On screen, a new partner: a tab at the end, unread, not selected.
+  message(QStringLiteral("Bob"), QStringLiteral("psst"));
+  EXPECT_EQ(strip(), "Ann#1/2* Bob#2/3");
+  EXPECT_EQ(sounds, (QList<int>{4, 4}));
+  EXPECT_EQ(pm->windowTitle(), "Private Messages: (2)");
+  EXPECT_TRUE(text("Bob").contains("psst")) << "the view takes the line although it is hidden";
+
+  // Bob's tab is not selected: marked, flashed, prefixed once.
+  message(QStringLiteral("bob"), QStringLiteral("again"));
+  message(QStringLiteral("BOB"), QStringLiteral("and again"));
+  EXPECT_EQ(strip(), "Ann#1/2* Bob#2/3");
+  EXPECT_EQ(sounds, (QList<int>{4, 4, 5, 5}));
+  EXPECT_EQ(pm->windowTitle(), "* Private Messages: (2)");
+
+  // The selected tab of the active window: the line is the only notice.
+  pm->PMResize();
+  EXPECT_EQ(pm->windowTitle(), "Private Messages: (2)") << "the layout removes the prefix";
+  message(QStringLiteral("Ann"), QStringLiteral("in view"));
+  EXPECT_EQ(sounds.size(), 4);
+  EXPECT_EQ(pm->windowTitle(), "Private Messages: (2)");
+
+  // Minimised: the selected tab is marked too, but keeps its picture.
+  pm->showMinimized();
+  message(QStringLiteral("Ann"), QStringLiteral("out of view"));
+  EXPECT_EQ(sounds.last(), 5);
+  EXPECT_EQ(pm->windowTitle(), "* Private Messages: (2)");
+  EXPECT_EQ(strip(), "Ann#1/2* Bob#2/3");
+
+  // A withdrawn offer from someone without a tab leaves no trace.
+  const qsizetype before = sounds.size();
+  pm->HandleIncomingPM(QStringLiteral("Carol"), {IncomingPm::Kind::Cancel, QStringLiteral("** gone **"), {}});
+  EXPECT_EQ(pm->tabs().count(), 2);
+  EXPECT_EQ(sounds.size(), before);
+
+  // While away, the member's own away text follows what arrived.
+  session.IsAway = true;
+  session.AwayText = QStringLiteral("at lunch");
+  message(QStringLiteral("Ann"), QStringLiteral("you there?"));
+  EXPECT_TRUE(text("Ann").endsWith("Ann: you there?\nMe: at lunch")) << text("Ann").toStdString();
+  EXPECT_TRUE(sentPms().isEmpty()) << "the away line is never sent";
+}
+
+TEST_F(PmWindow, AFirstMessageWhileTheMainWindowIsInTheTrayOpensMinimised) {
+  mainShown = false;
+  message(QStringLiteral("Ann"), QStringLiteral("hi"));
+  EXPECT_TRUE(pm->isVisible());
+  EXPECT_TRUE(pm->isMinimized());
+  EXPECT_EQ(strip(), "Ann#1/2*");
+}
+
+TEST_F(PmWindow, SendingEchoesTheTextSafelySendsItAsTypedAndNeverTwice) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  // A second Enter while the echo is drawn finds the box empty.
+  int echoes = 0;
+  QObject::connect(pm, &ChatPM::chatAdded, pm, [&] {
+    if (++echoes == 1) QTest::keyClick(box(), Qt::Key_Return);
+  });
+  type(QStringLiteral("<b>hi</b> <script>x()</script> zip;"));
+  enter();
+  EXPECT_EQ(sentPms(), QList<QByteArray>{"Ann:<b>hi</b> <script>x()</script> zip;"});
+  EXPECT_TRUE(box()->toPlainText().isEmpty());
+  EXPECT_TRUE(text("Ann").contains("Me: hi <script>x()</script> zIP Address")) << text("Ann").toStdString();
+
+  type(QStringLiteral("one"));
+  enter(Qt::ShiftModifier);
+  type(QStringLiteral("two"));
+  enter();
+  EXPECT_EQ(sentPms().last(), "Ann:one\r\ntwo");
+
+  const struct {
+    const char *typed;
+    QList<QByteArray> commands;
+  } local[] = {
+      {"   ", {}},
+      {"  /CLEAR ", {}},
+      {"/Back", {"/back"}},
+      {"/away lunch &#ip", {"/back", "/away lunch &#ip"}},
+  };
+  for (const auto &l : local) {
+    type(QString::fromLatin1(l.typed));
+    enter();
+    EXPECT_EQ(sent(2, 1), l.commands) << l.typed;
+  }
+  EXPECT_EQ(sentPms().size(), 2) << "local commands are no messages";
+  EXPECT_TRUE(text("Ann").contains("Me: /away lunch IP Address")) << text("Ann").toStdString();
+  EXPECT_FALSE(text("Ann").contains("two")) << "\"/clear\" emptied the view";
+
+  // Text the wire cannot carry is refused with a box, never sent as "?".
+  box()->setPlainText(QStringLiteral("snow \u2603"));
+  enter();
+  EXPECT_EQ(sentPms().size(), 2);
+  EXPECT_EQ(box()->toPlainText(), QStringLiteral("snow \u2603"));
+  ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
+  box()->clear();
+
+  // Logged off: Enter does nothing and the text stays.
+  pm->EnableServerActions(false);
+  type(QStringLiteral("later"));
+  enter();
+  EXPECT_EQ(sentPms().size(), 2);
+  EXPECT_EQ(box()->toPlainText(), "later");
+  EXPECT_FALSE(pm->blockButton()->isEnabled());
+  EXPECT_FALSE(pm->profileButton()->isEnabled());
+  EXPECT_FALSE(pm->toolbar()->smileyButton()->isEnabled());
+}
+
+TEST_F(PmWindow, EachTabReportsItsOwnTypingToItsPartnerAndShowsThePartners) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  PmSlot *ann = pm->slotState(slotOf("Ann"));
+  PmSlot *bob = pm->slotState(slotOf("Bob"));
+  QTest::keyClicks(pm->input(ann->slot()), QStringLiteral("abc"));
+  for (PmSlot *tick : {ann, ann, bob, ann, bob}) tick->typing().tick();
+  EXPECT_EQ(sent(2, 16), (QList<QByteArray>{"Ann:1", "Ann:4", "Bob:3"}));
+  EXPECT_EQ(pm->ownTypingLabel()->text(), "My Status: (Nothing..)") << "Bob's tab is selected";
+
+  // The partner's report: the label, and the typing picture on a read tab.
+  pm->ShowPeerTyping(QStringLiteral("ann"), QStringLiteral("Typing Status: (Typing..)"));
+  EXPECT_EQ(strip(), "Ann#1/4 Bob#2/2*");
+  EXPECT_EQ(ann->peerTyping(), "Typing Status: (Typing..)");
+  pm->ShowPeerTyping(QStringLiteral("Bob"), QString());
+  EXPECT_EQ(pm->peerTypingLabel()->text(), QString());
+  pm->hide();
+  pm->ShowPeerTyping(QStringLiteral("Bob"), QStringLiteral("Typing Status: (Nothing..)"));
+  EXPECT_EQ(bob->peerTyping(), QString()) << "a hidden window shows nothing";
+}
+
+TEST_F(PmWindow, SwitchingAndClosingFollowTheStripAndTellAnAcceptedOfferItEnded) {
+  for (const char *nick : {"a", "b", "c"}) pm->OpenPMTab(QString::fromLatin1(nick));
+  message(QStringLiteral("a"), QStringLiteral("unread"));
+  EXPECT_EQ(strip(), "a#1/3 b#2/1 c#3/2*");
+  QTest::keyClick(box(), Qt::Key_PageUp);
+  EXPECT_EQ(strip(), "a#1/2* b#2/1 c#3/1") << "Page Up from the last wraps to the first";
+  EXPECT_EQ(pm->header()->text(), "Private Message: a");
+  QTest::keyClick(box(), Qt::Key_PageDown);
+  EXPECT_EQ(strip(), "a#1/1 b#2/1 c#3/2*") << "Page Down from the first wraps to the last";
+
+  // The member accepted b's offer: closing b's tab while the link is being
+  // set up tells b it is off.
+  pm->HandleLinkNotice({NoticeRoute::Action::Offer, "b", "127.0.0.1:9", "127.0.0.1", {}});
+  pm->link(2)->LinkClick();
+  EXPECT_EQ(sent(2, 15).last(), "b:5:0");
+  pm->tabBar()->setCurrentIndex(1);
+  EXPECT_EQ(pm->tabs().selected(), 1) << "a click on the strip runs the switch";
+  pm->ShowTabMenu(QPoint(0, 0));
+  EXPECT_EQ(pm->tabMenu()->findChild<QAction *>("closewin")->text(), "[X] Close: b");
+  EXPECT_FALSE(pm->tabMenu()->findChild<QAction *>("mnuclosecon")->isVisible());
+  pm->tabMenu()->hide();
+  QTest::keyClick(box(), Qt::Key_Escape);
+  EXPECT_EQ(sent(2, 15).last(), "b:2:0");
+  EXPECT_EQ(strip(), "a#1/1 c#3/2*");
+
+  pm->closeButton()->click();
+  EXPECT_EQ(strip(), "a#1/2*") << "closing the last tab selects the one before";
+  pm->closeButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return pm.isNull(); })) << "closing the only tab closes the window";
+}
+
+TEST_F(PmWindow, BlockIgnoresThePartnerInLowerCaseClosesHisTabAndRefusesTheMemberHimself) {
+  buddies << QStringLiteral("ann");
+  pm->OpenPMTab(QStringLiteral("me"));
+  pm->blockButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return pm->findChild<QMessageBox *>() != nullptr; }));
+  EXPECT_EQ(pm->findChild<QMessageBox *>()->text(), "You can't ignore yourself. (Can You?...)");
+  delete pm->findChild<QMessageBox *>();
+
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->OpenPMTab(QStringLiteral("Eve"));
+  pm->blockButton()->click();
+  EXPECT_TRUE(text("Eve").contains("Ignoring User...")) << text("Eve").toStdString();
+  // The member moves on during the pause; Eve's own tab still goes.
+  pm->tabBar()->setCurrentIndex(1);
+  ASSERT_TRUE(waitUntil([&] { return pm->tabs().find("Eve") < 0; }));
+  EXPECT_EQ(settings.IgnoreList, QStringList{"eve"});
+  EXPECT_EQ(home.readFile("ignore.dat"), "'eve\r\n");
+  EXPECT_EQ(strip(), "me#1/1 Ann#2/2*");
+
+  // The partner actions of the tab menu, for the selected partner.
+  pm->ShowTabMenu(QPoint(0, 0));
+  QAction *add = pm->tabMenu()->findChild<QAction *>("addbuddy");
+  EXPECT_EQ(add->text(), "Already in Buddy List...");
+  EXPECT_FALSE(add->isEnabled());
+  pm->tabMenu()->hide();
+  for (const char *item : {"locateuser", "viewprofile", "inviteuser"})
+    pm->tabMenu()->findChild<QAction *>(item)->trigger();
+  EXPECT_EQ(sent(2, 9), QList<QByteArray>{"Ann"});
+  EXPECT_EQ(sent(2, 11), QList<QByteArray>{"Ann"});
+  EXPECT_TRUE(sent(2, 14).isEmpty()) << "a buddy is not added again";
+  ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
+  EXPECT_EQ(pm->findChild<QMessageBox *>()->text(), "No active channels present...");
+}
+
+TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
+  Opened opened;
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  const int slot = pm->selectedSlot();
+  QDir().mkpath(home.path("downloaded"));
+  const QString picture = home.path("downloaded/wide pic.png");
+  QImage(500, 100, QImage::Format_RGB32).save(picture);
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", picture, "wide pic.png", {500, 100}));
+  EXPECT_TRUE(pm->writtenFiles().contains(picture));
+  const QString url = QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded);
+
+  // The view shows the picture itself, no wider than a line shows it.
+  ConversationView *v = pm->view(slot);
+  const QImage shown = v->loadResource(QTextDocument::ImageResource, QUrl(url)).value<QImage>();
+  EXPECT_EQ(shown.size(), QSize(400, 80));
+  const QString elsewhere = home.path("elsewhere.png");
+  QImage(20, 20, QImage::Format_RGB32).save(elsewhere);
+  EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(elsewhere)).value<QImage>(),
+            SafeBrowser::placeholderImage())
+      << "a picture this client did not write is never read";
+
+  pm->ViewLinkClicked(slot, {ViewLinkId::Image, url});
+  pm->ViewLinkClicked(slot, {ViewLinkId::File, QStringLiteral("file:///etc/passwd")});
+  pm->ViewLinkClicked(slot, {ViewLinkId::File, QUrl::fromLocalFile(elsewhere).toString()});
+  EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(picture)});
+
+  // Saving a copy asks for a name only when the file has an extension.
+  const QString bare = home.path("downloaded/README");
+  home.writeFile("downloaded/README", "x");
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", bare, "README", {}));
+  pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(bare).toString()}, QPoint());
+  QMenu *files = pm->viewMenu("mnuFile");
+  files->hide();
+  files->findChild<QAction *>("mnuSaveFileAs")->trigger();
+  ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
+  EXPECT_EQ(pm->findChild<QMessageBox *>()->text(), "Error in filename... No Extention..");
+}
+
+}  // namespace
+
+#include "chatpm_uitest.moc"

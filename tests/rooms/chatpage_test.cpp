@@ -1,0 +1,97 @@
+#include "rooms/chatpage.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+QString line(int number, qsizetype size) {
+  QString text = QStringLiteral("<p>%1 ").arg(number);
+  return text + QString(size - text.size(), u'x');
+}
+
+qsizetype total(const std::deque<QString> &lines) {
+  return std::accumulate(lines.begin(), lines.end(), qsizetype(0),
+                         [](qsizetype sum, const QString &l) { return sum + l.size(); });
+}
+
+}  // namespace
+
+TEST(ChatPage, ARoomIsCutBackToWholeLinesOnlyOncePastItsLimit) {
+  ChatPage page(ChatPage::TrimRule::room());
+  for (int i = 0; i < 180; ++i) page.append(line(i, 1000));
+  EXPECT_EQ(page.length(), 180000);  // at the limit: nothing goes
+  EXPECT_EQ(page.lines().size(), 180u);
+  page.append(QStringLiteral("y"));  // one character more
+  EXPECT_EQ(page.length(), 124001);
+  EXPECT_EQ(page.lines().front(), line(56, 1000));
+  EXPECT_EQ(page.lines().back(), QStringLiteral("y"));
+
+  // Lines of mixed sizes: what stays is the newest whole lines that fit.
+  ChatPage mixed(ChatPage::TrimRule::room());
+  for (int i = 0; mixed.lines().size() == static_cast<size_t>(i); ++i)
+    mixed.append(line(i, 700 + (i * 37) % 900));
+  EXPECT_LE(mixed.length(), 125000);
+  EXPECT_EQ(mixed.length(), total(mixed.lines()));
+  const int oldest = mixed.lines().front().mid(3).section(u' ', 0, 0).toInt();
+  EXPECT_GT(mixed.length() + line(oldest - 1, 700 + ((oldest - 1) * 37) % 900).size(), 125000);
+}
+
+TEST(ChatPage, ATableKeepsItsLastWholeLinesUnderItsLimitAfterEveryLine) {
+  ChatPage page(ChatPage::TrimRule::table());
+  for (int i = 0; i < 400; ++i) page.append(line(i, 1000));
+  EXPECT_EQ(page.length(), 350000);
+  page.append(line(400, 10));
+  EXPECT_EQ(page.length(), 349010);
+  EXPECT_EQ(page.lines().front(), line(51, 1000));
+}
+
+TEST(ChatPage, TheNewestLineStaysHoweverLong) {
+  ChatPage page(ChatPage::TrimRule::room());
+  page.append(line(0, 10));
+  page.append(line(1, 200000));
+  ASSERT_EQ(page.lines().size(), 1u);
+  EXPECT_EQ(page.lines().front().size(), 200000);
+}
+
+TEST(ChatPage, TheViewLearnsWhatToDropAndWhatToShowInOneStep) {
+  ChatPage page({10, 6});
+  page.append(QStringLiteral("aaa"));
+  page.append(QStringLiteral("bbb"));
+  ChatPage::Update update = page.takeUpdate();
+  EXPECT_EQ(update.dropShown, 0);
+  EXPECT_EQ(update.add, (QStringList{"aaa", "bbb"}));
+  EXPECT_FALSE(page.hasUpdate());
+
+  // Lines trimmed before the view ever showed them are never handed over.
+  page.append(QStringLiteral("ccc"));
+  page.append(QStringLiteral("dddddd"));  // 15 > 10: down to 6
+  update = page.takeUpdate();
+  EXPECT_EQ(update.dropShown, 2);
+  EXPECT_EQ(update.add, QStringList{"dddddd"});
+
+  page.showAllAgain();
+  update = page.takeUpdate();
+  EXPECT_EQ(update.dropShown, 0);
+  EXPECT_EQ(update.add, QStringList{"dddddd"});
+
+  page.clear();
+  EXPECT_FALSE(page.hasUpdate());
+  EXPECT_EQ(page.length(), 0);
+}
+
+TEST(ScrollMeasure, HeightInTwipsOverThePixelsLeftToTheEnd) {
+  const struct {
+    double twips, pixels;
+    int measure;
+  } cases[] = {
+      {4500, 300, 15},                           // at the end: the visible height is all that is left
+      {4500, 301, 14},                           // truncated
+      {4500, 346, 13},     {4500, 347, 12},      // a little more than a screen back
+      {4500, 0, 0},        {4500.5, 2.5, 2250},  // ties to even: 4500 / 2
+      {4501.5, 3.5, 1125},                       // 4502 / 4
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ScrollMeasure(c.twips, c.pixels), c.measure) << c.twips << "/" << c.pixels;
+}

@@ -1,0 +1,343 @@
+#include "foundation/smileyfiles.h"
+#include "foundation/windows/themecolor.h"
+#include "rooms/chatline.h"
+#include "rooms/chatlineruns.h"
+#include "rooms/windows/chatview.h"
+#include "rooms/windows/clearpages.h"
+#include "support/hostilehtml.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+void PrintTo(const ViewLink &link, std::ostream *os) {
+  *os << '{' << link.id.toStdString() << ", " << link.target.toStdString() << '}';
+}
+
+namespace {
+
+const QTime kNoon(12, 0, 0);
+const ChatLineStyle kTheirs{0xFF8080, 0xFF0000, false, 2};
+
+class ChatViews : public ::testing::Test {
+ protected:
+  TempHome home;
+  ColorScheme colours;
+  ChatView view;
+
+  ChatViews() {
+    view.resize(400, 200);
+    view.show();
+    ClearChatBrowser(view, colours);
+  }
+
+  QString line(const QString &label, const ChatText &text) const {
+    return RoomLine(label, text, kTheirs, ChatLineSettings{false, true, false, true}, kNoon);
+  }
+  // Lines of one length whose text starts with their number.
+  QString numbered(int number) const {
+    return line(QStringLiteral("Bob:"),
+                QStringLiteral("n%1 ").arg(number, 4, 10, QLatin1Char('0')) + QString(100, u'z'));
+  }
+  QString mark(int number) const { return QStringLiteral("n%1 ").arg(number, 4, 10, QLatin1Char('0')); }
+  QStringList blockTexts() const {
+    QStringList out;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) out << b.text();
+    return out;
+  }
+  // The middle of a word of the view, in viewport coordinates.
+  QPoint pointOf(const QString &word) const {
+    const QTextCursor found = view.document()->find(word);
+    QTextCursor at(view.document());
+    at.setPosition(found.selectionStart() + 2);
+    return view.cursorRect(at).center();
+  }
+  QScrollBar *bar() const { return view.verticalScrollBar(); }
+};
+
+}  // namespace
+
+TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
+  view.appendLine(line(QStringLiteral("Bob:"), QStringLiteral("first")));
+  view.appendLine(line(QStringLiteral("Ann:"), QStringLiteral("<b>second</b>")));
+  EXPECT_EQ(view.page().lines().size(), 2u);
+  EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
+  ASSERT_TRUE(waitUntil([&] { return view.document()->blockCount() == 2; }));
+  EXPECT_EQ(blockTexts(),
+            (QStringList{QString(QChar(0xA0)) + "Bob:" + QChar(0xA0) + QChar(0xA0) + "first ",
+                         QString(QChar(0xA0)) + "Ann:" + QChar(0xA0) + QChar(0xA0) + "second "}));
+  view.appendLine(line(QStringLiteral("Bob:"), QStringLiteral("third")));
+  view.flush();
+  ASSERT_EQ(view.document()->blockCount(), 3);
+
+  for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+    EXPECT_EQ(b.blockFormat().leftMargin(), 22) << b.text().toStdString();
+    EXPECT_EQ(b.blockFormat().textIndent(), -20) << b.text().toStdString();
+    EXPECT_EQ(b.blockFormat().topMargin(), 0) << b.text().toStdString();
+  }
+  // The colours written as six digits alone still colour the line.
+  const QTextBlock first = view.document()->begin();
+  const auto colourOf = [&](const QString &word) {
+    for (auto it = first.begin(); !it.atEnd(); ++it)
+      if (it.fragment().text().contains(word)) return it.fragment().charFormat().foreground().color();
+    return QColor();
+  };
+  EXPECT_EQ(colourOf(QStringLiteral("Bob:")), QColor(0x80, 0x80, 0xFF));
+  EXPECT_EQ(colourOf(QStringLiteral("first")), QColor(0x00, 0x00, 0xFF));
+  EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(),
+            ThemeColor(colours.ChatBackColor));
+}
+
+TEST_F(ChatViews, LinesLookAsQtsOwnHtmlReaderWouldShowThem) {
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id)
+    BuildFileFromResource(Smileys::path(id), id, nullptr, nullptr);
+  const ChatLineSettings plain{false, false, false, true};
+  const ChatLineSettings styled{true, true, true, true};
+  const QStringList lines = {
+      RoomLine(QStringLiteral("**ChanHost:"), QStringLiteral("Welcome to <b>the room</b>!"), kTheirs, styled,
+               kNoon),
+      RoomLine(QStringLiteral("Ann:"), QStringLiteral("hi ;1 ;12 o:-) :-D  two  blanks www.example.com"),
+               kTheirs, plain, kNoon),
+      PMLine(QStringLiteral("Bob:"),
+             QStringLiteral("  leading blanks\r\nnext line &lt;3 &amp; &nbsp;&#233;\r\n  indented"),
+             {0x808080, 0, true, 2}, styled, kNoon),
+      RoomLine(QStringLiteral("Eve:"),
+               QStringLiteral(
+                   "<i>it</i> <u>u</u> <font color='green' size='4' face='Times'>big <b>green</b></font> "
+                   "<a href='tav://Lobby'>lobby <font color='#FF0000'>red</font></a> "
+                   "<font size='+1'>up</font><font size='-1'>down</font>"),
+               kTheirs, plain, kNoon),
+      RoomLine(QStringLiteral("Radio: "),
+               ChatText(QStringLiteral("[")) +
+                   ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"),
+                                  QStringLiteral("Listen")) +
+                   ChatText(QStringLiteral("]")) +
+                   ChatText::picture(home.path(QStringLiteral("downloaded/p.png")), ChatText::Fit::Width400),
+               kTheirs, plain, kNoon),
+      GameLine(QStringLiteral("Ann:"), QStringLiteral("long ") + QString(90, u'w'), kTheirs, plain),
+      RoomLine(QStringLiteral("Odd:"), QStringLiteral("<font color='bogus'>a colour Qt does not know</font>"),
+               kTheirs, plain, kNoon),
+  };
+  ChatView reference;
+  reference.resize(view.size());
+  reference.show();
+  ClearChatBrowser(reference, colours);
+  QTextDocument scratch;
+  scratch.setHtml(ChatLineParagraph + QStringLiteral("x</p>"));
+  QTextCursor cursor(reference.document());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Read without Qt's HTML reader (the view leaves the colour Qt does not
+    // know to Qt's reader).
+    EXPECT_TRUE(ChatLineRuns(lines[i]).has_value()) << i;
+    view.appendLine(lines[i]);
+    cursor.movePosition(QTextCursor::End);
+    if (i == 0)
+      cursor.setBlockFormat(scratch.begin().blockFormat());
+    else
+      cursor.insertBlock(scratch.begin().blockFormat(), QTextCharFormat());
+    cursor.insertHtml(WithHashedColours(lines[i]));
+  }
+  view.flush();
+  view.resize(600, 400);
+  reference.resize(600, 400);
+  view.verticalScrollBar()->setValue(0);
+  reference.verticalScrollBar()->setValue(0);
+  EXPECT_EQ(blockTexts().join(u'|').toStdString(), [&] {
+    QStringList texts;
+    for (QTextBlock b = reference.document()->begin(); b.isValid(); b = b.next()) texts << b.text();
+    return texts.join(u'|').toStdString();
+  }());
+  EXPECT_EQ(view.grab().toImage(), reference.grab().toImage());
+}
+
+TEST_F(ChatViews, SmileysShowTheProgramsPicturesAndMemberTextShowsNoFile) {
+  ASSERT_TRUE(WriteMarkerPicture(Smileys::path(110), QSize(19, 19)));
+  FifoTrap trap;
+  view.appendLine(
+      line(QStringLiteral("Eve:"), QStringLiteral("<img src='%1'><img src='file://%1'>").arg(trap.path())));
+  view.flush();
+  view.grab();
+  EXPECT_FALSE(trap.opened());
+  EXPECT_FALSE(ShowsMarker(&view));
+  view.appendLine(line(QStringLiteral("Bob:"), QStringLiteral("hi ;10")));
+  view.flush();
+  EXPECT_TRUE(ShowsMarker(&view));
+}
+
+TEST_F(ChatViews, TrimmingCutsWholeLinesFromTheTopAndKeepsTheirLook) {
+  view.setTrimRule(ChatPage::TrimRule::room());
+  const qsizetype size = numbered(0).size();
+  int n = 0;
+  while (view.page().length() + size <= 180000) view.appendLine(numbered(n++));  // not yet
+  view.flush();
+  EXPECT_EQ(view.document()->blockCount(), n);
+  view.appendLine(numbered(n++));
+  view.flush();
+  const std::deque<QString> &kept = view.page().lines();
+  ASSERT_LT(kept.size(), static_cast<size_t>(n - 1));
+  EXPECT_LE(view.page().length(), 125000);
+  const QStringList texts = blockTexts();
+  ASSERT_EQ(texts.size(), static_cast<qsizetype>(kept.size()));
+  const int oldest = n - static_cast<int>(kept.size());
+  EXPECT_TRUE(texts.first().contains(mark(oldest))) << texts.first().toStdString();
+  EXPECT_TRUE(texts.last().contains(mark(n - 1)));
+  EXPECT_EQ(view.document()->begin().blockFormat().leftMargin(), 22);
+  EXPECT_EQ(view.document()->begin().blockFormat().textIndent(), -20);
+
+  // A burst that overruns the limit by itself shows only what is kept.
+  for (int i = 0; i < 3000; ++i) view.appendLine(numbered(n++));
+  view.flush();
+  EXPECT_EQ(view.document()->blockCount(), static_cast<int>(view.page().lines().size()));
+  EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
+}
+
+TEST_F(ChatViews, LinesOfOtherShapesAreCountedAndTrimmedWholeToo) {
+  const qsizetype size = numbered(0).size();
+  view.setTrimRule({4 * size, 2 * size});
+  view.appendLine(numbered(0));
+  view.appendLine(QStringLiteral("<p>two</p><p>blocks</p>"));
+  view.appendLine(QStringLiteral("plain words"));
+  view.appendLine(numbered(1));
+  view.flush();
+  QStringList texts = blockTexts();
+  ASSERT_EQ(texts.size(), 5);
+  EXPECT_EQ(texts.mid(1, 3), (QStringList{"two", "blocks", "plain words"}));
+  EXPECT_TRUE(texts[4].contains(mark(1)));
+
+  // The two-block line goes whole, and only the lines the page kept remain.
+  view.appendLine(numbered(2));
+  view.appendLine(numbered(3));
+  view.flush();
+  ASSERT_EQ(view.page().lines().size(), 2u);
+  texts = blockTexts();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(texts[0].contains(mark(2)));
+  EXPECT_TRUE(texts[1].contains(mark(3)));
+}
+
+TEST_F(ChatViews, NewLinesMoveTheViewOnlyWhileItStandsNearTheEnd) {
+  int threshold = 13;
+  view.setScrollThreshold([&threshold] { return threshold; });
+  for (int i = 0; i < 100; ++i) view.appendLine(numbered(i));
+  view.flush();
+  EXPECT_EQ(bar()->value(), bar()->maximum());  // an empty view counted as its end
+  EXPECT_GT(bar()->maximum(), 0);
+
+  view.appendLine(numbered(100));
+  view.flush();
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+
+  // Scrolled back: the member keeps his place.
+  bar()->setValue(0);
+  view.appendLine(numbered(101));
+  view.flush();
+  EXPECT_EQ(bar()->value(), 0);
+
+  // Just past the threshold the view stays; at it, it follows.
+  const int height = view.height() * 15;
+  const auto scrollTo = [&](int measure) {
+    // The smallest distance that gives this measure.
+    int distance = height / (measure + 1) + 1;
+    bar()->setValue(bar()->maximum() + bar()->pageStep() - distance);
+    return view.scrollMeasure();
+  };
+  ASSERT_EQ(scrollTo(12), 12);
+  const int kept = bar()->value();
+  view.appendLine(numbered(102));
+  view.flush();
+  EXPECT_EQ(bar()->value(), kept);
+  threshold = 12;
+  ASSERT_EQ(scrollTo(12), 12);
+  view.appendLine(numbered(103));
+  view.flush();
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(ChatViews, ClicksContextMenusAndHoversReportTheLinkIdNeverFollowIt) {
+  const ChatText text =
+      ChatText::link(ViewLinkId::Join, QStringLiteral("tav://Two%20Words/"), QStringLiteral("joinme")) +
+      QStringLiteral(" ") +
+      ChatText::link(ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680"), QStringLiteral("listen")) +
+      QStringLiteral(" ") +
+      ChatText::link(ViewLinkId::Nick, QStringLiteral("Bob"), QStringLiteral("nickname")) +
+      QStringLiteral(" <a id='file' href='tav://Forged'>forged</a> www.web.example");
+  view.appendLine(line(QStringLiteral("Bob:"), text));
+  view.flush();
+  QSignalSpy clicks(&view, &ChatView::linkClicked);
+  QSignalSpy menus(&view, &ChatView::contextMenuRequested);
+  QSignalSpy hovers(&view, &ChatView::linkHovered);
+
+  const struct {
+    const char *word;
+    ViewLink link;
+  } cases[] = {
+      {"joinme", {ViewLinkId::Join, QStringLiteral("tav://Two%20Words/")}},
+      {"listen", {ViewLinkId::Radio, QStringLiteral("http://10.0.0.1:5680")}},
+      {"nickname", {ViewLinkId::Nick, QStringLiteral("Bob")}},
+      {"forged", {QString(), QStringLiteral("tav://Forged")}},
+      {"web.example", {QString(), QStringLiteral("http://www.web.example")}},
+  };
+  for (const auto &c : cases) {
+    const QPoint at = pointOf(QLatin1String(c.word));
+    QTest::mouseMove(view.viewport(), at);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(clicks.size(), 1) << c.word;
+    EXPECT_EQ(clicks.takeFirst().at(0).value<ViewLink>(), c.link) << c.word;
+    ASSERT_FALSE(hovers.isEmpty()) << c.word;
+    EXPECT_EQ(hovers.last().at(0).value<ViewLink>(), c.link) << c.word;
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &menu);
+    ASSERT_EQ(menus.size(), 1) << c.word;
+    EXPECT_EQ(menus.takeFirst().at(0).value<ViewLink>(), c.link) << c.word;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view.viewport(), &leave);
+  EXPECT_TRUE(hovers.last().at(0).value<ViewLink>().isNull());
+  // Nothing was followed: the page is the same page.
+  EXPECT_EQ(view.page().lines().size(), 1u);
+  EXPECT_TRUE(view.source().isEmpty());
+
+  // Outside any link: a right click reports no link, a click nothing.
+  const QPoint plain = pointOf(QStringLiteral("Bob:"));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, plain);
+  EXPECT_TRUE(clicks.isEmpty());
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, plain, view.viewport()->mapToGlobal(plain));
+  QApplication::sendEvent(view.viewport(), &menu);
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_TRUE(menus.takeFirst().at(0).value<ViewLink>().isNull());
+}
+
+TEST_F(ChatViews, AThemeChangeRedrawsTheLinesOnTheNewColourAtTheEnd) {
+  for (int i = 0; i < 60; ++i) view.appendLine(numbered(i));
+  view.flush();
+  bar()->setValue(0);
+  const QStringList before = blockTexts();
+  colours.ChatBackColor = 0x203040;
+  RestyleChatBrowser(view, colours);
+  EXPECT_EQ(blockTexts(), before);
+  EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(), QColor(0x40, 0x30, 0x20));
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+  EXPECT_EQ(view.document()->begin().blockFormat().leftMargin(), 22);
+
+  // Clearing forgets every line, those still on their way too.
+  view.appendLine(numbered(60));
+  ClearChatBrowser(view, colours);
+  EXPECT_TRUE(view.page().lines().empty());
+  waitUntil([] { return false; }, 50);
+  EXPECT_TRUE(view.toPlainText().isEmpty());
+
+  ClearGameBrowser(view, 0x385044);
+  EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(), QColor(0x44, 0x50, 0x38));
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// Fixtures for showing hostile HTML in the real views: the pages under
+// tests/support/hostile, a named pipe that records whether anything opened
+// it, and a picture in a colour no view draws by itself.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A page of tests/support/hostile, "{trap}" replaced by `trap`.
+inline QString HostilePage(const QString &name, const QString &trap = {}) {
+  QFile file(QStringLiteral(TAVEMO_HOSTILE_DIR "/") + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).replace(QStringLiteral("{trap}"), trap);
+}
+
+// A named pipe. Opening it for reading would block the view for ever; a
+// watcher releases any reader at once and remembers that one came.
+class FifoTrap {
+ public:
+  FifoTrap() : m_path(m_dir.filePath(QStringLiteral("trap"))) {
+    ::mkfifo(QFile::encodeName(m_path).constData(), 0600);
+    m_watcher = std::thread([this] {
+      while (!m_stop) {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          m_opened = true;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~FifoTrap() {
+    m_stop = true;
+    m_watcher.join();
+  }
+  FifoTrap(const FifoTrap &) = delete;
+  FifoTrap &operator=(const FifoTrap &) = delete;
+
+  QString path() const { return m_path; }
+  bool opened() const { return m_opened; }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_path;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_opened{false};
+  std::thread m_watcher;
+};
+
+// The colour of the marker pictures: nothing else on screen is pure magenta.
+inline QRgb MarkerColour() {
+  return qRgb(255, 0, 255);
+}
+
+inline bool WriteMarkerPicture(const QString &path, QSize size = QSize(120, 90)) {
+  QDir().mkpath(QFileInfo(path).path());
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(MarkerColour());
+  return picture.save(path, "PNG");
+}
+
+// Whether the widget, as drawn, shows any of a marker picture.
+inline bool ShowsMarker(QWidget *widget) {
+  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) == MarkerColour()) return true;
+  return false;
+}
+
+// How many tables deep the document's deepest table stands.
+inline int TableNesting(const QTextFrame *frame) {
+  int deepest = 0;
+  for (const QTextFrame *child : frame->childFrames())
+    deepest = qMax(deepest, TableNesting(child) + (qobject_cast<const QTextTable *>(child) ? 1 : 0));
+  return deepest;
+}
+inline int TableNesting(const QTextDocument *document) {
+  return TableNesting(document->rootFrame());
+}

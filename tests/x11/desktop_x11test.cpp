@@ -1,0 +1,199 @@
+// The program's windows on an X11 desktop with a window manager, checked
+// against what the X server and the window manager say: minimising to the
+// tray, coming back, and reopening where they were left.
+
+#include "connection/windows/chatlogin.h"
+#include "connection/windows/chatsrvmsg.h"
+#include "foundation/downloadformat.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/settingsstore.h"
+#include "foundation/twips.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/chaterror.h"
+#include "foundation/windows/formpos.h"
+#include "mainwindow/windows/chatmain.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "x11/xdesktop.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Desktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
+    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
+  }
+  void TearDown() override { qunsetenv("NOTIBAR_TRAY"); }
+
+  // Shown and framed by the window manager.
+  static bool managed(const QWidget *w) { return xdesktop::wmState(w) == 1 && xdesktop::onScreen(w); }
+
+  TempHome home;
+  Session session;
+};
+
+void storePosition(const QString &name, QPoint corner) {
+  SettingsStore::write(QStringLiteral("Sizes"), name + QStringLiteral(".left"),
+                       QString::number(twips::fromPixels(corner.x())));
+  SettingsStore::write(QStringLiteral("Sizes"), name + QStringLiteral(".top"),
+                       QString::number(twips::fromPixels(corner.y())));
+}
+
+// The two windows the tray hides: the login window and the main window.
+struct Minimisable {
+  const char *name;
+  std::function<std::unique_ptr<QWidget>(Session &, bool tray)> make;
+};
+
+const Minimisable kMinimisable[] = {
+    {"ChatLogin",
+     [](Session &, bool tray) -> std::unique_ptr<QWidget> {
+       auto login = std::make_unique<ChatLogin>();
+       login->setTrayPresent([tray] { return tray; });
+       return login;
+     }},
+    {"ChatMain",
+     [](Session &session, bool tray) -> std::unique_ptr<QWidget> {
+       if (tray) qputenv("NOTIBAR_TRAY", "fake");
+       session.LoggedIn = true;
+       return std::make_unique<ChatMain>(&session);
+     }},
+};
+
+}  // namespace
+
+// Minimised with a tray, the window leaves the screen whole (no frame left
+// behind, nothing mapped that the program believes hidden) and comes back
+// from the tray in its normal state.
+TEST_F(Desktop, MinimisedToTheTrayTheWindowLeavesTheScreenCleanlyAndComesBackRestored) {
+  for (const Minimisable &kind : kMinimisable) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<QWidget> window = kind.make(session, true);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    EXPECT_FALSE(xdesktop::onScreen(window.get())) << "a frame or the window stayed on screen";
+    EXPECT_EQ(xdesktop::wmState(window.get()), 0) << "not withdrawn";
+    EXPECT_FALSE(window->isMinimized());
+
+    // The tray's left click shows it again.
+    window->show();
+    EXPECT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+    EXPECT_FALSE(window->isMinimized());
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    EXPECT_EQ(xdesktop::wmState(window.get()), 1);
+  }
+}
+
+// Without a tray to come back from, a minimised window stays minimised, on
+// the task bar.
+TEST_F(Desktop, WithoutATrayAMinimisedWindowStaysReachable) {
+  qputenv("NOTIBAR_TRAY", "none");
+  for (const Minimisable &kind : kMinimisable) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<QWidget> window = kind.make(session, false);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(window.get()) == 3; }, 10000)) << "not iconified";
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(xdesktop::wmState(window.get()), 3);
+  }
+}
+
+// Each window that restores its placement opens where it was left, under a
+// window manager that would otherwise place it where it likes, and the main
+// window stays there when it is hidden and shown again at the next login.
+TEST_F(Desktop, WindowsReopenWhereTheyWereLeft) {
+  ErrorLog log;
+  const struct {
+    const char *name;
+    std::function<std::unique_ptr<QWidget>()> make;
+  } windows[] = {
+      {"ChatLogin", [] { return std::make_unique<ChatLogin>(); }},
+      {"ChatMain", [this] { return std::make_unique<ChatMain>(&session); }},
+      {"ChatError", [&log] { return std::make_unique<ChatError>(&log); }},
+      {"ChatSrvMSG", [] { return std::make_unique<ChatSrvMSG>(); }},
+  };
+  for (const auto &kind : windows) {
+    SCOPED_TRACE(kind.name);
+    for (const QPoint corner : {QPoint(50, 352), QPoint(300, 200)}) {
+      storePosition(QLatin1String(kind.name), corner);
+      std::unique_ptr<QWidget> window = kind.make();
+      window->show();
+      ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      EXPECT_EQ(xdesktop::frameOnScreen(window.get()).topLeft(), corner);
+
+      // Logged off and on again: stored, hidden, shown.
+      SaveFormPos(window.get());
+      window->hide();
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      window->show();
+      ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      EXPECT_EQ(xdesktop::frameOnScreen(window.get()).topLeft(), corner) << "moved by a hide and show";
+      SaveFormPos(window.get());
+      window.reset();
+
+      // Made anew from what it stored.
+      window = kind.make();
+      window->show();
+      ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      EXPECT_EQ(xdesktop::frameOnScreen(window.get()).topLeft(), corner) << "reopened elsewhere";
+    }
+  }
+}
+
+// The installer download at its default size, framed by the window manager:
+// every row shows whole with the widest values a download writes, and the
+// frame's title with the longest state.
+TEST_F(Desktop, TheInstallerDownloadShowsEveryRowWhole) {
+  ChatDownloader window;
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return managed(&window); }, 10000));
+  const QString bytes = FormatBytes(100LL * 1024 * 1024 * 1024);
+  const QString time = ConvertTime(999 * 3600 + 59 * 60 + 59);
+  const struct {
+    const char *caption;
+    const char *value;
+    QString text;
+  } rows[] = {{"Label2", "lblSize", bytes},
+              {"Label3", "lblRecieve", bytes},
+              {"Label4", "lblSpeed", SpeedText(99999.99)},
+              {"Label6", "lblElapsed", time},
+              {"Label5", "lblRemaining", time}};
+  for (const auto &row : rows) window.findChild<QLabel *>(QLatin1String(row.value))->setText(row.text);
+  auto *frame = window.findChild<QGroupBox *>(QStringLiteral("Frame1"));
+  ASSERT_NE(frame, nullptr);
+  frame->setTitle(QStringLiteral("File Download Status: Connection Pending"));
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  for (const auto &row : rows) {
+    for (const char *name : {row.caption, row.value}) {
+      auto *label = window.findChild<QLabel *>(QLatin1String(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+      EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+      const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(window.rect().contains(inWindow)) << name;
+    }
+  }
+  EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(frame->title()) + 20);
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X display of its own (Xvfb) with a window
+# manager (openbox), as a member's desktop would place, frame, minimise and
+# restore its windows; both are stopped when the program ends. Listing the
+# tests needs no display.
+#   withdesktop.sh PROGRAM [ARGS...]
+set -uo pipefail
+case " $* " in
+  *" --gtest_list_tests"*) exec "$@" ;;
+esac
+for tool in Xvfb openbox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "withdesktop.sh: $tool is missing (scripts/setup installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+stop() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap stop EXIT
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  cat "$work/xvfb.log" >&2
+  echo "withdesktop.sh: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+# The window manager runs its start-up command once it has taken the screen.
+HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 200); do
+  [ -e "$work/wm-ready" ] && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -e "$work/wm-ready" ]; then
+  cat "$work/openbox.log" >&2
+  echo "withdesktop.sh: the window manager did not start" >&2
+  exit 1
+fi
+
+QT_QPA_PLATFORM=xcb "$@"
+status=$?
+if [ "$status" -ne 0 ] && [ -s "$work/openbox.log" ]; then
+  echo "--- window manager log:" >&2
+  cat "$work/openbox.log" >&2
+fi
+exit "$status"

@@ -1,0 +1,104 @@
+#include "x11/xdesktop.h"
+
+#include "support/testhelpers.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace xdesktop {
+
+namespace {
+
+xcb_connection_t *connection() {
+  auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t root() {
+  xcb_connection_t *c = connection();
+  return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : 0;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(const char *name) {
+  xcb_connection_t *c = connection();
+  Reply<xcb_intern_atom_reply_t> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr),
+      &std::free);
+  return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The ancestor that is a child of the root: the frame, or the window itself.
+xcb_window_t topLevel(xcb_window_t w) {
+  xcb_connection_t *c = connection();
+  const xcb_window_t top = root();
+  for (;;) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+    if (!tree || tree->parent == top || tree->parent == XCB_WINDOW_NONE) return w;
+    w = tree->parent;
+  }
+}
+
+bool viewable(xcb_window_t w) {
+  xcb_connection_t *c = connection();
+  Reply<xcb_get_window_attributes_reply_t> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+}  // namespace
+
+bool windowManagerRunning() {
+  xcb_connection_t *c = connection();
+  if (!c) return false;
+  Reply<xcb_get_property_reply_t> p(
+      xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+          nullptr),
+      &std::free);
+  return p && xcb_get_property_value_length(p.get()) >= 4;
+}
+
+int wmState(const QWidget *window) {
+  xcb_connection_t *c = connection();
+  const xcb_atom_t wmStateAtom = atom("WM_STATE");
+  Reply<xcb_get_property_reply_t> p(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window->winId(), wmStateAtom, wmStateAtom, 0, 2),
+                             nullptr),
+      &std::free);
+  if (!p || xcb_get_property_value_length(p.get()) < 4) return 0;
+  return static_cast<int>(*static_cast<const uint32_t *>(xcb_get_property_value(p.get())));
+}
+
+bool onScreen(const QWidget *window) {
+  const xcb_window_t w = window->winId();
+  return viewable(w) || viewable(topLevel(w));
+}
+
+QRect frameOnScreen(const QWidget *window) {
+  xcb_connection_t *c = connection();
+  const xcb_window_t top = topLevel(window->winId());
+  Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr), &std::free);
+  if (!g) return {};
+  return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
+bool syncWithWindowManager() {
+  QWidget probe;
+  probe.setWindowTitle(QStringLiteral("probe"));
+  probe.resize(10, 10);
+  probe.show();
+  const bool managed = waitUntil([&] { return wmState(&probe) == 1 && onScreen(&probe); }, 10000);
+  probe.hide();
+  return managed;
+}
+
+}  // namespace xdesktop
