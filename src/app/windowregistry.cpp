@@ -31,7 +31,7 @@
 #include "rooms/roomlookups.h"
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatradio.h"
-#include "rooms/windows/qtstreamplayer.h"
+#include "rooms/windows/pluginstreamplayer.h"
 
 #include <QWidget>
 
@@ -430,7 +430,7 @@ bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
   if (!IsStreamUrl(stream)) return false;
   if (!m_radio || m_radio->closing()) {
     std::unique_ptr<StreamPlayer> player =
-        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<PluginStreamPlayer>();
     ChatMain *mainWindow = main();
     m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
     // The player comes and goes: forget the ones already gone.

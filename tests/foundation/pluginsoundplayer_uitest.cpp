@@ -54,16 +54,16 @@ TEST(PluginSoundPlayer, WithoutItsLibrarySoundsStaySilent) {
   TempHome home;
   QTemporaryDir empty;
   QTemporaryDir impostor;
-  // Another Qt plugin under the sound library's name: read, never run.
+  // Another Qt plugin under the media library's name: read, never run.
   ASSERT_TRUE(QFile::copy(QStringLiteral(PLUGIN_DIR "/libnotibar.so"),
-                          impostor.filePath(QStringLiteral("libtavemosound.so"))));
+                          impostor.filePath(QStringLiteral("libtavemomedia.so"))));
   struct Case {
     const char *what;
     QString folder;
     const char *error;
   };
   const Case cases[] = {{"no library", empty.path(), "was not found"},
-                        {"another library", impostor.path(), "is not the sound library"}};
+                        {"another library", impostor.path(), "is not the media library"}};
   for (const Case &c : cases) {
     PluginFolder folder(c.folder);
     PluginSoundPlayer player;

@@ -7,11 +7,9 @@
 
 #include <memory>
 
-// Plays through the sound library (libtavemosound.so, Qt Multimedia), loaded
+// Plays through the media library (libtavemomedia.so, Qt Multimedia), loaded
 // at the first sound, so that starting the program loads no media back end.
-// The library is looked for where the tray library is: TAVEMO_PLUGIN_PATH
-// when set, else beside the program. Without it sounds stay silent and the
-// reason is logged once.
+// Without the library sounds stay silent and the reason is logged once.
 class PluginSoundPlayer : public SoundPlayer {
  public:
   PluginSoundPlayer() = default;
@@ -21,11 +19,7 @@ class PluginSoundPlayer : public SoundPlayer {
   bool isLoaded() const { return m_player != nullptr; }
   QString errorString() const { return m_error; }
 
-  static QString libraryPath();
-
  private:
-  bool load();
-
   QPluginLoader m_loader;
   std::unique_ptr<SoundPlayer> m_player;  // made by the library's code
   bool m_tried = false;

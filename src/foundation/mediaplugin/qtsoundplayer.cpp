@@ -1,4 +1,4 @@
-#include "foundation/soundplugin/qtsoundplayer.h"
+#include "foundation/mediaplugin/qtsoundplayer.h"
 
 #include "foundation/utilities.h"
 
