@@ -27,9 +27,13 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gamecreatetable.h"
+#include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlookups.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatpassword.h"
+#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
 #include "rooms/windows/pluginstreamplayer.h"
 
@@ -55,12 +59,14 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
                 setTransparencyAll(state == 1, settings->Translevel * 10);
             });
   }
+  fillRoomHooks();
 }
 
 WindowRegistry::~WindowRegistry() {
   m_lookups.reset();
   m_accounts.reset();
   m_errors.reset();
+  m_lobby.reset();
   // Last made first: the main window outlives the tools it opened.
   for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) delete it->data();
 }
@@ -273,6 +279,53 @@ const frmCards *WindowRegistry::cardStore() {
   return m_cards.get();
 }
 
+TableLobby *WindowRegistry::tableLobby() {
+  if (!m_lobby) {
+    TableLobby::Services s;
+    s.session = m_services.session;
+    s.settings = m_services.settings;
+    s.sender = m_services.sender;
+    s.tables = this;
+    s.sharedPasswordPrompt = [this] { return passwordPrompt(); };
+    s.newPasswordPrompt = [this] { return newPasswordPrompt(); };
+    s.mainShown = [this] { return m_main && m_main->isVisible(); };
+    if (EventSounds *sounds = m_services.sounds)
+      s.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
+    s.adopt = [this](QWidget *window) { adopt(window); };
+    s.markToolWindow = [this](ToolWindow kind) { main()->WatchToolWindow(kind); };
+    m_lobby = std::make_unique<TableLobby>(std::move(s));
+  }
+  return m_lobby.get();
+}
+
+// --- password prompts ---
+
+ChatPassword *WindowRegistry::passwordPrompt() {
+  if (!m_passwordPrompt) m_passwordPrompt = newPasswordPrompt();
+  return m_passwordPrompt;
+}
+
+ChatPassword *WindowRegistry::newPasswordPrompt() {
+  auto *prompt = new ChatPassword(m_services.sender, m_services.settings);
+  m_made.removeAll(nullptr);
+  m_made.append(prompt);
+  adopt(prompt);
+  m_passwordPrompts.removeAll(nullptr);
+  m_passwordPrompts.append(prompt);
+  return prompt;
+}
+
+QList<ChatPassword *> WindowRegistry::loadedPasswordPrompts() const {
+  QList<ChatPassword *> out;
+  for (const QPointer<ChatPassword> &p : m_passwordPrompts)
+    if (p) out.append(p);
+  return out;
+}
+
+void WindowRegistry::closePasswordPrompts() {
+  for (ChatPassword *p : loadedPasswordPrompts()) p->close();
+}
+
 // --- member services ---
 
 ChatMail *WindowRegistry::mail() {
@@ -389,11 +442,14 @@ ChatPM *WindowRegistry::pm() {
     };
     s.mainVisible = [this] { return m_main && m_main->isVisible(); };
     s.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
-    s.startCapture = [this](const ChatCaptureRectangle::Target &target) { startCapture(target, true); };
+    s.startCapture = [this](const ChatCaptureRectangle::Target &target, bool minimiseFirst) {
+      startCapture(target, minimiseFirst);
+    };
     s.ignoreListChanged = [this] {
       if (m_config) m_config->refreshLists();
     };
     s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
+    s.joinRoom = [this](const QString &room) { JoinRoom(room, JoinAsk::RoomLink); };
     auto *window = new ChatPM(s);
     if (m_floodMeters) m_floodMeters->add(window->floodMeter());
     return window;
@@ -404,12 +460,112 @@ ChatPM *WindowRegistry::loadedPM() const {
   return m_pm;
 }
 
+// --- chat rooms ---
+
+ChatRoom *WindowRegistry::room() {
+  if (m_room) return m_room;
+  ChatRoom::Services s;
+  s.session = m_services.session;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.history = &m_roomHistory;
+  s.hooks = &m_roomHooks;
+  s.floodMeters = m_floodMeters;
+  ChatMain *mainWindow = main();
+  s.magnet = mainWindow->Magnet();
+  s.magnetParent = mainWindow;
+  s.playSound = [sounds = m_services.sounds](int soundEvent) {
+    if (EventSounds *player = sounds ? sounds : EventSounds::current()) player->PlayEventSound(soundEvent);
+  };
+  m_room = new ChatRoom(s);
+  // Each close destroys the window; the next use makes a fresh one.
+  m_made.removeAll(nullptr);
+  m_made.append(m_room.data());
+  adopt(m_room);
+  return m_room;
+}
+
+ChatRoom *WindowRegistry::loadedRoom() const {
+  return m_room;
+}
+
+// Without a room window there is no room to be in: none is made to say so.
+bool WindowRegistry::IsInRoom(const QString &name) {
+  return m_room && m_room->IsInRoom(name);
+}
+
+void WindowRegistry::JoinRoom(const QString &name, JoinAsk ask) {
+  room()->JoinRoom(name, ask);
+}
+
+QString WindowRegistry::ListActiveRooms() {
+  return m_room ? m_room->ListActiveRooms() : QString();
+}
+
+int WindowRegistry::ShowPMInRooms(const QString &nick, const QString &text) {
+  return m_room ? m_room->ShowPMInRooms(nick, text) : 0;
+}
+
+void WindowRegistry::fillRoomHooks() {
+  // The lookups print into the room by its name, found at each line.
+  m_roomHooks.requestWeather = [this](const QString &room, const QString &code, int) {
+    lookups()->RequestWeather(room, code);
+  };
+  m_roomHooks.requestRadioInfo = [this](const QString &room, int) { lookups()->RequestRadioInfo(room); };
+  m_roomHooks.playStream = [this](const QString &address) { PlayRadioStream(QUrl(address)); };
+  m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
+  m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
+  m_roomHooks.toggleConfig = [this] {
+    ChatConfig *settings = config();
+    if (settings->isVisible()) {
+      settings->hide();
+      main()->SetToolWindowMark(ToolWindow::Config, false);
+    } else {
+      settings->show();
+      main()->WatchToolWindow(ToolWindow::Config);
+    }
+  };
+}
+
+void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
+  ToolWindow kind = ToolWindow::About;
+  switch (window) {
+    case RoomCommandKind::EditProfile:
+      kind = ToolWindow::EditProfile;
+      break;
+    case RoomCommandKind::News:
+      kind = ToolWindow::News;
+      break;
+    case RoomCommandKind::Config:
+      kind = ToolWindow::Config;
+      break;
+    case RoomCommandKind::FindChannel:
+      kind = ToolWindow::RoomList;
+      break;
+    case RoomCommandKind::Format:
+      kind = ToolWindow::FormatNick;
+      break;
+    case RoomCommandKind::About:
+      kind = ToolWindow::About;
+      break;
+    default:
+      return;
+  }
+  QWidget *shown = toolWindow(kind, true);
+  if (!shown) return;
+  if (shown->isMinimized()) shown->showNormal();
+  shown->show();
+  shown->raise();
+  main()->WatchToolWindow(kind);
+}
+
 // --- the rooms' tools ---
 
 ChatDB *WindowRegistry::console() {
   return single(m_console, [this] {
     auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
     connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    console->setRooms([this]() -> ConsoleRooms * { return m_room.data(); });
     return console;
   });
 }
@@ -442,7 +598,10 @@ bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
 }
 
 RoomLookups *WindowRegistry::lookups() {
-  if (!m_lookups) m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+  if (!m_lookups) {
+    m_lookups = std::make_unique<RoomLookups>(m_services.settings);
+    m_lookups->setRooms([this]() -> RoomLineTarget * { return m_room.data(); });
+  }
   return m_lookups.get();
 }
 
@@ -485,12 +644,14 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
       return create ? mail() : m_mail.data();
     case ToolWindow::NewAway:
       return create ? newAway() : m_newAway.data();
+    case ToolWindow::TableList:
+      return create ? tableLobby()->tableList() : tableLobby()->loadedTableList();
+    case ToolWindow::CreateTable:
+      return create ? tableLobby()->createTable() : tableLobby()->loadedCreateTable();
     case ToolWindow::Console:
       return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
-    case ToolWindow::CreateTable:
     case ToolWindow::RoomList:
-    case ToolWindow::TableList:
       break;
   }
   return nullptr;

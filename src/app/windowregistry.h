@@ -4,7 +4,11 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/peerwindows.h"
 #include "poker/windows/tablehandlers.h"
+#include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/pmhandlers.h"
+#include "rooms/inputhistory.h"
+#include "rooms/roomdirectory.h"
+#include "rooms/roomhooks.h"
 
 #include <QHash>
 #include <QList>
@@ -31,10 +35,12 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatPassword;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
 class ChatPM;
+class ChatRoom;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
@@ -57,7 +63,11 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public PmWindows {
+class WindowRegistry : public QObject,
+                       public PeerWindows,
+                       public TableWindows,
+                       public PmWindows,
+                       public RoomDirectory {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -109,6 +119,16 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   void closeAllTables();
   // The card pictures, drawn on first use.
   const frmCards *cardStore();
+  // The table list, the creation dialog and the invitation prompts.
+  TableLobby *tableLobby();
+
+  // --- password prompts ---
+  // The one the room list and the table list share, made when not open.
+  ChatPassword *passwordPrompt();
+  // A prompt of its own, for an accepted invitation.
+  ChatPassword *newPasswordPrompt();
+  QList<ChatPassword *> loadedPasswordPrompts() const;
+  void closePasswordPrompts();
 
   // --- member services ---
   // The service mail, from the first login on; closing only hides it.
@@ -133,8 +153,25 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   // --- private messages: one window, made hidden at login ---
   ChatPM *pm() override;
   ChatPM *loadedPM() const override;
-  // Where the conversation windows' rate meters are kept up to date.
+
+  // --- chat rooms ---
+  // The room window: made hidden on first use, shown when a room opens;
+  // closing it leaves every room and destroys it.
+  ChatRoom *room();
+  ChatRoom *loadedRoom() const;
+  // What the room window asks of other windows and services; the program
+  // fills it, and it outlives every room window.
+  RoomHooks &roomHooks() { return m_roomHooks; }
+  // The lines sent from any room, kept while the program runs.
+  InputHistory &roomHistory() { return m_roomHistory; }
+  // Where the rate meters of the room and private-message windows are kept
+  // up to date.
   void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
+  FloodMeters *floodMeters() const { return m_floodMeters; }
+  bool IsInRoom(const QString &room) override;
+  void JoinRoom(const QString &room, JoinAsk ask) override;
+  QString ListActiveRooms() override;
+  int ShowPMInRooms(const QString &nick, const QString &text) override;
 
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
@@ -175,6 +212,8 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
   void openNewAway(bool fromSettings);
+  void fillRoomHooks();
+  void showRoomCommandWindow(RoomCommandKind window);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -191,6 +230,9 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QPointer<ChatBuddylistTooltip> m_buddyTooltip;
   QList<QPointer<Game>> m_tables;  // in the order they opened
   std::unique_ptr<frmCards> m_cards;
+  std::unique_ptr<TableLobby> m_lobby;
+  QPointer<ChatPassword> m_passwordPrompt;
+  QList<QPointer<ChatPassword>> m_passwordPrompts;  // every one open, the shared one too
   QPointer<ChatMail> m_mail;
   QPointer<ChatSearch> m_search;
   QPointer<ChatUpdateProfile> m_updateProfile;
@@ -198,6 +240,9 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
   QPointer<ChatPM> m_pm;
+  QPointer<ChatRoom> m_room;
+  RoomHooks m_roomHooks;
+  InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
   QPointer<ChatDB> m_console;
   QPointer<ChatRadio> m_radio;

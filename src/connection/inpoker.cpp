@@ -90,6 +90,7 @@ Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
     if (!count && !out.isProtected)
       return Parsed<TableListing>::partial(m, Failure::notANumber(cp1252::toText(players)));
     out.players = count.value_or(0);
+    out.playersText = cp1252::toText(players);
     m.rows.append(out);
   }
   return Parsed<TableListing>::ok(m);

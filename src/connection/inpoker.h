@@ -52,6 +52,7 @@ struct TableListing {
   static constexpr int kType = 7, kSubtype = 4;
   struct Row {
     double players = 0;
+    QString playersText;  // the count as the server wrote it
     QString name;
     QString description;
     bool isProtected = false;

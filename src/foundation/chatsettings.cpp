@@ -214,7 +214,9 @@ void ChatSettings::setShowTools(bool on) {
 namespace {
 
 QString columnKey(ChatSettings::ColumnList list, int column) {
-  const char *prefix = list == ChatSettings::ColumnList::Search ? "Searchcolumn" : "mailcolumn";
+  const char *prefix = "mailcolumn";
+  if (list == ChatSettings::ColumnList::Search) prefix = "Searchcolumn";
+  if (list == ChatSettings::ColumnList::Table) prefix = "tablecolumn";
   return QLatin1String(prefix) + QString::number(column);
 }
 

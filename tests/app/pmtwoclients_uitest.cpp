@@ -120,10 +120,11 @@ TEST_F(PmTwoClients, AMessagesBWhoSeesItUnreadBothSeeTheOtherTypeBRepliesAndABlo
   Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
   ASSERT_TRUE(alice.logIn()) << server.output().toStdString();
   ASSERT_TRUE(bob.logIn()) << server.output().toStdString();
-  // The server has Bob signed on once Alice's buddy list shows him.
+  // The server has Bob signed on once Alice's buddy list shows him online
+  // (in the general room or not yet: his on-join commands may be quicker).
   ASSERT_TRUE(waitUntil([&] {
     const BuddyModel::Buddy *b = alice.windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
-    return b && b->picture == 1;
+    return b && (b->picture == 1 || b->picture == 2);
   })) << server.output().toStdString();
 
   // Logging in made the window, hidden, with its server buttons on.

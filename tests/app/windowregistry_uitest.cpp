@@ -22,6 +22,7 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/game.h"
+#include "rooms/windows/chatroom.h"
 #include "support/pageserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -109,6 +110,38 @@ TEST_F(WindowRegistryTest, TheGameInvitationNamesTheFirstOpenTable) {
   EXPECT_EQ(windows.openTableName(), QStringLiteral("First Table"));
   first->close();
   EXPECT_EQ(windows.openTableName(), QStringLiteral("Second Table"));
+}
+
+TEST_F(WindowRegistryTest, TheRoomWindowIsMadeOnFirstUseAndAfreshAfterItClosesWhileItsHistoryStays) {
+  EXPECT_FALSE(windows.IsInRoom(QStringLiteral("Lobby")));
+  EXPECT_EQ(windows.ShowPMInRooms(QStringLiteral("Bob"), QStringLiteral("hi")), 0);
+  EXPECT_EQ(windows.loadedRoom(), nullptr) << "asking makes no window";
+  QPointer<ChatRoom> room = windows.room();
+  EXPECT_FALSE(room->isVisible());
+  EXPECT_TRUE(windows.loaded().contains(room.data()));
+  room->OpenRoomTab(QStringLiteral("Lobby"));
+  room->SetRoomUsers(QStringLiteral("Lobby"), {QStringLiteral("Ann")});
+  EXPECT_TRUE(windows.IsInRoom(QStringLiteral("LOBBY")));
+  EXPECT_EQ(windows.ListActiveRooms(), QStringLiteral("Lobby;"));
+  EXPECT_EQ(windows.ShowPMInRooms(QStringLiteral("Bob"), QStringLiteral("hi")), 1);
+  windows.roomHistory().DoHistory(QStringLiteral("kept"));
+
+  room->close();
+  ASSERT_TRUE(waitUntil([&] { return room.isNull(); }));
+  EXPECT_EQ(windows.loadedRoom(), nullptr);
+  ASSERT_FALSE(sender.sent.isEmpty());
+  EXPECT_EQ(sender.sent.last().payload, QByteArray("leaveall"));
+  windows.JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_NE(windows.loadedRoom(), nullptr);
+  EXPECT_EQ(sender.sent.last().payload, QByteArray("Lobby")) << "a fresh window knows no room";
+  EXPECT_EQ(windows.roomHistory().entries(), QStringList{QStringLiteral("kept")});
+
+  // A room's window command shows the window and checks its item.
+  ChatMain *main = windows.main();
+  windows.roomHooks().showWindow(RoomCommandKind::About);
+  ASSERT_NE(windows.toolWindow(ToolWindow::About, false), nullptr);
+  EXPECT_TRUE(windows.toolWindow(ToolWindow::About, false)->isVisible());
+  EXPECT_TRUE(item(*main, "abouttavemo")->isChecked());
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {

@@ -521,7 +521,10 @@ TEST(GameWinner, TheWinnerEndsTheTurnAndShowsInTheBannerAndTheChat) {
   EXPECT_TRUE(g->bannerShown());
   EXPECT_EQ(g->bannerText(), QStringLiteral("Bob wins $20 with <b>Pair of Eights</b>"));
   EXPECT_EQ(labelOf(g, "Label6")->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(g->chat()->text().contains(QStringLiteral("\u00bb Game \u00ab Bob wins $20 with")));
+  // The line's markup takes effect: the tags do not show.
+  EXPECT_TRUE(
+      g->chat()->text().contains(QStringLiteral("\u00bb Game \u00ab   Bob wins $20 with Pair of Eights")))
+      << g->chat()->text().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
   waitUntil([] { return false; }, 600);  // long past the turn timeout
   EXPECT_TRUE(t.sender.sent.isEmpty()) << "no fold after the winner";

@@ -322,6 +322,17 @@ TEST_F(PmWindow, SwitchingAndClosingFollowTheStripAndTellAnAcceptedOfferItEnded)
   EXPECT_TRUE(waitUntil([&] { return pm.isNull(); })) << "closing the only tab closes the window";
 }
 
+TEST_F(PmWindow, AWindowOpenedByAMessageOffersToShareFilesAndASelectedTabToSendThem) {
+  message(QStringLiteral("Ann"), QStringLiteral("hi"));
+  ASSERT_TRUE(pm->isVisible());
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Share Files/Pictures..");
+  EXPECT_EQ(pm->statusText()->text(), "Status: Connection Closed");
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+  pm->tabBar()->setCurrentIndex(0);
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+}
+
 TEST_F(PmWindow, BlockIgnoresThePartnerInLowerCaseClosesHisTabAndRefusesTheMemberHimself) {
   buddies << QStringLiteral("ann");
   pm->OpenPMTab(QStringLiteral("me"));

@@ -181,3 +181,50 @@ TEST_F(PokerTable, RefusedCreationsAndJoins) {
   ASSERT_TRUE(bob->sync());
   EXPECT_TRUE(bob->unread(msg::out::TableOpened).isEmpty());
 }
+
+TEST_F(PokerTable, InvitationsGoToOthersNotAtTheTableAndChatIsRelayedClean) {
+  auto alice = member("Alice", "alice-pass");
+  auto bob = member("Bob", "bob-pass");
+  auto carol = member("Carol", "carol-pass");
+  send(*alice, out::TableCreate("Den", "secret", ""));
+  ASSERT_TRUE(read<in::TableOpened>(*alice));
+
+  const struct {
+    RawClient *from;
+    OutMessage message;
+    const char *notice;
+  } refused[] = {
+      {alice.get(), out::TableInvite("alice", "Den"), "You cannot invite yourself."},
+      {alice.get(), out::TableInvite("Nobody", "Den"), "Nobody is not online."},
+      {bob.get(), out::TableInvite("Carol", "Den"), "You are not at a table called Den."},
+      {alice.get(), out::TableInvite("Bob", "Nowhere"), "You are not at a table called Nowhere."},
+  };
+  for (const auto &r : refused) {
+    send(*r.from, r.message);
+    EXPECT_EQ(r.from->next(msg::out::NoticeAttention), QString::fromLatin1(r.notice));
+  }
+
+  send(*alice, out::TableInvite("bob", "den"));
+  const auto invited = read<in::TableInvitation>(*bob);
+  ASSERT_TRUE(invited);
+  EXPECT_EQ(invited->table, "Den");
+  EXPECT_EQ(invited->inviter, "Alice");
+  EXPECT_TRUE(invited->isProtected());
+
+  // Bob takes a seat with the password; a second invitation finds him there.
+  send(*bob, out::TableJoin("Den", "secret"));
+  ASSERT_TRUE(read<in::TableOpened>(*bob));
+  send(*alice, out::TableInvite("Bob", "Den"));
+  EXPECT_EQ(alice->next(msg::out::NoticeAttention), "Bob is at the table Den already.");
+
+  // Control characters never reach the others; a blank line is not relayed.
+  send(*bob, out::TableSay("Den", " "));
+  send(*bob, out::TableSay("Den", QStringLiteral("hi\x01\x02there\x03")));
+  const auto said = read<in::TableText>(*alice);
+  ASSERT_TRUE(said);
+  EXPECT_EQ(said->nick, "Bob");
+  EXPECT_EQ(said->text, "hithere");
+  ASSERT_TRUE(carol->sync());
+  EXPECT_TRUE(carol->unread(msg::out::TableInvitation).isEmpty());
+  EXPECT_TRUE(carol->unread(msg::out::TableText).isEmpty());
+}

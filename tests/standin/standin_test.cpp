@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "mailservice.h"
+#include "roomservice.h"
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace msg;
@@ -429,6 +431,39 @@ TEST_F(Standin, DirectSignalsCarryTheSendersAddress) {
   }
 }
 
+TEST_F(Standin, DirectSignalsCarryOnlyTheirCodeAndACleanArgument) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused signal is followed by a good one, which must come next.
+  const char *refused[] = {"Bob:0:0",  "Bob:6:0",      "Bob:01:2000", "Bob: 1:2000",
+                           "Bob:1:",   "Bob:1:0",      "Bob:1:65536", "Bob:1:20x0",
+                           "Bob:1:-1", "Bob:1:2000:3", "Alice:1:2000"};
+  for (const char *bad : refused) {
+    a->send(in::DirectSignal, bad);
+    a->send(in::DirectSignal, "Bob:5:0");
+    EXPECT_EQ(b->next(out::DirectNotice), "Alice:2130706433:5:0") << bad;
+  }
+  EXPECT_TRUE(a->unread(out::DirectNotice).isEmpty()) << "nobody links with himself";
+  const QString cleaned[][2] = {
+      {"Bob:2:anything", "Alice:2130706433:2:0"},
+      {"Bob:4:1:2:3", "Alice:2130706433:4:0"},
+      {"Bob:5:", "Alice:2130706433:5:0"},
+      {"Bob:3:two\r\nlines\x01 here", "Alice:2130706433:3:twolines here"},
+      {"Bob:3:" + QString(300, u'e'), "Alice:2130706433:3:" + QString(200, u'e')},
+      {"Bob:1:65535", "Alice:2130706433:1:65535"},
+  };
+  for (const auto &c : cleaned) {
+    a->send(in::DirectSignal, c[0]);
+    EXPECT_EQ(b->next(out::DirectNotice), c[1]) << c[0].toStdString();
+  }
+}
+
+TEST_F(Standin, TheConsoleTellsAMemberTheAddressItIsSeenAt) {
+  auto a = alice();
+  a->send(in::SessionCommand, "/ip");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
+}
+
 TEST_F(Standin, MemberMessagesBeforeSignOnAreIgnored) {
   auto b = bob();
   RawClient stranger(server->port());
@@ -558,6 +593,47 @@ TEST_F(Standin, AccountChanges) {
   auto again = member("alice", "new-pass1");
   again->send(in::PmSend, "alice:note to self");
   EXPECT_EQ(again->next(out::PmText), "ALICE:note to self");
+}
+
+TEST_F(Standin, RoomLinesAreCleanedAndBounded) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomJoin, "Lobby");
+  b->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(b->next(out::RoomJoined));
+  ASSERT_TRUE(a->next(out::RoomText));  // the topic
+  ASSERT_TRUE(a->next(out::RoomText));  // Bob has joined
+  ASSERT_TRUE(b->next(out::RoomText));  // the topic
+
+  // Control characters never reach another member's view; ":" does.
+  b->send(in::RoomSay, QStringLiteral("Lobby:two\r\nlines\x01 at 9:30"));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:twolines at 9:30");
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine + 1, 'x'));
+  b->send(in::RoomSay, QStringLiteral("Lobby:\x02\x03"));
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine, 'y'));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:" + QString(RoomService::kMaxLine, 'y'))
+      << "a line too long or with nothing left is not relayed";
+  ASSERT_TRUE(b->sync());
+  const QList<QString> toBob = b->unread(out::RoomText);
+  EXPECT_TRUE(std::any_of(toBob.cbegin(), toBob.cend(), [](const QString &l) {
+    return l.startsWith("Lobby:**ChanHost:Your line is too long");
+  }));
+  EXPECT_TRUE(b->unread(out::NoticeAttention).isEmpty());
+}
+
+TEST_F(Standin, OnlyAMemberOfARoomInvitesIntoItAndTheConsoleTellsTheAddress) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomInvitation).isEmpty());
+  a->send(in::RoomJoin, "Lobby");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(b->next(out::RoomInvitation), "Lobby;Alice;False");
+
+  a->send(in::SessionCommand, "/myaddress");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
 }
 
 // What one member's program says about itself reaches the others' buddy

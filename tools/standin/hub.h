@@ -16,6 +16,9 @@
 // connections, with the look-ups and presence records they all need.
 class Hub {
  public:
+  // The rate the server announces at sign-on, for the members' meters.
+  static constexpr int kFloodLimit = 10;
+
   explicit Hub(AccountStore &accounts);
 
   AccountStore &accounts() { return m_accounts; }

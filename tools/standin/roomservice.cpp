@@ -8,7 +8,16 @@ namespace {
 
 const QString kHost = QStringLiteral("**ChanHost");
 
+QString withoutControls(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  return text;
+}
+
 }  // namespace
+
+QString RoomService::cleanLine(const QString &text) {
+  return withoutControls(text);
+}
 
 void RoomService::install(Router &router) {
   using A = Router::Access;
@@ -60,7 +69,8 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     m_hub.attention(c, QStringLiteral("The channel %1 already exists.").arg(name));
     return;
   }
-  enter(c, m_hub.rooms().create(name, f.value(1), f.value(2).trimmed().left(200), c.nick));
+  // The topic travels inside the room list's records.
+  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(200), c.nick));
 }
 
 void RoomService::enter(StandinClient &c, Room &room) {
@@ -115,8 +125,14 @@ void RoomService::say(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ':', 2);
   Room *room = m_hub.rooms().find(f.value(0));
   if (!room || !room->has(c.nick) || f.size() < 2) return;
-  if (f[1].startsWith('/') && command(c, *room, f[1])) return;
-  const QString line = QStringList{room->name, c.nick, f[1]}.join(':');
+  const QString text = cleanLine(f[1]);
+  if (text.trimmed().isEmpty()) return;
+  if (text.size() > kMaxLine) {
+    hostLine(*room, QStringLiteral("Your line is too long (at most %1 characters).").arg(kMaxLine), &c);
+    return;
+  }
+  if (text.startsWith('/') && command(c, *room, text)) return;
+  const QString line = QStringList{room->name, c.nick, text}.join(':');
   for (const QString &member : room->members)
     if (StandinClient *to = m_hub.online(member)) to->send(msg::out::RoomText, line);
 }
@@ -150,7 +166,7 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
     } else if (!moderator) {
       hostLine(room, QStringLiteral("Only a channel operator can change the topic."), &c);
     } else {
-      room.topic = arg.left(200);
+      room.topic = withoutControls(arg).left(200);
       hostLine(room, c.nick + QStringLiteral(" changed the topic to: ") + room.topic);
     }
   } else if (word == QLatin1String("kick")) {
@@ -180,6 +196,10 @@ void RoomService::invite(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ';', 2);
   StandinClient *invitee = m_hub.online(f.value(0));
   Room *room = m_hub.rooms().find(f.value(1));
+  if (room && !room->has(c.nick)) {
+    m_hub.attention(c, QStringLiteral("You can only invite into a channel you are in."));
+    return;
+  }
   if (!invitee) {
     m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f.value(0)));
     return;

@@ -15,6 +15,13 @@ class RoomService {
   // Rewrites a member's nick in the rooms after a change of letter case.
   void renameMember(StandinClient &c);
 
+  // The longest room line relayed (a long paste goes through); a longer one
+  // is refused.
+  static constexpr int kMaxLine = 64 * 1024;
+  // What one member says, fit for every other member's view: no control
+  // characters, line ends included.
+  static QString cleanLine(const QString &text);
+
  private:
   void list(StandinClient &c);
   void join(StandinClient &c, const QString &payload);

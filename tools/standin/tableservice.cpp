@@ -31,7 +31,10 @@ void TableService::install(Router &router) {
   router.add(TableSay, A::SignedOn, [this](StandinClient &c, const QString &p) {
     const QList<QString> f = msg::split(p, msg::kField, 2);
     Table *t = find(f.value(0));
-    if (t && f.size() == 2) t->engine->say(c.nick, f[1]);
+    // Control characters would cut the line short or into fields elsewhere.
+    QString text = f.value(1);
+    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")));
+    if (t && f.size() == 2 && !text.trimmed().isEmpty()) t->engine->say(c.nick, text);
   });
   // The table of an action is the one where it is the member's turn.
   router.add(TableAct, A::SignedOn, [this](StandinClient &c, const QString &p) {
@@ -174,6 +177,16 @@ void TableService::invite(StandinClient &c, const QString &payload) {
     m_hub.attention(c, QStringLiteral("You are not at a table called %1.").arg(f.value(1)));
     return;
   }
+  if (invitee == &c) {
+    m_hub.attention(c, QStringLiteral("You cannot invite yourself."));
+    return;
+  }
+  if (t->engine->isSeated(invitee->nick)) {
+    m_hub.attention(c,
+                    QStringLiteral("%1 is at the table %2 already.").arg(invitee->nick, t->engine->name()));
+    return;
+  }
+  // The invitee's client drops invitations from members he ignores.
   invitee->send(msg::out::TableInvitation,
                 QStringList{t->engine->name(), c.nick, msg::flag(t->engine->isProtected())}.join(QChar(0)));
 }

@@ -10,14 +10,18 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/openlink.h"
 #include "foundation/windows/transparency.h"
 #include "poker/cashformat.h"
 #include "poker/namedtimers.h"
 #include "poker/sitoutbox.h"
+#include "poker/tablechatrules.h"
 #include "poker/turntimer.h"
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablefelt.h"
 #include "poker/windows/tablelayout.h"
+#include "rooms/chatline.h"
+#include "rooms/viewlink.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -26,6 +30,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +71,8 @@ Game::Game(const Services &services, QWidget *parent)
   m_turnTimer = new TurnTimer([this](const OutMessage &m) { send(m); }, m_sitOut, this);
   m_captionTimers = new NamedTimers(kCaptionMs, this);
   connect(m_captionTimers, &NamedTimers::expired, this, &Game::actionCaptionExpired);
+  m_bubbleTimers = new NamedTimers(poker::kBubbleMs, this);
+  connect(m_bubbleTimers, &NamedTimers::expired, this, &Game::bubbleExpired);
 
   buildTable();
 
@@ -109,6 +117,22 @@ void Game::buildTable() {
     l.action->setAlignment(Qt::AlignCenter);
     l.player->installEventFilter(this);
     l.player->setCursor(Qt::PointingHandCursor);
+  }
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    Bubble &b = m_bubbles[s];
+    b.picture = new QWidget(m_felt);
+    b.picture->setObjectName(QStringLiteral("Image1_%1").arg(s));
+    b.picture->setAttribute(Qt::WA_StyledBackground);
+    b.picture->setStyleSheet(QStringLiteral("#Image1_%1 { background: rgb(255, 255, 238); border: 1px solid "
+                                            "rgb(90, 90, 90); border-radius: 9px; }")
+                                 .arg(s));
+    b.picture->setGeometry(layout::bubble(s));
+    b.label = label(b.picture, QStringLiteral("Label5_%1").arg(s),
+                    QRect(QPoint(6, 2), layout::bubble(s).size() - QSize(12, 4)),
+                    QStringLiteral("background: transparent; color: black;"), false, 11);
+    b.label->setWordWrap(true);
+    b.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    b.picture->hide();
   }
   m_tableLabel = label(m_felt, QStringLiteral("Label7"), QRect(10, 6, 270, 18),
                        QStringLiteral("background: transparent; color: white;"), true, 14);
@@ -158,6 +182,11 @@ void Game::buildTable() {
   stripLayout->setContentsMargins(8, 6, 8, 8);
   m_chat = new TableChat(strip);
   connect(m_chat, &TableChat::entered, this, &Game::chatEntered);
+  connect(m_chat, &TableChat::linkClicked, this, &Game::chatLinkClicked);
+  m_chat->setScrollThreshold([session = m_services.session] {
+    // Without a session, the default auto-scroll.
+    return session ? session->ScrollThreshold : 13;
+  });
   stripLayout->addWidget(m_chat, 1);
   buildPanel(strip);
   strip->setFixedHeight(170);
@@ -325,27 +354,89 @@ void Game::blink() {
 // --- chat ---
 
 void Game::chatEntered(const QString &text) {
-  const QString line = text.trimmed();
-  if (line.isEmpty()) return;
-  if (text.left(6).toLower() == QLatin1String("/clear")) {
+  if (text.trimmed().isEmpty()) return;
+  if (poker::IsClearCommand(text)) {
     m_chat->clear();
   } else {
+    const QString line = text.trimmed();
     if (!CheckWireText(QStringLiteral("Table chat"), line, this)) return;
+    // No echo: the line shows when the server relays it back.
     send(out::TableSay(m_tableName, line));
   }
   m_chat->input()->clear();
 }
 
+void Game::chatLinkClicked(const ViewLink &link) {
+  switch (GameLinkAction(link)) {
+    case LinkAction::OpenOutside:
+      OpenLinkOutside(QUrl(link.target));
+      break;
+    case LinkAction::JoinRoom: {
+      const QString room = JoinRoomName(link.target);
+      if (!room.isEmpty() && CheckWireText(QStringLiteral("Room"), room, this)) send(out::RoomJoin(room));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void Game::AddChat(const QString &nick, const QString &text) {
+  const int seat = m_model.FindSeat(nick);
+  if (seat) {
+    Bubble &b = m_bubbles[seat];
+    b.caption = poker::BubbleCaption(b.caption, text);
+    showBubble(seat);
+  }
+  // One timer per speaker: a further line restarts it and stays silent.
+  if (m_bubbleTimers->start(nick)) {
+    m_bubbleSeats.insert(nick.toLower(), seat);
+    playSound(poker::kTableChatSound);
+  }
   const bool mine = nick.compare(myNick(), Qt::CaseInsensitive) == 0;
-  const QString nickColour = mine ? QStringLiteral("#00b0d4") : QStringLiteral("#b6c7d7");
-  const QString textColour = mine ? QStringLiteral("#ffffff") : QStringLiteral("#a2ccff");
-  AddChat2(QStringLiteral("<font color=\"%1\">%2:</font> <font color=\"%3\">%4</font>")
-               .arg(nickColour, nick.toHtmlEscaped(), textColour, text.toHtmlEscaped()));
+  const poker::TableChatColours colours = poker::TableChatColoursOf(mine);
+  AddGameLine(*this, nick + QLatin1Char(':'), ChatText(poker::EscapeAngles(text)), colours.nick, colours.text,
+              false, 2, lineSettings());
+}
+
+ChatLineSettings Game::lineSettings() const {
+  return m_services.settings ? ChatLineSettings::from(*m_services.settings) : ChatLineSettings{};
 }
 
 void Game::AddChat2(const QString &html) {
   m_chat->append(html);
+}
+
+void Game::showBubble(int seat) {
+  Bubble &b = m_bubbles[seat];
+  b.label->setText(poker::BubbleDisplay(b.caption));
+  // Two long lines wrap: the bubble grows to hold them, within bounds.
+  const QRect place = layout::bubble(seat);
+  const int textHeight = b.label->heightForWidth(b.label->width());
+  const int height = std::clamp(textHeight + 6, place.height(), 3 * place.height());
+  const int top = std::min(place.top(), layout::kFelt.height() - height - 2);
+  b.picture->setGeometry(place.left(), top, place.width(), height);
+  b.label->resize(b.label->width(), height - 4);
+  b.picture->show();
+  b.picture->raise();
+}
+
+void Game::bubbleExpired(const QString &nick) {
+  const int seat = m_bubbleSeats.take(nick.toLower());
+  if (!poker::isSeatNumber(seat)) return;
+  Bubble &b = m_bubbles[seat];
+  b.picture->hide();
+  b.label->clear();
+  b.caption.clear();
+}
+
+QString Game::bubbleText(int seat) const {
+  if (!poker::isSeatNumber(seat) || m_bubbles[seat].picture->isHidden()) return {};
+  return m_bubbles[seat].label->text();
+}
+
+int Game::bubbleTimerCount() const {
+  return m_bubbleTimers->count();
 }
 
 // --- closing ---
@@ -359,6 +450,7 @@ void Game::closeEvent(QCloseEvent *event) {
     m_cashBlink.stop();
     m_bannerTimer.stop();
     m_captionTimers->stopAll();
+    m_bubbleTimers->stopAll();
     // The name came from the server, so it always goes back as it came.
     send(out::TableLeave(m_tableName));
     if (m_magnet) m_magnet->RemoveWindow(this);

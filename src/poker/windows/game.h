@@ -4,7 +4,9 @@
 #include "foundation/windows/skinnable.h"
 #include "poker/tablemodel.h"
 #include "poker/turnoptions.h"
+#include "rooms/addlines.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -29,13 +31,14 @@ class TableChat;
 class TableFelt;
 class TurnTimer;
 class frmCards;
+struct ViewLink;
 
 // One poker table the member sits at, "Tavemo Texas Hold'em (<table>)".
 // The server runs the game; the window draws what it reports (seats, cards,
 // bets, the pot, turns, winners) and sends the member's actions. Every
 // TableOpened makes a new window; closing it leaves the table. Deletes
 // itself on close.
-class Game : public QWidget, public Skinnable {
+class Game : public QWidget, public Skinnable, public GameLineTarget {
   Q_OBJECT
  public:
   struct Services {
@@ -98,8 +101,13 @@ class Game : public QWidget, public Skinnable {
   void OutofCash(const QString &code);
 
   // --- chat ---
+  // A line the server relayed: in the view, and in a bubble over the
+  // speaker's seat for eight seconds after his last line.
   void AddChat(const QString &nick, const QString &text);
-  void AddChat2(const QString &html);
+  void AddChat2(const QString &html) override;
+  // The bubble over `seat` as it shows now; empty when hidden.
+  QString bubbleText(int seat) const;
+  int bubbleTimerCount() const;
 
   // The description of the member's best hand, empty out of the hand.
   QString BestHand() const;
@@ -156,6 +164,10 @@ class Game : public QWidget, public Skinnable {
   void raiseChosen(int item);
 
   void chatEntered(const QString &text);
+  void chatLinkClicked(const ViewLink &link);
+  void bubbleExpired(const QString &nick);
+  void showBubble(int seat);
+  ChatLineSettings lineSettings() const;
   void actionCaptionExpired(const QString &name);
   void blinkOutOfCash();
 
@@ -177,6 +189,15 @@ class Game : public QWidget, public Skinnable {
   QLabel *m_outOfCash = nullptr;         // Label8
   QLabel *m_requestMoney = nullptr;      // Label9
   TableChat *m_chat = nullptr;
+  struct Bubble {
+    QWidget *picture = nullptr;  // Image1
+    QLabel *label = nullptr;     // Label5
+    QString caption;             // each line ends with CR LF
+  };
+  std::array<Bubble, poker::kSeats + 1> m_bubbles{};
+  NamedTimers *m_bubbleTimers = nullptr;  // Chatter
+  // The seat each running bubble timer hides, by lower-cased nick; 0 for none.
+  QHash<QString, int> m_bubbleSeats;
 
   QWidget *m_panel = nullptr;                 // Image2
   std::array<QPushButton *, 5> m_commands{};  // Command1..4

@@ -8,13 +8,14 @@
 #include "poker/chips.h"
 #include "poker/namedtimers.h"
 #include "poker/turntimer.h"
+#include "rooms/chatline.h"
 
 #include <QLabel>
 
 namespace {
 
 // The winner's line in the table chat: label and text in light pink.
-constexpr const char *kWinnerColour = "#ffc7d7";
+constexpr qint64 kWinnerColour = 0xD7C7FF;
 
 }  // namespace
 
@@ -69,9 +70,9 @@ void Game::ShowWinner(const QString &text) {
   // A second winner within the six seconds gets six seconds of its own.
   m_bannerTimer.start(Clock::interval(kBannerMs));
   refresh();
-  // Shown as plain text until table chat lines pass the chat sanitiser.
-  AddChat2(QStringLiteral("<font color=\"%1\">\u00bb Game \u00ab %2</font>")
-               .arg(QLatin1String(kWinnerColour), text.toHtmlEscaped()));
+  // The server's markup takes effect in the chat, through the sanitiser.
+  AddGameLine(*this, QStringLiteral("\u00bb Game \u00ab "), ChatText(text), kWinnerColour, kWinnerColour,
+              false, 2, lineSettings());
 }
 
 bool Game::bannerShown() const {

@@ -1,51 +1,46 @@
 #include "poker/windows/tablechat.h"
 
-#include "foundation/windows/safebrowser.h"
+#include "poker/tablechatrules.h"
+#include "rooms/chatpage.h"
+#include "rooms/windows/chatview.h"
+#include "rooms/windows/clearpages.h"
 
 #include <QLineEdit>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
-namespace {
-
-// The table chat's own colours, whatever the theme.
-constexpr const char *kSheet = "background-color: rgb(68, 80, 56); color: white; border: 1px solid black;";
-
-}  // namespace
-
 TableChat::TableChat(QWidget *parent)
-    : QWidget(parent), m_view(new SafeBrowser(this)), m_input(new QLineEdit(this)) {
+    : QWidget(parent), m_view(new ChatView(this)), m_input(new QLineEdit(this)) {
   m_view->setObjectName(QStringLiteral("WebBrowser1"));
   m_view->setToolTip(QStringLiteral("Chat Log Window.."));
-  m_view->setStyleSheet(QLatin1String(kSheet));
-  m_view->setOpenLinks(false);
+  m_view->setTrimRule(ChatPage::TrimRule::table());
   m_input->setObjectName(QStringLiteral("Text2"));
-  m_input->setMaxLength(kInputMax);
-  m_input->setStyleSheet(QLatin1String(kSheet));
+  m_input->setMaxLength(poker::kTableChatInputMax);
+  m_input->setStyleSheet(
+      QStringLiteral("background-color: rgb(68, 80, 56); color: white; border: 1px solid black;"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   layout->addWidget(m_view, 1);
   layout->addWidget(m_input);
+  ClearGameBrowser(*m_view, poker::kTableChatColour);
   connect(m_input, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(m_input->text()); });
+  connect(m_view, &ChatView::linkClicked, this, &TableChat::linkClicked);
+  // The view offers no menu of its own; a right click does nothing.
+}
+
+void TableChat::setScrollThreshold(std::function<int()> threshold) {
+  m_view->setScrollThreshold(std::move(threshold));
 }
 
 void TableChat::append(const QString &html) {
-  QScrollBar *bar = m_view->verticalScrollBar();
-  const bool atEnd = bar->value() >= bar->maximum() - 4;
-  QTextCursor cursor(m_view->document());
-  cursor.movePosition(QTextCursor::End);
-  if (!m_view->document()->isEmpty()) cursor.insertBlock();
-  cursor.insertHtml(html);
-  // A member who scrolled back keeps his place.
-  if (atEnd) bar->setValue(bar->maximum());
+  m_view->appendLine(html);
 }
 
 void TableChat::clear() {
-  m_view->clear();
+  ClearGameBrowser(*m_view, poker::kTableChatColour);
 }
 
 QString TableChat::text() const {
+  m_view->flush();
   return m_view->toPlainText();
 }

@@ -2,30 +2,37 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class ChatView;
 class QLineEdit;
-class SafeBrowser;
+struct ViewLink;
 
 // The table's chat: the view of the lines and the one-line input. Lines
-// arrive as HTML our own builders made; the input hands each line typed
-// with Enter to the window, which decides what it means.
+// arrive as our own builders' HTML; the view keeps at most the table's
+// bound, dropping whole lines from the top. The input hands each line
+// typed with Enter to the window, which decides what it means.
 class TableChat : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kInputMax = 50;
-
   explicit TableChat(QWidget *parent = nullptr);
 
+  // Where the scroll threshold is read at each append.
+  void setScrollThreshold(std::function<int()> threshold);
   void append(const QString &html);
+  // Back to the empty table page.
   void clear();
-  // What the view shows, as plain text.
+  // What the view shows, as plain text, once the lines waiting are in.
   QString text() const;
   QLineEdit *input() const { return m_input; }
+  ChatView *view() const { return m_view; }
 
  Q_SIGNALS:
   // Enter in the input; the text as typed.
   void entered(const QString &text);
+  void linkClicked(const ViewLink &link);
 
  private:
-  SafeBrowser *m_view;
+  ChatView *m_view;
   QLineEdit *m_input;
 };

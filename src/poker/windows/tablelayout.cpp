@@ -72,6 +72,13 @@ QRect actionCaption(int seat) {
   return QRect(px(p.actionLeft), px(p.actionTop), 90, 16);
 }
 
+QRect bubble(int seat) {
+  // Beside each seat picture where neither cards nor another seat lie.
+  static constexpr std::array<QPoint, poker::kSeats> kBubbles{
+      {{124, 10}, {604, 12}, {716, 92}, {716, 370}, {653, 500}, {82, 500}, {6, 364}, {6, 170}}};
+  return QRect(kBubbles[static_cast<std::size_t>(std::clamp(seat, 1, poker::kSeats) - 1)], QSize(140, 38));
+}
+
 QRect cardSlot(int slot) {
   if (slot >= 17) {
     const int i = std::clamp(slot, 17, 21) - 17;

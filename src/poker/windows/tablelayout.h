@@ -20,6 +20,7 @@ QPoint seatLabel(int seat);     // "Player: ", the cash caption just below it
 QRect seatPlate(int seat);      // the seat picture behind the captions
 QRect handLabel(int seat);      // the best-hand text under the cash
 QRect actionCaption(int seat);  // the last action over the seat
+QRect bubble(int seat);         // the speech bubble beside the seat picture
 QRect cardSlot(int slot);       // 1..21
 QRect marker(int seat);         // dealer button or blind marker
 QRect turnMark(int seat);       // frames the seat's two cards

@@ -1,0 +1,257 @@
+// Two members find each other at a poker table of the built stand-in
+// server, each client built as the program builds it: one creates a
+// protected table from the main menu and invites the other, who lists the
+// tables, accepts the invitation with the password, and both chat there.
+//
+// With TAVEMO_LOBBY_SHOTS naming a folder (and a real display), pictures of
+// the whole screen are taken of the creation dialog, the table list, the
+// invitation and the table chat.
+
+#include "app/connectionparts.h"
+#include "app/windowregistry.h"
+#include "connection/outpoker.h"
+#include "connection/savedaccounts.h"
+#include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/smileyfiles.h"
+#include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
+#include "poker/windows/gamecreatetable.h"
+#include "poker/windows/gameinvite.h"
+#include "poker/windows/gamelist.h"
+#include "poker/windows/tablechat.h"
+#include "poker/windows/tablelobby.h"
+#include "rooms/windows/chatpassword.h"
+#include "support/standinprocess.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+int seed(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
+  if (!p.waitForFinished(10000)) return -1;
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A member's client as the program makes it, the password in the keyring.
+struct Member {
+  QString nick;
+  ErrorLog log;
+  Session session;
+  MemorySecretStore secrets;
+  ChatSettings settings{&session, &log};
+  std::unique_ptr<ConnectionParts> net;
+  std::unique_ptr<WindowRegistry> windows;
+  ChatMain *main = nullptr;
+  ChatLogin *login = nullptr;
+
+  Member(const QString &nick, const QString &password) : nick(nick) {
+    secrets.available = true;
+    secrets.secrets.insert(SavedAccountList::secretKey(nick), password);
+    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    windows = std::make_unique<WindowRegistry>(
+        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
+    main = windows->main();
+    settings.LoadSettings();
+    net->wire(*windows);
+    login = windows->login();
+    login->show();
+  }
+  ~Member() {
+    windows.reset();
+    net.reset();
+  }
+
+  bool logIn() {
+    const int row = login->accounts().find(nick);
+    if (row < 0 || !waitUntil([&] { return !login->accounts().passwordPending(row); })) return false;
+    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
+    login->loginButton()->click();
+    return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
+  }
+  void send(const OutMessage &m) { net->link.SendPacket(m); }
+  Game *table() const {
+    const QList<Game *> open = windows->loadedTables();
+    return open.isEmpty() ? nullptr : open.first();
+  }
+  TableLobby *lobby() const { return windows->tableLobby(); }
+  bool checked(const char *item) const { return main->item(QLatin1String(item))->isChecked(); }
+  void say(const QString &text) {
+    QLineEdit *input = table()->chat()->input();
+    input->setText(text);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+  bool chatShows(const QString &text) const { return table() && table()->chat()->text().contains(text); }
+};
+
+QList<QMessageBox *> boxes() {
+  QList<QMessageBox *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) out.append(box);
+  return out;
+}
+
+// A picture of the whole screen, when asked for, once `ready` holds.
+void snapshot(
+    const char *name, const std::function<bool()> &ready = [] { return true; }) {
+  const QString dir = qEnvironmentVariable("TAVEMO_LOBBY_SHOTS");
+  if (dir.isEmpty()) return;
+  waitUntil([] { return false; }, 700);  // the window manager maps and paints
+  waitUntil(ready, 2000);
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               dir + QLatin1Char('/') + name + ".png"});
+}
+
+bool shooting() {
+  return !qEnvironmentVariableIsEmpty("TAVEMO_LOBBY_SHOTS");
+}
+
+}  // namespace
+
+TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt) {
+  QLocale::setDefault(QLocale::c());
+  TempHome home;
+  // The smiley pictures, as start-up writes them.
+  QDir().mkpath(home.path(QStringLiteral("smiles")));
+  for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id)
+    BuildFileFromResource(Smileys::path(id), id, nullptr, nullptr);
+  // No hand starts while the two chat.
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--table-seed", "42", "--hand-pause", "600000"}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob"}), 0);
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+  ASSERT_TRUE(alice.logIn()) << server.output().toStdString();
+  ASSERT_TRUE(bob.logIn()) << server.output().toStdString();
+  if (shooting()) {
+    alice.main->showMinimized();
+    bob.main->showMinimized();
+  }
+
+  // Alice opens the creation dialog from her main menu, its name preset.
+  alice.main->item(QStringLiteral("mnucreatetable"))->trigger();
+  GameCreateTable *create = alice.lobby()->loadedCreateTable();
+  ASSERT_NE(create, nullptr);
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_TRUE(alice.checked("mnucreatetable"));
+  auto *name = create->findChild<QLineEdit *>(QStringLiteral("ChanName"));
+  EXPECT_EQ(name->text(), QStringLiteral("Alice's Table"));
+  name->setText(QStringLiteral("Alice's Den"));
+  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+      ->setPlainText(QStringLiteral("Friends only"));
+  create->findChild<QCheckBox *>(QStringLiteral("IsPass"))->setChecked(true);
+  create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("s3cret"));
+  create->move(60, 60);
+  snapshot("lobby-create");
+  create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  ASSERT_TRUE(waitUntil([&] { return alice.table() != nullptr; })) << server.output().toStdString();
+  EXPECT_EQ(alice.lobby()->loadedCreateTable(), nullptr);
+  EXPECT_FALSE(alice.checked("mnucreatetable"));
+  Game *a = alice.table();
+  EXPECT_EQ(a->TableName(), QStringLiteral("Alice's Den"));
+
+  // Bob lists the tables: one, protected, with one player.
+  bob.main->item(QStringLiteral("mnufindtable"))->trigger();
+  gameList *list = bob.lobby()->loadedTableList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(bob.checked("mnufindtable"));
+  ASSERT_TRUE(waitUntil([&] { return list->list()->topLevelItemCount() == 1; }));
+  QTreeWidgetItem *row = list->list()->topLevelItem(0);
+  EXPECT_EQ(row->text(0), QStringLiteral("1/8"));
+  EXPECT_EQ(row->text(1), QStringLiteral("Alice's Den"));
+  EXPECT_EQ(row->text(2), QStringLiteral("Friends only"));
+  EXPECT_EQ(gameList::rowIcon(row), 2);
+  list->move(420, 60);
+  if (shooting()) a->showMinimized();
+  snapshot("lobby-tablelist");
+
+  // Alice invites him; the prompt tells him the table wants a password.
+  alice.send(out::TableInvite(QStringLiteral("Bob"), QStringLiteral("Alice's Den")));
+  ASSERT_TRUE(waitUntil([&] { return bob.lobby()->loadedInvitations().size() == 1; }))
+      << server.output().toStdString();
+  GameInvite *invite = bob.lobby()->loadedInvitations().first();
+  EXPECT_TRUE(invite->passwordNoteShown());
+  EXPECT_EQ(invite->findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Alice"));
+  invite->move(420, 460);
+  snapshot("lobby-invitation");
+  invite->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+  QList<ChatPassword *> prompts = bob.windows->loadedPasswordPrompts();
+  ASSERT_EQ(prompts.size(), 1);
+  EXPECT_TRUE(prompts[0]->isVisible());
+  EXPECT_EQ(bob.table(), nullptr);
+  auto *password = prompts[0]->findChild<QLineEdit *>(QStringLiteral("Text1"));
+  QTest::keyClicks(password, QStringLiteral("s3cret"));
+  prompts[0]->move(420, 460);
+  snapshot("lobby-password");
+  QTest::keyClick(password, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return bob.table() != nullptr; })) << server.output().toStdString();
+  Game *b = bob.table();
+  EXPECT_TRUE(waitUntil([&] { return a->model().seats[2].nick == QStringLiteral("Bob"); }));
+
+  // Both chat; each line comes back from the server to both, with a bubble.
+  alice.say(QStringLiteral("Hello Bob <b>welcome</b>"));
+  bob.say(QStringLiteral("Hi Alice ;3"));
+  const QString fromAlice = QStringLiteral("Alice:  Hello Bob <b>welcome</b>");
+  const QString fromBob = QStringLiteral("Bob:  Hi Alice");
+  for (Member *m : {&alice, &bob}) {
+    EXPECT_TRUE(waitUntil([&] { return m->chatShows(fromAlice) && m->chatShows(fromBob); }))
+        << m->nick.toStdString() << ": " << m->table()->chat()->text().toStdString();
+  }
+  EXPECT_EQ(b->bubbleText(1), QStringLiteral("Hello Bob <b>welcome</b>"));
+  EXPECT_EQ(a->bubbleText(2), QStringLiteral("Hi Alice ;3"));
+  EXPECT_TRUE(alice.table()->chat()->input()->text().isEmpty());
+  if (shooting()) {
+    list->hide();
+    a->hide();
+    b->move(0, 0);
+    b->showNormal();
+    b->raise();
+  }
+  snapshot("lobby-tablechat");
+
+  // Joining from the list again is refused: he sits there already.
+  ASSERT_EQ(bob.lobby()->loadedTableList(), list);
+  list->show();
+  list->list()->setCurrentItem(list->list()->topLevelItem(0));
+  QPointer<gameList> listAlive = list;
+  list->Join();
+  EXPECT_TRUE(waitUntil([&] { return !listAlive; }));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes()[0]->text(), QStringLiteral("You are already located on table: Alice's Den!"));
+  EXPECT_FALSE(bob.checked("mnufindtable"));
+  boxes()[0]->close();
+  EXPECT_EQ(bob.windows->loadedTables().size(), 1);
+
+  // Logging off closes his table and any password prompt, not the lobby.
+  bob.windows->passwordPrompt()->AskPassword(QStringLiteral("Elsewhere"), true);
+  bob.main->item(QStringLiteral("loginoff"))->trigger();
+  EXPECT_TRUE(bob.windows->loadedTables().isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return bob.windows->loadedPasswordPrompts().isEmpty(); }));
+  EXPECT_TRUE(waitUntil([&] { return !a->model().seats[2].occupied; }));
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
