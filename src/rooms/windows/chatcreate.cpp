@@ -55,6 +55,7 @@ ChatCreate::ChatCreate(ChatSettings *settings, Sender *sender, QWidget *parent)
   m_topic = new QPlainTextEdit(m_frame);
   m_topic->setObjectName(QStringLiteral("ChanTopic"));
   m_topic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_topic->setTabChangesFocus(true);
   m_topic->setFixedHeight(60);
   m_isPass = new QCheckBox(QStringLiteral("Password Protected:"), m_frame);
   m_isPass->setObjectName(QStringLiteral("IsPass"));

@@ -57,7 +57,7 @@ ChatSmile::ChatSmile(Services services, QWidget *parent)
     cell->setProperty("cell", n);
     cell->installEventFilter(this);
     if (n == 0) {
-      cell->setPixmap(roompictures::smiley().pixmap(16, 16));
+      cell->setPixmap(roompictures::close().pixmap(16, 16));
       cell->setToolTip(QStringLiteral("Close"));
     } else if (m_s.picture) {
       cell->setPixmap(m_s.picture(n));
