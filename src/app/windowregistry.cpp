@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "connection/floodmeters.h"
+#include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
@@ -568,6 +569,8 @@ void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
   }
   QWidget *shown = toolWindow(kind, true);
   if (!shown) return;
+  // The room list asks for the rooms as it comes up.
+  if (kind == ToolWindow::RoomList && m_services.sender) m_services.sender->SendPacket(out::RoomGetList());
   if (shown->isMinimized()) shown->showNormal();
   shown->show();
   shown->raise();

@@ -1,4 +1,8 @@
 #include "app/windowregistry.h"
+#include "connection/outrooms.h"
+#include "rooms/windows/chatcreate.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatsmile.h"
 
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
@@ -139,6 +143,44 @@ TEST_F(WindowRegistryTest, TheRoomWindowIsMadeOnFirstUseAndAfreshAfterItClosesWh
   ASSERT_NE(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_TRUE(windows.toolWindow(ToolWindow::About, false)->isVisible());
   EXPECT_TRUE(item(*main, "abouttavemo")->isChecked());
+  // "/findchan" asks for the rooms too; the list's close clears the item.
+  sender.sent.clear();
+  windows.roomHooks().showWindow(RoomCommandKind::FindChannel);
+  QPointer<ChatJoin> list = windows.loadedRoomList();
+  ASSERT_TRUE(list && list->isVisible());
+  EXPECT_EQ(sender.sent, QList<OutMessage>{out::RoomGetList()});
+  EXPECT_TRUE(item(*main, "findchat")->isChecked());
+  list->close();
+  ASSERT_TRUE(waitUntil([&] { return list.isNull(); }));
+  EXPECT_FALSE(item(*main, "findchat")->isChecked());
+}
+
+TEST_F(WindowRegistryTest, TheRoomListsCreateOpensTheDialogAndLoggingOffClosesBothAndHidesThePicker) {
+  ChatMain *main = windows.main();
+  item(*main, "findchat")->trigger();
+  QPointer<ChatJoin> list = windows.loadedRoomList();
+  ASSERT_TRUE(list && list->isVisible());
+  list->Create();
+  ASSERT_TRUE(waitUntil([&] { return list.isNull(); }));
+  QPointer<ChatCreate> create = windows.loadedCreateRoom();
+  ASSERT_TRUE(create && create->isVisible());
+  EXPECT_TRUE(item(*main, "startchat")->isChecked());
+  EXPECT_FALSE(item(*main, "findchat")->isChecked());
+
+  ChatSmile *picker = windows.smileyPicker();
+  picker->SetSmileTarget({SmileyAim::Owner::Room, 1, QStringLiteral("Lobby")}, QPoint(0, 0));
+  EXPECT_NEAR(picker->windowOpacity(), 230 / 255.0, 0.01) << "whatever the settings say";
+  windows.setTransparencyAll(true, 100);
+  EXPECT_NEAR(picker->windowOpacity(), 230 / 255.0, 0.01);
+  windows.roomList();  // loaded by a listing, never shown
+  windows.closeRoomDialogs();
+  // Outside an event handler the deletions wait for the loop: run them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(waitUntil([&] { return create.isNull(); }));
+  EXPECT_TRUE(waitUntil([&] { return !windows.loadedRoomList(); }));
+  EXPECT_FALSE(item(*main, "startchat")->isChecked());
+  EXPECT_EQ(windows.loadedSmileyPicker(), picker) << "the picker lives on, hidden";
+  EXPECT_FALSE(picker->isVisible());
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
