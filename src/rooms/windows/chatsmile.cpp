@@ -2,6 +2,7 @@
 
 #include "foundation/chatsettings.h"
 #include "foundation/twips.h"
+#include "foundation/utilities.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "rooms/windows/roompictures.h"
@@ -73,7 +74,7 @@ void ChatSmile::SetSmileTarget(const SmileyAim &aim, const QPoint &at) {
   // A conversation names no target: the last one stays.
   if (aim.owner == SmileyAim::Owner::Private) m_aim.target = keptTarget;
   move(at);
-  SetTransparency(this, true, kOpacity);
+  if (GetWindowsVersionCode().toInt() >= 250) SetTransparency(this, true, kOpacity);
   show();
   raise();
   activateWindow();
