@@ -38,9 +38,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -533,7 +533,8 @@ TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndAS
   ASSERT_TRUE(create && create->isVisible());
   EXPECT_TRUE(bob.main->item(QStringLiteral("startchat"))->isChecked());
   create->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QStringLiteral("  Hideout "));
-  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))->setPlainText(QStringLiteral("Hush <b>now</b>"));
+  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+      ->setPlainText(QStringLiteral("Hush <b>now</b>"));
   create->findChild<QCheckBox *>(QStringLiteral("IsPass"))->setChecked(true);
   create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("open sesame"));
   create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();

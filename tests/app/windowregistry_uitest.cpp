@@ -78,8 +78,8 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
   // The member services' and the rooms' windows are found as their accessors made them.
-  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway,
-                          ToolWindow::RoomList, ToolWindow::CreateRoom}) {
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile,
+                          ToolWindow::NewAway, ToolWindow::RoomList, ToolWindow::CreateRoom}) {
     EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
     QWidget *made = windows.toolWindow(kind, true);
     ASSERT_NE(made, nullptr);

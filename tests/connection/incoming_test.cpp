@@ -188,8 +188,10 @@ TEST(Incoming, RoomListingRecords) {
   EXPECT_EQ(m.entries[1].memberCreated, "True\x01more");
   for (const char *empty : {"", "\x02", "\x02\x02\x02"})
     EXPECT_TRUE(in::RoomListing::parse(empty).value.value().entries.isEmpty()) << empty;
-  const auto short_ = in::RoomListing::parse("3\x01"
-                                             "Den").value.value();
+  const auto short_ = in::RoomListing::parse(
+                          "3\x01"
+                          "Den")
+                          .value.value();
   ASSERT_EQ(short_.entries.size(), 1);
   EXPECT_EQ(short_.entries[0].name, "Den");
   EXPECT_EQ(short_.entries[0].protectedFlag, "") << "missing fields read as empty";

@@ -1,5 +1,5 @@
-#include "connection/outrooms.h"
 #include "rooms/roomcreation.h"
+#include "connection/outrooms.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,9 @@ TEST(RoomCreation, ChecksInOrder) {
       {"six letters", {"Denned", false, "", ""}, nullptr},
       {"with password", {"Denned", true, "pw", ""}, nullptr},
       {"password typed, option off", {"Denned", false, "pw", ""}, nullptr},
-      {"colon in the password", {"Denned", true, "p:w", ""}, "Channel Password Can't Contain {:} Characters!"},
+      {"colon in the password",
+       {"Denned", true, "p:w", ""},
+       "Channel Password Can't Contain {:} Characters!"},
       {"colon in a password not sent", {"Denned", false, "p:w", ""}, nullptr},
   };
   for (const auto &c : cases) {
@@ -43,8 +45,8 @@ TEST(RoomCreation, CreateEnabledByTheTrimmedName) {
   const struct {
     const char *name;
     bool enabled;
-  } cases[] = {{"  Denned  ", true}, {"Denny ", false}, {"      ", false}, {"", false}, {"ab cd ", false},
-               {"ab cde", true}};
+  } cases[] = {{"  Denned  ", true}, {"Denny ", false}, {"      ", false},
+               {"", false},          {"ab cd ", false}, {"ab cde", true}};
   for (const auto &c : cases) EXPECT_EQ(rooms::CreateRoomEnabled(c.name), c.enabled) << '"' << c.name << '"';
 }
 

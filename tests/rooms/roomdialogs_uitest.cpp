@@ -96,9 +96,9 @@ struct List {
 };
 
 const QList<QStringList> kRooms = {
-    {"0", "Lobby", "False", "Welcome", "False"},     {"1000", "Huge", "False", "", "False"},
-    {"12", "Den", "True", "<b>hush</b>", "True"},    {"150", "Busy", "False", "", "False"},
-    {"9", "Nine", "False", "", "True"},              {"0", "Empty Den", "True", "", "True"},
+    {"0", "Lobby", "False", "Welcome", "False"},  {"1000", "Huge", "False", "", "False"},
+    {"12", "Den", "True", "<b>hush</b>", "True"}, {"150", "Busy", "False", "", "False"},
+    {"9", "Nine", "False", "", "True"},           {"0", "Empty Den", "True", "", "True"},
 };
 
 }  // namespace
@@ -110,9 +110,8 @@ TEST(ChatJoin, AListingFillsSortedByKindAndUsersAndSelectsTheFirstRow) {
   EXPECT_EQ(l.window->windowTitle(), QStringLiteral("Channel List."));
   EXPECT_EQ(l.column(rooms::kNameColumn), QStringList({"Huge", "Busy", "Nine", "Lobby", "Den", "Empty Den"}));
   EXPECT_EQ(l.column(rooms::kSortColumn), QStringList({"91000", "9150", "8009", "7000", "4012", "2000"}));
-  EXPECT_EQ(l.column(rooms::kTypeColumn),
-            QStringList({"Public Occupied", "Public Occupied", "User Occupied", "Public Empty",
-                         "*User* Occupied", "*User* Empty"}));
+  EXPECT_EQ(l.column(rooms::kTypeColumn), QStringList({"Public Occupied", "Public Occupied", "User Occupied",
+                                                       "Public Empty", "*User* Occupied", "*User* Empty"}));
   EXPECT_EQ(l.column(rooms::kTopicColumn)[4], "<b>hush</b>") << "the topic shows as typed";
   EXPECT_EQ(ChatJoin::rowIcon(l.rows()->topLevelItem(4)), rooms::RoomIcon::Protected);
   EXPECT_EQ(ChatJoin::rowIcon(l.rows()->topLevelItem(3)), rooms::RoomIcon::EmptyPublic);
@@ -236,7 +235,8 @@ TEST(ChatCreate, RefusalsKeepTheDialogAndCreateSendsOnceAfterTheProgress) {
     QPointer<ChatCreate> dialog = new ChatCreate(nullptr, &sender);
     dialog->show();
     dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QString::fromLatin1(c.name));
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))->setPlainText(QString::fromLatin1(c.topic));
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+        ->setPlainText(QString::fromLatin1(c.topic));
     auto *isPass = dialog->findChild<QCheckBox *>(QStringLiteral("IsPass"));
     auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("ChanPass"));
     isPass->setChecked(true);
@@ -321,9 +321,9 @@ TEST(ChatSmile, TheGridRunsLeftToRightWithTheCloseCellLast) {
     QRect twips;
     const char *code, *hover;
   } cases[] = {
-      {1, {45, 315, 645, 600}, ";1", "( ;1 )"},        {9, {5445, 315, 645, 600}, ";9", "( ;9 )"},
-      {10, {45, 945, 645, 600}, ";10", "( ;10 )"},     {53, {4770, 3465, 645, 600}, ";53", "( ;53 )"},
-      {0, {5445, 3465, 645, 600}, "", "( N/A )"},      {54, {}, "", "( N/A )"},
+      {1, {45, 315, 645, 600}, ";1", "( ;1 )"},    {9, {5445, 315, 645, 600}, ";9", "( ;9 )"},
+      {10, {45, 945, 645, 600}, ";10", "( ;10 )"}, {53, {4770, 3465, 645, 600}, ";53", "( ;53 )"},
+      {0, {5445, 3465, 645, 600}, "", "( N/A )"},  {54, {}, "", "( N/A )"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(smileygrid::cellRect(c.cell), c.twips) << c.cell;
@@ -370,8 +370,7 @@ TEST(ChatSmile, ButtonsSendOrInsertForTheLastOwnerAndHideThePicker) {
   EXPECT_TRUE(picker.isVisible());
   QTest::mouseClick(picker.cell(0), Qt::LeftButton);
   EXPECT_FALSE(picker.isVisible());
-  EXPECT_EQ(owners.sent,
-            QStringList({"send 0 3 Lobby ;12", "insert 1 2 Lobby ;7", "send 2 0 Fun ;5"}));
+  EXPECT_EQ(owners.sent, QStringList({"send 0 3 Lobby ;12", "insert 1 2 Lobby ;7", "send 2 0 Fun ;5"}));
 
   // The close box only hides it.
   picker.SetSmileTarget({SmileyAim::Owner::Room, 3, QStringLiteral("Lobby")}, QPoint(0, 0));

@@ -61,11 +61,11 @@ TEST(RoomList, ColumnsShowTheRecord) {
 
 TEST(RoomList, DefaultOrderGroupsRoomsAndCountsUsersAsNumbers) {
   QList<RoomListRow> rows = {
-      row("0", "EmptyMember", "False", "True"),   row("150", "Busy", "False", "False"),
-      row("1000", "Huge", "False", "False"),      row("9", "Nine", "False", "False"),
-      row("10", "Ten", "False", "False"),         row("2", "Locked", "True", "False"),
-      row("0", "EmptyPublic", "False", "False"),  row("4", "MemberTalk", "False", "True"),
-      row("0", "LockedEmpty", "True", "True"),    row("100", "Hundred", "False", "False"),
+      row("0", "EmptyMember", "False", "True"),  row("150", "Busy", "False", "False"),
+      row("1000", "Huge", "False", "False"),     row("9", "Nine", "False", "False"),
+      row("10", "Ten", "False", "False"),        row("2", "Locked", "True", "False"),
+      row("0", "EmptyPublic", "False", "False"), row("4", "MemberTalk", "False", "True"),
+      row("0", "LockedEmpty", "True", "True"),   row("100", "Hundred", "False", "False"),
   };
   rooms::SortRoomRows(rows, rooms::kSortColumn, true);
   EXPECT_EQ(names(rows), QStringList({"Huge", "Busy", "Hundred", "Ten", "Nine", "MemberTalk", "EmptyPublic",
@@ -76,10 +76,9 @@ TEST(RoomList, DefaultOrderGroupsRoomsAndCountsUsersAsNumbers) {
 }
 
 TEST(RoomList, ColumnSortsAndTies) {
-  QList<RoomListRow> rows = {row("10", "beta", "False", "False", "Zeta"),
-                             row("9", "Alpha", "False", "False", "alpha"),
-                             row("10", "Gamma", "False", "False", "mid"),
-                             row("1000", "delta", "False", "False", "Mid")};
+  QList<RoomListRow> rows = {
+      row("10", "beta", "False", "False", "Zeta"), row("9", "Alpha", "False", "False", "alpha"),
+      row("10", "Gamma", "False", "False", "mid"), row("1000", "delta", "False", "False", "Mid")};
   rooms::SortRoomRows(rows, rooms::kUsersColumn, false);
   EXPECT_EQ(names(rows), QStringList({"Alpha", "beta", "Gamma", "delta"})) << "9 before 10, 10 before 1000";
   rooms::SortRoomRows(rows, rooms::kUsersColumn, true);

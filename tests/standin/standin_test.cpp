@@ -272,7 +272,8 @@ TEST_F(Standin, RoomCreationBoundsAndProtectedJoins) {
   b->send(in::RoomGetList, "Get");
   const auto listing = b->next(out::RoomListing);
   ASSERT_TRUE(listing);
-  EXPECT_TRUE(listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
+  EXPECT_TRUE(
+      listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
 }
 
 TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {

@@ -65,5 +65,6 @@ bool RoomRegistry::validName(const QString &name) {
 }
 
 bool RoomRegistry::hasControls(const QString &text) {
-  return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 0x7F; });
+  return std::any_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() < 32 || c.unicode() == 0x7F; });
 }

@@ -66,9 +66,9 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     return;
   }
   if (name.size() < kMinCreatedName || name.size() > kMaxCreatedName) {
-    m_hub.attention(c, QStringLiteral("A channel name has %1 to %2 characters.")
-                           .arg(kMinCreatedName)
-                           .arg(kMaxCreatedName));
+    m_hub.attention(
+        c,
+        QStringLiteral("A channel name has %1 to %2 characters.").arg(kMinCreatedName).arg(kMaxCreatedName));
     return;
   }
   if (f.value(1).size() > kMaxPassword || RoomRegistry::hasControls(f.value(1))) {
@@ -80,7 +80,8 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     return;
   }
   // The topic travels inside the room list's records.
-  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(kMaxTopic), c.nick));
+  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(kMaxTopic),
+                                c.nick));
 }
 
 void RoomService::enter(StandinClient &c, Room &room) {

@@ -188,8 +188,8 @@ void Game::buildTable() {
   connect(m_chat, &TableChat::smileyClicked, this, [this] {
     if (!m_services.openSmileys) return;
     const QPoint button = m_chat->smileyButton()->mapTo(this, QPoint(0, 0));
-    m_services.openSmileys(this, geometry().topLeft() + button -
-                                     QPoint(twips::toPixels(5425), twips::toPixels(3200)));
+    m_services.openSmileys(
+        this, geometry().topLeft() + button - QPoint(twips::toPixels(5425), twips::toPixels(3200)));
   });
   m_chat->setScrollThreshold([session = m_services.session] {
     // Without a session, the default auto-scroll.

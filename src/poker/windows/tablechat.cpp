@@ -12,7 +12,10 @@
 #include <QVBoxLayout>
 
 TableChat::TableChat(QWidget *parent)
-    : QWidget(parent), m_view(new ChatView(this)), m_input(new QLineEdit(this)), m_smiley(new QToolButton(this)) {
+    : QWidget(parent),
+      m_view(new ChatView(this)),
+      m_input(new QLineEdit(this)),
+      m_smiley(new QToolButton(this)) {
   m_view->setObjectName(QStringLiteral("WebBrowser1"));
   m_view->setToolTip(QStringLiteral("Chat Log Window.."));
   m_view->setTrimRule(ChatPage::TrimRule::table());

@@ -44,17 +44,17 @@ class ChatCreate : public QWidget, public Skinnable {
 
   ChatSettings *m_settings;
   Sender *m_sender;
-  QWidget *m_titleStrip = nullptr;    // Picture2
-  QWidget *m_frame = nullptr;         // Picture1
-  QWidget *m_buttons = nullptr;       // Picture4
-  QLabel *m_heading = nullptr;        // Label7
-  QList<QLabel *> m_labels;           // Label1, Label2
-  QLineEdit *m_name = nullptr;        // ChanName
-  QPlainTextEdit *m_topic = nullptr;  // ChanTopic
-  QCheckBox *m_isPass = nullptr;      // IsPass
-  QLineEdit *m_password = nullptr;    // ChanPass
-  QPushButton *m_create = nullptr;    // XPButton1
-  QProgressBar *m_progress = nullptr; // ProgressBar1
+  QWidget *m_titleStrip = nullptr;     // Picture2
+  QWidget *m_frame = nullptr;          // Picture1
+  QWidget *m_buttons = nullptr;        // Picture4
+  QLabel *m_heading = nullptr;         // Label7
+  QList<QLabel *> m_labels;            // Label1, Label2
+  QLineEdit *m_name = nullptr;         // ChanName
+  QPlainTextEdit *m_topic = nullptr;   // ChanTopic
+  QCheckBox *m_isPass = nullptr;       // IsPass
+  QLineEdit *m_password = nullptr;     // ChanPass
+  QPushButton *m_create = nullptr;     // XPButton1
+  QProgressBar *m_progress = nullptr;  // ProgressBar1
   QTimer m_stepTimer;
   int m_step = 0;
   rooms::RoomCreateFields m_fields;

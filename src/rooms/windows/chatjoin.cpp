@@ -29,9 +29,9 @@ using rooms::RoomListRow;
 
 namespace {
 
-constexpr int kMinWidth = 4185;     // twips
-constexpr int kTopicMargin = 500;   // twips left beside the columns
-constexpr int kTopicMin = 800;      // twips
+constexpr int kMinWidth = 4185;    // twips
+constexpr int kTopicMargin = 500;  // twips left beside the columns
+constexpr int kTopicMin = 800;     // twips
 constexpr int kIconRole = Qt::UserRole;
 
 // Design widths in twips, one per column.

@@ -102,8 +102,8 @@ void ChatSmile::CellReleased(int cell, Qt::MouseButton button) {
   }
   const QString code = smileygrid::code(cell);
   if (code.isEmpty() || !m_s.owners) return;
-  const bool done = button == Qt::LeftButton ? m_s.owners->SendSmiley(m_aim, code)
-                                             : m_s.owners->InsertSmiley(m_aim, code);
+  const bool done =
+      button == Qt::LeftButton ? m_s.owners->SendSmiley(m_aim, code) : m_s.owners->InsertSmiley(m_aim, code);
   // A table whose window has gone leaves the picker where it is.
   if (done || m_aim.owner != SmileyAim::Owner::Table) hide();
 }

@@ -55,9 +55,9 @@ class ChatSmile : public QWidget, public Skinnable {
  private:
   Services m_s;
   SmileyAim m_aim;
-  QList<QLabel *> m_cells;  // Picture1(0..53)
-  QLabel *m_left = nullptr;    // Label1
-  QLabel *m_code = nullptr;    // Label3
-  QLabel *m_right = nullptr;   // Label2
+  QList<QLabel *> m_cells;    // Picture1(0..53)
+  QLabel *m_left = nullptr;   // Label1
+  QLabel *m_code = nullptr;   // Label3
+  QLabel *m_right = nullptr;  // Label2
   int m_hovered = -1;
 };
