@@ -35,7 +35,9 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatInvite;
 class ChatPassword;
+class ChatSendInvite;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
@@ -52,7 +54,11 @@ class SecretStore;
 class frmCards;
 class Sender;
 class Session;
+class QMessageBox;
 class QWidget;
+namespace in {
+struct RoomInvitation;
+}
 
 // The program's windows, reached by kind. Each accessor finds its window or
 // makes it (hidden; the caller shows it); a loaded...() accessor only finds.
@@ -173,6 +179,22 @@ class WindowRegistry : public QObject,
   QString ListActiveRooms() override;
   int ShowPMInRooms(const QString &nick, const QString &text) override;
 
+  // --- room invitations: one window per room, three at most ---
+  // A window for the invitation unless it is dropped (an ignored inviter, a
+  // room the member is in, a window for that room open, three open).
+  ChatInvite *ShowRoomInvitation(const in::RoomInvitation &invitation);
+  // The open window for `room`, letter case ignored.
+  ChatInvite *loadedInvitation(const QString &room) const;
+  QList<ChatInvite *> loadedInvitations() const;
+  // Invites `nick` into one of the member's live rooms: the only one at
+  // once, a chooser owned by `owner` when there are several.
+  void InviteUserToRoom(const QString &nick, QWidget *owner);
+  ChatSendInvite *loadedInviteChooser() const;
+  // The last box InviteUserToRoom opened, while it is open.
+  QMessageBox *lastInviteBox() const;
+  // Logging off: every invitation window and the chooser close.
+  void closeRoomInvitations();
+
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
   ChatDB *console();
@@ -244,6 +266,9 @@ class WindowRegistry : public QObject,
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
+  QHash<QString, QPointer<ChatInvite>> m_invitations;  // by lower-cased room
+  QPointer<ChatSendInvite> m_inviteChooser;
+  QPointer<QMessageBox> m_inviteBox;
   QPointer<ChatDB> m_console;
   QPointer<ChatRadio> m_radio;
   std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
