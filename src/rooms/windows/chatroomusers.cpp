@@ -58,7 +58,7 @@ bool ChatRoom::onUserListEvent(QTreeWidget *list, QEvent *event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::RightButton || list->topLevelItemCount() == 0) return false;
-    QTreeWidgetItem *row = list->itemAt(list->viewport()->mapFrom(list, mouse->position().toPoint()));
+    QTreeWidgetItem *row = list->itemAt(list->viewport()->mapFromGlobal(mouse->globalPosition().toPoint()));
     if (!row) row = list->currentItem();
     if (!row || row->text(1).isEmpty()) return false;
     list->setCurrentItem(row);
