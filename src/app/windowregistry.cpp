@@ -1,6 +1,8 @@
 #include "app/windowregistry.h"
 
 #include "connection/floodmeters.h"
+#include "connection/inrooms.h"
+#include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
@@ -14,6 +16,7 @@
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatupdate.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
@@ -30,17 +33,14 @@
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
-#include "connection/inrooms.h"
-#include "connection/outrooms.h"
-#include "foundation/windows/notices.h"
 #include "rooms/roominvitations.h"
 #include "rooms/roomlookups.h"
-#include "rooms/windows/chatinvite.h"
-#include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
+#include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/qtstreamplayer.h"
 
 #include <QWidget>
@@ -630,6 +630,10 @@ void WindowRegistry::InviteUserToRoom(const QString &nick, QWidget *owner) {
     case InvitePlan::Kind::Choose:
       break;
   }
+  openInviteChooser(nick, plan.rooms, owner);
+}
+
+void WindowRegistry::openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner) {
   if (!m_inviteChooser) {
     m_inviteChooser = new ChatSendInvite(m_services.sender, m_services.settings, owner);
     m_made.removeAll(nullptr);
@@ -638,7 +642,7 @@ void WindowRegistry::InviteUserToRoom(const QString &nick, QWidget *owner) {
   } else if (m_inviteChooser->parentWidget() != owner) {
     m_inviteChooser->setParent(owner, m_inviteChooser->windowFlags());
   }
-  m_inviteChooser->Fill(nick, plan.rooms);
+  m_inviteChooser->Fill(nick, rooms);
   if (m_inviteChooser->isMinimized()) m_inviteChooser->showNormal();
   m_inviteChooser->show();
   m_inviteChooser->raise();
@@ -664,6 +668,10 @@ ChatDB *WindowRegistry::console() {
   return single(m_console, [this] {
     auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
     connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    connect(console, &ChatDB::inviteRoomPickRequested, this,
+            [this, console](const QString &nick, const QStringList &rooms) {
+              openInviteChooser(nick, rooms, console);
+            });
     console->setRooms([this]() -> ConsoleRooms * { return m_room.data(); });
     return console;
   });

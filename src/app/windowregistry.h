@@ -236,6 +236,8 @@ class WindowRegistry : public QObject,
   void openNewAway(bool fromSettings);
   void fillRoomHooks();
   void showRoomCommandWindow(RoomCommandKind window);
+  // The one room chooser, refilled and brought forward, owned by `owner`.
+  void openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;

@@ -9,6 +9,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "mainwindow/windows/chatmain.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -192,6 +194,21 @@ TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   EXPECT_EQ(sent(), QStringList{"2/3 carol;Help Desk"});
   EXPECT_TRUE(waitUntil([&] { return !windows.loadedInviteChooser(); }));
+}
+
+TEST_F(RoomInvitations, TheConsolesInvitationPicksItsRoomInTheSameChooser) {
+  join({QStringLiteral("Lobby"), QStringLiteral("Help")});
+  ChatDB *console = windows.console();
+  console->EnableConsole(true);
+  console->input()->setText(QStringLiteral("/invite bob"));
+  console->Send();
+  ChatSendInvite *chooser = windows.loadedInviteChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->isVisible());
+  EXPECT_EQ(chooser->parentWidget(), console);
+  EXPECT_EQ(chooser->nick(), QStringLiteral("bob"));
+  EXPECT_EQ(chooser->roomList()->count(), 2);
+  EXPECT_TRUE(sent().isEmpty()) << "the member picks the room first";
 }
 
 }  // namespace
