@@ -41,7 +41,7 @@
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
 #include "rooms/windows/chatsendinvite.h"
-#include "rooms/windows/qtstreamplayer.h"
+#include "rooms/windows/pluginstreamplayer.h"
 
 #include <QWidget>
 
@@ -52,6 +52,18 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
   if (m_services.errorLog) {
     m_errors = std::make_unique<ChatErrorPresenter>(m_services.errorLog);
     connect(m_errors.get(), &ChatErrorPresenter::windowCreated, this, [this](ChatError *w) { adopt(w); });
+  }
+  // The settings window passes a new theme or translucency on to every
+  // window; until it is first opened the registry does so itself.
+  if (ChatSettings *settings = m_services.settings) {
+    connect(settings, &ChatSettings::themeApplyRequested, this, [this] {
+      if (!m_config) doAllSkins();
+    });
+    connect(settings, &ChatSettings::checkChanged, this,
+            [this, settings](ChatSettings::Check check, int state) {
+              if (!m_config && check == ChatSettings::Check::Trans)
+                setTransparencyAll(state == 1, settings->Translevel * 10);
+            });
   }
   fillRoomHooks();
 }
@@ -693,7 +705,7 @@ bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
   if (!IsStreamUrl(stream)) return false;
   if (!m_radio || m_radio->closing()) {
     std::unique_ptr<StreamPlayer> player =
-        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<PluginStreamPlayer>();
     ChatMain *mainWindow = main();
     m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
     // The player comes and goes: forget the ones already gone.

@@ -213,6 +213,38 @@ TEST_F(WindowRegistryTest, TheSettingsWindowAsksForTheThemeAndTransparencyOfAll)
   EXPECT_NEAR(about->windowOpacity(), 51 / 255.0, 0.01);
 }
 
+// The settings window is made when first opened; until then a new theme or
+// translucency still reaches every window, and afterwards it comes once.
+TEST_F(WindowRegistryTest, TheSettingsReachEveryWindowBeforeAndAfterTheSettingsWindowIsMade) {
+  QPointer<ChatAbout> about = windows.about();
+  windows.main();
+  windows.accounts()->createChangePassword();
+  auto *box = windows.accounts()->changePasswordWindow()->findChild<QWidget *>(QStringLiteral("Text1"));
+  ASSERT_NE(box, nullptr);
+  int skins = 0;
+  for (bool made : {false, true}) {
+    if (made) {
+      ChatConfig *config = windows.config();
+      QObject::connect(config, &ChatConfig::allSkinsRequested, [&] { ++skins; });
+    }
+    EXPECT_EQ(windows.toolWindow(ToolWindow::Config, false) != nullptr, made);
+    settings.Translevel = made ? 20 : 12;
+    settings.setCheck(&ChatSettings::Trans, 1);
+    for (QWidget *w : windows.loaded())
+      EXPECT_NEAR(w->windowOpacity(), settings.Translevel * 10 / 255.0, 0.01)
+          << made << w->metaObject()->className();
+    settings.setCheck(&ChatSettings::Trans, 0);
+    for (QWidget *w : windows.loaded())
+      EXPECT_EQ(w->windowOpacity(), 1.0) << made << w->metaObject()->className();
+
+    settings.colors.InputBackColor = made ? 0x654321 : 0x123456;
+    Q_EMIT settings.themeApplyRequested();
+    EXPECT_EQ(box->palette().color(QPalette::Base),
+              made ? QColor(0x21, 0x43, 0x65) : QColor(0x56, 0x34, 0x12));
+  }
+  EXPECT_EQ(skins, 1);
+}
+
 TEST_F(WindowRegistryTest, HelpAndNewsShowTheirPageFromTheWebHost) {
   LinkRecorder links;
   PageServer web;
