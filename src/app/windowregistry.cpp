@@ -592,6 +592,7 @@ ChatInvite *WindowRegistry::ShowRoomInvitation(const in::RoomInvitation &invitat
   };
   s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
   auto *window = new ChatInvite(s, invitation);
+  m_invitations.removeIf([](const auto &entry) { return entry.value().isNull(); });
   m_invitations.insert(invitation.room.toLower(), window);
   m_made.removeAll(nullptr);
   m_made.append(window);

@@ -320,7 +320,6 @@ void ChatRoom::showUsers(int position) {
   }
 }
 
-
 void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {
   const std::optional<int> position = m_tabs.find(room);
   if (!position) return;
