@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -158,6 +159,8 @@ TEST_F(RoomUsers, ModerationAsksForAReasonOrAConfirmationAndSendsTheCommand) {
   EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Kick Reason"));
   EXPECT_EQ(prompt->labelText(), QStringLiteral("Enter reason for kicking: Ann"));
   EXPECT_EQ(prompt->textValue(), QStringLiteral("No Reason"));
+  for (const QLabel *label : prompt->findChildren<QLabel *>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << "a nick is shown as text";
   prompt->setTextValue(QStringLiteral("   "));
   prompt->accept();
   EXPECT_TRUE(sent().isEmpty()) << "a blank reason sends nothing";

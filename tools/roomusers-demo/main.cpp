@@ -1,6 +1,6 @@
 // Shows a room window with members of every rank, its member menu popped up
 // on one of them (as a right click does), and an invitation into a
-// protected room beside it. Nothing is sent anywhere. Runs in a data folder
+// protected room and the room chooser beside it. Nothing is sent anywhere. Runs in a data folder
 // of its own unless TAVEMO_HOME names one.
 #include "connection/inrooms.h"
 #include "connection/sender.h"
@@ -10,6 +10,7 @@
 #include "rooms/roomhooks.h"
 #include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatsendinvite.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -43,17 +44,24 @@ int main(int argc, char **argv) {
   room->move(40, 40);
   room->ApplyModeratorRights();
   room->OpenRoomTab(QStringLiteral("Lobby"));
-  room->SetRoomUsers(QStringLiteral("Lobby"),
-                     {QStringLiteral("@\u00b3Admin"), QStringLiteral("@\u00b2Helper"), QStringLiteral("@\u00b9Guide"),
-                      QStringLiteral("@Alice"), QStringLiteral("Bob"), QStringLiteral("Carol")});
+  room->SetRoomUsers(
+      QStringLiteral("Lobby"),
+      {QStringLiteral("@\u00b3Admin"), QStringLiteral("@\u00b2Helper"), QStringLiteral("@\u00b9Guide"),
+       QStringLiteral("@Alice"), QStringLiteral("Bob"), QStringLiteral("Carol")});
 
   ChatInvite::Services is;
   is.settings = &settings;
   is.sender = &sender;
-  auto *invite = new ChatInvite(is, in::RoomInvitation{QStringLiteral("Secret Club"), QStringLiteral("Bob"),
-                                                       QStringLiteral("True")});
+  auto *invite = new ChatInvite(
+      is, in::RoomInvitation{QStringLiteral("Secret Club"), QStringLiteral("Bob"), QStringLiteral("True")});
   invite->move(room->frameGeometry().right() + 30, 60);
   invite->show();
+
+  // The room chooser, as inviting a buddy into one of two rooms opens it.
+  auto *chooser = new ChatSendInvite(&sender, &settings);
+  chooser->Fill(QStringLiteral("Bob"), {QStringLiteral("Lobby"), QStringLiteral("Help Desk")});
+  chooser->move(invite->x(), room->frameGeometry().bottom() + 30);
+  chooser->show();
 
   // The member menu on Carol, as the right button releases over her row.
   QTimer::singleShot(800, room, [room] {

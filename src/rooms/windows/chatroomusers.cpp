@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -173,6 +174,8 @@ void ChatRoom::askReason(UserAction action, const QString &nick) {
   box->setObjectName(QStringLiteral("reasonBox"));
   box->setWindowTitle(prompt->title);
   box->setLabelText(prompt->prompt);
+  // The prompt names a member: his nick is text, never markup.
+  for (QLabel *label : box->findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
   box->setTextValue(prompt->defaultAnswer);
   connect(box, &QInputDialog::textValueSelected, this, [this, action, nick](const QString &answer) {
     if (const std::optional<QString> command = ReasonCommand(action, nick, answer)) SayCommand(*command);
