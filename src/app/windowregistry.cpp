@@ -38,8 +38,8 @@
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatpassword.h"
-#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
+#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/pluginstreamplayer.h"
 
@@ -647,7 +647,7 @@ void WindowRegistry::InviteUserToRoom(const QString &nick, QWidget *owner) {
 }
 
 void WindowRegistry::openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner) {
-  if (!m_inviteChooser) {
+  if (!m_inviteChooser || m_inviteChooser->closed()) {
     m_inviteChooser = new ChatSendInvite(m_services.sender, m_services.settings, owner);
     m_made.removeAll(nullptr);
     m_made.append(m_inviteChooser.data());
@@ -663,7 +663,7 @@ void WindowRegistry::openInviteChooser(const QString &nick, const QStringList &r
 }
 
 ChatSendInvite *WindowRegistry::loadedInviteChooser() const {
-  return m_inviteChooser;
+  return m_inviteChooser && !m_inviteChooser->closed() ? m_inviteChooser.data() : nullptr;
 }
 
 QMessageBox *WindowRegistry::lastInviteBox() const {
@@ -672,7 +672,7 @@ QMessageBox *WindowRegistry::lastInviteBox() const {
 
 void WindowRegistry::closeRoomInvitations() {
   for (ChatInvite *w : loadedInvitations()) w->close();
-  if (m_inviteChooser && m_inviteChooser->isVisible()) m_inviteChooser->close();
+  if (ChatSendInvite *chooser = loadedInviteChooser(); chooser && chooser->isVisible()) chooser->close();
 }
 
 // --- the rooms' tools ---

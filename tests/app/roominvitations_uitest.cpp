@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,15 @@ TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   chooser->roomList()->setCurrentRow(1);
   chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   EXPECT_EQ(sent(), QStringList{"2/3 carol;Help Desk"});
-  EXPECT_TRUE(waitUntil([&] { return !windows.loadedInviteChooser(); }));
+  EXPECT_EQ(windows.loadedInviteChooser(), nullptr) << "closed at once";
+  // Asked again before the closed one is gone: a new chooser, and it stays.
+  windows.InviteUserToRoom(QStringLiteral("dave"), main);
+  QPointer<ChatSendInvite> next = windows.loadedInviteChooser();
+  ASSERT_FALSE(next.isNull());
+  QTest::qWait(50);
+  ASSERT_FALSE(next.isNull());
+  EXPECT_TRUE(next->isVisible());
+  EXPECT_EQ(next->nick(), QStringLiteral("dave"));
 }
 
 TEST_F(RoomInvitations, TheConsolesInvitationPicksItsRoomInTheSameChooser) {

@@ -10,6 +10,7 @@
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/roominvitations.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -90,6 +91,11 @@ QMessageBox *ChatSendInvite::ShowInviteResult(bool sent, const QString &nick, co
                  QStringLiteral("The invitation for ") + nick +
                      QStringLiteral(" could not be sent: you are not connected to the server."),
                  QMessageBox::Ok, parent);
+}
+
+void ChatSendInvite::closeEvent(QCloseEvent *event) {
+  m_closed = true;
+  event->accept();
 }
 
 void ChatSendInvite::DoSkin() {

@@ -34,7 +34,13 @@ class ChatSendInvite : public QWidget, public Skinnable {
   // The last box this chooser opened, while it is open.
   QMessageBox *lastBox() const { return m_box; }
 
+  // Closed: on its way out, even before it is deleted.
+  bool closed() const { return m_closed; }
+
   void DoSkin() override;
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
 
  private:
   Sender *m_sender;
@@ -46,4 +52,5 @@ class ChatSendInvite : public QWidget, public Skinnable {
   QLabel *m_heading = nullptr;      // Label7
   QListWidget *m_list = nullptr;    // List1
   QPointer<QMessageBox> m_box;
+  bool m_closed = false;
 };
