@@ -38,8 +38,8 @@
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatpassword.h"
-#include "rooms/windows/chatradio.h"
 #include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatradio.h"
 #include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/pluginstreamplayer.h"
 
