@@ -22,6 +22,8 @@ void RoomHandlers::registerWith(Dispatcher &d) {
   });
   // A line for a room without a tab still plays its sound.
   d.on<in::RoomText>([this](const in::RoomText &m) { m_p.windows->room()->ShowRoomMessage(m); });
+  // Nothing is answered: a dropped invitation leaves no trace.
+  d.on<in::RoomInvitation>([this](const in::RoomInvitation &m) { m_p.windows->ShowRoomInvitation(m); });
   d.on<in::RoomRemoved>([this](const in::RoomRemoved &m) {
     ChatRoom *rooms = m_p.windows->loadedRoom();
     if (!rooms || !rooms->tabs().find(m.text)) return;

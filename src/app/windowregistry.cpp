@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "connection/floodmeters.h"
+#include "connection/inrooms.h"
 #include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
@@ -16,6 +17,7 @@
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatupdate.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
@@ -32,13 +34,16 @@
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/roominvitations.h"
 #include "rooms/roomlookups.h"
 #include "rooms/windows/chatcreate.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
-#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/chatsmile.h"
 #include "rooms/windows/pluginstreamplayer.h"
 
@@ -143,6 +148,8 @@ ChatMain *WindowRegistry::main() {
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
     connect(main, &ChatMain::privateMessageRequested, this,
             [this](const QString &nick) { pm()->OpenPMTab(nick); });
+    connect(main, &ChatMain::chatInviteRequested, this,
+            [this](const QString &nick) { InviteUserToRoom(nick, m_main); });
     connect(main, &ChatMain::buddyPresenceLine, this, [this](const QString &nick, bool online) {
       if (m_pm) m_pm->BuddyPresenceLine(nick, online);
     });
@@ -463,6 +470,7 @@ ChatPM *WindowRegistry::pm() {
       smileyPicker()->SetSmileTarget({SmileyAim::Owner::Private, slot, {}},
                                      at - QPoint(twips::toPixels(5750), twips::toPixels(2900)));
     };
+    s.inviteToRoom = [this](const QString &nick, QWidget *owner) { InviteUserToRoom(nick, owner); };
     auto *window = new ChatPM(s);
     if (m_floodMeters) m_floodMeters->add(window->floodMeter());
     return window;
@@ -529,6 +537,12 @@ void WindowRegistry::fillRoomHooks() {
   m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
   m_roomHooks.openSmileyPicker = [this](const QString &room, int roomIndex, const QPoint &at) {
     smileyPicker()->SetSmileTarget({SmileyAim::Owner::Room, roomIndex, room}, at);
+  };
+  m_roomHooks.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
+  m_roomHooks.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+  m_roomHooks.openTableName = [this] { return openTableName(); };
+  m_roomHooks.ignoreListChanged = [this] {
+    if (m_config) m_config->refreshLists();
   };
   m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
   m_roomHooks.toggleConfig = [this] {
@@ -675,12 +689,117 @@ void WindowRegistry::closeRoomDialogs() {
   if (m_smile) m_smile->hide();
 }
 
+// --- room invitations ---
+
+ChatInvite *WindowRegistry::ShowRoomInvitation(const in::RoomInvitation &invitation) {
+  QStringList open;
+  for (const ChatInvite *w : loadedInvitations()) open.append(w->room());
+  const QStringList ignore = m_services.settings ? m_services.settings->IgnoreList : QStringList();
+  if (JudgeRoomInvitation(invitation.room, invitation.inviter, ignore, IsInRoom(invitation.room), open) !=
+      RoomInvitationVerdict::Show)
+    return nullptr;
+  ChatInvite::Services s;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.isInRoom = [this](const QString &room) { return IsInRoom(room); };
+  s.showAlreadyInRoom = [this](const QString &room) {
+    if (m_room) m_room->ShowAlreadyInRoom(room);
+  };
+  s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
+  auto *window = new ChatInvite(s, invitation);
+  m_invitations.removeIf([](const auto &entry) { return entry.value().isNull(); });
+  m_invitations.insert(invitation.room.toLower(), window);
+  m_made.removeAll(nullptr);
+  m_made.append(window);
+  adopt(window);
+  // With the main window in the tray the invitation waits minimised.
+  const bool mainShown = m_main && m_main->isVisible();
+  if (EventSounds *player = m_services.sounds ? m_services.sounds : EventSounds::current())
+    player->PlayEventSound(mainShown ? 4 : 5);
+  if (mainShown)
+    window->show();
+  else
+    window->showMinimized();
+  return window;
+}
+
+ChatInvite *WindowRegistry::loadedInvitation(const QString &room) const {
+  ChatInvite *window = m_invitations.value(room.toLower());
+  return window && !window->closed() ? window : nullptr;
+}
+
+QList<ChatInvite *> WindowRegistry::loadedInvitations() const {
+  QList<ChatInvite *> out;
+  // A window that closed is on its way out, even before it is deleted.
+  for (const QPointer<ChatInvite> &w : m_invitations)
+    if (w && !w->closed()) out.append(w);
+  return out;
+}
+
+void WindowRegistry::InviteUserToRoom(const QString &nick, QWidget *owner) {
+  const QString myNick = m_services.session ? m_services.session->MyNick : QString();
+  const InvitePlan plan = PlanInviteUser(nick, myNick, ListActiveRooms());
+  switch (plan.kind) {
+    case InvitePlan::Kind::Yourself:
+      m_inviteBox = OpenBox(QMessageBox::Information, QStringLiteral("Error: Lazyness.."),
+                            QStringLiteral("You cannot invite yourself.."), QMessageBox::Ok, owner);
+      return;
+    case InvitePlan::Kind::NoRooms:
+      m_inviteBox = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error.."),
+                            QStringLiteral("No active channels present..."), QMessageBox::Ok, owner);
+      return;
+    case InvitePlan::Kind::Send: {
+      const QString room = plan.rooms.first();
+      if (!CheckWireText(QStringLiteral("Nick"), nick, owner)) return;
+      const bool sent = m_services.sender && m_services.sender->SendPacket(out::RoomInvite(nick, room));
+      m_inviteBox = ChatSendInvite::ShowInviteResult(sent, nick, room, owner);
+      return;
+    }
+    case InvitePlan::Kind::Choose:
+      break;
+  }
+  openInviteChooser(nick, plan.rooms, owner);
+}
+
+void WindowRegistry::openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner) {
+  if (!m_inviteChooser || m_inviteChooser->closed()) {
+    m_inviteChooser = new ChatSendInvite(m_services.sender, m_services.settings, owner);
+    m_made.removeAll(nullptr);
+    m_made.append(m_inviteChooser.data());
+    adopt(m_inviteChooser);
+  } else if (m_inviteChooser->parentWidget() != owner) {
+    m_inviteChooser->setParent(owner, m_inviteChooser->windowFlags());
+  }
+  m_inviteChooser->Fill(nick, rooms);
+  if (m_inviteChooser->isMinimized()) m_inviteChooser->showNormal();
+  m_inviteChooser->show();
+  m_inviteChooser->raise();
+  m_inviteChooser->activateWindow();
+}
+
+ChatSendInvite *WindowRegistry::loadedInviteChooser() const {
+  return m_inviteChooser && !m_inviteChooser->closed() ? m_inviteChooser.data() : nullptr;
+}
+
+QMessageBox *WindowRegistry::lastInviteBox() const {
+  return m_inviteBox;
+}
+
+void WindowRegistry::closeRoomInvitations() {
+  for (ChatInvite *w : loadedInvitations()) w->close();
+  if (ChatSendInvite *chooser = loadedInviteChooser(); chooser && chooser->isVisible()) chooser->close();
+}
+
 // --- the rooms' tools ---
 
 ChatDB *WindowRegistry::console() {
   return single(m_console, [this] {
     auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
     connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    connect(console, &ChatDB::inviteRoomPickRequested, this,
+            [this, console](const QString &nick, const QStringList &rooms) {
+              openInviteChooser(nick, rooms, console);
+            });
     console->setRooms([this]() -> ConsoleRooms * { return m_room.data(); });
     return console;
   });

@@ -39,7 +39,9 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatInvite;
 class ChatPassword;
+class ChatSendInvite;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
@@ -56,7 +58,11 @@ class SecretStore;
 class frmCards;
 class Sender;
 class Session;
+class QMessageBox;
 class QWidget;
+namespace in {
+struct RoomInvitation;
+}
 
 // The program's windows, reached by kind. Each accessor finds its window or
 // makes it (hidden; the caller shows it); a loaded...() accessor only finds.
@@ -195,6 +201,21 @@ class WindowRegistry : public QObject,
   bool InsertSmiley(const SmileyAim &aim, const QString &code) override;
   // Logging off: the room list and the creation dialog close, the picker hides.
   void closeRoomDialogs();
+  // --- room invitations: one window per room, three at most ---
+  // A window for the invitation unless it is dropped (an ignored inviter, a
+  // room the member is in, a window for that room open, three open).
+  ChatInvite *ShowRoomInvitation(const in::RoomInvitation &invitation);
+  // The open window for `room`, letter case ignored.
+  ChatInvite *loadedInvitation(const QString &room) const;
+  QList<ChatInvite *> loadedInvitations() const;
+  // Invites `nick` into one of the member's live rooms: the only one at
+  // once, a chooser owned by `owner` when there are several.
+  void InviteUserToRoom(const QString &nick, QWidget *owner);
+  ChatSendInvite *loadedInviteChooser() const;
+  // The last box InviteUserToRoom opened, while it is open.
+  QMessageBox *lastInviteBox() const;
+  // Logging off: every invitation window and the chooser close.
+  void closeRoomInvitations();
 
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
@@ -237,6 +258,8 @@ class WindowRegistry : public QObject,
   void openNewAway(bool fromSettings);
   void fillRoomHooks();
   void showRoomCommandWindow(RoomCommandKind window);
+  // The one room chooser, refilled and brought forward, owned by `owner`.
+  void openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -267,6 +290,9 @@ class WindowRegistry : public QObject,
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
+  QHash<QString, QPointer<ChatInvite>> m_invitations;  // by lower-cased room
+  QPointer<ChatSendInvite> m_inviteChooser;
+  QPointer<QMessageBox> m_inviteBox;
   QPointer<ChatDB> m_console;
   QPointer<ChatJoin> m_roomList;
   QPointer<ChatCreate> m_createRoom;

@@ -739,3 +739,56 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
 }
 
 }  // namespace
+
+// Moderation is the server's: each command needs its right, whatever the
+// member's menu showed, and invitations go only where they can be taken.
+TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
+  auto a = alice();
+  auto b = bob();
+  auto admin = member("Admin", "admin-pass");
+  auto carol = member("Carol", "carol-pass");
+  for (RawClient *c : {a.get(), b.get(), admin.get(), carol.get()}) {
+    c->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(c->next(out::RoomJoined));
+  }
+  ASSERT_TRUE(admin->sync());
+
+  // Bob has no rights: each command is refused to him alone.
+  for (const char *command :
+       {"/kick Alice:x", "/chanban Alice:x", "/ban Alice:x", "/subban Alice:x", "/suspend Alice"})
+    b->send(in::RoomSay, QStringLiteral("Lobby:") + QLatin1String(command));
+  ASSERT_TRUE(b->sync());
+  QStringList refusals;
+  for (const QString &line : b->unread(out::RoomText))
+    if (line.startsWith("Lobby:**ChanHost:You have no right")) refusals << line.mid(17);
+  EXPECT_EQ(refusals, (QStringList{"You have no right to /kick.", "You have no right to /chanban.",
+                                   "You have no right to /ban.", "You have no right to /subban.",
+                                   "You have no right to /suspend."}));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomRemoved).isEmpty());
+
+  // Invitations: not oneself, not someone already inside.
+  a->send(in::RoomInvite, "alice;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "You cannot invite yourself.");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Bob is in Lobby already.");
+
+  // The administrator bans Carol from the channel: out, and kept out.
+  admin->send(in::RoomSay, "Lobby:/chanban carol:  flooding ");
+  EXPECT_EQ(carol->next(out::RoomRemoved), "Lobby");
+  carol->send(in::RoomJoin, "Lobby");
+  EXPECT_EQ(carol->next(out::NoticeAttention), "You are banned from the channel Lobby.");
+  a->send(in::RoomInvite, "Carol;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Carol is banned from Lobby.");
+  ASSERT_TRUE(carol->sync());
+  EXPECT_TRUE(carol->unread(out::RoomInvitation).isEmpty());
+
+  // A suspension ends Bob's connection and his next login.
+  admin->send(in::RoomSay, "Lobby:/suspend Bob");
+  EXPECT_EQ(b->next(out::RoomRemoved), "Lobby");
+  EXPECT_TRUE(b->waitClosed());
+  RawClient again(server->port());
+  EXPECT_FALSE(again.signOn("Bob", "bob-pass"));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomText).contains("Lobby:**ChanHost:Bob was suspended by Admin (No Reason)."));
+}

@@ -14,6 +14,7 @@ struct Room {
   bool memberCreated = false;
   QString owner;
   QStringList members;  // nicks in the order they joined
+  QStringList banned;   // channel bans, letter case ignored
 
   bool has(const QString &nick) const;
 };

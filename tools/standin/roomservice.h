@@ -39,6 +39,10 @@ class RoomService {
   void enter(StandinClient &c, Room &room);
   void leaveRoom(StandinClient &c, Room &room, const QString &notice);
   bool command(StandinClient &c, Room &room, const QString &text);
+  // "/kick", "/chanban", "/ban", "/subban" and "/suspend", each allowed by
+  // the account's rights; the server, not the client's menu, decides.
+  void moderate(StandinClient &c, Room &room, const QString &word, const QString &arg);
+  void removeFrom(Room &room, StandinClient &target, const QString &notice);
   void sendUsers(const Room &room);
   void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
 
