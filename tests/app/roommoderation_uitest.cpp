@@ -170,7 +170,7 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   bob.logIn();
   alice.windows->main()->show();
   const QString tavern = QStringLiteral("Tavern");
-  const QString den = QStringLiteral("Den");
+  const QString den = QStringLiteral("Quiet Den");
 
   // Bob opens a room (he runs it) and invites Alice from her buddy entry's
   // way in: his one room is chosen at once.
