@@ -15,7 +15,9 @@
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/roomlines.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatroom.h"
 
 #include <QMessageBox>
 
@@ -146,11 +148,19 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
   m_p.windows->closeAllTables();
   m_p.windows->closePasswordPrompts();
+  m_p.windows->closeRoomDialogs();
+  m_p.windows->closeRoomInvitations();
   if (ChatBuddy *editor = m_p.windows->loadedBuddyEditor()) editor->close();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
+  // The rooms stay as tabs, cut off, for the rejoin after the next sign-on.
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
+    for (const QString &room : rooms->RoomCaptions())
+      rooms->SetRoomOff(room, QString::fromLatin1(roomnotice::Disconnected));
+    rooms->SetRoomsOffline();
+  }
   m_p.windows->pm()->EnableServerActions(false);
   if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   const bool mainVisible = main->isVisible();
@@ -172,6 +182,12 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
+    for (const QString &room : rooms->RoomCaptions())
+      rooms->SetRoomOff(room, QString::fromLatin1(KeepAlive::kTimeoutRoomNotice));
+    rooms->SetRoomsOffline();
+    rooms->ClickIt();
+  }
   m_p.windows->pm()->EnableServerActions(false);
   if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.

@@ -17,6 +17,7 @@
 #include "poker/windows/tablehandlers.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/pmhandlers.h"
+#include "rooms/windows/chatroom.h"
 #include "foundation/windows/notices.h"
 
 #include <QMessageBox>
@@ -54,6 +55,7 @@ ConnectionParts::ConnectionParts(Session *session, ErrorLog *log, ChatSettings *
 
 ConnectionParts::~ConnectionParts() {
   if (QMessageBox *box = errorBox()) delete box;
+  rooms.reset();
   console.reset();
   members.reset();
   handlers.reset();
@@ -73,6 +75,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   handlers->registerWith(dispatcher);
   members = std::make_unique<MemberHandlers>(&windows, &link);
   members->registerWith(dispatcher);
+  rooms = std::make_unique<RoomHandlers>(RoomHandlers::Parts{m_session, m_settings, &windows});
+  rooms->registerWith(dispatcher);
   console = std::make_unique<ConsoleHandlers>(&windows, m_session);
   console->registerWith(dispatcher);
   ConnectionLife *l = life.get();
@@ -83,6 +87,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (EventSounds *sounds = EventSounds::current()) sounds->PlayEventSound(soundEvent);
   };
   life->saveFormPos = [](QWidget *window) { SaveFormPos(window); };
+  windows.roomHooks().exitApplication = [l, &windows] { l->ExitApplication(windows.loadedRoom(), true); };
   ChatMain *main = windows.main();
   ChatLogin *login = windows.login();
   life->showSettings = [&windows, login, main] {
@@ -136,9 +141,10 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     if (m_session) m_session->FloodLimit = m.limit;
     floodMeters.ResetFloodMeters(m.limit);
   });
-  // A sign-up starts without the conversations of an earlier login.
+  // A sign-up starts without the conversations and rooms of an earlier login.
   QObject::connect(&connection, &ServerConnection::signUpStarting, main, [&windows] {
     if (ChatPM *pm = windows.loadedPM()) pm->close();
+    if (ChatRoom *rooms = windows.loadedRoom()) rooms->close();
   });
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,

@@ -3,6 +3,7 @@
 #include "app/connectionlife.h"
 #include "app/consolehandlers.h"
 #include "app/memberhandlers.h"
+#include "app/roomhandlers.h"
 #include "app/sessionhandlers.h"
 #include "connection/dispatcher.h"
 #include "connection/floodmeters.h"
@@ -42,13 +43,14 @@ class ConnectionParts {
   Dispatcher dispatcher;
   ServerConnection connection;
   KeepAlive keepAlive;
-  // The rate meters of the open conversation windows: up with each message
-  // sent, down once a second, emptied at a new limit.
+  // The rate meters of the open room and private-message windows: up
+  // with each message sent, down once a second, emptied at a new limit.
   FloodMeters floodMeters;
   QTimer floodDrain;
   std::unique_ptr<ConnectionLife> life;
   std::unique_ptr<SessionHandlers> handlers;
   std::unique_ptr<MemberHandlers> members;
+  std::unique_ptr<RoomHandlers> rooms;
   std::unique_ptr<ConsoleHandlers> console;
 
  private:

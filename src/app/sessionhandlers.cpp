@@ -17,6 +17,7 @@
 #include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatmain.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatroom.h"
 
 #include <QMessageBox>
 
@@ -65,6 +66,7 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     // A message short of rights stops here (the dispatcher logs it).
     if (m.count < in::SessionSignedOn::kRights) return;
     m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
+    if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->ScheduleRejoin();
     m_p.windows->console()->RunPerformList(PerformPlan::Trigger::SignedOn);
     send(out::MailGetInbox());
   });

@@ -6,6 +6,10 @@
 #include "poker/windows/tablehandlers.h"
 #include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/pmhandlers.h"
+#include "rooms/inputhistory.h"
+#include "rooms/roomdirectory.h"
+#include "rooms/roomhooks.h"
+#include "rooms/smileygrid.h"
 
 #include <QHash>
 #include <QList>
@@ -24,6 +28,9 @@ class QUrl;
 class ChatAbout;
 class ChatBuddy;
 class ChatBuddylistTooltip;
+class ChatCreate;
+class ChatJoin;
+class ChatSmile;
 class ChatConfig;
 class ChatError;
 class ChatErrorPresenter;
@@ -32,11 +39,14 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatInvite;
 class ChatPassword;
+class ChatSendInvite;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
 class ChatPM;
+class ChatRoom;
 class ChatSettings;
 class ChatSrvMSG;
 class ChatUpdate;
@@ -48,7 +58,11 @@ class SecretStore;
 class frmCards;
 class Sender;
 class Session;
+class QMessageBox;
 class QWidget;
+namespace in {
+struct RoomInvitation;
+}
 
 // The program's windows, reached by kind. Each accessor finds its window or
 // makes it (hidden; the caller shows it); a loaded...() accessor only finds.
@@ -59,7 +73,12 @@ class QWidget;
 // A new kind of window joins with one accessor here (and, when the main
 // window's menu opens it, one case in toolWindow()); its owner's steps in
 // logging in, logging off, a lost connection and exit call it through here.
-class WindowRegistry : public QObject, public PeerWindows, public TableWindows, public PmWindows {
+class WindowRegistry : public QObject,
+                       public PeerWindows,
+                       public TableWindows,
+                       public PmWindows,
+                       public RoomDirectory,
+                       public SmileyOwners {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -145,8 +164,58 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   // --- private messages: one window, made hidden at login ---
   ChatPM *pm() override;
   ChatPM *loadedPM() const override;
-  // Where the conversation windows' rate meters are kept up to date.
+
+  // --- chat rooms ---
+  // The room window: made hidden on first use, shown when a room opens;
+  // closing it leaves every room and destroys it.
+  ChatRoom *room();
+  ChatRoom *loadedRoom() const;
+  // What the room window asks of other windows and services; the program
+  // fills it, and it outlives every room window.
+  RoomHooks &roomHooks() { return m_roomHooks; }
+  // The lines sent from any room, kept while the program runs.
+  InputHistory &roomHistory() { return m_roomHistory; }
+  // Where the rate meters of the room and private-message windows are kept
+  // up to date.
   void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
+  FloodMeters *floodMeters() const { return m_floodMeters; }
+  bool IsInRoom(const QString &room) override;
+  void JoinRoom(const QString &room, JoinAsk ask) override;
+  QString ListActiveRooms() override;
+  int ShowPMInRooms(const QString &nick, const QString &text) override;
+
+  // --- the room list, room creation and the smiley picker ---
+  // The room list: made hidden when not loaded (a listing fills it unseen);
+  // its close destroys it.
+  ChatJoin *roomList();
+  ChatJoin *loadedRoomList() const;
+  // The creation dialog, made hidden when not loaded; its close destroys it.
+  ChatCreate *createRoom();
+  ChatCreate *loadedCreateRoom() const;
+  // As the room list's Create opens it: shown, restored, checked in the menu.
+  void OpenCreateRoom();
+  // The picker, made on first aiming; it lives for the whole run.
+  ChatSmile *smileyPicker();
+  ChatSmile *loadedSmileyPicker() const;
+  bool SendSmiley(const SmileyAim &aim, const QString &code) override;
+  bool InsertSmiley(const SmileyAim &aim, const QString &code) override;
+  // Logging off: the room list and the creation dialog close, the picker hides.
+  void closeRoomDialogs();
+  // --- room invitations: one window per room, three at most ---
+  // A window for the invitation unless it is dropped (an ignored inviter, a
+  // room the member is in, a window for that room open, three open).
+  ChatInvite *ShowRoomInvitation(const in::RoomInvitation &invitation);
+  // The open window for `room`, letter case ignored.
+  ChatInvite *loadedInvitation(const QString &room) const;
+  QList<ChatInvite *> loadedInvitations() const;
+  // Invites `nick` into one of the member's live rooms: the only one at
+  // once, a chooser owned by `owner` when there are several.
+  void InviteUserToRoom(const QString &nick, QWidget *owner);
+  ChatSendInvite *loadedInviteChooser() const;
+  // The last box InviteUserToRoom opened, while it is open.
+  QMessageBox *lastInviteBox() const;
+  // Logging off: every invitation window and the chooser close.
+  void closeRoomInvitations();
 
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
@@ -187,6 +256,10 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   template <typename T, typename Make>
   T *single(QPointer<T> &slot, Make make);
   void openNewAway(bool fromSettings);
+  void fillRoomHooks();
+  void showRoomCommandWindow(RoomCommandKind window);
+  // The one room chooser, refilled and brought forward, owned by `owner`.
+  void openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -213,8 +286,17 @@ class WindowRegistry : public QObject, public PeerWindows, public TableWindows, 
   QHash<QString, QPointer<ChatProfile>> m_profiles;  // by lower-cased nick
   QPointer<ChatCaptureRectangle> m_capture;
   QPointer<ChatPM> m_pm;
+  QPointer<ChatRoom> m_room;
+  RoomHooks m_roomHooks;
+  InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
+  QHash<QString, QPointer<ChatInvite>> m_invitations;  // by lower-cased room
+  QPointer<ChatSendInvite> m_inviteChooser;
+  QPointer<QMessageBox> m_inviteBox;
   QPointer<ChatDB> m_console;
+  QPointer<ChatJoin> m_roomList;
+  QPointer<ChatCreate> m_createRoom;
+  QPointer<ChatSmile> m_smile;
   QPointer<ChatRadio> m_radio;
   std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
   std::unique_ptr<RoomLookups> m_lookups;

@@ -322,6 +322,17 @@ TEST_F(PmWindow, SwitchingAndClosingFollowTheStripAndTellAnAcceptedOfferItEnded)
   EXPECT_TRUE(waitUntil([&] { return pm.isNull(); })) << "closing the only tab closes the window";
 }
 
+TEST_F(PmWindow, AWindowOpenedByAMessageOffersToShareFilesAndASelectedTabToSendThem) {
+  message(QStringLiteral("Ann"), QStringLiteral("hi"));
+  ASSERT_TRUE(pm->isVisible());
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Share Files/Pictures..");
+  EXPECT_EQ(pm->statusText()->text(), "Status: Connection Closed");
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+  pm->tabBar()->setCurrentIndex(0);
+  EXPECT_EQ(pm->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+}
+
 TEST_F(PmWindow, BlockIgnoresThePartnerInLowerCaseClosesHisTabAndRefusesTheMemberHimself) {
   buddies << QStringLiteral("ann");
   pm->OpenPMTab(QStringLiteral("me"));
@@ -397,3 +408,17 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
 }  // namespace
 
 #include "chatpm_uitest.moc"
+
+TEST_F(PmWindow, TheSmileyPickerSendsToTheSelectedPartnerWithAnEchoAndInsertsIntoTheAimedInput) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  const int annSlot = slotOf(QStringLiteral("Ann"));
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  // Sent to the partner of the selected tab, whatever tab the picker was aimed at.
+  ASSERT_TRUE(pm->SendSmiley(QStringLiteral(";12")));
+  EXPECT_EQ(sentPms(), QList<QByteArray>{"Bob:;12"});
+  EXPECT_TRUE(text("Bob").contains("Me:")) << text("Bob").toStdString();
+  pm->input(annSlot)->setPlainText(QStringLiteral("hi"));
+  pm->InsertIntoInput(annSlot, QStringLiteral(";7"));
+  EXPECT_EQ(pm->input(annSlot)->toPlainText(), QStringLiteral("hi;7"));
+  EXPECT_EQ(pm->input(annSlot)->textCursor().position(), 4);
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "mailservice.h"
+#include "roomservice.h"
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace msg;
@@ -236,6 +238,44 @@ TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
   EXPECT_EQ(server->hub().rooms().find("Secret Club"), nullptr) << "an empty member room goes away";
 }
 
+TEST_F(Standin, RoomCreationBoundsAndProtectedJoins) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused creation is answered with a notice and makes no room.
+  const struct {
+    const char *payload, *room;
+  } refused[] = {
+      {"Short:pw:t", "Short"},
+      {"Twenty-six characters long:pw:t", "Twenty-six characters long"},
+      {"Longpass:sixteen-chars-pw:t", "Longpass"},
+      {"Ctrlpass:a\tb:t", "Ctrlpass"},
+      {"Semi;colon:pw:t", "Semi;colon"},
+  };
+  for (const auto &r : refused) {
+    a->send(in::RoomCreate, r.payload);
+    EXPECT_TRUE(a->next(out::NoticeAttention)) << r.payload;
+    EXPECT_EQ(server->hub().rooms().find(r.room), nullptr) << r.payload;
+  }
+  a->send(in::RoomCreate, "  Hideout  :open sesame:" + QString(61, 'x'));
+  EXPECT_EQ(a->next(out::RoomJoined), "Hideout");
+  ASSERT_NE(server->hub().rooms().find("Hideout"), nullptr);
+  EXPECT_EQ(server->hub().rooms().find("Hideout")->topic.size(), 60) << "a long topic is cut";
+
+  // Only the right password, exactly as set, lets another member in.
+  for (const char *wrong : {"Hideout", "Hideout:", "Hideout:Open sesame", "Hideout:open sesame "}) {
+    b->send(in::RoomJoin, wrong);
+    EXPECT_TRUE(b->next(out::NoticeAttention)) << wrong;
+  }
+  EXPECT_TRUE(b->unread(out::RoomJoined).isEmpty());
+  b->send(in::RoomJoin, "hideout:open sesame");
+  EXPECT_EQ(b->next(out::RoomJoined), "Hideout");
+  b->send(in::RoomGetList, "Get");
+  const auto listing = b->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(
+      listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
+}
+
 TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   auto a = alice();
   auto b = bob();
@@ -429,6 +469,39 @@ TEST_F(Standin, DirectSignalsCarryTheSendersAddress) {
   }
 }
 
+TEST_F(Standin, DirectSignalsCarryOnlyTheirCodeAndACleanArgument) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused signal is followed by a good one, which must come next.
+  const char *refused[] = {"Bob:0:0",  "Bob:6:0",      "Bob:01:2000", "Bob: 1:2000",
+                           "Bob:1:",   "Bob:1:0",      "Bob:1:65536", "Bob:1:20x0",
+                           "Bob:1:-1", "Bob:1:2000:3", "Alice:1:2000"};
+  for (const char *bad : refused) {
+    a->send(in::DirectSignal, bad);
+    a->send(in::DirectSignal, "Bob:5:0");
+    EXPECT_EQ(b->next(out::DirectNotice), "Alice:2130706433:5:0") << bad;
+  }
+  EXPECT_TRUE(a->unread(out::DirectNotice).isEmpty()) << "nobody links with himself";
+  const QString cleaned[][2] = {
+      {"Bob:2:anything", "Alice:2130706433:2:0"},
+      {"Bob:4:1:2:3", "Alice:2130706433:4:0"},
+      {"Bob:5:", "Alice:2130706433:5:0"},
+      {"Bob:3:two\r\nlines\x01 here", "Alice:2130706433:3:twolines here"},
+      {"Bob:3:" + QString(300, u'e'), "Alice:2130706433:3:" + QString(200, u'e')},
+      {"Bob:1:65535", "Alice:2130706433:1:65535"},
+  };
+  for (const auto &c : cleaned) {
+    a->send(in::DirectSignal, c[0]);
+    EXPECT_EQ(b->next(out::DirectNotice), c[1]) << c[0].toStdString();
+  }
+}
+
+TEST_F(Standin, TheConsoleTellsAMemberTheAddressItIsSeenAt) {
+  auto a = alice();
+  a->send(in::SessionCommand, "/ip");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
+}
+
 TEST_F(Standin, MemberMessagesBeforeSignOnAreIgnored) {
   auto b = bob();
   RawClient stranger(server->port());
@@ -560,6 +633,47 @@ TEST_F(Standin, AccountChanges) {
   EXPECT_EQ(again->next(out::PmText), "ALICE:note to self");
 }
 
+TEST_F(Standin, RoomLinesAreCleanedAndBounded) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomJoin, "Lobby");
+  b->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(b->next(out::RoomJoined));
+  ASSERT_TRUE(a->next(out::RoomText));  // the topic
+  ASSERT_TRUE(a->next(out::RoomText));  // Bob has joined
+  ASSERT_TRUE(b->next(out::RoomText));  // the topic
+
+  // Control characters never reach another member's view; ":" does.
+  b->send(in::RoomSay, QStringLiteral("Lobby:two\r\nlines\x01 at 9:30"));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:twolines at 9:30");
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine + 1, 'x'));
+  b->send(in::RoomSay, QStringLiteral("Lobby:\x02\x03"));
+  b->send(in::RoomSay, "Lobby:" + QString(RoomService::kMaxLine, 'y'));
+  EXPECT_EQ(a->next(out::RoomText), "Lobby:Bob:" + QString(RoomService::kMaxLine, 'y'))
+      << "a line too long or with nothing left is not relayed";
+  ASSERT_TRUE(b->sync());
+  const QList<QString> toBob = b->unread(out::RoomText);
+  EXPECT_TRUE(std::any_of(toBob.cbegin(), toBob.cend(), [](const QString &l) {
+    return l.startsWith("Lobby:**ChanHost:Your line is too long");
+  }));
+  EXPECT_TRUE(b->unread(out::NoticeAttention).isEmpty());
+}
+
+TEST_F(Standin, OnlyAMemberOfARoomInvitesIntoItAndTheConsoleTellsTheAddress) {
+  auto a = alice();
+  auto b = bob();
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_TRUE(a->next(out::NoticeAttention));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomInvitation).isEmpty());
+  a->send(in::RoomJoin, "Lobby");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(b->next(out::RoomInvitation), "Lobby;Alice;False");
+
+  a->send(in::SessionCommand, "/myaddress");
+  EXPECT_EQ(a->next(out::SessionOwnAddress), "127.0.0.1");
+}
+
 // What one member's program says about itself reaches the others' buddy
 // records without the separators that would break those records.
 TEST_F(Standin, RelayedVersionTextCannotBreakABuddyRecord) {
@@ -625,3 +739,56 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
 }
 
 }  // namespace
+
+// Moderation is the server's: each command needs its right, whatever the
+// member's menu showed, and invitations go only where they can be taken.
+TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
+  auto a = alice();
+  auto b = bob();
+  auto admin = member("Admin", "admin-pass");
+  auto carol = member("Carol", "carol-pass");
+  for (RawClient *c : {a.get(), b.get(), admin.get(), carol.get()}) {
+    c->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(c->next(out::RoomJoined));
+  }
+  ASSERT_TRUE(admin->sync());
+
+  // Bob has no rights: each command is refused to him alone.
+  for (const char *command :
+       {"/kick Alice:x", "/chanban Alice:x", "/ban Alice:x", "/subban Alice:x", "/suspend Alice"})
+    b->send(in::RoomSay, QStringLiteral("Lobby:") + QLatin1String(command));
+  ASSERT_TRUE(b->sync());
+  QStringList refusals;
+  for (const QString &line : b->unread(out::RoomText))
+    if (line.startsWith("Lobby:**ChanHost:You have no right")) refusals << line.mid(17);
+  EXPECT_EQ(refusals, (QStringList{"You have no right to /kick.", "You have no right to /chanban.",
+                                   "You have no right to /ban.", "You have no right to /subban.",
+                                   "You have no right to /suspend."}));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomRemoved).isEmpty());
+
+  // Invitations: not oneself, not someone already inside.
+  a->send(in::RoomInvite, "alice;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "You cannot invite yourself.");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Bob is in Lobby already.");
+
+  // The administrator bans Carol from the channel: out, and kept out.
+  admin->send(in::RoomSay, "Lobby:/chanban carol:  flooding ");
+  EXPECT_EQ(carol->next(out::RoomRemoved), "Lobby");
+  carol->send(in::RoomJoin, "Lobby");
+  EXPECT_EQ(carol->next(out::NoticeAttention), "You are banned from the channel Lobby.");
+  a->send(in::RoomInvite, "Carol;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Carol is banned from Lobby.");
+  ASSERT_TRUE(carol->sync());
+  EXPECT_TRUE(carol->unread(out::RoomInvitation).isEmpty());
+
+  // A suspension ends Bob's connection and his next login.
+  admin->send(in::RoomSay, "Lobby:/suspend Bob");
+  EXPECT_EQ(b->next(out::RoomRemoved), "Lobby");
+  EXPECT_TRUE(b->waitClosed());
+  RawClient again(server->port());
+  EXPECT_FALSE(again.signOn("Bob", "bob-pass"));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomText).contains("Lobby:**ChanHost:Bob was suspended by Admin (No Reason)."));
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 
+#include <QHostAddress>
 #include <QLocale>
 #include <QSet>
 
@@ -11,6 +12,16 @@ constexpr int kMaxProfile = 10000;  // each line end counts two, as the client c
 constexpr int kMaxBuddies = 300;
 constexpr int kMaxBuddyName = 40;
 constexpr int kMaxPmText = 4000;
+constexpr int kMaxLinkError = 200;
+
+// A link's port as the requester announced it: plain digits, 1 to 65535.
+bool isPort(const QString &text) {
+  if (text.isEmpty() || text.size() > 5) return false;
+  for (const QChar ch : text)
+    if (ch < u'0' || ch > u'9') return false;
+  const int port = text.toInt();
+  return port >= 1 && port <= 65535;
+}
 
 }  // namespace
 
@@ -79,7 +90,7 @@ void MemberService::console(StandinClient &c, const QString &line) {
   const QString word = line.section(' ', 0, 0).toLower();
   auto reply = [&c](const QString &text) { c.send(msg::out::ConsoleReply, text); };
   if (word == QLatin1String("/help")) {
-    reply(QStringLiteral("Commands: /who, /rooms, /time, /away [text], /back"));
+    reply(QStringLiteral("Commands: /who, /rooms, /time, /myaddress, /away [text], /back"));
   } else if (word == QLatin1String("/who")) {
     QStringList nicks;
     for (const StandinClient *other : m_hub.signedOn()) nicks.append(other->nick);
@@ -89,6 +100,9 @@ void MemberService::console(StandinClient &c, const QString &line) {
       reply(QStringLiteral("%1 (%2)").arg(room->name).arg(room->members.size()));
   } else if (word == QLatin1String("/time")) {
     reply(QLocale::c().toString(Clock::now(), QStringLiteral("M/d/yyyy - h:mm:ss AP")));
+  } else if (word == QLatin1String("/myaddress") || word == QLatin1String("/ip")) {
+    // The address this server sees the member at, as a partner's link would.
+    c.send(msg::out::SessionOwnAddress, QHostAddress(c.peerAddress()).toString());
   } else if (!line.trimmed().isEmpty()) {
     reply(QStringLiteral("Unknown command: %1 (try /help)").arg(line.left(100)));
   }
@@ -207,7 +221,22 @@ void MemberService::direct(StandinClient &c, const QString &payload) {
     if (f[1] == QLatin1String("1")) m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f[0]));
     return;
   }
-  // The partner connects to the address this server sees the sender at.
+  // Only the five codes travel, each with the argument it may carry: a port,
+  // one line of error text, or "0".
+  const QString &code = f[1];
+  if (code.size() != 1 || code[0] < u'1' || code[0] > u'5') return;
+  if (partner == &c) return;
+  QString argument = QStringLiteral("0");
+  if (code == QLatin1String("1")) {
+    // The partner connects to the address this server sees the sender at.
+    if (!isPort(f[2]) || c.peerAddress() == 0) return;
+    argument = f[2];
+  } else if (code == QLatin1String("3")) {
+    argument.clear();
+    for (const QChar ch : f[2])
+      if (ch.unicode() >= 0x20 && ch.unicode() != 0x7F) argument += ch;
+    argument.truncate(kMaxLinkError);
+  }
   partner->send(msg::out::DirectNotice,
-                QStringList{c.nick, QString::number(c.peerAddress()), f[1], f[2]}.join(':'));
+                QStringList{c.nick, QString::number(c.peerAddress()), code, argument}.join(':'));
 }

@@ -81,6 +81,7 @@ constexpr Named kToClient[] = {
     {out::ProfileContent, "ProfileContent"},
     {out::BuddyRoster, "BuddyRoster"},
     {out::BuddyStatusChanged, "BuddyStatusChanged"},
+    {out::SessionOwnAddress, "SessionOwnAddress"},
     {out::AwayChanged, "AwayChanged"},
     {out::FloodLimitUpdate, "FloodLimitUpdate"},
     {out::DirectNotice, "DirectNotice"},

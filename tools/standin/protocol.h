@@ -87,6 +87,7 @@ inline constexpr Id ProfileOwnText{2, 10};
 inline constexpr Id ProfileContent{2, 11};
 inline constexpr Id BuddyRoster{2, 12};
 inline constexpr Id BuddyStatusChanged{2, 13};
+inline constexpr Id SessionOwnAddress{2, 14};
 inline constexpr Id AwayChanged{2, 15};
 inline constexpr Id FloodLimitUpdate{2, 16};
 inline constexpr Id DirectNotice{2, 17};

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kFloodLimit = 10;
-
 const QString kAdBanner = QStringLiteral(
     "<html><body bgcolor='#DDEAFF' topmargin='2' leftmargin='2'><center><font face='Verdana' size='2'>"
     "<b>Tavemo</b> development server &ndash; chat on your own machine.</font></center></body></html>");
@@ -81,6 +79,11 @@ void SessionService::loggedIn(StandinClient &c, const Account &account, bool pas
     c.closeAfterSending();
     return;
   }
+  if (m_hub.barred(account.nick)) {
+    m_hub.attention(c, QStringLiteral("Login refused: the account %1 is suspended.").arg(account.nick));
+    c.closeAfterSending();
+    return;
+  }
   const QList<StandinClient *> clients = m_hub.clients();  // closing may change the list
   for (StandinClient *other : clients) {
     if (other == &c || other->stage == StandinClient::Stage::Greeting) continue;
@@ -104,7 +107,7 @@ void SessionService::adAck(StandinClient &c) {
   QStringList rights;
   for (bool r : account->rights) rights.append(msg::flag(r));
   c.send(msg::out::SessionSignedOn, rights.join(';'));
-  c.send(msg::out::FloodLimitUpdate, QString::number(kFloodLimit));
+  c.send(msg::out::FloodLimitUpdate, QString::number(Hub::kFloodLimit));
   c.onlineCountShown = m_hub.signedOn().size();
   c.send(msg::out::SessionOnlineCount, QString::number(c.onlineCountShown));
   c.send(msg::out::AccountScore, QString::number(account->score));

@@ -152,6 +152,8 @@ void ChatCaptureRectangle::SendScreenshot(const QImage &source) {
   int bits = 0;
   CopyStdPicture(image, source, bits);
   const QDir folder(m_target.folder);
+  // The member may have removed the folder since the program started.
+  folder.mkpath(QStringLiteral("."));
   const QString name =
       ScreenshotName(m_target.nick, [&folder](const QString &n) { return QFileInfo::exists(folder.filePath(n)); });
   const QString path = name.isEmpty() ? QString() : folder.filePath(name);

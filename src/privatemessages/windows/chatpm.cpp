@@ -192,7 +192,7 @@ void ChatPM::buildWindow() {
     if (DirectConnection *l = link(selectedSlot())) l->LinkClick();
   });
   connect(m_toolbar, &LinkToolbar::sendClicked, this, &ChatPM::sendFileClick);
-  connect(m_toolbar, &LinkToolbar::captureClicked, this, &ChatPM::startCapture);
+  connect(m_toolbar, &LinkToolbar::captureRequested, this, &ChatPM::startCapture);
   connect(m_toolbar, &LinkToolbar::smileyClicked, this, [this] {
     const int slot = selectedSlot();
     if (slot > 0 && m_s.openSmileys)
@@ -250,6 +250,7 @@ void ChatPM::makeSlot(int slot, const QString &partner) {
   w.input->setObjectName(QStringLiteral("RichTextBox2"));
   w.input->setToolTip(QStringLiteral("Type Message here.."));
   w.input->installEventFilter(this);
+  w.input->viewport()->installEventFilter(this);
   const ColorScheme colours = scheme();
   Skin::apply(w.input, Skin::Role::Input, colours);
   m_views->addWidget(w.view);
@@ -303,6 +304,7 @@ void ChatPM::dropSlot(int slot, bool lastTab) {
   // Later: a key in the input box may be what closes its tab.
   for (QWidget *gone : {static_cast<QWidget *>(w.view), static_cast<QWidget *>(w.input)}) {
     gone->removeEventFilter(this);
+    if (auto *box = qobject_cast<QPlainTextEdit *>(gone)) box->viewport()->removeEventFilter(this);
     gone->hide();
     gone->setParent(nullptr);
     gone->deleteLater();
@@ -464,8 +466,10 @@ void ChatPM::DoSkin() {
   Skin::apply(m_buttonBar, Skin::Role::Panel, s);
   Skin::apply(m_toolbar, Skin::Role::TitleBar, s);
   Skin::apply(m_frame, Skin::Role::Frame, s);
-  for (QWidget *w : {static_cast<QWidget *>(m_header), static_cast<QWidget *>(m_toolbar->linkText()),
-                     static_cast<QWidget *>(m_peerTyping), static_cast<QWidget *>(m_ownTyping)})
+  for (QWidget *w :
+       {static_cast<QWidget *>(m_header), static_cast<QWidget *>(m_toolbar->linkText()),
+        static_cast<QWidget *>(m_toolbar->outText()), static_cast<QWidget *>(m_toolbar->inText()),
+        static_cast<QWidget *>(m_peerTyping), static_cast<QWidget *>(m_ownTyping)})
     Skin::apply(w, Skin::Role::TitleText, s);
   for (auto &[slot, w] : m_slots) {
     Skin::apply(w.input, Skin::Role::Input, s);

@@ -29,6 +29,7 @@ class ErrorLog;
 class LinkToolbar;
 class MagneticHook;
 class PmSlot;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -71,8 +72,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
     std::function<void(const QString &room)> joinRoom;
     // The smiley picker aimed at a conversation, near `at` (screen pixels).
     std::function<void(int slot, const QPoint &at)> openSmileys;
-    // A screenshot for a conversation's link.
-    std::function<void(const ChatCaptureRectangle::Target &target)> startCapture;
+    // A screenshot for a conversation's link; `minimiseFirst` keeps this
+    // window out of the picture.
+    std::function<void(const ChatCaptureRectangle::Target &target, bool minimiseFirst)> startCapture;
     // The ignore list changed here (the settings window shows it).
     std::function<void()> ignoreListChanged;
     // A link box asked for a settings page after it.
@@ -109,6 +111,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   // --- what the smiley picker reaches ---
   QString SelectedPartner() const;
   void InsertIntoInput(int slot, const QString &text);
+  // A smiley code from the picker to the selected conversation's partner,
+  // shown here first as the member's own line; false without a partner.
+  bool SendSmiley(const QString &code);
 
   // --- what tests and the other windows read ---
   const PmTabs &tabs() const { return m_tabs; }
@@ -197,6 +202,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   bool send(const OutMessage &message);
   QString myNick() const;
   void linkKey();
+  bool fileDrop(int slot, QDropEvent *event);
 
   // chatpmactions.cpp: partner actions, menus, links, files.
   void addBuddy();
@@ -206,7 +212,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void Block();
   void finishBlock(int slot, const QString &partner);
   void sendFileClick();
-  void startCapture();
+  void startCapture(bool minimiseFirst);
   void openWrittenFile(const QString &target, bool checkExists);
   void saveCopy(const QString &target);
   void askSavePath(const QString &source, const QString &name, const QString &ext);

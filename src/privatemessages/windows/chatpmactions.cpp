@@ -209,6 +209,10 @@ void ChatPM::sendFileClick() {
   auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({QStringLiteral("All Files (*)"),
+                          QStringLiteral("All Image Files (*.bmp *.jpg *.gif *.png)"),
+                          QStringLiteral("BMP Files (*.bmp)"), QStringLiteral("JPEG Files (*.jpg)"),
+                          QStringLiteral("GIF Files (*.gif)"), QStringLiteral("PNG Files (*.png)")});
   const QPointer<DirectConnection> target = l;
   connect(dialog, &QFileDialog::fileSelected, this, [target](const QString &path) {
     if (target && !path.isEmpty()) target->SendFile(path, QFileInfo(path).fileName());
@@ -216,7 +220,7 @@ void ChatPM::sendFileClick() {
   dialog->open();
 }
 
-void ChatPM::startCapture() {
+void ChatPM::startCapture(bool minimiseFirst) {
   const int slot = selectedSlot();
   DirectConnection *l = link(slot);
   if (!l || !m_s.startCapture) return;
@@ -230,9 +234,9 @@ void ChatPM::startCapture() {
     if (target) target->GoForIt(path);
   };
   t.pmWindow = this;
-  t.nick = l->partner();
+  t.nick = myNick();  // the member's own screenshots are "<nick>_ss<n>.jpg"
   t.folder = m_s.link.downloadFolder;
-  m_s.startCapture(t);
+  m_s.startCapture(t, minimiseFirst);
 }
 
 // --- the views ---

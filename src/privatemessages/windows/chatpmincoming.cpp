@@ -125,6 +125,8 @@ void ChatPM::HandleIncomingPM(const QString &nick, const IncomingPm &what) {
     QApplication::alert(this);
   }
   TabSwitch();
+  // A window that opens by itself offers the link in the other words.
+  drawLink(IdleWording::Share);
   awayLine(nick);
   updateCaption();
 }

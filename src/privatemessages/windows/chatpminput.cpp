@@ -16,6 +16,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +54,16 @@ void ChatPM::InsertIntoInput(int slot, const QString &text) {
   cursor.insertText(text);
   box->setTextCursor(cursor);
   box->setFocus();
+}
+
+bool ChatPM::SendSmiley(const QString &code) {
+  const QString partner = SelectedPartner();
+  if (partner.isEmpty() || !CheckWireText(QStringLiteral("Nick"), partner, this)) return false;
+  const ColorScheme s = scheme();
+  line(partner, myNick() + u':', code, ThemeValue(ThemeColor(s.color9)), ThemeValue(ThemeColor(s.color10)),
+       false);
+  send(out::PmSend(partner, code));
+  return true;
 }
 
 void ChatPM::Send() {
@@ -102,7 +113,7 @@ void ChatPM::linkKey() {
   DirectConnection *l = link(selectedSlot());
   if (!l) return;
   if (l->transferState() == TransferState::SendFile)
-    startCapture();
+    startCapture(true);
   else
     l->LinkClick();
 }
@@ -136,10 +147,37 @@ bool ChatPM::inputKey(QPlainTextEdit *box, QKeyEvent *event) {
   return pageKey(key);
 }
 
+// Files dropped on a conversation's input box go over its link, one at a
+// time, while the link can take one; they never become text in the box.
+// Other drops (text) are the box's own.
+bool ChatPM::fileDrop(int slot, QDropEvent *event) {
+  const QMimeData *data = event->mimeData();
+  if (!data || !data->hasUrls()) return false;
+  QStringList paths;
+  for (const QUrl &url : data->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  if (paths.isEmpty()) return false;
+  DirectConnection *l = link(slot);
+  if (!l || !l->acceptsDrops()) {
+    event->ignore();
+    return true;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() == QEvent::Drop) l->DropFiles(paths);
+  return true;
+}
+
 bool ChatPM::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress) {
     for (const auto &[slot, w] : m_slots)
       if (watched == w.input) return inputKey(w.input, static_cast<QKeyEvent *>(event));
+  }
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    for (const auto &[slot, w] : m_slots)
+      if (watched == w.input || watched == w.input->viewport())
+        return fileDrop(slot, static_cast<QDropEvent *>(event));
   }
   if (watched == m_headerStrip && event->type() == QEvent::MouseButtonRelease) {
     if (QPlainTextEdit *box = input(selectedSlot())) box->setFocus();

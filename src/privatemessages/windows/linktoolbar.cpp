@@ -103,7 +103,8 @@ LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
 
   connect(m_link, &QToolButton::clicked, this, &LinkToolbar::linkClicked);
   connect(m_send, &QToolButton::clicked, this, &LinkToolbar::sendClicked);
-  connect(m_capture, &QToolButton::clicked, this, &LinkToolbar::captureClicked);
+  connect(m_capture, &QToolButton::clicked, this, [this] { Q_EMIT captureRequested(false); });
+  m_capture->installEventFilter(this);
   connect(m_smiley, &QToolButton::clicked, this, &LinkToolbar::smileyClicked);
   showIdle();
 }
@@ -134,6 +135,16 @@ void LinkToolbar::showIdle() {
 }
 
 bool LinkToolbar::eventFilter(QObject *watched, QEvent *event) {
+  // A button takes only the left button; the right one is the screenshot's too.
+  if (watched == m_capture &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::RightButton) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease &&
+        m_capture->rect().contains(mouse->position().toPoint()))
+      Q_EMIT captureRequested(true);
+    return true;
+  }
   if (watched == m_linkText && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
     Q_EMIT linkClicked();

@@ -33,11 +33,15 @@ class LinkToolbar : public QWidget {
   QToolButton *smileyButton() const { return m_smiley; }
   QProgressBar *outBar() const { return m_outBar; }
   QProgressBar *inBar() const { return m_inBar; }
+  QLabel *outText() const { return m_outText; }
+  QLabel *inText() const { return m_inText; }
 
  Q_SIGNALS:
   void linkClicked();
   void sendClicked();
-  void captureClicked();
+  // The screenshot picture: the left button keeps the window in the
+  // picture, the right one minimises it first.
+  void captureRequested(bool minimiseFirst);
   void smileyClicked();
 
  protected:

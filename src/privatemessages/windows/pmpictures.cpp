@@ -39,18 +39,21 @@ QPixmap bubble(const QColor &fill, const std::function<void(QPainter &)> &mark =
   });
 }
 
-// Two plugs: joined when connected, apart otherwise.
+// A plug and its socket on one cable: pushed together when connected,
+// apart otherwise.
 QPixmap plugs(const QColor &colour, bool joined) {
   return draw([&](QPainter &p) {
-    p.setPen(QPen(colour.darker(150), 1));
+    const qreal apart = joined ? 0 : 1.5;
+    p.setPen(QPen(colour.darker(170), 1.5));
+    p.drawLine(QPointF(0, 8), QPointF(3 - apart, 8));
+    p.drawLine(QPointF(13 + apart, 8), QPointF(16, 8));
+    p.setPen(QPen(colour.darker(170), 1));
     p.setBrush(colour);
-    const qreal gap = joined ? 0 : 3;
-    p.drawRect(QRectF(1, 5, 5 - gap / 2, 6));
-    p.drawRect(QRectF(10 + gap / 2, 5, 5 - gap / 2, 6));
-    p.setPen(QPen(colour.darker(150), 1.5));
-    p.drawLine(QPointF(6 - gap / 2, 6.5), QPointF(8, 6.5));
-    p.drawLine(QPointF(6 - gap / 2, 9.5), QPointF(8, 9.5));
-    if (joined) p.drawLine(QPointF(8, 6.5), QPointF(10, 6.5));
+    p.drawRoundedRect(QRectF(2.5 - apart, 3.5, 5, 9), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(8.5 + apart, 3.5, 5, 9), 1.5, 1.5);
+    p.setBrush(colour.lighter(130));
+    p.drawRect(QRectF(7.5 - apart, 5, 1.5 + apart, 1.5));
+    p.drawRect(QRectF(7.5 - apart, 9.5, 1.5 + apart, 1.5));
   });
 }
 
@@ -92,9 +95,9 @@ QIcon tabIcon(int image) {
 QPixmap linkPicture(int role) {
   static const QHash<int, QPixmap> pictures = [] {
     QHash<int, QPixmap> h;
-    h.insert(LinkPicture::kConnected, plugs(QColor(40, 160, 60), true));
-    h.insert(LinkPicture::kIdle, plugs(QColor(150, 150, 150), false));
-    h.insert(LinkPicture::kPending, plugs(QColor(230, 160, 30), false));
+    h.insert(LinkPicture::kConnected, plugs(QColor(60, 200, 80), true));
+    h.insert(LinkPicture::kIdle, plugs(QColor(200, 200, 200), false));
+    h.insert(LinkPicture::kPending, plugs(QColor(240, 170, 30), false));
     h.insert(LinkPicture::kOfferBlink, plugs(QColor(255, 230, 120), false));
     h.insert(LinkPicture::kSendFile, filePage(QColor(40, 120, 220)));
     h.insert(LinkPicture::kSending, filePage(QColor(40, 160, 60)));

@@ -1,0 +1,33 @@
+#include "app/roomhandlers.h"
+
+#include "app/windowregistry.h"
+#include "connection/dispatcher.h"
+#include "connection/inrooms.h"
+#include "rooms/roomlines.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatroom.h"
+
+RoomHandlers::RoomHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
+
+void RoomHandlers::registerWith(Dispatcher &d) {
+  // Filled whether or not the list is on screen: a hidden one loads unseen.
+  d.on<in::RoomListing>([this](const in::RoomListing &m) { m_p.windows->roomList()->FillRoomList(m); });
+  d.on<in::RoomJoined>([this](const in::RoomJoined &m) {
+    ChatRoom *rooms = m_p.windows->room();
+    rooms->ApplyModeratorRights();
+    rooms->OpenRoomTab(m.text);
+  });
+  d.on<in::RoomUsers>([this](const in::RoomUsers &m) {
+    if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->SetRoomUsers(m.room, m.names);
+  });
+  // A line for a room without a tab still plays its sound.
+  d.on<in::RoomText>([this](const in::RoomText &m) { m_p.windows->room()->ShowRoomMessage(m); });
+  // Nothing is answered: a dropped invitation leaves no trace.
+  d.on<in::RoomInvitation>([this](const in::RoomInvitation &m) { m_p.windows->ShowRoomInvitation(m); });
+  d.on<in::RoomRemoved>([this](const in::RoomRemoved &m) {
+    ChatRoom *rooms = m_p.windows->loadedRoom();
+    if (!rooms || !rooms->tabs().find(m.text)) return;
+    rooms->SetRoomOff(m.text, QString::fromLatin1(roomnotice::Removed));
+    rooms->ClickIt();
+  });
+}

@@ -1,0 +1,19 @@
+#include "rooms/inputhistory.h"
+
+void InputHistory::DoHistory(const QString &text) {
+  if (m_entries.size() >= kMaxEntries) m_entries.removeFirst();
+  m_entries.append(text);
+  m_cursor = static_cast<int>(m_entries.size()) + 1;
+}
+
+std::optional<QString> InputHistory::up() {
+  if (m_cursor <= 1) return std::nullopt;
+  --m_cursor;
+  return m_entries.value(m_cursor - 1);
+}
+
+std::optional<QString> InputHistory::down() {
+  if (m_cursor >= m_entries.size()) return std::nullopt;
+  ++m_cursor;
+  return m_entries.value(m_cursor - 1);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// "on": joined and live. "off": cut off by a lost connection, a ping
+// timeout or a removal; the lines stay, the user list is empty and the
+// input line is disabled until the server confirms a join again.
+enum class RoomState { On, Off };
+
+struct RoomUser {
+  QString nick;   // without rank marks
+  int level = 1;  // 1 member, 2 "@", 3 "@¹", 4 "@²", 5 "@³"
+  bool operator==(const RoomUser &) const = default;
+};
+
+// The pictures of a room tab.
+inline constexpr int kOtherTabImage = 1;
+inline constexpr int kSelectedTabImage = 2;
+// kUnreadTabImage (3) is in addlines.h.
+
+struct RoomTab {
+  QString caption;  // the room as the server named it first; empty on the design tab
+  int index = 0;    // selects the room's view, user list and input; 0 on the design tab
+  int image = kSelectedTabImage;
+  RoomState state = RoomState::Off;
+  QList<RoomUser> users;
+
+  // The design tab of a fresh window is never a room.
+  bool isRoom() const { return !caption.isEmpty() && index != 0; }
+};
+
+// The tabs of the room window in strip order, each room keeping the index
+// it was given: the first room of a fresh window takes over the design tab
+// with index 1, every later one gets the highest index present plus 1, so
+// only the highest index is given out again after its tab closes. Tabs are
+// found by caption, ignoring letter case.
+class RoomTabs {
+ public:
+  RoomTabs();
+
+  int count() const { return static_cast<int>(m_tabs.size()); }
+  const RoomTab &at(int position) const { return m_tabs.at(position); }
+  // -1 when there is no tab.
+  int selected() const { return m_selected; }
+  const RoomTab *selectedTab() const;
+
+  // The first tab whose caption equals `room` ignoring case.
+  std::optional<int> find(const QString &room) const;
+  std::optional<int> positionOf(int index) const;
+  int highestIndex() const;
+  // Joined and live: the tab is there and its user list is not empty.
+  bool IsInRoom(const QString &room) const;
+  // Every live room with users, each followed by ";".
+  QString ListActiveRooms() const;
+
+  struct Opened {
+    enum class How { Existing, TookOverDesignTab, Added };
+    How how;
+    int position;
+    int index;
+  };
+  // The server confirmed a join: the room's tab is found, or the design tab
+  // taken over, or a tab added at the end. It is "on" and selected.
+  Opened open(const QString &room);
+  // The selected tab shows picture 2; the one that was selected goes back to
+  // 1 (an unread 3 stays).
+  void select(int position);
+  void setImage(int position, int image);
+  // Removes the tab; the one to its right (or the new last one) is selected.
+  void remove(int position);
+
+  // The names as the server sends them, rank marks included; empty names
+  // are skipped.
+  void setUsers(int position, const QStringList &names);
+  void setState(int position, RoomState state);
+  // Cut off: no users, "off".
+  void setOff(int position);
+
+  struct Rejoin {
+    QString room;
+    int seconds;  // 1 for the first room in strip order, 2 for the next...
+    bool operator==(const Rejoin &) const = default;
+  };
+  // After a new sign-on: every room, one second apart in strip order.
+  QList<Rejoin> rejoinPlan() const;
+
+ private:
+  QList<RoomTab> m_tabs;
+  int m_selected = 0;
+};
+
+// The texts of the window caption and its status bar.
+namespace roomstatus {
+// "1 Channel: (Lobby)", "2 Channels: (Lobby)".
+QString WindowCaption(int tabCount, const QString &selectedRoom);
+QString ChannelPanel(const QString &room);
+QString UsersPanel(int users);
+// The users of a room are not known while the connection is down.
+inline const QString UsersUnknown = QStringLiteral("Users: ?");
+}  // namespace roomstatus

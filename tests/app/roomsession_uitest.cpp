@@ -1,0 +1,158 @@
+// The room window through the session's messages, against a scripted
+// server: joins, removals, the flood limit, the member's address, and a
+// ping timeout with the rejoins after the relogin.
+
+#include "app/connectionparts.h"
+#include "app/startup.h"
+#include "app/windowregistry.h"
+#include "connection/savedaccounts.h"
+#include "connection/secretstore.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "foundation/settingsstore.h"
+#include "foundation/version.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatview.h"
+#include "support/scriptedserver.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program started over a fresh data folder whose one saved account is
+// Alice (password in an in-memory keyring), pointed at `port`.
+struct Program {
+  TempHome home;
+  MemorySecretStore secrets;
+  Startup startup;
+
+  explicit Program(quint16 port) {
+    Clock::setScale(0.01);
+    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
+                         QStringLiteral("Alice\x02\x03"));
+    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
+                           QStringLiteral("alice-pass"));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
+    startup.setMediaProbe([] { return true; });
+    startup.setSecretStore(&secrets);
+    startup.Main();
+    // No on-join commands: the member's rooms are the ones the server opens.
+    startup.settings()->PerformList.clear();
+  }
+  ~Program() { Clock::setScale(1); }
+
+  Session &session() { return startup.session(); }
+  ChatRoom *room() { return startup.windows()->loadedRoom(); }
+  // The whole login; the member presses the button unless the automatic
+  // relogin does.
+  void logIn(ScriptedServer &server, bool press = true) {
+    if (press) {
+      ASSERT_TRUE(waitUntil(
+          [this] { return !startup.loginWindow()->accounts().rows().value(0).password.isEmpty(); }));
+      startup.loginWindow()->loginButton()->click();
+    }
+    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+    server.send(1, 4, "Please log in.");
+    ASSERT_TRUE(server.expectNext(1, 1, "Alice:alice-pass"));
+    server.send(1, 1, "Alice");
+    server.send(1, 5, "<body>ad</body>");
+    ASSERT_TRUE(server.expectNext(1, 5, "OK"));
+    server.send(1, 6, "False;False;False;False;False;False;False");
+    ASSERT_TRUE(server.expectNext(1, 11, "Mail-Recv"));
+    ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
+  }
+  QStringList lines(const QString &name) {
+    QStringList out;
+    if (ChatView *view = room()->view(room()->FindRoomTab(name).value_or(0)))
+      for (const QString &l : view->page().lines()) out << l;
+    return out;
+  }
+  bool saw(const QString &name, const QString &part) {
+    return waitUntil([&] { return lines(name).filter(part).size() > 0; });
+  }
+};
+
+TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  EXPECT_EQ(p.room(), nullptr) << "no room window before a room";
+
+  server.send(2, 4, "Lobby");
+  server.send(2, 5, "Lobby:Alice;@Bob;");
+  server.send(2, 4, "Poker Talk");
+  server.send(2, 5, "Poker Talk:Alice;");
+  ASSERT_TRUE(waitUntil([&] { return p.room() && p.room()->tabStrip()->count() == 2; }));
+  ChatRoom *room = p.room();
+  EXPECT_TRUE(room->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return room->IsInRoom(QStringLiteral("poker talk")); }));
+  EXPECT_EQ(room->ListActiveRooms(), QStringLiteral("Lobby;Poker Talk;"));
+
+  // The server's flood limit: every open meter empties to the new maximum;
+  // a limit out of range changes nothing.
+  server.send(2, 16, "8");
+  ASSERT_TRUE(waitUntil([&] { return p.session().FloodLimit == 8; }));
+  EXPECT_EQ(room->floodBar()->maximum(), 8);
+  EXPECT_EQ(room->floodBar()->value(), 0);
+  server.send(2, 16, "0");
+  server.send(2, 16, "40000");
+  server.send(2, 7, "Lobby:**ChanHost:after the limits");
+  ASSERT_TRUE(p.saw(QStringLiteral("Lobby"), QStringLiteral("after the limits")));
+  EXPECT_EQ(p.session().FloodLimit, 8);
+
+  // Taken out of a room that is not shown: the shown one stays usable.
+  server.send(2, 20, "LOBBY");
+  server.send(2, 20, "Nowhere");
+  ASSERT_TRUE(p.saw(QStringLiteral("Lobby"), QStringLiteral("You have been removed from this channel...")));
+  EXPECT_FALSE(room->IsInRoom(QStringLiteral("Lobby")));
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Poker Talk"));
+  EXPECT_TRUE(room->sendButton()->isEnabled());
+  room->selectTab(0);
+  EXPECT_FALSE(room->sendButton()->isEnabled());
+  EXPECT_FALSE(room->input(1)->isEnabled());
+  EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: 0"));
+
+  // The member's own address, as a number in a box.
+  server.send(2, 14, "10.0.0.1");
+  ASSERT_TRUE(waitUntil([&] { return p.startup.net()->console->addressBox() != nullptr; }));
+  EXPECT_EQ(p.session().LocalAddress, QStringLiteral("167772161"));
+  EXPECT_EQ(p.startup.net()->console->addressBox()->text(), QStringLiteral("167772161"));
+  p.startup.net()->console->addressBox()->close();
+
+  // No pings: the watchdog ends the connection, every room is cut off.
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
+  const QString timedOut =
+      QStringLiteral("You have been timed out due to no ping requests, Auto Relogin Enabled..");
+  EXPECT_TRUE(p.saw(QStringLiteral("Lobby"), timedOut));
+  EXPECT_TRUE(p.saw(QStringLiteral("Poker Talk"), timedOut));
+  EXPECT_FALSE(room->IsInRoom(QStringLiteral("Poker Talk")));
+  EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: 0")) << "the tab switch follows the offline step";
+  EXPECT_FALSE(room->sendButton()->isEnabled());
+
+  // The automatic relogin: after the sign-on each room is asked for on its
+  // timer, in tab order, after the mail request.
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }, 15000));
+  p.logIn(server, false);
+  EXPECT_TRUE(p.saw(QStringLiteral("Lobby"), QStringLiteral("Rejoining chat room in 1 second(s).")));
+  EXPECT_TRUE(p.saw(QStringLiteral("Poker Talk"), QStringLiteral("Rejoining chat room in 2 second(s).")));
+  ASSERT_TRUE(server.expectNext(2, 4, "Lobby"));
+  ASSERT_TRUE(server.expectNext(2, 4, "Poker Talk"));
+  server.send(2, 4, "Poker Talk");
+  server.send(2, 5, "Poker Talk:Alice;");
+  ASSERT_TRUE(waitUntil([&] { return room->IsInRoom(QStringLiteral("Poker Talk")); }));
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Poker Talk"));
+  EXPECT_TRUE(room->sendButton()->isEnabled());
+  EXPECT_EQ(room->tabStrip()->count(), 2);
+}
+
+}  // namespace
