@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#ifndef TAVEMO_TEST_PATIENCE
+#define TAVEMO_TEST_PATIENCE 1
+#endif
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
+  // A sanitized build runs a few times slower, so it waits longer for the same.
+  QDeadlineTimer deadline(qint64(timeoutMs) * TAVEMO_TEST_PATIENCE);
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
