@@ -9,12 +9,14 @@
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
+#include "directconnect/directconnection.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/safebrowser.h"
 #include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/linktoolbar.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "support/hostilehtml.h"
@@ -35,6 +37,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -260,11 +263,55 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
         outside + QStringLiteral("/../FORGED"), QDir::homePath() + QStringLiteral("/FORGED")})
     EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 
+  // The hostile sender's direct link: the member takes it, and its files
+  // with names that climb out or name devices are refused; the good one
+  // lands in "downloaded", and a frame past any size ends the link.
+  ChatPM *pm = alice.windows->pm();
+  const int tab = pm->tabs().find(kSender);
+  ASSERT_GE(tab, 0);
+  pm->tabBar()->setCurrentIndex(tab);
+  const auto linkState = [&] {
+    DirectConnection *link = pm->link(pm->tabs().at(pm->tabs().find(kSender)).slot);
+    return link ? link->linkState() : LinkState::Connect;
+  };
+  ASSERT_EQ(linkState(), LinkState::Accept);
+  pm->toolbar()->linkButton()->click();
+  const QString downloads = QDir(home.path()).absoluteFilePath(QStringLiteral("downloaded"));
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(downloads + QStringLiteral("/okay.txt")); }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return linkState() == LinkState::Connect; }))
+      << "the oversize frame ends the link";
+  // A name that stays a plain name here ("NUL.txt", "%2e%2e%2f...") may land
+  // in the folder itself; nothing lands anywhere else, nor in a folder of
+  // its own making.
+  EXPECT_TRUE(
+      QDir(downloads).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+  for (const QString &name : filesUnder(home.path()))
+    EXPECT_TRUE(!name.contains(kMarker) || QFileInfo(name).path() == QStringLiteral("downloaded"))
+        << name.toStdString();
+  for (const QString &name : filesUnder(home.configPath(QString())))
+    EXPECT_FALSE(name.contains(kMarker)) << name.toStdString();
+  for (const QString &path :
+       {QStringLiteral("/tmp/FORGED.txt"), QStringLiteral("/dev/shm/FORGED.txt"),
+        outside + QStringLiteral("/FORGED.txt"), QDir::homePath() + QStringLiteral("/FORGED.txt")})
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  cwdAfter = filesUnder(cwd);
+  for (const QString &name : cwdAfter)
+    EXPECT_TRUE(cwdBefore.count(name)) << "written: " << name.toStdString();
+
+  // The received files' links open only files inside "downloaded".
+  desktop.opened.clear();
+  clickEveryLink();
+  for (const QUrl &url : desktop.opened) {
+    if (url.scheme() != QLatin1String("file")) continue;
+    const QFileInfo file(url.toLocalFile());
+    EXPECT_EQ(file.absolutePath(), downloads) << url.toString().toStdString();
+    EXPECT_TRUE(file.isFile()) << url.toString().toStdString();
+  }
+
   // Each answer to the hostile sender brings a damaged stream: the client
   // drops the link, logs in again by itself and rejoins its room.
   for (int damage = 0; damage < 2; ++damage) {
     const int joins = alice.sent(2, 4);
-    ChatPM *pm = alice.windows->pm();
     alice.windowsSend.SendPacket(OutMessage{2, 8, "Mallory:bye"});
     ASSERT_TRUE(waitUntil([&] { return !alice.session.LoggedIn; }, 10000)) << damage;
     ASSERT_TRUE(waitUntil([&] { return alice.session.LoggedIn; }, 20000))

@@ -411,6 +411,50 @@ QList<Frame> truncations(const QByteArray &room) {
   return out;
 }
 
+namespace {
+
+// "*", the packet tag, the length of the rest, then the header, the bytes
+// and the trailer: written here by hand, apart from the client's builder.
+QByteArray fileFrame(const QByteArray &name, const QByteArray &data, quint32 declaredSize) {
+  const QByteArray rest =
+      "<name>" + name + "</name><size>" + QByteArray::number(declaredSize) + "</size><data>";
+  QByteArray frame = "*\x14"_b;
+  frame.resize(6);
+  qToBigEndian<quint32>(static_cast<quint32>(rest.size() + data.size() + 7), frame.data() + 2);
+  return frame + rest + data + "</data>";
+}
+
+}  // namespace
+
+QByteArray peerFiles() {
+  const QList<QByteArray> names = {
+      "../../FORGED.txt",
+      "..\\..\\FORGED.txt",
+      "/tmp/FORGED.txt",
+      "/dev/shm/FORGED.txt",
+      "../smiles/FORGED.gif",
+      "sub/FORGED.txt",
+      "~/FORGED.txt",
+      "%2e%2e%2fFORGED.txt",
+      "CON",
+      "NUL.txt",
+      "/dev/null",
+      "FORGED\n.txt",
+      ".FORGED.txt",
+      "FORGED:stream.txt",
+      QByteArray(300, 'F') + ".txt",
+      "FORGED.txt\0.png"_b,
+  };
+  QByteArray out;
+  for (const QByteArray &name : names) out += fileFrame(name, "FORGED", 6);
+  out += fileFrame("okay.txt", "okay", 4);
+  // Says four gigabytes are coming; none are.
+  QByteArray huge = "*\x14"_b;
+  huge.resize(6);
+  qToBigEndian<quint32>(0xFFFFFFF0u, huge.data() + 2);
+  return out + huge + "<name>FORGED.bin</name><size>4294967200</size><data>";
+}
+
 QList<QByteArray> damagedStreams() {
   QByteArray tooLong = "*\x14"_b;
   tooLong.resize(6);

@@ -34,6 +34,11 @@ QList<Frame> oversize(const QByteArray &room);
 QList<Frame> samples(const QByteArray &room);
 // Each sample cut short: empty, and just before and after every separator.
 QList<Frame> truncations(const QByteArray &room);
+// What a peer offering a direct link sends once the member connects: files
+// whose names climb out of the "downloaded" folder or name devices, one
+// good file "okay.txt", and then a frame larger than any file taken.
+QByteArray peerFiles();
+
 // Streams the client must refuse, each ending the connection: a length past
 // any frame, a broken start mark.
 QList<QByteArray> damagedStreams();

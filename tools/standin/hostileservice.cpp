@@ -21,12 +21,23 @@ HostileService::HostileService(Hub &hub, QObject *parent) : QObject(parent), m_h
       socket->deleteLater();
     }
   });
+  connect(&m_peer, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket *socket = m_peer.nextPendingConnection()) {
+      socket->setParent(this);
+      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      socket->write(hostile::peerFiles());
+    }
+  });
 }
 
 bool HostileService::start(QString *error) {
-  if (m_trap.listen(QHostAddress::LocalHost, 0)) return true;
-  if (error) *error = m_trap.errorString();
-  return false;
+  for (QTcpServer *server : {&m_trap, &m_peer}) {
+    if (!server->listen(QHostAddress::LocalHost, 0)) {
+      if (error) *error = server->errorString();
+      return false;
+    }
+  }
+  return true;
 }
 
 void HostileService::joined(StandinClient &client, const QString &payload) {
@@ -41,6 +52,9 @@ void HostileService::joined(StandinClient &client, const QString &payload) {
   // The unsafe content last: the views keep it, past the huge lines.
   run.frames = hostile::oversize(name) + hostile::truncations(name) + hostile::traversalNames(name) +
                hostile::unsafeContent(name, trap);
+  // 2130706433 is 127.0.0.1.
+  run.frames.append(
+      {2, 17, QByteArray(hostile::kSender) + ":2130706433:1:" + QByteArray::number(m_peer.serverPort())});
   run.frames.append({2, 7, name + ':' + hostile::kSender + ':' + hostile::kDoneText});
   m_runs.push_back(std::move(run));
   if (!m_timer.isActive()) m_timer.start();

@@ -16,14 +16,16 @@
 // hostilecases.h, paced so that the server never holds much unsent; the run
 // ends with a room line saying so. Each message the member then writes to
 // the hostile sender is answered with the next damaged stream, which ends
-// the connection. A trap address that every picture and page of the run
+// the connection. The run offers the member a direct link from the hostile
+// sender, whose end sends hostilecases.h's peer files. A trap address that every picture and page of the run
 // names reports on standard output any attempt to fetch it.
 class HostileService : public QObject {
   Q_OBJECT
  public:
   explicit HostileService(Hub &hub, QObject *parent = nullptr);
 
-  // Opens the trap; false with the reason when it cannot listen.
+  // Opens the trap and the hostile peer; false with the reason when one
+  // cannot listen.
   bool start(QString *error);
   quint16 trapPort() const { return m_trap.serverPort(); }
   // Attempts to fetch anything from the trap so far.
@@ -45,6 +47,7 @@ class HostileService : public QObject {
 
   Hub &m_hub;
   QTcpServer m_trap;
+  QTcpServer m_peer;  // the hostile sender's end of a direct link
   int m_trapHits = 0;
   std::vector<Run> m_runs;
   QSet<QString> m_started;        // case-folded nicks whose run began
