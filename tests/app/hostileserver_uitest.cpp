@@ -213,8 +213,11 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
   run.start();
   alice.windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::Window);
   ASSERT_TRUE(waitUntil([&] { return alice.sees(QStringLiteral("Lobby"), kDone); }, 60000))
-      << server.output().toStdString();
+      << server.output().toStdString() << "logged in: " << alice.session.LoggedIn << " rooms: "
+      << (alice.room() ? alice.room()->RoomCaptions().join(u',').left(300).toStdString() : "none") << "\n"
+      << alice.log.text().right(1500).toStdString();
   std::cout << "hostile run: " << run.elapsed() << " ms" << std::endl;
+  { QMap<QString,int> kinds; for (QWidget *t : QApplication::topLevelWidgets()) kinds[t->metaObject()->className()]++; for (auto it = kinds.begin(); it != kinds.end(); ++it) std::cout << "KIND " << it.key().toStdString() << " " << it.value() << std::endl; }
 
   // Up, logged in, and every failing message left its entry.
   EXPECT_TRUE(alice.session.LoggedIn);

@@ -196,6 +196,17 @@ QList<Frame> oversize(const QByteArray &room) {
   out += {2, 8, from + ":" + word};
   out += {2, 7, room + ":" + QByteArray(70000, 'N') + ":long nick"};
   out += {2, 4, QByteArray(70000, 'R')};
+  // Texts shown in boxes and labels.
+  const QByteArray words = QByteArray("many words ").repeated(100000);
+  for (const Frame &box : QList<Frame>{{4, 1, {}}, {4, 2, {}}, {4, 3, {}}, {1, 16, {}}, {1, 18, {}}, {3, 2, {}}}) {
+    out += {box.type, box.subtype, word};
+    out += {box.type, box.subtype, words};
+  }
+  out += {2, 9, "-:" + word};
+  out += {2, 14, word};
+  out += {1, 8, word + ";" + word + ";" + word};
+  out += {2, 3, word + ";" + word + ";True"};
+  out += {7, 16, word + '\0' + word + '\0' + "True"};
   out += {2, 11, from + ":" + QByteArray(20000, '<') + QByteArray(20000, '>')};
   out += {2, 7, room + ":" + from + ":" + QByteArray(5000, '<').replace("<", "<table><tr><td>") + "deep"};
   for (const QByteArray &number :
@@ -233,6 +244,15 @@ QList<Frame> oversize(const QByteArray &room) {
               "1e308\x01"
               "3"};
   return out;
+}
+
+QList<Frame> strangePairs() {
+  return {
+      {0, 0, "FORGED"},     {5, 1, "FORGED"},         {2, 6, "FORGED"},
+      {1, 19, "FORGED"},    {1, 0, "FORGED"},         {8, 1, "FORGED"},
+      {7, 17, "FORGED"},    {65535, 65535, "FORGED"}, {32769, 1, "FORGED"_b + '\0' + "x"},
+      {2, 32768, "FORGED"}, {32768, 32768, {}},
+  };
 }
 
 QList<Frame> samples(const QByteArray &room) {

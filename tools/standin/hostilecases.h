@@ -30,6 +30,8 @@ QList<Frame> unsafeContent(const QByteArray &room, const QByteArray &trap);
 QList<Frame> traversalNames(const QByteArray &room);
 // Huge lists, huge texts and numbers past every range.
 QList<Frame> oversize(const QByteArray &room);
+// Pairs the client does not handle, and types and subtypes past 32767.
+QList<Frame> strangePairs();
 // One well-formed payload of every message the client reads.
 QList<Frame> samples(const QByteArray &room);
 // Each sample cut short: empty, and just before and after every separator.

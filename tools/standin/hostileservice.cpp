@@ -50,8 +50,8 @@ void HostileService::joined(StandinClient &client, const QString &payload) {
   const QByteArray trap = "http://127.0.0.1:" + QByteArray::number(m_trap.serverPort());
   Run run{&client, {}, 0};
   // The unsafe content last: the views keep it, past the huge lines.
-  run.frames = hostile::oversize(name) + hostile::truncations(name) + hostile::traversalNames(name) +
-               hostile::unsafeContent(name, trap);
+  run.frames = hostile::strangePairs() + hostile::oversize(name) + hostile::truncations(name) +
+               hostile::traversalNames(name) + hostile::unsafeContent(name, trap);
   // 2130706433 is 127.0.0.1.
   run.frames.append(
       {2, 17, QByteArray(hostile::kSender) + ":2130706433:1:" + QByteArray::number(m_peer.serverPort())});

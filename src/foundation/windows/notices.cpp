@@ -2,23 +2,34 @@
 
 #include "foundation/cp1252.h"
 
+namespace {
+
+QString bounded(const QString &text) {
+  return text.size() > kMaxBoxText ? text.left(kMaxBoxText) + QStringLiteral(" ...") : text;
+}
+
+}  // namespace
+
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons, QWidget *parent) {
-  auto *box = new QMessageBox(icon, title, text, buttons, parent);
+  auto *box = new QMessageBox(icon, title.left(kMaxBoxText), bounded(text), buttons, parent);
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
   return box;
 }
 
-void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then) {
-  QObject::connect(box, &QMessageBox::finished, receiver,
-                   [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
+void WhenBoxCloses(QMessageBox *box, QObject *receiver,
+                   std::function<void(QMessageBox::StandardButton)> then) {
+  QObject::connect(box, &QMessageBox::finished, receiver, [box, then = std::move(then)] {
+    then(static_cast<QMessageBox::StandardButton>(box->result()));
+  });
 }
 
 QString UnsendableText(const QString &field, char32_t character) {
-  return QStringLiteral("The %1 cannot contain the character \u201C%2\u201D: only Western European "
-                        "letters and symbols can be sent. Please remove it and try again.")
+  return QStringLiteral(
+             "The %1 cannot contain the character \u201C%2\u201D: only Western European "
+             "letters and symbols can be sent. Please remove it and try again.")
       .arg(field, QString::fromUcs4(&character, 1));
 }
 

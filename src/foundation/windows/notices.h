@@ -10,13 +10,19 @@
 class QObject;
 class QWidget;
 
+// The most of a box's text shown: boxes carry outside text, and Qt lays a
+// long text out slowly (a megabyte takes seconds). Longer texts are cut,
+// with " ..." after them.
+inline constexpr qsizetype kMaxBoxText = 4000;
+
 // A message box that never blocks: shown with open(), its text plain, and
 // deleted when it closes. Returns the box.
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 // When `box` closes, runs `then` with the button pressed, unless `receiver`
 // is gone by then.
-void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
+void WhenBoxCloses(QMessageBox *box, QObject *receiver,
+                   std::function<void(QMessageBox::StandardButton)> then);
 
 // Text bound for the wire or a list file: when it holds a character the
 // wire cannot carry, a box names the field and the character and the answer
