@@ -217,7 +217,6 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
       << (alice.room() ? alice.room()->RoomCaptions().join(u',').left(300).toStdString() : "none") << "\n"
       << alice.log.text().right(1500).toStdString();
   std::cout << "hostile run: " << run.elapsed() << " ms" << std::endl;
-  { QMap<QString,int> kinds; for (QWidget *t : QApplication::topLevelWidgets()) kinds[t->metaObject()->className()]++; for (auto it = kinds.begin(); it != kinds.end(); ++it) std::cout << "KIND " << it.key().toStdString() << " " << it.value() << std::endl; }
 
   // Up, logged in, and every failing message left its entry.
   EXPECT_TRUE(alice.session.LoggedIn);

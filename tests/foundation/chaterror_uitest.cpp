@@ -98,7 +98,7 @@ TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
 }
 
 // A box may carry the server's text: a megabyte of it shows cut short,
-// quickly, with a mark that there was more.
+// quickly, with a mark that there was more, and a long word can wrap.
 TEST(OpenBox, ATextPastTheBoundIsCutShort) {
   const struct {
     QString text;
@@ -111,8 +111,9 @@ TEST(OpenBox, ATextPastTheBoundIsCutShort) {
   };
   for (const auto &c : cases) {
     QPointer<QMessageBox> box = OpenBox(QMessageBox::NoIcon, QString(1000, u't'), c.text, QMessageBox::Ok);
-    EXPECT_EQ(box->text(), c.shown);
+    EXPECT_EQ(box->text().remove(QChar(0x200B)), c.shown);
     EXPECT_LE(box->windowTitle().size(), kMaxBoxText);
+    EXPECT_LT(box->width(), 1500);
     box->close();
   }
 }

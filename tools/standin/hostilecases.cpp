@@ -196,9 +196,9 @@ QList<Frame> oversize(const QByteArray &room) {
   out += {2, 8, from + ":" + word};
   out += {2, 7, room + ":" + QByteArray(70000, 'N') + ":long nick"};
   out += {2, 4, QByteArray(70000, 'R')};
-  // Texts shown in boxes and labels.
+  // Texts shown in boxes (all through one path), the error log and labels.
   const QByteArray words = QByteArray("many words ").repeated(100000);
-  for (const Frame &box : QList<Frame>{{4, 1, {}}, {4, 2, {}}, {4, 3, {}}, {1, 16, {}}, {1, 18, {}}, {3, 2, {}}}) {
+  for (const Frame &box : QList<Frame>{{4, 3, {}}, {1, 16, {}}, {4, 2, {}}}) {
     out += {box.type, box.subtype, word};
     out += {box.type, box.subtype, words};
   }

@@ -3,6 +3,7 @@
 #include "connection/outpoker.h"
 #include "foundation/chatsettings.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -23,7 +24,7 @@ GameInvite::GameInvite(TableLobby &lobby, const in::TableInvitation &invitation,
       m_flag(invitation.protectedFlag) {
   setObjectName(QStringLiteral("GameInvite"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Invite: ") + m_table);
+  setWindowTitle(QStringLiteral("Invite: ") + m_table.left(kMaxBoxText));
   ChatSettings *settings = m_lobby.services().settings;
   if (settings) ApplyTransparency(this, *settings);
 
@@ -37,12 +38,15 @@ GameInvite::GameInvite(TableLobby &lobby, const in::TableInvitation &invitation,
   m_frame = panel(this, "Picture1");
   auto *body = new QVBoxLayout(m_frame);
   body->setContentsMargins(12, 8, 12, 8);
-  m_inviter = label(m_frame, "Label3", invitation.inviter);
+  // The names as the server sent them, however long: bounded, and wrapped.
+  m_inviter = label(m_frame, "Label3", BoundedText(invitation.inviter));
+  m_inviter->setWordWrap(true);
   QFont bold = m_inviter->font();
   bold.setBold(true);
   m_inviter->setFont(bold);
   m_text = label(m_frame, "Label1", QStringLiteral("Has invited you to join table:"));
-  m_tableLabel = label(m_frame, "Label2", m_table);
+  m_tableLabel = label(m_frame, "Label2", BoundedText(m_table));
+  m_tableLabel->setWordWrap(true);
   m_tableLabel->setFont(bold);
   m_note = label(m_frame, "Label4", QStringLiteral("Note: Table is Password Protected.."));
   // Only the exact flag marks a protected table.
