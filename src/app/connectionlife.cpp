@@ -148,6 +148,8 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
   m_p.windows->closeAllTables();
   m_p.windows->closePasswordPrompts();
+  m_p.windows->closeRoomDialogs();
+  m_p.windows->closeRoomInvitations();
   if (ChatBuddy *editor = m_p.windows->loadedBuddyEditor()) editor->close();
   if (QWidget *nick = m_p.windows->toolWindow(ToolWindow::FormatNick, false)) nick->close();
   if (QWidget *password = m_p.windows->toolWindow(ToolWindow::ChangePassword, false)) password->close();

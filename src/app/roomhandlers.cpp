@@ -4,11 +4,14 @@
 #include "connection/dispatcher.h"
 #include "connection/inrooms.h"
 #include "rooms/roomlines.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 
 RoomHandlers::RoomHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
 void RoomHandlers::registerWith(Dispatcher &d) {
+  // Filled whether or not the list is on screen: a hidden one loads unseen.
+  d.on<in::RoomListing>([this](const in::RoomListing &m) { m_p.windows->roomList()->FillRoomList(m); });
   d.on<in::RoomJoined>([this](const in::RoomJoined &m) {
     ChatRoom *rooms = m_p.windows->room();
     rooms->ApplyModeratorRights();
@@ -19,6 +22,8 @@ void RoomHandlers::registerWith(Dispatcher &d) {
   });
   // A line for a room without a tab still plays its sound.
   d.on<in::RoomText>([this](const in::RoomText &m) { m_p.windows->room()->ShowRoomMessage(m); });
+  // Nothing is answered: a dropped invitation leaves no trace.
+  d.on<in::RoomInvitation>([this](const in::RoomInvitation &m) { m_p.windows->ShowRoomInvitation(m); });
   d.on<in::RoomRemoved>([this](const in::RoomRemoved &m) {
     ChatRoom *rooms = m_p.windows->loadedRoom();
     if (!rooms || !rooms->tabs().find(m.text)) return;

@@ -6,15 +6,17 @@
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatconfig.h"
+#include "foundation/windows/firstpaint.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
-#include "foundation/windows/qtsoundplayer.h"
+#include "foundation/windows/pluginsoundplayer.h"
 #include "foundation/manifest.h"
-#include "foundation/windows/mediaprobe.h"
+#include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/stalesaves.h"
 #include "foundation/utilities.h"
+#include "connection/secretstore.h"
 #include "mainwindow/windows/chatmain.h"
 #include "foundation/windows/notices.h"
 
@@ -118,14 +120,16 @@ void Startup::createWindows() {
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
   for (const QString &path : WriteDefaultSounds())
     m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
-  m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<QtSoundPlayer>());
+  m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<PluginSoundPlayer>());
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  // The keyring is reached once the login window is on screen.
+  m_net->secrets()->hold();
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
       &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
-  // The settings window holds the settings on screen; it lives for the whole run.
-  m_windows->config();
+  // The settings window is made when it is first opened: the settings
+  // themselves live in m_settings.
   ChatMain *main = m_windows->main();
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
@@ -184,6 +188,13 @@ void Startup::readListFiles() {
 void Startup::showLogin() {
   m_net->wire(*m_windows);
   connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
-  m_windows->login()->show();
+  ChatLogin *login = m_windows->login();
+  login->show();
+  AfterFirstPaint(login, this, [this] { afterFirstPaint(); });
   Q_EMIT started();
+}
+
+void Startup::afterFirstPaint() {
+  m_net->secrets()->release();
+  m_windows->main()->LoadTray();
 }

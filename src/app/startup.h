@@ -64,6 +64,8 @@ class Startup : public QObject {
   void writeSmileyFiles();
   void readListFiles();
   void showLogin();
+  // What the login window does not need: the keyring and the tray.
+  void afterFirstPaint();
   void makeFolder(const QString &name);
   QMessageBox *ask(const QString &title, const QString &text, bool questionIcon);
 

@@ -1,6 +1,8 @@
 #include "app/windowregistry.h"
 
 #include "connection/floodmeters.h"
+#include "connection/inrooms.h"
+#include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
@@ -10,10 +12,12 @@
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/chatupdate.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skinnable.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/chatabout.h"
@@ -30,12 +34,18 @@
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gamelist.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/roominvitations.h"
 #include "rooms/roomlookups.h"
+#include "rooms/windows/chatcreate.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatinvite.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
-#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatradio.h"
-#include "rooms/windows/qtstreamplayer.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatsendinvite.h"
+#include "rooms/windows/chatsmile.h"
+#include "rooms/windows/pluginstreamplayer.h"
 
 #include <QWidget>
 
@@ -46,6 +56,18 @@ WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
   if (m_services.errorLog) {
     m_errors = std::make_unique<ChatErrorPresenter>(m_services.errorLog);
     connect(m_errors.get(), &ChatErrorPresenter::windowCreated, this, [this](ChatError *w) { adopt(w); });
+  }
+  // The settings window passes a new theme or translucency on to every
+  // window; until it is first opened the registry does so itself.
+  if (ChatSettings *settings = m_services.settings) {
+    connect(settings, &ChatSettings::themeApplyRequested, this, [this] {
+      if (!m_config) doAllSkins();
+    });
+    connect(settings, &ChatSettings::checkChanged, this,
+            [this, settings](ChatSettings::Check check, int state) {
+              if (!m_config && check == ChatSettings::Check::Trans)
+                setTransparencyAll(state == 1, settings->Translevel * 10);
+            });
   }
   fillRoomHooks();
 }
@@ -71,9 +93,10 @@ T *WindowRegistry::single(QPointer<T> &slot, Make make) {
 
 namespace {
 
-// The installer download keeps its design look: it never turns translucent.
+// The installer download keeps its design look: it never turns translucent;
+// the smiley picker has a level of its own, set as it is aimed.
 bool followsTransparency(const QWidget *window) {
-  return !qobject_cast<const ChatDownloader *>(window);
+  return !qobject_cast<const ChatDownloader *>(window) && !qobject_cast<const ChatSmile *>(window);
 }
 
 }  // namespace
@@ -125,6 +148,8 @@ ChatMain *WindowRegistry::main() {
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });
     connect(main, &ChatMain::privateMessageRequested, this,
             [this](const QString &nick) { pm()->OpenPMTab(nick); });
+    connect(main, &ChatMain::chatInviteRequested, this,
+            [this](const QString &nick) { InviteUserToRoom(nick, m_main); });
     connect(main, &ChatMain::buddyPresenceLine, this, [this](const QString &nick, bool online) {
       if (m_pm) m_pm->BuddyPresenceLine(nick, online);
     });
@@ -233,6 +258,9 @@ Game *WindowRegistry::OpenTableWindow() {
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
   services.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
   services.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+  services.openSmileys = [this](Game *table, const QPoint &at) {
+    smileyPicker()->SetSmileTarget({SmileyAim::Owner::Table, 0, table->TableName()}, at);
+  };
   auto *table = new Game(services);
   // Tables come and go all evening: forget the ones already gone.
   m_made.removeAll(nullptr);
@@ -438,6 +466,11 @@ ChatPM *WindowRegistry::pm() {
     };
     s.showSettingsPage = [this](int page) { config()->ShowConfigPage(page); };
     s.joinRoom = [this](const QString &room) { JoinRoom(room, JoinAsk::RoomLink); };
+    s.openSmileys = [this](int slot, const QPoint &at) {
+      smileyPicker()->SetSmileTarget({SmileyAim::Owner::Private, slot, {}},
+                                     at - QPoint(twips::toPixels(5750), twips::toPixels(2900)));
+    };
+    s.inviteToRoom = [this](const QString &nick, QWidget *owner) { InviteUserToRoom(nick, owner); };
     auto *window = new ChatPM(s);
     if (m_floodMeters) m_floodMeters->add(window->floodMeter());
     return window;
@@ -502,6 +535,15 @@ void WindowRegistry::fillRoomHooks() {
   m_roomHooks.requestRadioInfo = [this](const QString &room, int) { lookups()->RequestRadioInfo(room); };
   m_roomHooks.playStream = [this](const QString &address) { PlayRadioStream(QUrl(address)); };
   m_roomHooks.showWindow = [this](RoomCommandKind window) { showRoomCommandWindow(window); };
+  m_roomHooks.openSmileyPicker = [this](const QString &room, int roomIndex, const QPoint &at) {
+    smileyPicker()->SetSmileTarget({SmileyAim::Owner::Room, roomIndex, room}, at);
+  };
+  m_roomHooks.openPrivate = [this](const QString &nick) { pm()->OpenPMTab(nick); };
+  m_roomHooks.isBuddy = [this](const QString &nick) { return m_main && m_main->buddies().IsBuddy(nick); };
+  m_roomHooks.openTableName = [this] { return openTableName(); };
+  m_roomHooks.ignoreListChanged = [this] {
+    if (m_config) m_config->refreshLists();
+  };
   m_roomHooks.configVisible = [this] { return m_config && m_config->isVisible(); };
   m_roomHooks.toggleConfig = [this] {
     ChatConfig *settings = config();
@@ -541,10 +583,211 @@ void WindowRegistry::showRoomCommandWindow(RoomCommandKind window) {
   }
   QWidget *shown = toolWindow(kind, true);
   if (!shown) return;
+  // The room list asks for the rooms as it comes up.
+  if (kind == ToolWindow::RoomList && m_services.sender) m_services.sender->SendPacket(out::RoomGetList());
   if (shown->isMinimized()) shown->showNormal();
   shown->show();
   shown->raise();
   main()->WatchToolWindow(kind);
+}
+
+// --- the room list, room creation and the smiley picker ---
+
+ChatJoin *WindowRegistry::roomList() {
+  if (m_roomList) return m_roomList;
+  ChatJoin::Services s;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.isInRoom = [this](const QString &name) { return IsInRoom(name); };
+  s.showAlreadyInRoom = [this](const QString &name) { room()->ShowAlreadyInRoom(name); };
+  s.passwordPrompt = [this] { return passwordPrompt(); };
+  s.openCreate = [this] { OpenCreateRoom(); };
+  m_roomList = new ChatJoin(std::move(s));
+  // Each close destroys the list; the next use makes a fresh one.
+  m_made.removeAll(nullptr);
+  m_made.append(m_roomList.data());
+  adopt(m_roomList);
+  return m_roomList;
+}
+
+ChatJoin *WindowRegistry::loadedRoomList() const {
+  return m_roomList;
+}
+
+ChatCreate *WindowRegistry::createRoom() {
+  if (m_createRoom) return m_createRoom;
+  m_createRoom = new ChatCreate(m_services.settings, m_services.sender);
+  m_made.removeAll(nullptr);
+  m_made.append(m_createRoom.data());
+  adopt(m_createRoom);
+  return m_createRoom;
+}
+
+ChatCreate *WindowRegistry::loadedCreateRoom() const {
+  return m_createRoom;
+}
+
+void WindowRegistry::OpenCreateRoom() {
+  ChatCreate *dialog = createRoom();
+  dialog->show();
+  if (dialog->isMinimized()) dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+  dialog->raise();
+  main()->WatchToolWindow(ToolWindow::CreateRoom);
+}
+
+ChatSmile *WindowRegistry::smileyPicker() {
+  return single(m_smile, [this] {
+    ChatSmile::Services s;
+    s.settings = m_services.settings;
+    s.owners = this;
+    s.picture = [this](int n) { return main()->smileyImage(n); };
+    return new ChatSmile(std::move(s));
+  });
+}
+
+ChatSmile *WindowRegistry::loadedSmileyPicker() const {
+  return m_smile;
+}
+
+bool WindowRegistry::SendSmiley(const SmileyAim &aim, const QString &code) {
+  switch (aim.owner) {
+    case SmileyAim::Owner::Room:
+      return m_room && m_room->SendSmiley(aim.ref, aim.target, code);
+    case SmileyAim::Owner::Private:
+      return m_pm && m_pm->SendSmiley(code);
+    case SmileyAim::Owner::Table: {
+      const QList<Game *> tables = FindTableWindow(aim.target);
+      if (tables.isEmpty()) return false;
+      tables.first()->SendSmiley(code);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WindowRegistry::InsertSmiley(const SmileyAim &aim, const QString &code) {
+  switch (aim.owner) {
+    case SmileyAim::Owner::Room:
+      return m_room && m_room->InsertSmiley(aim.ref, code);
+    case SmileyAim::Owner::Private:
+      if (!m_pm) return false;
+      m_pm->InsertIntoInput(aim.ref, code);
+      return true;
+    case SmileyAim::Owner::Table: {
+      const QList<Game *> tables = FindTableWindow(aim.target);
+      if (tables.isEmpty()) return false;
+      tables.first()->InsertSmiley(code);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WindowRegistry::closeRoomDialogs() {
+  if (m_createRoom) m_createRoom->close();
+  if (m_roomList) m_roomList->close();
+  if (m_smile) m_smile->hide();
+}
+
+// --- room invitations ---
+
+ChatInvite *WindowRegistry::ShowRoomInvitation(const in::RoomInvitation &invitation) {
+  QStringList open;
+  for (const ChatInvite *w : loadedInvitations()) open.append(w->room());
+  const QStringList ignore = m_services.settings ? m_services.settings->IgnoreList : QStringList();
+  if (JudgeRoomInvitation(invitation.room, invitation.inviter, ignore, IsInRoom(invitation.room), open) !=
+      RoomInvitationVerdict::Show)
+    return nullptr;
+  ChatInvite::Services s;
+  s.settings = m_services.settings;
+  s.sender = m_services.sender;
+  s.isInRoom = [this](const QString &room) { return IsInRoom(room); };
+  s.showAlreadyInRoom = [this](const QString &room) {
+    if (m_room) m_room->ShowAlreadyInRoom(room);
+  };
+  s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
+  auto *window = new ChatInvite(s, invitation);
+  m_invitations.removeIf([](const auto &entry) { return entry.value().isNull(); });
+  m_invitations.insert(invitation.room.toLower(), window);
+  m_made.removeAll(nullptr);
+  m_made.append(window);
+  adopt(window);
+  // With the main window in the tray the invitation waits minimised.
+  const bool mainShown = m_main && m_main->isVisible();
+  if (EventSounds *player = m_services.sounds ? m_services.sounds : EventSounds::current())
+    player->PlayEventSound(mainShown ? 4 : 5);
+  if (mainShown)
+    window->show();
+  else
+    window->showMinimized();
+  return window;
+}
+
+ChatInvite *WindowRegistry::loadedInvitation(const QString &room) const {
+  ChatInvite *window = m_invitations.value(room.toLower());
+  return window && !window->closed() ? window : nullptr;
+}
+
+QList<ChatInvite *> WindowRegistry::loadedInvitations() const {
+  QList<ChatInvite *> out;
+  // A window that closed is on its way out, even before it is deleted.
+  for (const QPointer<ChatInvite> &w : m_invitations)
+    if (w && !w->closed()) out.append(w);
+  return out;
+}
+
+void WindowRegistry::InviteUserToRoom(const QString &nick, QWidget *owner) {
+  const QString myNick = m_services.session ? m_services.session->MyNick : QString();
+  const InvitePlan plan = PlanInviteUser(nick, myNick, ListActiveRooms());
+  switch (plan.kind) {
+    case InvitePlan::Kind::Yourself:
+      m_inviteBox = OpenBox(QMessageBox::Information, QStringLiteral("Error: Lazyness.."),
+                            QStringLiteral("You cannot invite yourself.."), QMessageBox::Ok, owner);
+      return;
+    case InvitePlan::Kind::NoRooms:
+      m_inviteBox = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error.."),
+                            QStringLiteral("No active channels present..."), QMessageBox::Ok, owner);
+      return;
+    case InvitePlan::Kind::Send: {
+      const QString room = plan.rooms.first();
+      if (!CheckWireText(QStringLiteral("Nick"), nick, owner)) return;
+      const bool sent = m_services.sender && m_services.sender->SendPacket(out::RoomInvite(nick, room));
+      m_inviteBox = ChatSendInvite::ShowInviteResult(sent, nick, room, owner);
+      return;
+    }
+    case InvitePlan::Kind::Choose:
+      break;
+  }
+  openInviteChooser(nick, plan.rooms, owner);
+}
+
+void WindowRegistry::openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner) {
+  if (!m_inviteChooser || m_inviteChooser->closed()) {
+    m_inviteChooser = new ChatSendInvite(m_services.sender, m_services.settings, owner);
+    m_made.removeAll(nullptr);
+    m_made.append(m_inviteChooser.data());
+    adopt(m_inviteChooser);
+  } else if (m_inviteChooser->parentWidget() != owner) {
+    m_inviteChooser->setParent(owner, m_inviteChooser->windowFlags());
+  }
+  m_inviteChooser->Fill(nick, rooms);
+  if (m_inviteChooser->isMinimized()) m_inviteChooser->showNormal();
+  m_inviteChooser->show();
+  m_inviteChooser->raise();
+  m_inviteChooser->activateWindow();
+}
+
+ChatSendInvite *WindowRegistry::loadedInviteChooser() const {
+  return m_inviteChooser && !m_inviteChooser->closed() ? m_inviteChooser.data() : nullptr;
+}
+
+QMessageBox *WindowRegistry::lastInviteBox() const {
+  return m_inviteBox;
+}
+
+void WindowRegistry::closeRoomInvitations() {
+  for (ChatInvite *w : loadedInvitations()) w->close();
+  if (ChatSendInvite *chooser = loadedInviteChooser(); chooser && chooser->isVisible()) chooser->close();
 }
 
 // --- the rooms' tools ---
@@ -553,6 +796,10 @@ ChatDB *WindowRegistry::console() {
   return single(m_console, [this] {
     auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
     connect(console, &ChatDB::gameMenuRequested, this, [this] { main()->EnableGameMenu(); });
+    connect(console, &ChatDB::inviteRoomPickRequested, this,
+            [this, console](const QString &nick, const QStringList &rooms) {
+              openInviteChooser(nick, rooms, console);
+            });
     console->setRooms([this]() -> ConsoleRooms * { return m_room.data(); });
     return console;
   });
@@ -574,7 +821,7 @@ bool WindowRegistry::PlayRadioStream(const QUrl &stream) {
   if (!IsStreamUrl(stream)) return false;
   if (!m_radio || m_radio->closing()) {
     std::unique_ptr<StreamPlayer> player =
-        m_streamPlayers ? m_streamPlayers() : std::make_unique<QtStreamPlayer>();
+        m_streamPlayers ? m_streamPlayers() : std::make_unique<PluginStreamPlayer>();
     ChatMain *mainWindow = main();
     m_radio = new ChatRadio(std::move(player), mainWindow->Magnet(), mainWindow);
     // The player comes and goes: forget the ones already gone.
@@ -639,8 +886,9 @@ QWidget *WindowRegistry::toolWindow(ToolWindow kind, bool create) {
     case ToolWindow::Console:
       return create ? console() : m_console.data();
     case ToolWindow::CreateRoom:
+      return create ? createRoom() : m_createRoom.data();
     case ToolWindow::RoomList:
-      break;
+      return create ? roomList() : m_roomList.data();
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "rooms/inputhistory.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
+#include "rooms/smileygrid.h"
 
 #include <QHash>
 #include <QList>
@@ -27,6 +28,9 @@ class QUrl;
 class ChatAbout;
 class ChatBuddy;
 class ChatBuddylistTooltip;
+class ChatCreate;
+class ChatJoin;
+class ChatSmile;
 class ChatConfig;
 class ChatError;
 class ChatErrorPresenter;
@@ -35,7 +39,9 @@ class ChatLogin;
 class ChatMail;
 class ChatMain;
 class ChatNewAway;
+class ChatInvite;
 class ChatPassword;
+class ChatSendInvite;
 class ChatSearch;
 class ChatUpdateProfile;
 class ChatNews;
@@ -52,7 +58,11 @@ class SecretStore;
 class frmCards;
 class Sender;
 class Session;
+class QMessageBox;
 class QWidget;
+namespace in {
+struct RoomInvitation;
+}
 
 // The program's windows, reached by kind. Each accessor finds its window or
 // makes it (hidden; the caller shows it); a loaded...() accessor only finds.
@@ -67,7 +77,8 @@ class WindowRegistry : public QObject,
                        public PeerWindows,
                        public TableWindows,
                        public PmWindows,
-                       public RoomDirectory {
+                       public RoomDirectory,
+                       public SmileyOwners {
   Q_OBJECT
  public:
   // What windows are made with. Each must outlive the registry.
@@ -173,6 +184,39 @@ class WindowRegistry : public QObject,
   QString ListActiveRooms() override;
   int ShowPMInRooms(const QString &nick, const QString &text) override;
 
+  // --- the room list, room creation and the smiley picker ---
+  // The room list: made hidden when not loaded (a listing fills it unseen);
+  // its close destroys it.
+  ChatJoin *roomList();
+  ChatJoin *loadedRoomList() const;
+  // The creation dialog, made hidden when not loaded; its close destroys it.
+  ChatCreate *createRoom();
+  ChatCreate *loadedCreateRoom() const;
+  // As the room list's Create opens it: shown, restored, checked in the menu.
+  void OpenCreateRoom();
+  // The picker, made on first aiming; it lives for the whole run.
+  ChatSmile *smileyPicker();
+  ChatSmile *loadedSmileyPicker() const;
+  bool SendSmiley(const SmileyAim &aim, const QString &code) override;
+  bool InsertSmiley(const SmileyAim &aim, const QString &code) override;
+  // Logging off: the room list and the creation dialog close, the picker hides.
+  void closeRoomDialogs();
+  // --- room invitations: one window per room, three at most ---
+  // A window for the invitation unless it is dropped (an ignored inviter, a
+  // room the member is in, a window for that room open, three open).
+  ChatInvite *ShowRoomInvitation(const in::RoomInvitation &invitation);
+  // The open window for `room`, letter case ignored.
+  ChatInvite *loadedInvitation(const QString &room) const;
+  QList<ChatInvite *> loadedInvitations() const;
+  // Invites `nick` into one of the member's live rooms: the only one at
+  // once, a chooser owned by `owner` when there are several.
+  void InviteUserToRoom(const QString &nick, QWidget *owner);
+  ChatSendInvite *loadedInviteChooser() const;
+  // The last box InviteUserToRoom opened, while it is open.
+  QMessageBox *lastInviteBox() const;
+  // Logging off: every invitation window and the chooser close.
+  void closeRoomInvitations();
+
   // --- the rooms' tools ---
   // The console: made hidden on first use, it lives for the whole run.
   ChatDB *console();
@@ -214,6 +258,8 @@ class WindowRegistry : public QObject,
   void openNewAway(bool fromSettings);
   void fillRoomHooks();
   void showRoomCommandWindow(RoomCommandKind window);
+  // The one room chooser, refilled and brought forward, owned by `owner`.
+  void openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner);
 
   Services m_services;
   std::unique_ptr<ChatErrorPresenter> m_errors;
@@ -244,7 +290,13 @@ class WindowRegistry : public QObject,
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   FloodMeters *m_floodMeters = nullptr;
+  QHash<QString, QPointer<ChatInvite>> m_invitations;  // by lower-cased room
+  QPointer<ChatSendInvite> m_inviteChooser;
+  QPointer<QMessageBox> m_inviteBox;
   QPointer<ChatDB> m_console;
+  QPointer<ChatJoin> m_roomList;
+  QPointer<ChatCreate> m_createRoom;
+  QPointer<ChatSmile> m_smile;
   QPointer<ChatRadio> m_radio;
   std::function<std::unique_ptr<StreamPlayer>()> m_streamPlayers;
   std::unique_ptr<RoomLookups> m_lookups;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -33,46 +35,71 @@ void runJob(Job *job, QObject *owner, OnFinish onFinish) {
 
 }  // namespace
 
+void SecretStore::submit(std::function<void()> request) {
+  if (m_held)
+    m_waiting.append(std::move(request));
+  else
+    request();
+}
+
+void SecretStore::release() {
+  m_held = false;
+  const QList<std::function<void()>> waiting = std::exchange(m_waiting, {});
+  for (const auto &request : waiting) request();
+}
+
 KeychainSecretStore::KeychainSecretStore(QObject *parent) : SecretStore(parent) {}
 
 void KeychainSecretStore::readPassword(const QString &key, ReadDone done) {
-  auto *job = new QKeychain::ReadPasswordJob(kService, this);
-  job->setKey(key);
-  runJob(job, this, [done](QKeychain::ReadPasswordJob *j, bool ok) {
-    if (done) done(ok && j ? std::optional<QString>(j->textData()) : std::nullopt);
+  submit([this, key, done] {
+    auto *job = new QKeychain::ReadPasswordJob(kService, this);
+    job->setKey(key);
+    runJob(job, this, [done](QKeychain::ReadPasswordJob *j, bool ok) {
+      if (done) done(ok && j ? std::optional<QString>(j->textData()) : std::nullopt);
+    });
   });
 }
 
 void KeychainSecretStore::writePassword(const QString &key, const QString &password, WriteDone done) {
-  auto *job = new QKeychain::WritePasswordJob(kService, this);
-  job->setKey(key);
-  job->setTextData(password);
-  runJob(job, this, [done](QKeychain::WritePasswordJob *, bool ok) {
-    if (done) done(ok);
+  submit([this, key, password, done] {
+    auto *job = new QKeychain::WritePasswordJob(kService, this);
+    job->setKey(key);
+    job->setTextData(password);
+    runJob(job, this, [done](QKeychain::WritePasswordJob *, bool ok) {
+      if (done) done(ok);
+    });
   });
 }
 
 void KeychainSecretStore::deletePassword(const QString &key) {
-  auto *job = new QKeychain::DeletePasswordJob(kService, this);
-  job->setKey(key);
-  runJob(job, this, [](QKeychain::DeletePasswordJob *, bool) {});
+  submit([this, key] {
+    auto *job = new QKeychain::DeletePasswordJob(kService, this);
+    job->setKey(key);
+    runJob(job, this, [](QKeychain::DeletePasswordJob *, bool) {});
+  });
 }
 
 void MemorySecretStore::readPassword(const QString &key, ReadDone done) {
-  std::optional<QString> answer;
-  if (available && secrets.contains(key)) answer = secrets.value(key);
-  // Answer later, as a real keyring does.
-  QTimer::singleShot(0, this, [done, answer] {
-    if (done) done(answer);
+  submit([this, key, done] {
+    std::optional<QString> answer;
+    if (available && secrets.contains(key)) answer = secrets.value(key);
+    // Answer later, as a real keyring does.
+    QTimer::singleShot(0, this, [done, answer] {
+      if (done) done(answer);
+    });
   });
 }
 
 void MemorySecretStore::writePassword(const QString &key, const QString &password, WriteDone done) {
-  if (available) secrets.insert(key, password);
-  const bool ok = available;
-  QTimer::singleShot(0, this, [done, ok] {
-    if (done) done(ok);
+  submit([this, key, password, done] {
+    if (available) secrets.insert(key, password);
+    const bool ok = available;
+    QTimer::singleShot(0, this, [done, ok] {
+      if (done) done(ok);
+    });
   });
 }
 
-void MemorySecretStore::deletePassword(const QString &key) { secrets.remove(key); }
+void MemorySecretStore::deletePassword(const QString &key) {
+  submit([this, key] { secrets.remove(key); });
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,20 @@ class SecretStore : public QObject {
   virtual void readPassword(const QString &key, ReadDone done) = 0;
   virtual void writePassword(const QString &key, const QString &password, WriteDone done = {}) = 0;
   virtual void deletePassword(const QString &key) = 0;
+
+  // While held, requests wait in order and the store is not touched (the
+  // desktop keyring loads its library and opens the session bus when first
+  // reached); release() starts them, and every later request at once.
+  void hold() { m_held = true; }
+  void release();
+
+ protected:
+  // Runs a request now, or at release() while held.
+  void submit(std::function<void()> request);
+
+ private:
+  bool m_held = false;
+  QList<std::function<void()>> m_waiting;
 };
 
 // The desktop keyring. A keyring that fails or does not answer within a few

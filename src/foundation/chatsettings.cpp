@@ -217,6 +217,7 @@ QString columnKey(ChatSettings::ColumnList list, int column) {
   const char *prefix = "mailcolumn";
   if (list == ChatSettings::ColumnList::Search) prefix = "Searchcolumn";
   if (list == ChatSettings::ColumnList::Table) prefix = "tablecolumn";
+  if (list == ChatSettings::ColumnList::Join) prefix = "Joincolumn";
   return QLatin1String(prefix) + QString::number(column);
 }
 

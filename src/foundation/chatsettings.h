@@ -155,7 +155,7 @@ class ChatSettings : public QObject {
   static void storeNick(const QString &nick);
 
   // List-view column widths in twips (section "General"), column from 1.
-  enum class ColumnList { Search, Mail, Table };
+  enum class ColumnList { Search, Mail, Table, Join };
   static std::optional<int> columnWidth(ColumnList list, int column);
   static void setColumnWidth(ColumnList list, int column, int twips);
 

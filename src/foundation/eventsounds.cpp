@@ -2,11 +2,11 @@
 
 #include "foundation/chatsettings.h"
 #include "foundation/settingsstore.h"
+#include "foundation/shippedfile.h"
 #include "foundation/utilities.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 static void ensureSoundResources() {
@@ -132,13 +132,7 @@ QStringList WriteDefaultSounds() {
     const QString target = folder + QLatin1Char('/') + name + QStringLiteral(".wav");
     if (QFile::exists(target)) continue;
     QFile source(QStringLiteral(":/sounds/%1.wav").arg(name));
-    QSaveFile out(target);
-    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-      failed << target;
-      continue;
-    }
-    const QByteArray bytes = source.readAll();
-    if (out.write(bytes) != bytes.size() || !out.commit()) failed << target;
+    if (!source.open(QIODevice::ReadOnly) || !WriteShippedFile(target, source.readAll())) failed << target;
   }
   return failed;
 }

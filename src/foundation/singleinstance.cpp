@@ -4,7 +4,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 QString SingleInstance::lockPath() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -16,9 +21,22 @@ QString SingleInstance::lockPath() {
   return QDir(folder).filePath(QStringLiteral("tavemo-") + QString::fromLatin1(id) + QStringLiteral(".lock"));
 }
 
+SingleInstance::~SingleInstance() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
 bool SingleInstance::tryAcquire() {
-  if (held()) return true;
-  m_lock = std::make_unique<QLockFile>(lockPath());
-  m_lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
-  return m_lock->tryLock(0);
+  if (m_held) return true;
+  m_fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (m_fd < 0) {
+    m_held = true;
+    return true;
+  }
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    m_held = true;
+    return true;
+  }
+  ::close(m_fd);
+  m_fd = -1;
+  return false;
 }

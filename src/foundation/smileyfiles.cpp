@@ -1,9 +1,9 @@
 #include "foundation/smileyfiles.h"
 
 #include "foundation/settingsstore.h"
+#include "foundation/shippedfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 // The pictures live in this static library; make sure its resources are
 // linked in. Outside any namespace, as the resource initialiser must be.
@@ -29,13 +29,7 @@ QString BuildFileFromResource(const QString &fileName, int resourceId, int *erro
     return {};
   }
   bytes = source.readAll();
-  QSaveFile target(fileName);
-  if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit())
-    return fileName;
-  if (errorNumber) *errorNumber = static_cast<int>(target.error());
-  if (error) *error = target.errorString();
-  target.cancelWriting();
-  return {};
+  return WriteShippedFile(fileName, bytes, errorNumber, error) ? fileName : QString();
 }
 
 QString BuildFileFromResourceWarning(int errorNumber, const QString &error) {

@@ -32,10 +32,11 @@ struct RoomHooks {
   // `at` (screen pixels).
   std::function<void(const QString &room, int roomIndex, const QPoint &at)> openSmileyPicker;
 
-  // The user list: a right click on a member (the member menu), a double
-  // click, and the moderator items shown from the account rights when a
-  // room is joined.
-  std::function<void(const QString &room, const QString &nick, const QPoint &globalPos)> userMenu;
-  std::function<void(const QString &room, const QString &nick)> userDoubleClicked;
-  std::function<void()> applyModeratorRights;
+  // The user list and its member menu: a conversation with a member, the
+  // buddy test, the first open poker table (empty when none) and a change
+  // of the ignore list (the settings window shows it).
+  std::function<void(const QString &nick)> openPrivate;
+  std::function<bool(const QString &nick)> isBuddy;
+  std::function<QString()> openTableName;
+  std::function<void()> ignoreListChanged;
 };

@@ -1,12 +1,16 @@
 #include "app/startup.h"
 
+#include "app/windowregistry.h"
+#include "connection/savedaccounts.h"
+#include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
-#include "foundation/windows/chatconfig.h"
 #include "foundation/chatsettings.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
+#include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "support/temphome.h"
+#include "support/testhelpers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,6 +28,33 @@ void answer(QMessageBox *box, QMessageBox::StandardButton button) {
   ASSERT_NE(box, nullptr);
   box->button(button)->click();
 }
+
+// An in-memory keyring that counts the lookups that reach it.
+class CountingSecretStore : public MemorySecretStore {
+ public:
+  void readPassword(const QString &key, ReadDone done) override {
+    submit([this] { ++reached; });
+    MemorySecretStore::readPassword(key, std::move(done));
+  }
+  int reached = 0;
+};
+
+// Calls `onPaint` at the first paint of the widget `watched()` names.
+class FirstPaintSpy : public QObject {
+ public:
+  FirstPaintSpy(std::function<QWidget *()> watched, std::function<void()> onPaint)
+      : m_watched(std::move(watched)), m_onPaint(std::move(onPaint)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (m_onPaint && event->type() == QEvent::Paint && object == m_watched()) std::exchange(m_onPaint, {})();
+    return false;
+  }
+
+ private:
+  std::function<QWidget *()> m_watched;
+  std::function<void()> m_onPaint;
+};
 
 }  // namespace
 
@@ -203,4 +234,36 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
   EXPECT_EQ(destroyed, 2);
   for (QWidget *w : QApplication::topLevelWidgets())
     EXPECT_TRUE(before.contains(w)) << w->metaObject()->className();
+}
+
+// The keyring and the tray library are reached only once the login window
+// is on screen.
+TEST(Startup, TheKeyringAndTheTrayWaitForTheLoginWindowsFirstPaint) {
+  TempHome home;
+  SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
+                       QStringLiteral("Alice\x02\x03"));
+  CountingSecretStore secrets;
+  secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")), QStringLiteral("alice-pass"));
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.setSecretStore(&secrets);
+  int reachedAtPaint = -1;
+  bool trayAtPaint = true;
+  FirstPaintSpy spy([&]() -> QWidget * { return startup.loginWindow(); },
+                    [&] {
+                      reachedAtPaint = secrets.reached;
+                      trayAtPaint = startup.mainWindow()->trayLoaded();
+                    });
+  startup.Main();
+  EXPECT_EQ(secrets.reached, 0);
+  EXPECT_FALSE(startup.mainWindow()->trayLoaded());
+  EXPECT_TRUE(startup.loginWindow()->accounts().passwordPending(0));
+
+  ASSERT_TRUE(
+      waitUntil([&] { return startup.loginWindow()->accounts().rows()[0].password == "alice-pass"; }));
+  EXPECT_EQ(reachedAtPaint, 0);
+  EXPECT_FALSE(trayAtPaint);
+  EXPECT_EQ(secrets.reached, 1);
+  EXPECT_TRUE(startup.mainWindow()->trayLoaded());
+  EXPECT_EQ(startup.windows()->toolWindow(ToolWindow::Config, false), nullptr);  // made when first opened
 }

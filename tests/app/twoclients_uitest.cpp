@@ -8,6 +8,7 @@
 #include "connection/inbuddies.h"
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
+#include "connection/insession.h"
 #include "connection/outrooms.h"
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
@@ -25,14 +26,22 @@
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/maintoolbar.h"
+#include "rooms/windows/chatcreate.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatpassword.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatsmile.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -51,38 +60,12 @@
 
 namespace {
 
-// Runs the seed helper on the current data folder; its exit code.
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 // One member's client as the program builds it. Its keyring holds
 // `keyringPassword`; without one the login window asks, as it does on a
 // desktop with no keyring. Room lines, private messages and presence are
 // read through the client's own dispatcher and parsers (their windows are
 // not part of this test).
-// The windows' way to the server, remembering what they sent.
-struct TapSender : Sender {
-  Sender *to = nullptr;
-  QList<OutMessage> sent;
-  bool SendPacket(const OutMessage &message) override {
-    sent.append(message);
-    return to->SendPacket(message);
-  }
-};
-
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  TapSender windowsSend;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+struct Member : MemberClient {
   ChatMain *main = nullptr;
   ChatLogin *login = nullptr;
 
@@ -93,16 +76,9 @@ struct Member {
   QList<in::PmTyping> typing;
   QList<in::BuddyStatusChanged::Record> presence;
 
-  Member(const QString &nick, std::optional<QString> keyringPassword) : nick(nick) {
-    secrets.available = keyringPassword.has_value();
-    if (keyringPassword) secrets.secrets.insert(SavedAccountList::secretKey(nick), *keyringPassword);
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windowsSend.to = &net->link;
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
+  Member(const QString &nick, std::optional<QString> keyringPassword) : MemberClient(nick, keyringPassword) {
     main = windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
+    start();
     login = windows->login();
     Dispatcher &d = net->dispatcher;
     d.on<in::RoomJoined>([this](const in::RoomJoined &m) { joined.append(m.text); });
@@ -115,20 +91,12 @@ struct Member {
       presence.append(m.records);
       main->buddies().ApplyStatus(m);
     });
-    login->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
   }
 
   // Picks the member's row and presses the login button; a typed password
   // goes into the prompt the window opens.
   void pressLogin(const QString &typed = {}) {
-    const int row = login->accounts().find(nick);
-    ASSERT_GE(row, 0) << nick.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !login->accounts().passwordPending(row); }));
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
+    ASSERT_TRUE(pickAccount()) << nick.toStdString();
     ASSERT_EQ(login->caption(), QStringLiteral("&Login"));
     login->loginButton()->click();
     if (typed.isEmpty()) return;
@@ -496,6 +464,88 @@ TEST_F(TwoClients, AWrongPasswordIsRefusedWithTheClientsBoxAndOthersStayOnline) 
   EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
   const int row = carol.login->accounts().find(QStringLiteral("Carol"));
   EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("carol-pass"));
+}
+
+TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndASmiley) {
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+  alice.pressLogin();
+  ASSERT_TRUE(alice.loggedIn()) << server.output().toStdString();
+  bob.pressLogin();
+  ASSERT_TRUE(bob.loggedIn()) << server.output().toStdString();
+  // Alice's rooms open in her room window, as in the program; the server's
+  // notices are noted.
+  QStringList notices;
+  Dispatcher &d = alice.net->dispatcher;
+  d.on<in::RoomJoined>([&](const in::RoomJoined &m) {
+    alice.joined.append(m.text);
+    alice.windows->room()->OpenRoomTab(m.text);
+  });
+  d.on<in::RoomUsers>([&](const in::RoomUsers &m) {
+    if (ChatRoom *rooms = alice.windows->loadedRoom()) rooms->SetRoomUsers(m.room, m.names);
+  });
+  d.on<in::NoticeAttention>([&](const in::NoticeAttention &m) { notices.append(m.text); });
+
+  // Bob makes the room from his menu, with a password and a topic.
+  const QString room = QStringLiteral("Hideout");
+  bob.main->item(QStringLiteral("startchat"))->trigger();
+  QPointer<ChatCreate> create = bob.windows->loadedCreateRoom();
+  ASSERT_TRUE(create && create->isVisible());
+  EXPECT_TRUE(bob.main->item(QStringLiteral("startchat"))->isChecked());
+  create->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QStringLiteral("  Hideout "));
+  create->findChild<QPlainTextEdit *>(QStringLiteral("ChanTopic"))
+      ->setPlainText(QStringLiteral("Hush <b>now</b>"));
+  create->findChild<QCheckBox *>(QStringLiteral("IsPass"))->setChecked(true);
+  create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("open sesame"));
+  create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  ASSERT_TRUE(waitUntil([&] { return bob.joined.contains(room); }));
+  EXPECT_FALSE(create);
+  EXPECT_FALSE(bob.main->item(QStringLiteral("startchat"))->isChecked());
+
+  // Alice finds it in her list as a protected member room; Join asks for
+  // the password, and the wrong one is refused.
+  auto joinFromList = [&](const QString &password) {
+    alice.main->item(QStringLiteral("findchat"))->trigger();
+    ChatJoin *list = alice.windows->loadedRoomList();
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !list->list()->findItems(room, Qt::MatchExactly, 1).isEmpty(); }));
+    QTreeWidgetItem *row = list->list()->findItems(room, Qt::MatchExactly, 1).first();
+    EXPECT_EQ(row->text(rooms::kTypeColumn), QStringLiteral("*User* Occupied"));
+    EXPECT_EQ(row->text(rooms::kTopicColumn), QStringLiteral("Hush <b>now</b>"));
+    list->list()->setCurrentItem(row);
+    QPointer<ChatJoin> closing = list;
+    list->findChild<QPushButton *>(QStringLiteral("XPButton4"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !closing; }));
+    EXPECT_FALSE(alice.main->item(QStringLiteral("findchat"))->isChecked());
+    const QList<ChatPassword *> prompts = alice.windows->loadedPasswordPrompts();
+    ASSERT_EQ(prompts.size(), 1);
+    auto *text = prompts.first()->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    text->setText(password);
+    QTest::keyClick(text, Qt::Key_Return);
+  };
+  const QString refusal = QStringLiteral("The channel Hideout needs the right password.");
+  joinFromList(QStringLiteral("Open Sesame"));
+  ASSERT_TRUE(waitUntil([&] { return notices.contains(refusal); })) << notices.join('|').toStdString();
+  EXPECT_FALSE(alice.joined.contains(room));
+  joinFromList(QStringLiteral("open sesame"));
+  ASSERT_TRUE(waitUntil([&] { return alice.joined.contains(room); }));
+  EXPECT_EQ(notices.count(refusal), 1);
+  EXPECT_TRUE(bob.sawUsers(room, {QStringLiteral("@Bob"), QStringLiteral("Alice")}));
+
+  // A smiley from Alice's picker reaches Bob as a line of its own; another
+  // button puts one into her input line.
+  ChatRoom *rooms = alice.windows->loadedRoom();
+  ASSERT_NE(rooms, nullptr);
+  ASSERT_TRUE(rooms->smileyButton()->isEnabled());
+  rooms->smileyButton()->click();
+  ChatSmile *picker = alice.windows->loadedSmileyPicker();
+  ASSERT_TRUE(picker && picker->isVisible());
+  QTest::mouseClick(picker->cell(12), Qt::LeftButton);
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_TRUE(bob.sawLine(room, QStringLiteral("Alice"), QStringLiteral(";12")));
+  rooms->smileyButton()->click();
+  QTest::mouseClick(picker->cell(3), Qt::RightButton);
+  EXPECT_EQ(rooms->input(rooms->selectedRoomIndex())->text(), QStringLiteral(";3"));
 }
 
 TEST(SeedHelper, PointsTheFolderAtTheServerAndKeepsAccountsAlreadySaved) {

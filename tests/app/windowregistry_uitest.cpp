@@ -1,4 +1,8 @@
 #include "app/windowregistry.h"
+#include "connection/outrooms.h"
+#include "rooms/windows/chatcreate.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatsmile.h"
 
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
@@ -73,12 +77,9 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   delete about.data();
   EXPECT_EQ(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_NE(windows.about(), nullptr);
-  // Kinds the program does not have yet give nothing, made or not.
-  for (ToolWindow kind : {ToolWindow::RoomList})
-    EXPECT_EQ(windows.toolWindow(kind, true), nullptr);
-  // The member services' windows are found as their accessors made them.
-  for (ToolWindow kind :
-       {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile, ToolWindow::NewAway}) {
+  // The member services' and the rooms' windows are found as their accessors made them.
+  for (ToolWindow kind : {ToolWindow::Mail, ToolWindow::MemberSearch, ToolWindow::EditProfile,
+                          ToolWindow::NewAway, ToolWindow::RoomList, ToolWindow::CreateRoom}) {
     EXPECT_EQ(windows.toolWindow(kind, false), nullptr);
     QWidget *made = windows.toolWindow(kind, true);
     ASSERT_NE(made, nullptr);
@@ -142,6 +143,44 @@ TEST_F(WindowRegistryTest, TheRoomWindowIsMadeOnFirstUseAndAfreshAfterItClosesWh
   ASSERT_NE(windows.toolWindow(ToolWindow::About, false), nullptr);
   EXPECT_TRUE(windows.toolWindow(ToolWindow::About, false)->isVisible());
   EXPECT_TRUE(item(*main, "abouttavemo")->isChecked());
+  // "/findchan" asks for the rooms too; the list's close clears the item.
+  sender.sent.clear();
+  windows.roomHooks().showWindow(RoomCommandKind::FindChannel);
+  QPointer<ChatJoin> list = windows.loadedRoomList();
+  ASSERT_TRUE(list && list->isVisible());
+  EXPECT_EQ(sender.sent, QList<OutMessage>{out::RoomGetList()});
+  EXPECT_TRUE(item(*main, "findchat")->isChecked());
+  list->close();
+  ASSERT_TRUE(waitUntil([&] { return list.isNull(); }));
+  EXPECT_FALSE(item(*main, "findchat")->isChecked());
+}
+
+TEST_F(WindowRegistryTest, TheRoomListsCreateOpensTheDialogAndLoggingOffClosesBothAndHidesThePicker) {
+  ChatMain *main = windows.main();
+  item(*main, "findchat")->trigger();
+  QPointer<ChatJoin> list = windows.loadedRoomList();
+  ASSERT_TRUE(list && list->isVisible());
+  list->Create();
+  ASSERT_TRUE(waitUntil([&] { return list.isNull(); }));
+  QPointer<ChatCreate> create = windows.loadedCreateRoom();
+  ASSERT_TRUE(create && create->isVisible());
+  EXPECT_TRUE(item(*main, "startchat")->isChecked());
+  EXPECT_FALSE(item(*main, "findchat")->isChecked());
+
+  ChatSmile *picker = windows.smileyPicker();
+  picker->SetSmileTarget({SmileyAim::Owner::Room, 1, QStringLiteral("Lobby")}, QPoint(0, 0));
+  EXPECT_NEAR(picker->windowOpacity(), 230 / 255.0, 0.01) << "whatever the settings say";
+  windows.setTransparencyAll(true, 100);
+  EXPECT_NEAR(picker->windowOpacity(), 230 / 255.0, 0.01);
+  windows.roomList();  // loaded by a listing, never shown
+  windows.closeRoomDialogs();
+  // Outside an event handler the deletions wait for the loop: run them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(waitUntil([&] { return create.isNull(); }));
+  EXPECT_TRUE(waitUntil([&] { return !windows.loadedRoomList(); }));
+  EXPECT_FALSE(item(*main, "startchat")->isChecked());
+  EXPECT_EQ(windows.loadedSmileyPicker(), picker) << "the picker lives on, hidden";
+  EXPECT_FALSE(picker->isVisible());
 }
 
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
@@ -211,6 +250,38 @@ TEST_F(WindowRegistryTest, TheSettingsWindowAsksForTheThemeAndTransparencyOfAll)
   QPointer<ChatAbout> about = windows.about();
   Q_EMIT config->transparencyAllRequested(true, 51);
   EXPECT_NEAR(about->windowOpacity(), 51 / 255.0, 0.01);
+}
+
+// The settings window is made when first opened; until then a new theme or
+// translucency still reaches every window, and afterwards it comes once.
+TEST_F(WindowRegistryTest, TheSettingsReachEveryWindowBeforeAndAfterTheSettingsWindowIsMade) {
+  QPointer<ChatAbout> about = windows.about();
+  windows.main();
+  windows.accounts()->createChangePassword();
+  auto *box = windows.accounts()->changePasswordWindow()->findChild<QWidget *>(QStringLiteral("Text1"));
+  ASSERT_NE(box, nullptr);
+  int skins = 0;
+  for (bool made : {false, true}) {
+    if (made) {
+      ChatConfig *config = windows.config();
+      QObject::connect(config, &ChatConfig::allSkinsRequested, [&] { ++skins; });
+    }
+    EXPECT_EQ(windows.toolWindow(ToolWindow::Config, false) != nullptr, made);
+    settings.Translevel = made ? 20 : 12;
+    settings.setCheck(&ChatSettings::Trans, 1);
+    for (QWidget *w : windows.loaded())
+      EXPECT_NEAR(w->windowOpacity(), settings.Translevel * 10 / 255.0, 0.01)
+          << made << w->metaObject()->className();
+    settings.setCheck(&ChatSettings::Trans, 0);
+    for (QWidget *w : windows.loaded())
+      EXPECT_EQ(w->windowOpacity(), 1.0) << made << w->metaObject()->className();
+
+    settings.colors.InputBackColor = made ? 0x654321 : 0x123456;
+    Q_EMIT settings.themeApplyRequested();
+    EXPECT_EQ(box->palette().color(QPalette::Base),
+              made ? QColor(0x21, 0x43, 0x65) : QColor(0x56, 0x34, 0x12));
+  }
+  EXPECT_EQ(skins, 1);
 }
 
 TEST_F(WindowRegistryTest, HelpAndNewsShowTheirPageFromTheWebHost) {

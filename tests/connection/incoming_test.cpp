@@ -166,6 +166,37 @@ TEST(Incoming, MailSortKeysAscendInTimeOrder) {
   EXPECT_FALSE(in::MailSortKey("3/7/2004 - x:05:09 PM"));
 }
 
+TEST(Incoming, RoomListingRecords) {
+  // Empty records are skipped; a fifth field keeps any further separator.
+  const auto m = in::RoomListing::parse(
+                     "\x02"
+                     "12\x01"
+                     "Den\x01True\x01<b>t</b>: x\x01"
+                     "False\x02\x02"
+                     "0\x01"
+                     "Caf\xe9\x01"
+                     "False\x01\x01True\x01more\x02")
+                     .value.value();
+  ASSERT_EQ(m.entries.size(), 2);
+  EXPECT_EQ(m.entries[0].userCount, "12");
+  EXPECT_EQ(m.entries[0].name, "Den");
+  EXPECT_EQ(m.entries[0].protectedFlag, "True");
+  EXPECT_EQ(m.entries[0].topic, "<b>t</b>: x");
+  EXPECT_EQ(m.entries[0].memberCreated, "False");
+  EXPECT_EQ(m.entries[1].name, QString::fromUtf8("Caf\u00e9"));
+  EXPECT_EQ(m.entries[1].topic, "");
+  EXPECT_EQ(m.entries[1].memberCreated, "True\x01more");
+  for (const char *empty : {"", "\x02", "\x02\x02\x02"})
+    EXPECT_TRUE(in::RoomListing::parse(empty).value.value().entries.isEmpty()) << empty;
+  const auto short_ = in::RoomListing::parse(
+                          "3\x01"
+                          "Den")
+                          .value.value();
+  ASSERT_EQ(short_.entries.size(), 1);
+  EXPECT_EQ(short_.entries[0].name, "Den");
+  EXPECT_EQ(short_.entries[0].protectedFlag, "") << "missing fields read as empty";
+}
+
 TEST(Incoming, RoomUsersAndRanks) {
   const auto m = in::RoomUsers::parse(
                      "Lobby:@\xb3"

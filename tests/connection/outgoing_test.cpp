@@ -49,6 +49,8 @@ TEST(Outgoing, EveryMessageHasItsPairAndExactBytes) {
       {out::RoomJoin("Lobby"), 2, 4, "Lobby"},
       {out::RoomJoin("Den", "pw"), 2, 4, "Den:pw"},
       {out::RoomCreate("Den", "pw", "  our topic  "), 2, 5, "Den:pw:our topic"},
+      {out::RoomCreate("Den", "", " a: b\r\nc "), 2, 5, "Den::a: b\r\nc"},
+      {out::RoomCreate("Caf\u00e9s", "p:w", "\u20ac"), 2, 5, "Caf\xe9s:p:w:\x80"},
       {out::RoomLeave("Lobby"), 2, 6, "Lobby"},
       {out::RoomSay("Lobby", "at 5:30 ok"), 2, 7, "Lobby:at 5:30 ok"},
       {out::PmSend("ann", "caf\u00e9 \u20ac \u4e2d"), 2, 8, "ann:caf\xe9 \x80 ?"},

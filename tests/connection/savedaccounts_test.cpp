@@ -147,3 +147,33 @@ TEST(SavedAccountList, EachDataFolderKeepsItsOwnList) {
   list.load();
   EXPECT_EQ(list.count(), 1);
 }
+
+TEST(SecretStore, AHeldStoreIsReachedOnlyAfterItsReleaseThenInTheOrderAsked) {
+  MemorySecretStore held;
+  held.secrets.insert(QStringLiteral("gone"), QStringLiteral("x"));
+  held.hold();
+  held.writePassword(QStringLiteral("k"), QStringLiteral("pw"));
+  held.deletePassword(QStringLiteral("gone"));
+  std::optional<QString> read;
+  bool answered = false;
+  held.readPassword(QStringLiteral("k"), [&](std::optional<QString> pw) {
+    answered = true;
+    read = pw;
+  });
+  EXPECT_FALSE(held.secrets.contains(QStringLiteral("k")));
+  EXPECT_TRUE(held.secrets.contains(QStringLiteral("gone")));
+  // A store that is not held answers meanwhile; the held one stays silent.
+  MemorySecretStore open;
+  bool openAnswered = false;
+  open.readPassword(QStringLiteral("k"), [&](std::optional<QString>) { openAnswered = true; });
+  ASSERT_TRUE(waitUntil([&] { return openAnswered; }));
+  EXPECT_FALSE(answered);
+
+  held.release();
+  EXPECT_EQ(held.secrets.value(QStringLiteral("k")), QStringLiteral("pw"));
+  EXPECT_FALSE(held.secrets.contains(QStringLiteral("gone")));
+  ASSERT_TRUE(waitUntil([&] { return answered; }));
+  EXPECT_EQ(read, QStringLiteral("pw"));  // the write went first
+  held.writePassword(QStringLiteral("k2"), QStringLiteral("b"));
+  EXPECT_TRUE(held.secrets.contains(QStringLiteral("k2")));
+}

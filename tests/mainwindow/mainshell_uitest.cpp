@@ -184,6 +184,27 @@ TEST_F(MainShell, ShowAdsAndShowToolsPersistAndGiveTheTreeTheSpace) {
   EXPECT_TRUE(main.adsPane()->isVisible());
 }
 
+// The ads pane shows only once logged in: it is made then, in its place
+// under the toolbar, and not while ads are switched off.
+TEST_F(MainShell, TheAdsPaneIsMadeWhenFirstShownUnderTheToolbar) {
+  ChatMain main(&session);
+  main.show();
+  EXPECT_EQ(main.findChild<AdsPane *>(), nullptr);
+  main.EnableAdsMenu(true);
+  main.ApplyMenuSettings(false, true);
+  main.ApplyAdsState();
+  EXPECT_EQ(main.findChild<AdsPane *>(), nullptr);
+
+  item(main, "showads")->trigger();
+  auto *pane = main.findChild<AdsPane *>();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  const QObjectList siblings = pane->parentWidget()->children();
+  EXPECT_LT(siblings.indexOf(pane), siblings.indexOf(main.findChild<MainToolbar *>()));
+  const QWidget *surface = main.centralWidget();
+  EXPECT_EQ(main.buddyTree()->height(), (surface->height() * 15 - 1000 - 1305 - 330) / 15);
+}
+
 TEST_F(MainShell, StatusBarsAndClockFollowTheServer) {
   Clock::setScale(0.01);
   ScriptedServer server;
@@ -254,6 +275,31 @@ TEST_F(MainShell, TrayClicksHideShowAndRaiseTheMainWindow) {
   leftClick();
   EXPECT_TRUE(main.isVisible());
   EXPECT_EQ(main.trayImage(), 4);
+}
+
+// The tray library comes after the first window is on screen; what was
+// asked of the icon before then shows once it is there.
+TEST_F(MainShell, ATrayLoadedLateShowsThePictureAndTextAskedForBefore) {
+  for (bool deleted : {false, true}) {
+    ChatMain main(&session);
+    main.ShowTrayImage(3);
+    main.SetTrayText(QStringLiteral("late tip"));
+    if (deleted) main.DeleteIcon();
+    EXPECT_FALSE(main.trayLoaded());
+    main.LoadTray();
+    ASSERT_TRUE(main.trayLoaded()) << main.tray().errorString().toStdString();
+    QObject *fake = main.tray().control()->findChild<QObject *>(QStringLiteral("NotibarFakeTray"));
+    ASSERT_NE(fake, nullptr);
+    const QStringList log = fake->property("log").toStringList();
+    if (deleted) {
+      EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+      continue;
+    }
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("icon=%1").arg(main.tray().statusIcon(3).cacheKey())))
+        << log.last().toStdString();
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral("tip=late tip"))) << log.last().toStdString();
+  }
 }
 
 TEST_F(MainShell, MinimisingHidesToTheTrayWithThePictureOfTheLoginState) {

@@ -189,3 +189,18 @@ TEST(TableChatLines, TheViewKeepsItsBoundCuttingWholeLines) {
   EXPECT_TRUE(view->page().lines().back().contains(QStringLiteral("899 ")));
   EXPECT_FALSE(g->chat()->text().startsWith(QStringLiteral("Bob:  0 ")));
 }
+
+TEST(TableChatSmileys, TheSmileyCodesGoToTheTableOrToTheEndOfTheInput) {
+  TestTables t(QStringLiteral("Ann"));
+  Game *g = t.open("Fun Table", {seatRecord("Ann", 1)});
+  ASSERT_NE(g, nullptr);
+  const qsizetype before = t.sender.sent.size();
+  g->SendSmiley(QStringLiteral(";5"));
+  ASSERT_EQ(t.sender.sent.size(), before + 1);
+  EXPECT_EQ(t.sender.sent.last(), out::TableSay(QStringLiteral("Fun Table"), QStringLiteral(";5")));
+  inputOf(g)->setText(QStringLiteral("nice "));
+  inputOf(g)->setCursorPosition(0);
+  g->InsertSmiley(QStringLiteral(";3"));
+  EXPECT_EQ(inputOf(g)->text(), QStringLiteral("nice ;3"));
+  EXPECT_EQ(inputOf(g)->cursorPosition(), 7);
+}

@@ -408,3 +408,17 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
 }  // namespace
 
 #include "chatpm_uitest.moc"
+
+TEST_F(PmWindow, TheSmileyPickerSendsToTheSelectedPartnerWithAnEchoAndInsertsIntoTheAimedInput) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  const int annSlot = slotOf(QStringLiteral("Ann"));
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  // Sent to the partner of the selected tab, whatever tab the picker was aimed at.
+  ASSERT_TRUE(pm->SendSmiley(QStringLiteral(";12")));
+  EXPECT_EQ(sentPms(), QList<QByteArray>{"Bob:;12"});
+  EXPECT_TRUE(text("Bob").contains("Me:")) << text("Bob").toStdString();
+  pm->input(annSlot)->setPlainText(QStringLiteral("hi"));
+  pm->InsertIntoInput(annSlot, QStringLiteral(";7"));
+  EXPECT_EQ(pm->input(annSlot)->toPlainText(), QStringLiteral("hi;7"));
+  EXPECT_EQ(pm->input(annSlot)->textCursor().position(), 4);
+}

@@ -238,6 +238,44 @@ TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
   EXPECT_EQ(server->hub().rooms().find("Secret Club"), nullptr) << "an empty member room goes away";
 }
 
+TEST_F(Standin, RoomCreationBoundsAndProtectedJoins) {
+  auto a = alice();
+  auto b = bob();
+  // Each refused creation is answered with a notice and makes no room.
+  const struct {
+    const char *payload, *room;
+  } refused[] = {
+      {"Short:pw:t", "Short"},
+      {"Twenty-six characters long:pw:t", "Twenty-six characters long"},
+      {"Longpass:sixteen-chars-pw:t", "Longpass"},
+      {"Ctrlpass:a\tb:t", "Ctrlpass"},
+      {"Semi;colon:pw:t", "Semi;colon"},
+  };
+  for (const auto &r : refused) {
+    a->send(in::RoomCreate, r.payload);
+    EXPECT_TRUE(a->next(out::NoticeAttention)) << r.payload;
+    EXPECT_EQ(server->hub().rooms().find(r.room), nullptr) << r.payload;
+  }
+  a->send(in::RoomCreate, "  Hideout  :open sesame:" + QString(61, 'x'));
+  EXPECT_EQ(a->next(out::RoomJoined), "Hideout");
+  ASSERT_NE(server->hub().rooms().find("Hideout"), nullptr);
+  EXPECT_EQ(server->hub().rooms().find("Hideout")->topic.size(), 60) << "a long topic is cut";
+
+  // Only the right password, exactly as set, lets another member in.
+  for (const char *wrong : {"Hideout", "Hideout:", "Hideout:Open sesame", "Hideout:open sesame "}) {
+    b->send(in::RoomJoin, wrong);
+    EXPECT_TRUE(b->next(out::NoticeAttention)) << wrong;
+  }
+  EXPECT_TRUE(b->unread(out::RoomJoined).isEmpty());
+  b->send(in::RoomJoin, "hideout:open sesame");
+  EXPECT_EQ(b->next(out::RoomJoined), "Hideout");
+  b->send(in::RoomGetList, "Get");
+  const auto listing = b->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(
+      listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
+}
+
 TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   auto a = alice();
   auto b = bob();
@@ -701,3 +739,56 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
 }
 
 }  // namespace
+
+// Moderation is the server's: each command needs its right, whatever the
+// member's menu showed, and invitations go only where they can be taken.
+TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
+  auto a = alice();
+  auto b = bob();
+  auto admin = member("Admin", "admin-pass");
+  auto carol = member("Carol", "carol-pass");
+  for (RawClient *c : {a.get(), b.get(), admin.get(), carol.get()}) {
+    c->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(c->next(out::RoomJoined));
+  }
+  ASSERT_TRUE(admin->sync());
+
+  // Bob has no rights: each command is refused to him alone.
+  for (const char *command :
+       {"/kick Alice:x", "/chanban Alice:x", "/ban Alice:x", "/subban Alice:x", "/suspend Alice"})
+    b->send(in::RoomSay, QStringLiteral("Lobby:") + QLatin1String(command));
+  ASSERT_TRUE(b->sync());
+  QStringList refusals;
+  for (const QString &line : b->unread(out::RoomText))
+    if (line.startsWith("Lobby:**ChanHost:You have no right")) refusals << line.mid(17);
+  EXPECT_EQ(refusals, (QStringList{"You have no right to /kick.", "You have no right to /chanban.",
+                                   "You have no right to /ban.", "You have no right to /subban.",
+                                   "You have no right to /suspend."}));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomRemoved).isEmpty());
+
+  // Invitations: not oneself, not someone already inside.
+  a->send(in::RoomInvite, "alice;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "You cannot invite yourself.");
+  a->send(in::RoomInvite, "Bob;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Bob is in Lobby already.");
+
+  // The administrator bans Carol from the channel: out, and kept out.
+  admin->send(in::RoomSay, "Lobby:/chanban carol:  flooding ");
+  EXPECT_EQ(carol->next(out::RoomRemoved), "Lobby");
+  carol->send(in::RoomJoin, "Lobby");
+  EXPECT_EQ(carol->next(out::NoticeAttention), "You are banned from the channel Lobby.");
+  a->send(in::RoomInvite, "Carol;Lobby");
+  EXPECT_EQ(a->next(out::NoticeAttention), "Carol is banned from Lobby.");
+  ASSERT_TRUE(carol->sync());
+  EXPECT_TRUE(carol->unread(out::RoomInvitation).isEmpty());
+
+  // A suspension ends Bob's connection and his next login.
+  admin->send(in::RoomSay, "Lobby:/suspend Bob");
+  EXPECT_EQ(b->next(out::RoomRemoved), "Lobby");
+  EXPECT_TRUE(b->waitClosed());
+  RawClient again(server->port());
+  EXPECT_FALSE(again.signOn("Bob", "bob-pass"));
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomText).contains("Lobby:**ChanHost:Bob was suspended by Admin (No Reason)."));
+}

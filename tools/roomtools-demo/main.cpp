@@ -13,7 +13,7 @@
 #include "rooms/windows/chatradio.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
-#include "rooms/windows/qtstreamplayer.h"
+#include "rooms/windows/pluginstreamplayer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -115,7 +115,7 @@ class DemoRoom : public QWidget, public RoomLineTarget {
     connect(m_view, &ChatView::linkClicked, this, [this](const ViewLink &link) {
       if (RoomLinkAction(link) != LinkAction::PlayRadio) return;
       if (!m_radio) {
-        m_radio = new ChatRadio(std::make_unique<QtStreamPlayer>());
+        m_radio = new ChatRadio(std::make_unique<PluginStreamPlayer>());
         m_radio->move(x(), y() + frameGeometry().height() + 20);
       }
       m_radio->PlayStream(QUrl(link.target));

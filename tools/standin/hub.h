@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -58,6 +59,11 @@ class Hub {
   // A live record to every signed-on member who lists `subject` as a buddy.
   void tellWatchers(const StandinClient &subject, QChar code);
 
+  // Accounts banned or suspended by a moderator: refused at login until
+  // the server restarts.
+  void bar(const QString &nick) { m_barred.insert(nick.toCaseFolded()); }
+  bool barred(const QString &nick) const { return m_barred.contains(nick.toCaseFolded()); }
+
   // The nick with its rank mark for a room's user list.
   QString markedNick(const Room &room, const QString &nick);
 
@@ -66,6 +72,7 @@ class Hub {
   RoomRegistry m_rooms;
   QList<StandinClient *> m_clients;
   QHash<QString, StandinClient *> m_online;  // by case-folded nick
+  QSet<QString> m_barred;                    // case-folded nicks
   QTimer m_saveTimer;
   QTimer m_countTimer;
   std::vector<std::function<void()>> m_afterSave;

@@ -63,3 +63,8 @@ bool RoomRegistry::validName(const QString &name) {
     if (c == ':' || c == ';' || c.unicode() < 32) return false;
   return true;
 }
+
+bool RoomRegistry::hasControls(const QString &text) {
+  return std::any_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() < 32 || c.unicode() == 0x7F; });
+}

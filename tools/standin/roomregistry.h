@@ -14,6 +14,7 @@ struct Room {
   bool memberCreated = false;
   QString owner;
   QStringList members;  // nicks in the order they joined
+  QStringList banned;   // channel bans, letter case ignored
 
   bool has(const QString &nick) const;
 };
@@ -36,6 +37,7 @@ class RoomRegistry {
 
   // A room name may hold no separator of the protocol.
   static bool validName(const QString &name);
+  static bool hasControls(const QString &text);
 
  private:
   std::vector<std::unique_ptr<Room>> m_rooms;

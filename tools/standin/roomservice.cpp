@@ -51,6 +51,10 @@ void RoomService::join(StandinClient &c, const QString &payload) {
   }
   Room *room = m_hub.rooms().find(name);
   if (!room) room = &m_hub.rooms().create(name, {}, {}, c.nick);
+  if (room->banned.contains(c.nick, Qt::CaseInsensitive)) {
+    m_hub.attention(c, QStringLiteral("You are banned from the channel %1.").arg(room->name));
+    return;
+  }
   if (!room->password.isEmpty() && !room->has(c.nick) && f.value(1) != room->password) {
     m_hub.attention(c, QStringLiteral("The channel %1 needs the right password.").arg(room->name));
     return;
@@ -65,12 +69,23 @@ void RoomService::create(StandinClient &c, const QString &payload) {
     m_hub.attention(c, QStringLiteral("A channel name cannot be empty or hold \":\" or \";\"."));
     return;
   }
+  if (name.size() < kMinCreatedName || name.size() > kMaxCreatedName) {
+    m_hub.attention(
+        c,
+        QStringLiteral("A channel name has %1 to %2 characters.").arg(kMinCreatedName).arg(kMaxCreatedName));
+    return;
+  }
+  if (f.value(1).size() > kMaxPassword || RoomRegistry::hasControls(f.value(1))) {
+    m_hub.attention(c, QStringLiteral("A channel password has at most %1 characters.").arg(kMaxPassword));
+    return;
+  }
   if (m_hub.rooms().find(name)) {
     m_hub.attention(c, QStringLiteral("The channel %1 already exists.").arg(name));
     return;
   }
   // The topic travels inside the room list's records.
-  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(200), c.nick));
+  enter(c, m_hub.rooms().create(name, f.value(1), withoutControls(f.value(2)).trimmed().left(kMaxTopic),
+                                c.nick));
 }
 
 void RoomService::enter(StandinClient &c, Room &room) {
@@ -148,7 +163,11 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
                          (account && (account->level >= 2 || account->rights[3] || account->rights[4]));
 
   if (word == QLatin1String("help")) {
-    hostLine(room, QStringLiteral("Commands: /time, /stats, /topic [text], /kick nick:reason."), &c);
+    hostLine(room,
+             QStringLiteral(
+                 "Commands: /time, /stats, /topic [text], /info nick, /referal nick, /kick nick:reason, "
+                 "/chanban nick:reason, /ban nick:reason, /subban nick:reason, /suspend nick."),
+             &c);
   } else if (word == QLatin1String("time")) {
     hostLine(room,
              QStringLiteral("Server time: ") +
@@ -169,27 +188,99 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
       room.topic = withoutControls(arg).left(200);
       hostLine(room, c.nick + QStringLiteral(" changed the topic to: ") + room.topic);
     }
-  } else if (word == QLatin1String("kick")) {
-    const QList<QString> f = msg::split(arg, ':', 2);
-    StandinClient *target = m_hub.online(f.value(0));
-    if (!moderator) {
-      hostLine(room, QStringLiteral("Only a channel operator can kick."), &c);
-    } else if (!target || !room.has(target->nick)) {
-      hostLine(room, QStringLiteral("%1 is not in this channel.").arg(f.value(0)), &c);
-    } else {
-      const QString name = room.name;
-      const QString reason = f.value(1).isEmpty() ? QStringLiteral("No Reason") : f.value(1);
-      target->send(msg::out::RoomRemoved, name);
-      leaveRoom(*target, room, QStringLiteral("%1 was kicked by %2 (%3).").arg(target->nick, c.nick, reason));
-    }
-  } else if (QStringList{"ban", "chanban", "subban", "suspend", "info", "referal", "vote", "ipbans", "motd",
-                         "yes", "no"}
-                 .contains(word)) {
+  } else if (QStringList{"kick", "chanban", "ban", "subban", "suspend"}.contains(word)) {
+    moderate(c, room, word, arg);
+  } else if (word == QLatin1String("info") || word == QLatin1String("referal")) {
+    const Account *who = m_hub.accounts().find(arg.trimmed());
+    if (!who)
+      hostLine(room, QStringLiteral("There is no member called %1.").arg(Hub::relayable(arg.left(40))), &c);
+    else if (word == QLatin1String("info"))
+      hostLine(room,
+               QStringLiteral("%1: level %2, %3, %4.")
+                   .arg(who->nick)
+                   .arg(who->level)
+                   .arg(withoutControls(who->location), withoutControls(who->lineSpeed)),
+               &c);
+    else
+      hostLine(room,
+               who->referral.isEmpty()
+                   ? QStringLiteral("%1 was referred by nobody.").arg(who->nick)
+                   : QStringLiteral("%1 was referred by %2.").arg(who->nick, withoutControls(who->referral)),
+               &c);
+  } else if (QStringList{"vote", "ipbans", "motd", "yes", "no"}.contains(word)) {
     hostLine(room, QStringLiteral("/%1 is not available on this server.").arg(word), &c);
   } else {
     return false;
   }
   return true;
+}
+
+void RoomService::moderate(StandinClient &c, Room &room, const QString &word, const QString &arg) {
+  const Account *account = m_hub.accounts().find(c.nick);
+  const bool owner = room.owner.compare(c.nick, Qt::CaseInsensitive) == 0;
+  const bool level = account && account->level >= 2;
+  bool allowed = false;
+  if (word == QLatin1String("kick"))
+    allowed = owner || level || (account && (account->rights[3] || account->rights[4]));
+  else if (word == QLatin1String("chanban"))
+    allowed = owner || (account && account->rights[3]);
+  else if (word == QLatin1String("suspend"))
+    allowed = account && account->rights[5];
+  else
+    allowed = account && account->rights[4];  // ban, subban
+  if (!allowed) {
+    hostLine(room, QStringLiteral("You have no right to /%1.").arg(word), &c);
+    return;
+  }
+  // "nick:reason" for all but the suspension, which gives the nick alone.
+  const QList<QString> f = msg::split(arg, ':', 2);
+  const QString nick = f.value(0).trimmed();
+  const QString reason = f.value(1).trimmed().isEmpty()
+                             ? QStringLiteral("No Reason")
+                             : Hub::relayable(withoutControls(f.value(1))).left(200);
+  const Account *target = m_hub.accounts().find(nick);
+  StandinClient *online = m_hub.online(nick);
+  if (!target) {
+    hostLine(room, QStringLiteral("There is no member called %1.").arg(Hub::relayable(nick.left(40))), &c);
+    return;
+  }
+  if (target->nick.compare(c.nick, Qt::CaseInsensitive) == 0) {
+    hostLine(room, QStringLiteral("You cannot /%1 yourself.").arg(word), &c);
+    return;
+  }
+  if (word == QLatin1String("kick")) {
+    if (!online || !room.has(online->nick)) {
+      hostLine(room, QStringLiteral("%1 is not in this channel.").arg(target->nick), &c);
+      return;
+    }
+    removeFrom(room, *online, QStringLiteral("%1 was kicked by %2 (%3).").arg(online->nick, c.nick, reason));
+  } else if (word == QLatin1String("chanban")) {
+    if (!room.banned.contains(target->nick, Qt::CaseInsensitive)) room.banned.append(target->nick);
+    const QString notice =
+        QStringLiteral("%1 was banned from the channel by %2 (%3).").arg(target->nick, c.nick, reason);
+    if (online && room.has(online->nick))
+      removeFrom(room, *online, notice);
+    else
+      hostLine(room, notice);
+  } else {
+    // Banned or suspended: out of every room, off the server, refused at login.
+    const QString what =
+        word == QLatin1String("suspend") ? QStringLiteral("suspended") : QStringLiteral("banned");
+    m_hub.bar(target->nick);
+    hostLine(room, QStringLiteral("%1 was %2 by %3 (%4).").arg(target->nick, what, c.nick, reason));
+    if (online) {
+      for (Room *in : m_hub.rooms().roomsOf(online->nick)) online->send(msg::out::RoomRemoved, in->name);
+      leaveAll(*online);
+      m_hub.attention(*online, QStringLiteral("Your account has been %1: %2").arg(what, reason));
+      online->closeAfterSending();
+    }
+  }
+}
+
+void RoomService::removeFrom(Room &room, StandinClient &target, const QString &notice) {
+  const QString name = room.name;
+  target.send(msg::out::RoomRemoved, name);
+  leaveRoom(target, room, notice);
 }
 
 void RoomService::invite(StandinClient &c, const QString &payload) {
@@ -201,13 +292,27 @@ void RoomService::invite(StandinClient &c, const QString &payload) {
     return;
   }
   if (!invitee) {
-    m_hub.attention(c, QStringLiteral("%1 is not online.").arg(f.value(0)));
+    m_hub.attention(c, QStringLiteral("%1 is not online.").arg(Hub::relayable(f.value(0).left(40))));
     return;
   }
   if (!room) {
-    m_hub.attention(c, QStringLiteral("There is no channel called %1.").arg(f.value(1)));
+    m_hub.attention(
+        c, QStringLiteral("There is no channel called %1.").arg(Hub::relayable(f.value(1).left(40))));
     return;
   }
+  if (invitee == &c) {
+    m_hub.attention(c, QStringLiteral("You cannot invite yourself."));
+    return;
+  }
+  if (room->has(invitee->nick)) {
+    m_hub.attention(c, QStringLiteral("%1 is in %2 already.").arg(invitee->nick, room->name));
+    return;
+  }
+  if (room->banned.contains(invitee->nick, Qt::CaseInsensitive)) {
+    m_hub.attention(c, QStringLiteral("%1 is banned from %2.").arg(invitee->nick, room->name));
+    return;
+  }
+  // The invitee's client drops invitations from members he ignores.
   invitee->send(msg::out::RoomInvitation,
                 QStringList{room->name, c.nick, msg::flag(!room->password.isEmpty())}.join(';'));
 }

@@ -18,6 +18,12 @@ class RoomService {
   // The longest room line relayed (a long paste goes through); a longer one
   // is refused.
   static constexpr int kMaxLine = 64 * 1024;
+  // What a member may create: a name of 6 to 25 characters, a password of
+  // at most 15 and a topic of at most 60 (longer ones are cut).
+  static constexpr int kMinCreatedName = 6;
+  static constexpr int kMaxCreatedName = 25;
+  static constexpr int kMaxPassword = 15;
+  static constexpr int kMaxTopic = 60;
   // What one member says, fit for every other member's view: no control
   // characters, line ends included.
   static QString cleanLine(const QString &text);
@@ -33,6 +39,10 @@ class RoomService {
   void enter(StandinClient &c, Room &room);
   void leaveRoom(StandinClient &c, Room &room, const QString &notice);
   bool command(StandinClient &c, Room &room, const QString &text);
+  // "/kick", "/chanban", "/ban", "/subban" and "/suspend", each allowed by
+  // the account's rights; the server, not the client's menu, decides.
+  void moderate(StandinClient &c, Room &room, const QString &word, const QString &arg);
+  void removeFrom(Room &room, StandinClient &target, const QString &notice);
   void sendUsers(const Room &room);
   void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
 

@@ -79,6 +79,11 @@ void SessionService::loggedIn(StandinClient &c, const Account &account, bool pas
     c.closeAfterSending();
     return;
   }
+  if (m_hub.barred(account.nick)) {
+    m_hub.attention(c, QStringLiteral("Login refused: the account %1 is suspended.").arg(account.nick));
+    c.closeAfterSending();
+    return;
+  }
   const QList<StandinClient *> clients = m_hub.clients();  // closing may change the list
   for (StandinClient *other : clients) {
     if (other == &c || other->stage == StandinClient::Stage::Greeting) continue;

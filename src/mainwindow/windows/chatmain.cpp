@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,7 +56,7 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   setMinimumSize(150, 175);
   resize(px(3900), px(7200));
 
-  if (!m_tray.load()) qWarning("%s", qPrintable(m_tray.errorString()));
+  // The tray library loads after the first window is on screen (LoadTray).
   connect(&m_tray, &TrayletHost::IconLeftDown, this, &ChatMain::TrayLeftDown);
   connect(&m_tray, &TrayletHost::IconRightUp, this, &ChatMain::TrayRightUp);
 
@@ -70,8 +71,6 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   if (m_settings) ApplyTransparency(this, *m_settings);
   // The main window is a parent in the snapping, glued to no other window.
   Magnet()->AddWindow(this);
-  m_ads->navigate(ads::kLoadingText);
-  m_ads->hide();
   DoSkin();
   RestoreFormPos(this, false);
 
@@ -119,12 +118,10 @@ void ChatMain::buildSurface() {
   m_clock->setFont(verdana);
   m_clock->setAlignment(Qt::AlignCenter);
 
-  m_ads = new AdsPane(m_surface);
-  connect(m_ads, &AdsPane::externalLinkOpened, this, &ChatMain::adLinkOpened);
-  connect(m_ads, &QTextBrowser::highlighted, this, [this] { hideBuddyTooltip(); });
+  // The ads pane is made when it is first shown or loaded (adsPane()).
   m_adTimer.setSingleShot(true);
   connect(&m_adTimer, &QTimer::timeout, this,
-          [this] { m_ads->navigate(m_session ? m_session->AdHtml : QString()); });
+          [this] { adsPane()->navigate(m_session ? m_session->AdHtml : QString()); });
 
   m_toolbar = new MainToolbar(m_surface);
 
@@ -183,7 +180,7 @@ void ChatMain::ResizeIT() {
   if (toolbarShown)
     m_toolbar->setGeometry(0, px(sh - kToolbarHeight - kBarHeight - 7), px(sw + 10), px(kToolbarHeight));
   int b = t;
-  if (!m_ads->isHidden()) {
+  if (m_ads && !m_ads->isHidden()) {
     b = kAdsHeight + t;
     m_ads->setGeometry(0, px(sh - 1575 - t), m_surface->width(), px(kAdsHeight));
   }
@@ -267,7 +264,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
     hide();
     return;
   }
-  if (m_tray.trayAvailable())
+  if (tray().trayAvailable())
     hideToTray(3);
   else
     showMinimized();  // with no tray to come back from, hiding would lose the window
@@ -275,7 +272,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
 
 void ChatMain::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_tray.trayAvailable()) return;
+  if (event->type() != QEvent::WindowStateChange || !isMinimized() || !tray().trayAvailable()) return;
   // Minimising hides to the tray; the window comes back in its normal state.
   QTimer::singleShot(0, this, [this] {
     if (isMinimized()) hideToTray(loggedIn() ? 3 : 1);
@@ -284,17 +281,36 @@ void ChatMain::changeEvent(QEvent *event) {
 
 // --- tray ---
 
+void ChatMain::LoadTray() {
+  if (m_trayTried) return;
+  m_trayTried = true;
+  if (!m_tray.load()) {
+    qWarning("%s", qPrintable(m_tray.errorString()));
+    return;
+  }
+  if (m_trayText) m_tray.SetTrayText(*m_trayText);
+  if (m_trayIconShown) m_tray.ShowTrayImage(m_trayImage);
+}
+
+TrayletHost &ChatMain::tray() {
+  LoadTray();
+  return m_tray;
+}
+
 void ChatMain::ShowTrayImage(int image) {
   m_trayImage = image;
+  m_trayIconShown = true;
   m_tray.ShowTrayImage(image);
   Q_EMIT trayImageChanged(image);
 }
 
 void ChatMain::SetTrayText(const QString &text) {
+  m_trayText = text;
   m_tray.SetTrayText(text);
 }
 
 void ChatMain::DeleteIcon() {
+  m_trayIconShown = false;
   m_tray.DeleteIcon();
 }
 
@@ -411,10 +427,25 @@ void ChatMain::RestoreAwayMenus() {
 
 // --- ads pane ---
 
+AdsPane *ChatMain::adsPane() {
+  if (!m_ads) {
+    m_ads = new AdsPane(m_surface);
+    m_ads->stackUnder(m_toolbar);
+    connect(m_ads, &AdsPane::externalLinkOpened, this, &ChatMain::adLinkOpened);
+    connect(m_ads, &QTextBrowser::highlighted, this, [this] { hideBuddyTooltip(); });
+    m_ads->navigate(ads::kLoadingText);
+    m_ads->hide();
+  }
+  return m_ads;
+}
+
 void ChatMain::ApplyAdsState() {
   QAction *showads = item(QStringLiteral("showads"));
   if (!showads->isEnabled()) showads->setChecked(true);
-  m_ads->setVisible(showads->isChecked());
+  if (showads->isChecked())
+    adsPane()->show();
+  else if (m_ads)
+    m_ads->hide();
 }
 
 void ChatMain::EnableAdsMenu(bool allowed) {
@@ -475,9 +506,20 @@ void ChatMain::ShowMailCount(int count) {
 // --- smileys ---
 
 void ChatMain::AddSmileyImage(const QString &path) {
-  m_smileys.append(QPixmap(path));
+  // The file is read now and made a picture when first shown: the list is
+  // filled before the login window, the pictures show only in rooms.
+  QFile file(path);
+  m_smileys.append({path.isEmpty() || !file.open(QIODevice::ReadOnly) ? QByteArray() : file.readAll(), {}});
 }
 
 QPixmap ChatMain::smileyImage(int n) const {
-  return n >= 1 && n <= m_smileys.size() ? m_smileys.at(n - 1) : QPixmap();
+  if (n < 1 || n > m_smileys.size()) return {};
+  Smiley &smiley = m_smileys[n - 1];
+  if (!smiley.picture) {
+    QPixmap picture;
+    picture.loadFromData(smiley.file);
+    smiley.picture = picture;
+    smiley.file.clear();
+  }
+  return *smiley.picture;
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AdsPane;
 class ChatBuddylistTooltip;
@@ -67,7 +68,11 @@ class ChatMain : public QMainWindow, public Skinnable {
   int trayImage() const { return m_trayImage; }
   void SetTrayText(const QString &text);
   void DeleteIcon();
-  TrayletHost &tray() { return m_tray; }
+  // Loads the tray library and shows the picture and text asked for so far;
+  // the first use of tray() loads it too.
+  void LoadTray();
+  bool trayLoaded() const { return m_tray.isLoaded(); }
+  TrayletHost &tray();
   // The left click on the tray icon.
   void TrayLeftDown();
   // The right click: the "&Tavemo" menu at the pointer.
@@ -94,7 +99,8 @@ class ChatMain : public QMainWindow, public Skinnable {
   void EnableAdsMenu(bool allowed);
   // Loads the stored advertisement once, from the event loop.
   void ShowAdsOnce();
-  AdsPane *adsPane() const { return m_ads; }
+  // Made at the first call: the pane shows only once logged in.
+  AdsPane *adsPane();
 
   // --- status bars and clock ---
   void ShowOnlineCount(const QString &text);
@@ -243,8 +249,15 @@ class ChatMain : public QMainWindow, public Skinnable {
   QTimer m_buddyRefresh;                  // Timer4
   QPointer<QInputDialog> m_prompt;
   QHash<ToolWindow, QPointer<QWidget>> m_toolWindows;
-  QList<QPixmap> m_smileys;
+  struct Smiley {
+    QByteArray file;
+    std::optional<QPixmap> picture;
+  };
+  mutable QList<Smiley> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
   QString m_lastActive;
   int m_trayImage = 0;
+  bool m_trayTried = false;
+  bool m_trayIconShown = false;  // until DeleteIcon
+  std::optional<QString> m_trayText;
 };

@@ -165,8 +165,12 @@ void ChatMain::toggleToolWindow(const QString &itemName) {
 void ChatMain::onShowAds() {
   // The item has already flipped its own mark.
   const bool show = item(QStringLiteral("showads"))->isChecked();
-  m_ads->setVisible(show);
-  if (show) m_ads->navigate(m_session ? m_session->AdHtml : QString());
+  if (show) {
+    adsPane()->show();
+    m_ads->navigate(m_session ? m_session->AdHtml : QString());
+  } else if (m_ads) {
+    m_ads->hide();
+  }
   ChatSettings::setShowAds(show);
   ResizeIT();
 }

@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
+#include "foundation/twips.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,6 +185,12 @@ void Game::buildTable() {
   m_chat = new TableChat(strip);
   connect(m_chat, &TableChat::entered, this, &Game::chatEntered);
   connect(m_chat, &TableChat::linkClicked, this, &Game::chatLinkClicked);
+  connect(m_chat, &TableChat::smileyClicked, this, [this] {
+    if (!m_services.openSmileys) return;
+    const QPoint button = m_chat->smileyButton()->mapTo(this, QPoint(0, 0));
+    m_services.openSmileys(
+        this, geometry().topLeft() + button - QPoint(twips::toPixels(5425), twips::toPixels(3200)));
+  });
   m_chat->setScrollThreshold([session = m_services.session] {
     // Without a session, the default auto-scroll.
     return session ? session->ScrollThreshold : 13;
@@ -364,6 +372,14 @@ void Game::chatEntered(const QString &text) {
     send(out::TableSay(m_tableName, line));
   }
   m_chat->input()->clear();
+}
+
+void Game::SendSmiley(const QString &code) {
+  send(out::TableSay(m_tableName, code));
+}
+
+void Game::InsertSmiley(const QString &code) {
+  m_chat->appendToInput(code);
 }
 
 void Game::chatLinkClicked(const ViewLink &link) {

@@ -53,6 +53,8 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
     std::function<void(int soundEvent)> playSound;
     std::function<void(const QString &nick)> openPrivate;
     std::function<bool(const QString &nick)> isBuddy;
+    // The smiley picker aimed at this table, its top left corner at `at`.
+    std::function<void(Game *table, const QPoint &at)> openSmileys;
   };
 
   static constexpr int kDealDelayMs = 400;
@@ -108,6 +110,10 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   // The bubble over `seat` as it shows now; empty when hidden.
   QString bubbleText(int seat) const;
   int bubbleTimerCount() const;
+  // The smiley picker's codes: a line of its own to the table (no echo, as
+  // for any line), or the code at the end of the chat input.
+  void SendSmiley(const QString &code);
+  void InsertSmiley(const QString &code);
 
   // The description of the member's best hand, empty out of the hand.
   QString BestHand() const;

@@ -6,6 +6,7 @@
 
 class ChatView;
 class QLineEdit;
+class QToolButton;
 struct ViewLink;
 
 // The table's chat: the view of the lines and the one-line input. Lines
@@ -25,14 +26,19 @@ class TableChat : public QWidget {
   // What the view shows, as plain text, once the lines waiting are in.
   QString text() const;
   QLineEdit *input() const { return m_input; }
+  QToolButton *smileyButton() const { return m_smiley; }
+  // The code at the end of the input, which takes the caret and the focus.
+  void appendToInput(const QString &text);
   ChatView *view() const { return m_view; }
 
  Q_SIGNALS:
   // Enter in the input; the text as typed.
   void entered(const QString &text);
   void linkClicked(const ViewLink &link);
+  void smileyClicked();
 
  private:
   ChatView *m_view;
   QLineEdit *m_input;
+  QToolButton *m_smiley;
 };

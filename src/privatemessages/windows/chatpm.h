@@ -111,6 +111,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   // --- what the smiley picker reaches ---
   QString SelectedPartner() const;
   void InsertIntoInput(int slot, const QString &text);
+  // A smiley code from the picker to the selected conversation's partner,
+  // shown here first as the member's own line; false without a partner.
+  bool SendSmiley(const QString &code);
 
   // --- what tests and the other windows read ---
   const PmTabs &tabs() const { return m_tabs; }

@@ -56,6 +56,16 @@ void ChatPM::InsertIntoInput(int slot, const QString &text) {
   box->setFocus();
 }
 
+bool ChatPM::SendSmiley(const QString &code) {
+  const QString partner = SelectedPartner();
+  if (partner.isEmpty() || !CheckWireText(QStringLiteral("Nick"), partner, this)) return false;
+  const ColorScheme s = scheme();
+  line(partner, myNick() + u':', code, ThemeValue(ThemeColor(s.color9)), ThemeValue(ThemeColor(s.color10)),
+       false);
+  send(out::PmSend(partner, code));
+  return true;
+}
+
 void ChatPM::Send() {
   const int slot = selectedSlot();
   QPlainTextEdit *box = input(slot);

@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/twips.h"
+#include "foundation/utilities.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
@@ -63,6 +64,7 @@ ChatRoom::ChatRoom(const Services &services, QWidget *parent) : QWidget(parent, 
   resize(px(10200), px(7200));
   buildSurface();
   buildViewMenu();
+  buildUserMenu();
 
   // Load: transparency, snapping glued to the main window, the meter's
   // limit, the placement, the theme.
@@ -174,15 +176,15 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   users->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   users->setColumnWidth(0, 24);
   users->setColumnWidth(2, 40);
-  users->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(users, &QWidget::customContextMenuRequested, this, [this, users](const QPoint &pos) {
-    QTreeWidgetItem *row = users->itemAt(pos);
-    if (!row || !m_s.hooks || !m_s.hooks->userMenu) return;
-    m_s.hooks->userMenu(selectedRoom(), row->text(1), users->viewport()->mapToGlobal(pos));
-  });
+  // The member menu pops up when the right button comes up (see
+  // onUserListEvent); Qt's own context menu would come on the press.
+  users->setContextMenuPolicy(Qt::PreventContextMenu);
+  users->setProperty("roomIndex", roomIndex);
+  users->installEventFilter(this);
+  users->viewport()->installEventFilter(this);
   connect(users, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
-    if (row && m_s.hooks && m_s.hooks->userDoubleClicked)
-      m_s.hooks->userDoubleClicked(selectedRoom(), row->text(1));
+    const QString nick = row ? row->text(1) : QString();
+    if (!nick.isEmpty() && m_s.hooks && m_s.hooks->openPrivate) m_s.hooks->openPrivate(StripNickMarks(nick));
   });
 
   auto *input = new QLineEdit(m_frame);
@@ -316,10 +318,6 @@ void ChatRoom::showUsers(int position) {
     row->setText(1, user.nick);
     row->setText(2, QString::number(user.level));
   }
-}
-
-void ChatRoom::ApplyModeratorRights() {
-  if (m_s.hooks && m_s.hooks->applyModeratorRights) m_s.hooks->applyModeratorRights();
 }
 
 void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {

@@ -6,6 +6,7 @@
 #include "rooms/roomdirectory.h"
 #include "rooms/roomlines.h"
 #include "rooms/roomtabs.h"
+#include "rooms/usermenu.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@ class InputHistory;
 class MagneticHook;
 class OutMessage;
 class QAction;
+class QInputDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -96,6 +98,9 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void ScheduleRejoin();
   // The tab switch for the selected tab.
   void ClickIt();
+  // Puts the member on the ignore list or takes him off, saves the list and
+  // says so in the selected room.
+  void ToggleIgnore(const QString &nick);
   void DoSkin() override;
 
   // --- room operations of other windows ---
@@ -122,6 +127,12 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void SayCommand(const QString &command);
   // Selects the tab at `position`, as a click on it does.
   void selectTab(int position);
+  // The smiley picker's codes. Sent as a line of its own to `room` while a
+  // tab shows it (no echo: the server relays it to everyone, the member
+  // too); the input of tab `roomIndex` takes the caret and the focus.
+  bool SendSmiley(int roomIndex, const QString &room, const QString &code);
+  // The code at the end of the input of tab `roomIndex`, with no blank.
+  bool InsertSmiley(int roomIndex, const QString &code);
 
   // --- what tests and other windows read ---
   const RoomTabs &tabs() const { return m_tabs; }
@@ -140,8 +151,17 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   QAction *menuItem(const QString &name) const;
   QProgressBar *floodBar() const { return m_floodBar; }
   FloodMeter *floodMeter() const { return m_meter; }
-  // The last "already located" box while it is open.
+  // The last box the window opened, while it is open.
   QMessageBox *lastBox() const;
+  // The member menu of the user lists (mainy2), the member it was opened
+  // for, and its items by name.
+  QMenu *userMenu() const { return m_userMenu; }
+  QString userMenuNick() const { return m_userMenuNick; }
+  QAction *userMenuItem(const QString &name) const;
+  // Pops the member menu up for `nick`, as a right click on the row does.
+  void PopupUserMenu(const QString &nick, const QPoint &globalPos);
+  // The reason prompt of a moderation item while it is open.
+  QInputDialog *pendingPrompt() const;
   int pendingRejoins() const;
 
  Q_SIGNALS:
@@ -169,6 +189,10 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void layoutRoom();
   void skinPage(const RoomPage &page);
   void popupViewMenu(const QPoint &globalPos, bool withCopy);
+  void buildUserMenu();
+  void onUserAction(UserAction action);
+  void askReason(UserAction action, const QString &nick);
+  bool onUserListEvent(QTreeWidget *list, QEvent *event);
   void onViewLink(const ViewLink &link);
   void onInputKey(int roomIndex, QKeyEvent *event, bool &consumed);
   void alreadyIn(const QString &room, int position, RoomDirectory::JoinAsk ask);
@@ -195,6 +219,11 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   QLabel *m_channelPanel = nullptr;
   QLabel *m_usersPanel = nullptr;
   QMenu *m_viewMenu = nullptr;  // smile
+  QMenu *m_userMenu = nullptr;  // mainy2
+  // Whom the member menu was opened for; its items act on this nick even
+  // when the list has been refilled meanwhile.
+  QString m_userMenuNick;
+  QPointer<QInputDialog> m_prompt;
   FloodMeter *m_meter = nullptr;
   QList<QPointer<QTimer>> m_rejoins;  // Timer2
   QPointer<QMessageBox> m_box;

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTreeWidget>
 
 void ChatRoom::DoHistory(const QString &text) {
   if (m_s.history) m_s.history->DoHistory(text);
@@ -103,6 +104,26 @@ void ChatRoom::Send() {
   }
 }
 
+bool ChatRoom::SendSmiley(int roomIndex, const QString &room, const QString &code) {
+  if (QLineEdit *line = input(roomIndex)) {
+    line->end(false);
+    line->setFocus();
+  }
+  // A room whose tab has gone is no room to talk to.
+  if (!m_tabs.find(room)) return false;
+  send(out::RoomSay(room, code));
+  return true;
+}
+
+bool ChatRoom::InsertSmiley(int roomIndex, const QString &code) {
+  QLineEdit *line = input(roomIndex);
+  if (!line) return false;
+  line->setText(line->text() + code);
+  line->end(false);
+  line->setFocus();
+  return true;
+}
+
 void ChatRoom::SayCommand(const QString &command) {
   const RoomTab *tab = m_tabs.selectedTab();
   if (!tab || !tab->isRoom()) return;
@@ -149,6 +170,9 @@ void ChatRoom::keyPressEvent(QKeyEvent *event) {
 }
 
 bool ChatRoom::eventFilter(QObject *watched, QEvent *event) {
+  QObject *listOf = watched->property("roomIndex").isValid() ? watched : watched->parent();
+  if (auto *list = qobject_cast<QTreeWidget *>(listOf); list && list->property("roomIndex").isValid())
+    return onUserListEvent(list, event) || QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     if (auto *line = qobject_cast<QLineEdit *>(watched); line && line->property("roomIndex").isValid()) {
       bool consumed = false;

@@ -13,5 +13,8 @@ QIcon level(int level);
 QIcon close();
 // The smiley button.
 QIcon smiley();
+// A room list row: 1 an empty public room, 2 an occupied one, 3 a room with
+// a password, 4 a room a member made.
+QIcon roomKind(int icon);
 
 }  // namespace roompictures

@@ -1,4 +1,4 @@
-#include "foundation/windows/qtsoundplayer.h"
+#include "foundation/mediaplugin/qtsoundplayer.h"
 
 #include "foundation/utilities.h"
 

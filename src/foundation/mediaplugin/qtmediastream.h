@@ -1,17 +1,17 @@
 #pragma once
 
-#include "rooms/streamplayer.h"
+#include "foundation/windows/mediafactory.h"
 
 #include <QMediaPlayer>
+#include <QObject>
 
 class QAudioOutput;
 
 // The radio stream through Qt Multimedia, at half volume, never muted.
-class QtStreamPlayer : public StreamPlayer {
-  Q_OBJECT
+class QtMediaStream : public QObject, public MediaStream {
  public:
-  explicit QtStreamPlayer(QObject *parent = nullptr);
-  ~QtStreamPlayer() override;
+  QtMediaStream();
+  ~QtMediaStream() override;
 
   void setUrl(const QUrl &url) override;
   QUrl url() const override;
@@ -21,6 +21,7 @@ class QtStreamPlayer : public StreamPlayer {
 
  private:
   void mediaStatus(QMediaPlayer::MediaStatus status);
+  void changed();
 
   QMediaPlayer *m_player;
   QAudioOutput *m_audio;

@@ -1,50 +1,53 @@
-#include "rooms/windows/qtstreamplayer.h"
+#include "foundation/mediaplugin/qtmediastream.h"
 
 #include <QAudioOutput>
 #include <QMediaMetaData>
 
-QtStreamPlayer::QtStreamPlayer(QObject *parent)
-    : StreamPlayer(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)) {
+QtMediaStream::QtMediaStream() : m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)) {
   m_audio->setVolume(0.5f);
   m_audio->setMuted(false);
   m_player->setAudioOutput(m_audio);
-  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtStreamPlayer::mediaStatus);
-  connect(m_player, &QMediaPlayer::playbackStateChanged, this, &StreamPlayer::statusChanged);
-  connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &StreamPlayer::statusChanged);
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaStream::mediaStatus);
+  connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaStream::changed);
+  connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &QtMediaStream::changed);
   connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
     m_error = text;
-    Q_EMIT statusChanged();
+    changed();
   });
 }
 
-QtStreamPlayer::~QtStreamPlayer() {
+QtMediaStream::~QtMediaStream() {
   m_player->stop();
 }
 
-void QtStreamPlayer::setUrl(const QUrl &url) {
+void QtMediaStream::setUrl(const QUrl &url) {
   m_error.clear();
   m_player->setSource(url);
 }
 
-QUrl QtStreamPlayer::url() const {
+QUrl QtMediaStream::url() const {
   return m_player->source();
 }
 
-void QtStreamPlayer::play() {
+void QtMediaStream::play() {
   m_player->play();
 }
 
-void QtStreamPlayer::mediaStatus(QMediaPlayer::MediaStatus status) {
+void QtMediaStream::mediaStatus(QMediaPlayer::MediaStatus status) {
   const bool buffering = status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::BufferingMedia ||
                          status == QMediaPlayer::StalledMedia;
   if (buffering != m_buffering) {
     m_buffering = buffering;
-    Q_EMIT this->buffering(buffering);
+    if (onBuffering) onBuffering(buffering);
   }
-  Q_EMIT statusChanged();
+  changed();
 }
 
-QString QtStreamPlayer::statusText() const {
+void QtMediaStream::changed() {
+  if (onStatusChanged) onStatusChanged();
+}
+
+QString QtMediaStream::statusText() const {
   if (!m_error.isEmpty()) return QStringLiteral("Error: ") + m_error;
   switch (m_player->mediaStatus()) {
     case QMediaPlayer::NoMedia:
@@ -73,7 +76,7 @@ QString QtStreamPlayer::statusText() const {
   return {};
 }
 
-QString QtStreamPlayer::currentMediaName() const {
+QString QtMediaStream::currentMediaName() const {
   const QMediaMetaData data = m_player->metaData();
   for (const QMediaMetaData::Key key :
        {QMediaMetaData::Title, QMediaMetaData::Publisher, QMediaMetaData::Description}) {

@@ -1,8 +1,0 @@
-#include "foundation/windows/mediaprobe.h"
-
-#include <QMediaPlayer>
-
-bool MediaPlayerInstalled() {
-  QMediaPlayer player;
-  return player.isAvailable();
-}

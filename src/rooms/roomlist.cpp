@@ -1,0 +1,107 @@
+#include "rooms/roomlist.h"
+
+#include <algorithm>
+
+namespace rooms {
+
+namespace {
+
+struct Kind {
+  bool occupied, memberCreated, isProtected;
+  const char *text;
+  RoomIcon icon;
+  int rank;
+};
+
+const Kind kKinds[] = {
+    {true, true, true, "*User* Occupied", RoomIcon::Protected, 4},
+    {true, true, false, "User Occupied", RoomIcon::MemberRoom, 8},
+    {true, false, true, "*Public* Occupied", RoomIcon::Protected, 5},
+    {true, false, false, "Public Occupied", RoomIcon::OccupiedPublic, 9},
+    {false, true, true, "*User* Empty", RoomIcon::Protected, 2},
+    {false, true, false, "User Empty", RoomIcon::MemberRoom, 6},
+    {false, false, true, "*Public* Empty", RoomIcon::Protected, 3},
+    {false, false, false, "Public Empty", RoomIcon::EmptyPublic, 7},
+};
+
+// A count that does not read as a whole number counts as an empty room.
+qint64 countOf(const QString &field) {
+  bool ok = false;
+  const qint64 n = field.trimmed().toLongLong(&ok);
+  return ok && n > 0 ? n : 0;
+}
+
+}  // namespace
+
+bool RoomFlagSet(const QString &field) {
+  const QString f = field.trimmed();
+  if (f.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  bool ok = false;
+  const double n = f.toDouble(&ok);
+  return ok && n != 0;
+}
+
+QString RoomListRow::text(int column) const {
+  switch (column) {
+    case kUsersColumn:
+      return users;
+    case kNameColumn:
+      return name;
+    case kTopicColumn:
+      return topic;
+    case kTypeColumn:
+      return kind;
+    case kSortColumn:
+      return sortKey;
+    default:
+      return {};
+  }
+}
+
+RoomListRow RoomListRow::from(const in::RoomListing::Entry &entry) {
+  RoomListRow row;
+  row.users = entry.userCount;
+  row.userCount = countOf(entry.userCount);
+  row.name = entry.name;
+  row.topic = entry.topic;
+  const bool occupied = row.userCount > 0;
+  const bool member = RoomFlagSet(entry.memberCreated);
+  const bool isProtected = RoomFlagSet(entry.protectedFlag);
+  for (const Kind &k : kKinds) {
+    if (k.occupied != occupied || k.memberCreated != member || k.isProtected != isProtected) continue;
+    row.kind = QLatin1String(k.text);
+    row.icon = k.icon;
+    row.rank = k.rank;
+  }
+  row.sortKey = QString::number(row.rank) + QStringLiteral("%1").arg(row.userCount, 3, 10, QLatin1Char('0'));
+  return row;
+}
+
+QList<RoomListRow> RoomListRows(const in::RoomListing &listing) {
+  QList<RoomListRow> rows;
+  rows.reserve(listing.entries.size());
+  for (const in::RoomListing::Entry &e : listing.entries) rows.append(RoomListRow::from(e));
+  return rows;
+}
+
+void SortRoomRows(QList<RoomListRow> &rows, int column, bool descending) {
+  // <0, 0 or >0 for the column alone.
+  auto compare = [column](const RoomListRow &a, const RoomListRow &b) -> int {
+    switch (column) {
+      case kSortColumn:
+        if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+        [[fallthrough]];
+      case kUsersColumn:
+        return a.userCount == b.userCount ? 0 : (a.userCount < b.userCount ? -1 : 1);
+      default:
+        return a.text(column).compare(b.text(column), Qt::CaseInsensitive);
+    }
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const RoomListRow &a, const RoomListRow &b) {
+    const int c = compare(a, b);
+    if (c != 0) return descending ? c > 0 : c < 0;
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+  });
+}
+
+}  // namespace rooms

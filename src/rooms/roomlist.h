@@ -1,0 +1,46 @@
+#pragma once
+
+#include "connection/inrooms.h"
+
+#include <QList>
+#include <QString>
+
+// The rooms of the server's listing as the room list shows them: each
+// record's kind, picture and place in the order.
+namespace rooms {
+
+// The small picture of a row; a protected room is the one that asks for a
+// password on Join.
+enum class RoomIcon { EmptyPublic = 1, OccupiedPublic = 2, Protected = 3, MemberRoom = 4 };
+
+// The list's columns, counted from 0 ("sorting" is hidden).
+enum RoomListColumn { kUsersColumn = 0, kNameColumn = 1, kTopicColumn = 2, kTypeColumn = 3, kSortColumn = 4 };
+inline constexpr int kRoomListColumns = 5;
+
+struct RoomListRow {
+  QString users;  // the count as received
+  qint64 userCount = 0;
+  QString name;
+  QString topic;
+  QString kind;  // "Public Empty", "*User* Occupied" ...
+  RoomIcon icon = RoomIcon::EmptyPublic;
+  int rank = 7;     // leads the order key
+  QString sortKey;  // the rank digit and the count, at least three digits: "9012"
+
+  // What the cell of `column` shows.
+  QString text(int column) const;
+  static RoomListRow from(const in::RoomListing::Entry &entry);
+};
+
+// The server writes its flags as the words True and False.
+bool RoomFlagSet(const QString &field);
+QList<RoomListRow> RoomListRows(const in::RoomListing &listing);
+
+// Sorts the rows by `column`, descending or not. The key column orders by
+// rank and then by the user count as a number, and so does the "Users"
+// column by the count alone, however many digits it has; the others
+// compare their text, letter case aside. Rows with equal keys keep the
+// room names in alphabetical order either way.
+void SortRoomRows(QList<RoomListRow> &rows, int column, bool descending);
+
+}  // namespace rooms

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "rooms/windows/creationform.h"
+
+// "Create Tavemo Channel.": a name, an optional password and a topic for a
+// new room. One dialog at a time; it deletes itself on close.
+class ChatCreate : public CreationForm {
+  Q_OBJECT
+ public:
+  explicit ChatCreate(ChatSettings *settings, Sender *sender, QWidget *parent = nullptr);
+
+ protected:
+  bool createEnabled(const QString &name) const override;
+  std::optional<QString> refusal(const Input &input) const override;
+  Fields request(const Input &input) const override;
+  qsizetype wireDescriptionSize(const QString &description) const override;
+  OutMessage message(const Fields &fields) const override;
+};

@@ -1,0 +1,36 @@
+#include "app/startup.h"
+
+#include "connection/secretstore.h"
+#include "mainwindow/windows/chatmain.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether a library whose file name holds `name` is mapped into this process.
+bool mapped(const char *name) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+}  // namespace
+
+// The media check, the windows and what follows the first paint load no
+// media back end: it comes with the first sound.
+TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEnd) {
+  TempHome home;
+  ASSERT_FALSE(mapped("libQt6Multimedia"));
+  MemorySecretStore secrets;
+  Startup startup;
+  startup.setSecretStore(&secrets);
+  startup.Main();
+  if (startup.pendingQuestion()) GTEST_SKIP() << "no media player installed here";
+  ASSERT_NE(startup.loginWindow(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
+  EXPECT_FALSE(mapped("libQt6Multimedia"));
+  EXPECT_FALSE(mapped("libgstreamer"));
+}
