@@ -2,17 +2,11 @@
 // time both clients log in again and rejoin their rooms by themselves, and
 // the clients' memory and widgets stay flat across the restarts.
 
-#include "app/connectionparts.h"
 #include "app/windowregistry.h"
-#include "connection/savedaccounts.h"
-#include "connection/secretstore.h"
-#include "connection/windows/chatlogin.h"
-#include "foundation/chatsettings.h"
 #include "foundation/clock.h"
-#include "foundation/errorlog.h"
-#include "foundation/session.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -34,47 +28,12 @@
 
 namespace {
 
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-// One member's client as the program builds it, its password in the keyring.
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
-
-  explicit Member(const QString &nick) : nick(nick) {
-    secrets.available = true;
-    secrets.secrets.insert(SavedAccountList::secretKey(nick), nick.toLower() + QStringLiteral("-pass"));
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
-    windows->main();
-    settings.LoadSettings();
+// One member's client as the program builds it, its password in the
+// keyring, with no on-join commands: its rooms are the ones the test opens.
+struct Member : MemberClient {
+  explicit Member(const QString &nick) : MemberClient(nick, nick.toLower() + QStringLiteral("-pass")) {
     settings.PerformList.clear();
-    net->wire(*windows);
-    windows->login()->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
-  }
-
-  bool logIn() {
-    ChatLogin *login = windows->login();
-    const int row = login->accounts().find(nick);
-    if (row < 0 || !waitUntil([&] { return !login->accounts().passwordPending(row); })) return false;
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
-    login->loginButton()->click();
-    return waitUntil([this] { return session.LoggedIn; }, 10000);
+    start();
   }
   QStringList users(const QString &name) const {
     ChatRoom *rooms = windows->loadedRoom();
