@@ -33,17 +33,14 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
   return box;
 }
 
-void WhenBoxCloses(QMessageBox *box, QObject *receiver,
-                   std::function<void(QMessageBox::StandardButton)> then) {
-  QObject::connect(box, &QMessageBox::finished, receiver, [box, then = std::move(then)] {
-    then(static_cast<QMessageBox::StandardButton>(box->result()));
-  });
+void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then) {
+  QObject::connect(box, &QMessageBox::finished, receiver,
+                   [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
 }
 
 QString UnsendableText(const QString &field, char32_t character) {
-  return QStringLiteral(
-             "The %1 cannot contain the character \u201C%2\u201D: only Western European "
-             "letters and symbols can be sent. Please remove it and try again.")
+  return QStringLiteral("The %1 cannot contain the character \u201C%2\u201D: only Western European "
+                        "letters and symbols can be sent. Please remove it and try again.")
       .arg(field, QString::fromUcs4(&character, 1));
 }
 

@@ -27,8 +27,7 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
                      QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 // When `box` closes, runs `then` with the button pressed, unless `receiver`
 // is gone by then.
-void WhenBoxCloses(QMessageBox *box, QObject *receiver,
-                   std::function<void(QMessageBox::StandardButton)> then);
+void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
 
 // Text bound for the wire or a list file: when it holds a character the
 // wire cannot carry, a box names the field and the character and the answer
