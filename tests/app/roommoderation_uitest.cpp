@@ -20,7 +20,7 @@
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/chatview.h"
-#include "support/memberclient.h"
+#include "support/roommember.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -44,49 +44,9 @@
 
 namespace {
 
-// One member's client, its password in the keyring.
-struct Member : MemberClient {
-  ChatLogin *login = nullptr;
+struct Member : RoomMember {
+  using RoomMember::RoomMember;
 
-  explicit Member(const QString &nick) : MemberClient(nick, nick.toLower() + QStringLiteral("-pass")) {
-    session.FloodLimit = 5;
-    settings.timestamp = 0;
-    // No on-join commands: the member's rooms are the ones this test opens.
-    settings.PerformList.clear();
-    start();
-    login = windows->login();
-  }
-
-  void logIn() { ASSERT_TRUE(MemberClient::logIn()) << nick.toStdString(); }
-
-  ChatRoom *room() const { return windows->loadedRoom(); }
-  int index(const QString &name) const { return room() ? room()->FindRoomTab(name).value_or(0) : 0; }
-  QStringList users(const QString &name) const {
-    QStringList out;
-    if (QTreeWidget *list = room() ? room()->userList(index(name)) : nullptr)
-      for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
-    return out;
-  }
-  bool hasUsers(const QString &name, const QStringList &want) {
-    return waitUntil([&] { return users(name) == want; });
-  }
-  // The first line of the room's view that holds `part`, or an empty text.
-  QString line(const QString &name, const QString &part) const {
-    ChatView *view = room() ? room()->view(index(name)) : nullptr;
-    if (view)
-      for (const QString &l : view->page().lines())
-        if (l.contains(part)) return l;
-    return {};
-  }
-  bool sees(const QString &name, const QString &part) {
-    return waitUntil([&] { return !line(name, part).isEmpty(); });
-  }
-  // Types into the selected room's input and presses Enter.
-  void type(const QString &text) {
-    QLineEdit *input = room()->input(room()->selectedRoomIndex());
-    input->setText(text);
-    QTest::keyClick(input, Qt::Key_Return);
-  }
   // The member menu of the selected room's user list, opened on `nick`'s row
   // by a right click.
   QMenu *rightClick(const QString &nick) {
@@ -98,12 +58,6 @@ struct Member : MemberClient {
       return room()->userMenu()->isVisible() ? room()->userMenu() : nullptr;
     }
     return nullptr;
-  }
-  QStringList sentBy(int type, int subtype) const {
-    QStringList out;
-    for (const OutMessage &m : windowsSend.sent)
-      if (m.type == type && m.subtype == subtype) out << QString::fromLatin1(m.payload);
-    return out;
   }
 };
 
