@@ -15,12 +15,20 @@ class ErrorLog : public QObject {
   // "(" time ") ~ " message CR LF, the time as "H:MM:SS AM/PM".
   static QString formatEntry(const QDateTime &when, const QString &message);
 
+  // Entries carry outside text (the server's error notices): an entry's
+  // message is cut after this many characters, and once the log holds more
+  // than kMaxText its oldest whole entries go, down to about half of it.
+  static constexpr qsizetype kMaxEntry = 4000;
+  static constexpr qsizetype kMaxText = 512 * 1024;
+
   // Appends one entry; a non-empty title replaces the heading's title.
   void ShowErrorLog(const QString &message, const QString &title = {});
 
   QString text() const { return m_text; }
   QString title() const { return m_title; }
   int count() const { return m_count; }
+  // Characters let go from the front since the log was last emptied.
+  qsizetype dropped() const { return m_dropped; }
   // The window's Close: the log empties; the heading keeps its title.
   void clear();
   // The window was closed for good: the next error starts a fresh log with
@@ -39,4 +47,5 @@ class ErrorLog : public QObject {
   QString m_text;
   QString m_title;
   int m_count = 0;
+  qsizetype m_dropped = 0;
 };

@@ -24,6 +24,7 @@
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -60,22 +61,6 @@
 
 namespace {
 
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-struct TapSender : Sender {
-  Sender *to = nullptr;
-  QList<OutMessage> sent;
-  bool SendPacket(const OutMessage &message) override {
-    sent.append(message);
-    return to->SendPacket(message);
-  }
-};
-
 QByteArray fileSha256(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
@@ -103,44 +88,18 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// One member's client as the program builds it, its password in the keyring.
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  TapSender windowsSend;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+// One member's client, its password in the keyring.
+struct Member : MemberClient {
   QString downloads;
 
-  Member(const QString &nick, const QString &password) : nick(nick) {
-    secrets.available = true;
-    secrets.secrets.insert(SavedAccountList::secretKey(nick), password);
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windowsSend.to = &net->link;
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
-    windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
-    windows->login()->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
-  }
+  Member(const QString &nick, const QString &password) : MemberClient(nick, password) { start(); }
 
   // Logs in, then makes the (still hidden, empty) private-message window
   // again over a data folder of the member's own, so the two clients of
   // one test never share a "downloaded" folder.
   bool logIn(const QString &dataFolder) {
-    ChatLogin *login = windows->login();
-    const int row = login->accounts().find(nick);
-    if (row < 0 || !waitUntil([&] { return !login->accounts().passwordPending(row); })) return false;
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
-    login->loginButton()->click();
+    if (!pickAccount()) return false;
+    windows->login()->loginButton()->click();
     if (!waitUntil([this] { return session.LoggedIn && windows->loadedPM() != nullptr; })) return false;
     delete windows->loadedPM();
     const QByteArray shared = qgetenv("TAVEMO_HOME");

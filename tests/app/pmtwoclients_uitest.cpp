@@ -14,6 +14,7 @@
 #include "mainwindow/windows/chatmain.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -32,56 +33,13 @@
 
 namespace {
 
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-struct TapSender : Sender {
-  Sender *to = nullptr;
-  QList<OutMessage> sent;
-  bool SendPacket(const OutMessage &message) override {
-    sent.append(message);
-    return to->SendPacket(message);
-  }
-};
-
 // One member's client, its password in the keyring.
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  TapSender windowsSend;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
-
-  Member(const QString &nick, const QString &password) : nick(nick) {
-    secrets.available = true;
-    secrets.secrets.insert(SavedAccountList::secretKey(nick), password);
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windowsSend.to = &net->link;
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
-    windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
-    windows->login()->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
-  }
+struct Member : MemberClient {
+  Member(const QString &nick, const QString &password) : MemberClient(nick, password) { start(); }
 
   bool logIn() {
-    ChatLogin *login = windows->login();
-    const int row = login->accounts().find(nick);
-    if (row < 0 || !waitUntil([&] { return !login->accounts().passwordPending(row); })) return false;
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
-    login->loginButton()->click();
+    if (!pickAccount()) return false;
+    windows->login()->loginButton()->click();
     return waitUntil([this] { return session.LoggedIn && windows->main()->isVisible(); });
   }
   ChatPM *pm() const { return windows->loadedPM(); }

@@ -25,6 +25,7 @@
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablelobby.h"
 #include "rooms/windows/chatpassword.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -50,46 +51,19 @@
 
 namespace {
 
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 // A member's client as the program makes it, the password in the keyring.
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+struct Member : MemberClient {
   ChatMain *main = nullptr;
   ChatLogin *login = nullptr;
 
-  Member(const QString &nick, const QString &password) : nick(nick) {
-    secrets.available = true;
-    secrets.secrets.insert(SavedAccountList::secretKey(nick), password);
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
+  Member(const QString &nick, const QString &password) : MemberClient(nick, password) {
     main = windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
+    start();
     login = windows->login();
-    login->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
   }
 
   bool logIn() {
-    const int row = login->accounts().find(nick);
-    if (row < 0 || !waitUntil([&] { return !login->accounts().passwordPending(row); })) return false;
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
+    if (!pickAccount()) return false;
     login->loginButton()->click();
     return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
   }

@@ -17,6 +17,7 @@
 #include "rooms/chatline.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
+#include "support/roommember.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -36,101 +37,7 @@
 
 namespace {
 
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-// The windows' way to the server, remembering what they sent.
-struct TapSender : Sender {
-  Sender *to = nullptr;
-  QList<OutMessage> sent;
-  bool SendPacket(const OutMessage &message) override {
-    sent.append(message);
-    return to->SendPacket(message);
-  }
-};
-
-// One member's client as the program builds it, its password in the keyring.
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  TapSender windowsSend;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
-  ChatLogin *login = nullptr;
-
-  explicit Member(const QString &nick) : nick(nick) {
-    secrets.available = true;
-    secrets.secrets.insert(SavedAccountList::secretKey(nick), nick.toLower() + QStringLiteral("-pass"));
-    session.FloodLimit = 5;
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windowsSend.to = &net->link;
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
-    windows->main();
-    settings.LoadSettings();
-    settings.timestamp = 0;
-    // No on-join commands: the member's rooms are the ones this test opens.
-    settings.PerformList.clear();
-    net->wire(*windows);
-    login = windows->login();
-    login->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
-  }
-
-  void logIn() {
-    const int row = login->accounts().find(nick);
-    ASSERT_GE(row, 0);
-    ASSERT_TRUE(waitUntil([&] { return !login->accounts().passwordPending(row); }));
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
-    login->loginButton()->click();
-    ASSERT_TRUE(waitUntil([this] { return session.LoggedIn; }, 10000)) << nick.toStdString();
-  }
-
-  ChatRoom *room() const { return windows->loadedRoom(); }
-  int index(const QString &name) const { return room() ? room()->FindRoomTab(name).value_or(0) : 0; }
-  QStringList users(const QString &name) const {
-    QStringList out;
-    if (QTreeWidget *list = room() ? room()->userList(index(name)) : nullptr)
-      for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
-    return out;
-  }
-  bool hasUsers(const QString &name, const QStringList &want) {
-    return waitUntil([&] { return users(name) == want; });
-  }
-  // The first line of the room's view that holds `part`, or an empty text.
-  QString line(const QString &name, const QString &part) const {
-    ChatView *view = room() ? room()->view(index(name)) : nullptr;
-    if (view)
-      for (const QString &l : view->page().lines())
-        if (l.contains(part)) return l;
-    return {};
-  }
-  bool sees(const QString &name, const QString &part) {
-    return waitUntil([&] { return !line(name, part).isEmpty(); });
-  }
-  // Types into the selected room's input and presses Enter.
-  void type(const QString &text) {
-    QLineEdit *input = room()->input(room()->selectedRoomIndex());
-    input->setText(text);
-    QTest::keyClick(input, Qt::Key_Return);
-  }
-  QStringList sentBy(int type, int subtype) const {
-    QStringList out;
-    for (const OutMessage &m : windowsSend.sent)
-      if (m.type == type && m.subtype == subtype) out << QString::fromLatin1(m.payload);
-    return out;
-  }
-};
+using Member = RoomMember;
 
 class RoomChat : public ::testing::Test {
  protected:

@@ -31,6 +31,7 @@
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatsmile.h"
+#include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -59,38 +60,12 @@
 
 namespace {
 
-// Runs the seed helper on the current data folder; its exit code.
-int seed(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(SEED_PROGRAM), QStringList{"--home", qEnvironmentVariable("TAVEMO_HOME")} + args);
-  if (!p.waitForFinished(10000)) return -1;
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 // One member's client as the program builds it. Its keyring holds
 // `keyringPassword`; without one the login window asks, as it does on a
 // desktop with no keyring. Room lines, private messages and presence are
 // read through the client's own dispatcher and parsers (their windows are
 // not part of this test).
-// The windows' way to the server, remembering what they sent.
-struct TapSender : Sender {
-  Sender *to = nullptr;
-  QList<OutMessage> sent;
-  bool SendPacket(const OutMessage &message) override {
-    sent.append(message);
-    return to->SendPacket(message);
-  }
-};
-
-struct Member {
-  QString nick;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  TapSender windowsSend;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+struct Member : MemberClient {
   ChatMain *main = nullptr;
   ChatLogin *login = nullptr;
 
@@ -101,16 +76,9 @@ struct Member {
   QList<in::PmTyping> typing;
   QList<in::BuddyStatusChanged::Record> presence;
 
-  Member(const QString &nick, std::optional<QString> keyringPassword) : nick(nick) {
-    secrets.available = keyringPassword.has_value();
-    if (keyringPassword) secrets.secrets.insert(SavedAccountList::secretKey(nick), *keyringPassword);
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windowsSend.to = &net->link;
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &windowsSend});
+  Member(const QString &nick, std::optional<QString> keyringPassword) : MemberClient(nick, keyringPassword) {
     main = windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
+    start();
     login = windows->login();
     Dispatcher &d = net->dispatcher;
     d.on<in::RoomJoined>([this](const in::RoomJoined &m) { joined.append(m.text); });
@@ -123,20 +91,12 @@ struct Member {
       presence.append(m.records);
       main->buddies().ApplyStatus(m);
     });
-    login->show();
-  }
-  ~Member() {
-    windows.reset();
-    net.reset();
   }
 
   // Picks the member's row and presses the login button; a typed password
   // goes into the prompt the window opens.
   void pressLogin(const QString &typed = {}) {
-    const int row = login->accounts().find(nick);
-    ASSERT_GE(row, 0) << nick.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !login->accounts().passwordPending(row); }));
-    login->accountList()->setCurrentItem(login->accountList()->topLevelItem(row));
+    ASSERT_TRUE(pickAccount()) << nick.toStdString();
     ASSERT_EQ(login->caption(), QStringLiteral("&Login"));
     login->loginButton()->click();
     if (typed.isEmpty()) return;

@@ -97,6 +97,27 @@ TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
   EXPECT_TRUE(box.isNull());
 }
 
+// A box may carry the server's text: a megabyte of it shows cut short,
+// quickly, with a mark that there was more, and a long word can wrap.
+TEST(OpenBox, ATextPastTheBoundIsCutShort) {
+  const struct {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QString(kMaxBoxText, u'a'), QString(kMaxBoxText, u'a')},
+      {QString(kMaxBoxText + 1, u'a'), QString(kMaxBoxText, u'a') + QStringLiteral(" ...")},
+      {QStringLiteral("many words ").repeated(100000),
+       QStringLiteral("many words ").repeated(100000).left(kMaxBoxText) + QStringLiteral(" ...")},
+  };
+  for (const auto &c : cases) {
+    QPointer<QMessageBox> box = OpenBox(QMessageBox::NoIcon, QString(1000, u't'), c.text, QMessageBox::Ok);
+    EXPECT_EQ(box->text().remove(QChar(0x200B)), c.shown);
+    EXPECT_LE(box->windowTitle().size(), kMaxBoxText);
+    EXPECT_LT(box->width(), 1500);
+    box->close();
+  }
+}
+
 // Each entry adds its own text to the view: the view is never rebuilt from
 // the whole log, so a flood of long entries costs what the entries hold.
 TEST_F(ChatErrorTest, EntriesAreAppendedNotRedrawn) {
@@ -109,4 +130,14 @@ TEST_F(ChatErrorTest, EntriesAreAppendedNotRedrawn) {
   EXPECT_TRUE(logText().startsWith(QStringLiteral("#(2:05:09 PM) ~ first\n")));
   EXPECT_EQ(text->document()->blockCount(), 302);
   EXPECT_EQ(logText().mid(1), log.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// Once the log lets its oldest entries go, the view shows what the log
+// holds, no more.
+TEST_F(ChatErrorTest, TheViewFollowsTheLogWhenItLetsOldEntriesGo) {
+  for (int i = 0; i < 600; ++i) log.ShowErrorLog(QStringLiteral("entry %1 ").arg(i) + QString(2000, u'x'));
+  ASSERT_GT(log.dropped(), 0);
+  EXPECT_EQ(logText(), log.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  log.ShowErrorLog(QStringLiteral("last"));
+  EXPECT_EQ(logText(), log.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }

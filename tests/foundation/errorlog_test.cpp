@@ -32,3 +32,28 @@ TEST(ErrorLog, ClearKeepsTheTitleAndAnEmptyTitleKeepsTheLastOne) {
   EXPECT_EQ(log.count(), 1);
   Clock::setNowSource({});
 }
+
+// Entries come from the server too: one entry cannot hold more than a few
+// thousand characters, and the log keeps its newest entries within a bound
+// however many come, saying how much it let go at its front.
+TEST(ErrorLog, EntriesAndTheLogStayWithinBounds) {
+  ErrorLog log;
+  log.ShowErrorLog(QString(1024 * 1024, u'W'));
+  EXPECT_LE(log.text().size(), ErrorLog::kMaxEntry + 40);
+  EXPECT_TRUE(log.text().contains(QString(ErrorLog::kMaxEntry, u'W') + QStringLiteral(" ...\r\n")));
+
+  qsizetype appended = log.text().size();
+  for (int i = 0; i < 2000; ++i) {
+    log.ShowErrorLog(QStringLiteral("entry %1 ").arg(i) + QString(2000, u'x'));
+    appended +=
+        ErrorLog::formatEntry(Clock::now(), QStringLiteral("entry %1 ").arg(i) + QString(2000, u'x')).size();
+  }
+  EXPECT_LE(log.text().size(), ErrorLog::kMaxText);
+  EXPECT_EQ(log.dropped() + log.text().size(), appended);
+  EXPECT_TRUE(
+      log.text().endsWith(QStringLiteral("entry 1999 ") + QString(2000, u'x') + QStringLiteral("\r\n")));
+  EXPECT_TRUE(log.text().startsWith(u'(')) << "only whole entries are let go";
+  EXPECT_EQ(log.count(), 2001);
+  log.clear();
+  EXPECT_EQ(log.dropped(), 0);
+}

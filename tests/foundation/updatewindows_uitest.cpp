@@ -1,9 +1,10 @@
-#include "foundation/windows/chatdownloader.h"
-#include "foundation/windows/chatupdate.h"
 #include "foundation/clock.h"
 #include "foundation/downloadformat.h"
 #include "foundation/settingsstore.h"
 #include "foundation/updatenotice.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/chatupdate.h"
+#include "foundation/windows/notices.h"
 
 #include "downloadserver.h"
 #include "support/testhelpers.h"
@@ -81,6 +82,20 @@ TEST_F(UpdateWindows, NoticeShowsTheServerTextsAsTyped) {
   EXPECT_EQ(child<QPushButton>(n, "XPButton1")->text(), QStringLiteral("Upgrade to 5.1.1 <b>&&</b> Now"));
   EXPECT_EQ(child<QPushButton>(n, "XPButton2")->text(), QStringLiteral("Maybe Later.."));
   EXPECT_EQ(child<QCheckBox>(n, "Check1")->text(), QStringLiteral("Leave Me Alone.."));
+  n->close();
+}
+
+// The server's texts may be of any length: shown bounded, the window no
+// wider than a screen.
+TEST_F(UpdateWindows, HugeServerTextsShowBounded) {
+  const QString huge(300 * 1024, u'W');
+  QPointer<ChatUpdate> n = notice(huge, huge);
+  for (const char *name : {"Label5", "link"}) {
+    EXPECT_EQ(text(n, name).remove(QChar(0x200B)), QString(kMaxBoxText, u'W') + QStringLiteral(" ..."))
+        << name;
+  }
+  EXPECT_LT(n->sizeHint().width(), 2000);
+  EXPECT_LT(child<QPushButton>(n, "XPButton1")->text().size(), 60);
   n->close();
 }
 

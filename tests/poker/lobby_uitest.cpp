@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "foundation/windows/notices.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -346,6 +348,24 @@ TEST(Invitations, APromptOpensUnlessTheInvitationIsDropped) {
   // Fewer than three fields: refused.
   l.invite(QByteArray("Short\0Cy", 8));
   EXPECT_EQ(l.lobby->loadedInvitations().size(), 3);
+}
+
+// Names of any length from the server show bounded, the prompt no wider
+// than a screen; accepting still names the table as sent.
+TEST(Invitations, HugeNamesShowBounded) {
+  Lobby l;
+  const QByteArray huge(300 * 1024, 'W');
+  l.invite(huge + '\0' + huge + '\0' + "False");
+  ASSERT_EQ(l.lobby->loadedInvitations().size(), 1);
+  GameInvite *prompt = l.lobby->loadedInvitations().first();
+  for (const char *name : {"Label2", "Label3"}) {
+    EXPECT_EQ(prompt->findChild<QLabel *>(QLatin1String(name))->text().remove(QChar(0x200B)),
+              QString(kMaxBoxText, u'W') + QStringLiteral(" ..."))
+        << name;
+  }
+  EXPECT_LT(prompt->sizeHint().width(), 2000);
+  EXPECT_LE(prompt->windowTitle().size(), kMaxBoxText + 8);
+  prompt->close();
 }
 
 TEST(Invitations, AcceptJoinsAsksForThePasswordOrRefuses) {

@@ -42,3 +42,10 @@ bool StandinProcess::stop(int timeoutMs) {
   output();
   return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
+
+void StandinProcess::kill() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.kill();
+  m_process.waitForFinished(5000);
+  output();
+}

@@ -23,6 +23,8 @@ class StandinProcess {
   QString dataPath() const { return m_dir.filePath(QStringLiteral("data")); }
   // Sends SIGTERM and waits; true for a clean exit with code 0.
   bool stop(int timeoutMs = 10000);
+  // Ends the server at once (SIGKILL), as a crash would, and waits for it.
+  void kill();
 
  private:
   QTemporaryDir m_dir;

@@ -70,7 +70,12 @@ int main(int argc, char **argv) {
       QStringLiteral("web-port"),
       QStringLiteral("Also serve the help, news and ads pages over HTTP on this port (0: any free port)."),
       QStringLiteral("port"));
-  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption});
+  const QCommandLineOption hostileOption(
+      QStringLiteral("hostile"),
+      QStringLiteral("Test the client: every member who joins a room gets script, forged links, remote\n"
+                     "pictures, names that climb out of folders, oversize and cut-short messages."));
+  parser.addOptions(
+      {portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption, hostileOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -109,6 +114,8 @@ int main(int argc, char **argv) {
     config.webPort = static_cast<int>(web);
   }
 
+  config.hostile = parser.isSet(hostileOption);
+
   if (!quitOnSignals(app)) {
     err << "tavemo-standin: cannot watch for signals\n";
     return 1;
@@ -131,6 +138,8 @@ int main(int argc, char **argv) {
     out << "tavemo-standin listening on 127.0.0.1:" << server.port() << " (data: " << config.dataDir << ")"
         << Qt::endl;
     if (server.webPort()) out << "tavemo-standin web pages on 127.0.0.1:" << server.webPort() << Qt::endl;
+    if (server.hostile())
+      out << "tavemo-standin hostile mode, trap on 127.0.0.1:" << server.hostile()->trapPort() << Qt::endl;
   }
   const int code = app.exec();
   server.stop();

@@ -37,6 +37,12 @@ void StandinClient::send(msg::Id id, const QString &payload) {
   }
 }
 
+void StandinClient::sendRaw(const QByteArray &bytes) {
+  if (!connected() || m_closing) return;
+  if (m_log) m_log->note(m_id, QStringLiteral("raw %1 bytes").arg(bytes.size()));
+  m_socket->write(bytes);
+}
+
 void StandinClient::dropSlowReader() {
   if (m_log) m_log->note(m_id, QStringLiteral("does not read its output: disconnected"));
   if (m_socket) {

@@ -32,6 +32,9 @@ class StandinClient : public QObject {
 
   int id() const { return m_id; }
   void send(msg::Id id, const QString &payload);
+  // Bytes exactly as given, whatever they say: for the hostile mode.
+  void sendRaw(const QByteArray &bytes);
+  qint64 unsentBytes() const { return m_socket ? m_socket->bytesToWrite() : 0; }
   // Sends what is queued, then closes.
   void closeAfterSending();
   // Stops handing out frames until resume(), for a member whose previous

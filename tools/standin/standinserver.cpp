@@ -60,6 +60,10 @@ bool StandinServer::start(QString *error) {
     if (!m_web->listen(static_cast<quint16>(m_config.webPort), error)) return false;
     m_session.setAdBanner(m_web->address(QStringLiteral("/ads/")));
   }
+  if (m_config.hostile) {
+    m_hostile = std::make_unique<HostileService>(m_hub);
+    if (!m_hostile->start(error)) return false;
+  }
   m_pingTimer.start(qMax(1, m_config.pingIntervalMs));
   return true;
 }
@@ -88,7 +92,12 @@ void StandinServer::onNewConnection() {
 
 void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload) {
   // Unknown pairs, and member messages before sign-on, are dropped.
-  m_router.route(*client, type, subtype, cp1252::toText(payload));
+  const QString text = cp1252::toText(payload);
+  m_router.route(*client, type, subtype, text);
+  if (m_hostile && client->stage == StandinClient::Stage::SignedOn) {
+    if (msg::Id{type, subtype} == msg::in::RoomJoin) m_hostile->joined(*client, text);
+    if (msg::Id{type, subtype} == msg::in::PmSend) m_hostile->answered(*client, text);
+  }
 }
 
 void StandinServer::onClosed(StandinClient *client) {

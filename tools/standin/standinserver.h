@@ -2,6 +2,7 @@
 
 #include "accountstore.h"
 #include "framelog.h"
+#include "hostileservice.h"
 #include "hub.h"
 #include "mailservice.h"
 #include "memberservice.h"
@@ -24,6 +25,8 @@ struct StandinConfig {
   QString dataDir = QStringLiteral("standin-data");
   TableService::Config tables{};
   int webPort = -1;  // the web pages' port: -1 none, 0 any free one
+  // Members who join a room get the hostile cases (hostileservice.h).
+  bool hostile = false;
 };
 
 // The development chat server: listens on 127.0.0.1 only and serves any
@@ -44,6 +47,8 @@ class StandinServer : public QObject {
   quint16 port() const { return m_listener.serverPort(); }
   // The web pages' port, 0 when they are not served.
   quint16 webPort() const { return m_web ? m_web->port() : 0; }
+  // The hostile mode, when it is on.
+  HostileService *hostile() const { return m_hostile.get(); }
 
   Hub &hub() { return m_hub; }
   AccountStore &accounts() { return m_accounts; }
@@ -73,5 +78,6 @@ class StandinServer : public QObject {
   QTcpServer m_listener;
   QTimer m_pingTimer;
   std::unique_ptr<WebPages> m_web;
+  std::unique_ptr<HostileService> m_hostile;
   int m_nextId = 1;
 };

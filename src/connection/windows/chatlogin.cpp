@@ -34,8 +34,7 @@
 namespace {
 
 
-// Picture 1 (a saved account) and picture 3 (the placeholder).
-QIcon rowPicture(bool account) {
+QIcon drawRowPicture(bool account) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -50,6 +49,14 @@ QIcon rowPicture(bool account) {
     p.drawLine(QPointF(9, 5), QPointF(15, 5));
   }
   return QIcon(pixmap);
+}
+
+// Picture 1 (a saved account) and picture 3 (the placeholder), drawn once:
+// the list is refilled at every login, and Qt caches each picture it paints.
+QIcon rowPicture(bool account) {
+  static const QIcon saved = drawRowPicture(true);
+  static const QIcon placeholder = drawRowPicture(false);
+  return account ? saved : placeholder;
 }
 
 }  // namespace

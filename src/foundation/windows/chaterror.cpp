@@ -73,9 +73,13 @@ void ChatError::showEntry(const QString &title) {
   // Only what is new goes into the view: redrawing the whole log for every
   // entry would stall the program under a flood of errors.
   const QString text = m_log ? m_log->text() : QString();
-  if (text.size() < m_shown) {
+  const qsizetype dropped = m_log ? m_log->dropped() : 0;
+  if (text.size() < m_shown || dropped != m_shownDropped) {
+    // The log was emptied, or let go of its oldest entries (about half of
+    // it at a time, so this is rare): the view starts again.
     m_text->clear();
     m_shown = 0;
+    m_shownDropped = dropped;
   }
   QString added = text.sliced(m_shown);
   m_shown = text.size();
@@ -91,5 +95,6 @@ void ChatError::closeLog() {
   if (m_log) m_log->clear();
   m_text->clear();
   m_shown = 0;
+  m_shownDropped = 0;
   hide();
 }

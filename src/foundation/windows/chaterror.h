@@ -34,7 +34,8 @@ class ChatError : public QWidget, public Skinnable {
   QLabel *m_heading = nullptr;
   QPlainTextEdit *m_text = nullptr;
   QPushButton *m_close = nullptr;
-  qsizetype m_shown = 0;  // characters of the log's text already in the view
+  qsizetype m_shown = 0;         // characters of the log's text already in the view
+  qsizetype m_shownDropped = 0;  // what the log had let go of when the view began
 };
 
 // Shows one log's entries in a ChatError window that comes and goes: the

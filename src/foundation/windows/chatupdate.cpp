@@ -1,7 +1,8 @@
 #include "foundation/windows/chatupdate.h"
 
-#include "foundation/windows/chatdownloader.h"
 #include "foundation/updatenotice.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/notices.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -82,10 +83,11 @@ ChatUpdate::ChatUpdate(QWidget *parent) : QWidget(parent) {
 void ChatUpdate::ShowNewVersion(const QString &clientText, const QString &version, const QString &link) {
   m_version = version;
   m_linkText = link;
-  m_client->setText(clientText);
-  m_upgrade->setText(escapeMnemonic(QStringLiteral("Upgrade to ") + version + QStringLiteral(" Now")));
-  m_link->setText(link);
-  m_newVersion->setText(version);
+  m_client->setText(BoundedText(clientText));
+  m_upgrade->setText(
+      escapeMnemonic(QStringLiteral("Upgrade to ") + version.left(40) + QStringLiteral(" Now")));
+  m_link->setText(BoundedText(link));
+  m_newVersion->setText(BoundedText(version));
   show();
   raise();
 }

@@ -2,9 +2,31 @@
 
 #include "foundation/cp1252.h"
 
+namespace {
+
+constexpr int kLongestWord = 80;
+
+}  // namespace
+
+QString BoundedText(const QString &text) {
+  const QString cut = text.size() > kMaxBoxText ? text.left(kMaxBoxText) + QStringLiteral(" ...") : text;
+  QString out;
+  out.reserve(cut.size() + cut.size() / kLongestWord);
+  int run = 0;
+  for (QChar c : cut) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestWord) {
+      out += QChar(0x200B);
+      run = 1;
+    }
+    out += c;
+  }
+  return out;
+}
+
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons, QWidget *parent) {
-  auto *box = new QMessageBox(icon, title, text, buttons, parent);
+  auto *box = new QMessageBox(icon, title.left(kMaxBoxText), BoundedText(text), buttons, parent);
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

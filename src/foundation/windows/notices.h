@@ -10,6 +10,17 @@
 class QObject;
 class QWidget;
 
+// The most of a box's text shown: boxes carry outside text, and Qt lays a
+// long text out slowly (a megabyte takes seconds). Longer texts are cut,
+// with " ..." after them.
+inline constexpr qsizetype kMaxBoxText = 4000;
+
+// Outside text as a box or a label shows it: cut after kMaxBoxText
+// characters (" ..." added), and with a break opportunity (a zero-width
+// space) in any run of more than 80 characters without a blank, so that one
+// long word cannot make a window as wide as itself.
+QString BoundedText(const QString &text);
+
 // A message box that never blocks: shown with open(), its text plain, and
 // deleted when it closes. Returns the box.
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,

@@ -1,188 +1,60 @@
 #include "poker/windows/gamecreatetable.h"
 
 #include "connection/outpoker.h"
-#include "connection/sender.h"
-#include "foundation/chatsettings.h"
-#include "foundation/clock.h"
-#include "foundation/windows/formpos.h"
-#include "foundation/windows/notices.h"
-#include "foundation/windows/skin.h"
-#include "foundation/windows/transparency.h"
-#include "mainwindow/windows/servicewidgets.h"
 #include "poker/tablecreation.h"
 
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-using namespace servicewidgets;
 
 namespace {
 
-const QString kHeading = QStringLiteral("Create Hold'em Table");
+poker::TableCreateInput tableInput(const CreationForm::Input &input) {
+  return {input.name, input.isPass, input.password, input.description};
+}
+
+CreationForm::Look look() {
+  CreationForm::Look look;
+  look.objectName = QStringLiteral("GameCreateTable");
+  look.title = QStringLiteral("New Texas Hold'em");
+  look.heading = QStringLiteral("Create Hold'em Table");
+  look.doneHeading = look.heading;
+  look.nameLabel = QStringLiteral("Table Name: (Must be at least 6 chars.)");
+  look.descriptionLabel = QStringLiteral("Table Description:");
+  look.nameField = QStringLiteral("Table Name");
+  look.descriptionField = QStringLiteral("Table Description");
+  look.nameMax = poker::kTableNameMax;
+  look.passwordMax = poker::kTablePasswordMax;
+  look.descriptionMax = poker::kTableDescriptionMax;
+  look.size = QSize(300, 290);
+  return look;
+}
 
 }  // namespace
 
 GameCreateTable::GameCreateTable(ChatSettings *settings, Sender *sender, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_settings(settings), m_sender(sender) {
-  setObjectName(QStringLiteral("GameCreateTable"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("New Texas Hold'em"));
-  if (m_settings) ApplyTransparency(this, *m_settings);
-
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  m_titleStrip = Skin::titleStrip(this, QStringLiteral("Picture2"), kHeading);
-  m_heading = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_heading->setTextFormat(Qt::PlainText);
-  outer->addWidget(m_titleStrip);
-
-  m_frame = panel(this, "Picture1");
-  auto *form = new QVBoxLayout(m_frame);
-  form->setContentsMargins(10, 8, 10, 8);
-  QLabel *nameLabel = label(m_frame, "Label2", QStringLiteral("Table Name: (Must be at least 6 chars.)"));
-  m_name = new QLineEdit(m_frame);
-  m_name->setObjectName(QStringLiteral("ChanName"));
-  m_name->setMaxLength(poker::kTableNameMax);
-  QLabel *descriptionLabel = label(m_frame, "Label1", QStringLiteral("Table Description:"));
-  m_description = new QPlainTextEdit(m_frame);
-  m_description->setObjectName(QStringLiteral("ChanTopic"));
-  m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_description->setFixedHeight(60);
-  m_isPass = new QCheckBox(QStringLiteral("Password Protected:"), m_frame);
-  m_isPass->setObjectName(QStringLiteral("IsPass"));
-  m_password = new QLineEdit(m_frame);
-  m_password->setObjectName(QStringLiteral("ChanPass"));
-  m_password->setMaxLength(poker::kTablePasswordMax);
-  m_password->setEnabled(false);
-  auto *passRow = new QHBoxLayout;
-  passRow->addWidget(m_isPass);
-  passRow->addWidget(m_password, 1);
-  m_progress = new QProgressBar(m_frame);
-  m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-  m_progress->setRange(0, 100);
-  m_progress->setTextVisible(false);
-  m_progress->setFixedHeight(12);
-  form->addWidget(nameLabel);
-  form->addWidget(m_name);
-  form->addWidget(descriptionLabel);
-  form->addWidget(m_description);
-  form->addLayout(passRow);
-  form->addWidget(m_progress);
-  // The bar keeps its room while hidden, so the dialog does not jump.
-  QSizePolicy keep = m_progress->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  m_progress->setSizePolicy(keep);
-  m_progress->hide();
-  outer->addWidget(m_frame, 1);
-  m_labels = {descriptionLabel, nameLabel};
-
-  m_buttons = panel(this, "Picture4");
-  auto *row = new QHBoxLayout(m_buttons);
-  row->setContentsMargins(8, 5, 8, 5);
-  QPushButton *cancel = button(m_buttons, "Command1", QStringLiteral("Cancel"));
-  m_create = button(m_buttons, "XPButton1", QStringLiteral("Create"));
-  row->addWidget(cancel);
-  row->addStretch();
-  row->addWidget(m_create);
-  outer->addWidget(m_buttons);
-
-  m_create->setEnabled(false);
-  connect(m_name, &QLineEdit::textChanged, this,
-          [this](const QString &name) { m_create->setEnabled(poker::CreateTableEnabled(name)); });
-  connect(m_description, &QPlainTextEdit::textChanged, this, &GameCreateTable::limitDescription);
-  connect(m_isPass, &QCheckBox::toggled, m_password, &QWidget::setEnabled);
-  connect(m_create, &QPushButton::clicked, this, &GameCreateTable::Create);
-  connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-  m_stepTimer.setSingleShot(true);
-  connect(&m_stepTimer, &QTimer::timeout, this, &GameCreateTable::step);
-
-  setWindowPicture(this, m_titleStrip);
-  setFixedSize(300, 290);
-  RestoreFormPos(this, true);
-  DoSkin();
-}
+    : CreationForm(look(), settings, sender, parent) {}
 
 void GameCreateTable::presetName(const QString &nick) {
-  m_name->setText(nick + QStringLiteral("'s Table"));
+  nameBox()->setText(nick + QStringLiteral("'s Table"));
 }
 
-QString GameCreateTable::heading() const {
-  return m_heading->text();
+bool GameCreateTable::createEnabled(const QString &name) const {
+  return poker::CreateTableEnabled(name);
 }
 
-void GameCreateTable::DoSkin() {
-  const ColorScheme c = Skin::schemeOf(m_settings);
-  Skin::apply(m_titleStrip, Skin::Role::TitleBar, c);
-  Skin::apply(m_buttons, Skin::Role::Panel, c);
-  Skin::apply(m_frame, Skin::Role::Frame, c);
-  Skin::apply(m_heading, Skin::Role::TitleText, c);
-  Skin::apply(m_isPass, Skin::Role::CheckBox, c);
-  for (QLabel *l : std::as_const(m_labels)) Skin::apply(l, Skin::Role::BodyLabel, c);
-  Skin::apply(m_name, Skin::Role::Input, c);
-  Skin::apply(m_description, Skin::Role::Input, c);
-  Skin::apply(m_password, Skin::Role::Input, c);
+std::optional<QString> GameCreateTable::refusal(const Input &input) const {
+  return poker::CreateTableRefusal(tableInput(input));
 }
 
-void GameCreateTable::limitDescription() {
+CreationForm::Fields GameCreateTable::request(const Input &input) const {
+  const poker::TableCreateFields fields = poker::TableCreateRequest(tableInput(input));
+  return {fields.name, fields.password, fields.description};
+}
+
+qsizetype GameCreateTable::wireDescriptionSize(const QString &description) const {
   // A line break counts two, as the wire writes it.
-  const QString text = m_description->toPlainText();
-  if (poker::TableCreateRequest({{}, false, {}, text}).description.size() <= poker::kTableDescriptionMax)
-    return;
-  QString cut = text;
-  while (poker::TableCreateRequest({{}, false, {}, cut}).description.size() > poker::kTableDescriptionMax)
-    cut.chop(1);
-  const QSignalBlocker quiet(m_description);
-  m_description->setPlainText(cut);
-  m_description->moveCursor(QTextCursor::End);
+  return poker::TableCreateRequest({{}, false, {}, description}).description.size();
 }
 
-void GameCreateTable::Create() {
-  // A second press while the progress runs changes nothing.
-  if (creating()) return;
-  const poker::TableCreateInput input{m_name->text(), m_isPass->isChecked(), m_password->text(),
-                                      m_description->toPlainText()};
-  if (const auto refusal = poker::CreateTableRefusal(input)) {
-    OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), *refusal, QMessageBox::Ok, this);
-    return;
-  }
-  const poker::TableCreateFields fields = poker::TableCreateRequest(input);
-  if (!CheckWireText(QStringLiteral("Table Name"), fields.name, this) ||
-      !CheckWireText(QStringLiteral("Password"), fields.password, this) ||
-      !CheckWireText(QStringLiteral("Table Description"), fields.description, this))
-    return;
-  // What was checked is what goes, whatever is typed during the progress.
-  m_fields = fields;
-  m_progress->show();
-  m_step = 0;
-  step();
-}
-
-void GameCreateTable::step() {
-  if (m_step <= kSteps) {
-    const int percent = m_step * 2;
-    m_progress->setValue(percent);
-    m_heading->setText(QStringLiteral("Creating...(%1%)").arg(percent));
-    ++m_step;
-    m_stepTimer.start(Clock::interval(kStepMs));
-    return;
-  }
-  m_progress->hide();
-  m_heading->setText(kHeading);
-  if (m_sender)
-    m_sender->SendPacket(out::TableCreate(m_fields.name, m_fields.password, m_fields.description));
-  close();
-}
-
-void GameCreateTable::closeEvent(QCloseEvent *event) {
-  m_stepTimer.stop();
-  SaveFormPos(this);
-  event->accept();
+OutMessage GameCreateTable::message(const Fields &fields) const {
+  return out::TableCreate(fields.name, fields.password, fields.description);
 }

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "foundation/windows/skinnable.h"
-
-#include <QWidget>
+#include "rooms/windows/invitationcard.h"
 
 #include <functional>
 
-class ChatSettings;
-class QLabel;
-class QLineEdit;
 class Sender;
 namespace in {
 struct RoomInvitation;
 }
 
-// "Invite: <room>": who invites the member into which room. Accept joins
-// (a protected room through a password prompt of its own), Decline only
-// closes. One window per invitation; it deletes itself on close, and every
-// one opens where the last one was.
-class ChatInvite : public QWidget, public Skinnable {
+// An invitation into a room. Accept joins (a protected room through a
+// password prompt of its own); when the member is already there it says so
+// and stays open.
+class ChatInvite : public InvitationCard {
   Q_OBJECT
  public:
   struct Services {
@@ -35,34 +29,10 @@ class ChatInvite : public QWidget, public Skinnable {
 
   ChatInvite(const Services &services, const in::RoomInvitation &invitation, QWidget *parent = nullptr);
 
-  // Tagy: the room the invitation is about.
-  const QString &room() const { return m_room; }
-  const QString &inviter() const { return m_inviter; }
-  // Text1: the protected flag as it came.
-  const QString &flag() const { return m_flag; }
-  bool passwordNoteShown() const;
-  bool closed() const { return m_closed; }
+  const QString &room() const { return place(); }
 
-  void Accept();
-  void Decline();
-
-  void DoSkin() override;
-
- protected:
-  void closeEvent(QCloseEvent *event) override;
+  void Accept() override;
 
  private:
   Services m_s;
-  QString m_room;
-  QString m_inviter;
-  QString m_flag;
-  bool m_closed = false;
-  QWidget *m_titleStrip = nullptr;   // Picture2
-  QWidget *m_frame = nullptr;        // Picture1
-  QWidget *m_buttons = nullptr;      // Picture4
-  QLabel *m_heading = nullptr;       // Label7
-  QLabel *m_text = nullptr;          // Label1
-  QLabel *m_roomLabel = nullptr;     // Label2
-  QLabel *m_inviterLabel = nullptr;  // Label3
-  QLabel *m_note = nullptr;          // Label4
 };

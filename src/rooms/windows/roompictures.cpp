@@ -27,22 +27,7 @@ QIcon bubble(const QColor &fill) {
   return QIcon(pixmap);
 }
 
-}  // namespace
-
-namespace roompictures {
-
-QIcon tab(int image) {
-  switch (image) {
-    case 2:
-      return bubble(QColor(0x4C, 0xAF, 0x50));
-    case 3:
-      return bubble(QColor(0xF5, 0x7C, 0x00));
-    default:
-      return bubble(QColor(0xB0, 0xB0, 0xB0));
-  }
-}
-
-QIcon level(int level) {
+QIcon drawLevel(int level) {
   static const std::array<QColor, 5> colours{QColor(0x90, 0xA4, 0xAE), QColor(0x42, 0xA5, 0xF5),
                                              QColor(0x66, 0xBB, 0x6A), QColor(0xFF, 0xA7, 0x26),
                                              QColor(0xE5, 0x39, 0x35)};
@@ -59,6 +44,24 @@ QIcon level(int level) {
   p.setBrush(Qt::white);
   for (int dot = 0; dot < level - 1; ++dot) p.drawEllipse(QRectF(3.5 + dot * 2.5, 11, 1.8, 1.8));
   return QIcon(pixmap);
+}
+
+}  // namespace
+
+namespace roompictures {
+
+// Drawn once: Qt caches every picture it paints by the picture's identity,
+// so a new drawing per refill would add to that cache on every join.
+QIcon tab(int image) {
+  static const std::array<QIcon, 3> pictures{
+      bubble(QColor(0xB0, 0xB0, 0xB0)), bubble(QColor(0x4C, 0xAF, 0x50)), bubble(QColor(0xF5, 0x7C, 0x00))};
+  return pictures.at(image == 2 || image == 3 ? image - 1 : 0);
+}
+
+QIcon level(int level) {
+  static const std::array<QIcon, 5> pictures{drawLevel(1), drawLevel(2), drawLevel(3), drawLevel(4),
+                                             drawLevel(5)};
+  return pictures.at(std::clamp(level, 1, 5) - 1);
 }
 
 QIcon close() {

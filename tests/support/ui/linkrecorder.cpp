@@ -2,14 +2,10 @@
 
 #include <QDesktopServices>
 
-namespace {
-const char *const kSchemes[] = {"http", "https", "ftp", "mailto"};
-}
-
-LinkRecorder::LinkRecorder() {
-  for (const char *scheme : kSchemes) QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+LinkRecorder::LinkRecorder(QStringList schemes) : m_schemes(std::move(schemes)) {
+  for (const QString &scheme : m_schemes) QDesktopServices::setUrlHandler(scheme, this, "open");
 }
 
 LinkRecorder::~LinkRecorder() {
-  for (const char *scheme : kSchemes) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  for (const QString &scheme : m_schemes) QDesktopServices::unsetUrlHandler(scheme);
 }

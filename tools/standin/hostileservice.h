@@ -1,0 +1,56 @@
+#pragma once
+
+#include "hostilecases.h"
+#include "hub.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <vector>
+
+// The hostile mode: a member who joins a room gets, once, every case of
+// hostilecases.h, paced so that the server never holds much unsent; the run
+// ends with a room line saying so. Each message the member then writes to
+// the hostile sender is answered with the next damaged stream, which ends
+// the connection. The run offers the member a direct link from the hostile
+// sender, whose end sends hostilecases.h's peer files. A trap address that every picture and page of the run
+// names reports on standard output any attempt to fetch it.
+class HostileService : public QObject {
+  Q_OBJECT
+ public:
+  explicit HostileService(Hub &hub, QObject *parent = nullptr);
+
+  // Opens the trap and the hostile peer; false with the reason when one
+  // cannot listen.
+  bool start(QString *error);
+  quint16 trapPort() const { return m_trap.serverPort(); }
+  // Attempts to fetch anything from the trap so far.
+  int trapHits() const { return m_trapHits; }
+
+  void joined(StandinClient &client, const QString &payload);
+  void answered(StandinClient &client, const QString &payload);
+
+  // Never more than this waits unsent for a member during a run.
+  static constexpr qint64 kMaxQueued = 512 * 1024;
+
+ private:
+  struct Run {
+    QPointer<StandinClient> client;
+    QList<hostile::Frame> frames;
+    qsizetype next = 0;
+  };
+  void step();
+
+  Hub &m_hub;
+  QTcpServer m_trap;
+  QTcpServer m_peer;  // the hostile sender's end of a direct link
+  int m_trapHits = 0;
+  std::vector<Run> m_runs;
+  QSet<QString> m_started;        // case-folded nicks whose run began
+  QHash<QString, int> m_damaged;  // damaged streams sent, by case-folded nick
+  QTimer m_timer;
+};
