@@ -36,7 +36,9 @@ void checkLines(const QList<ChatText> &lines, int allowedIds) {
 
 void checkAdsPage(const QString &page) {
   const ads::Rewritten rewritten = ads::RewriteLinks(html::SanitizeHtml(page, html::Policy::page()));
-  static const QRegularExpression href(QStringLiteral("href='([^']*)'"));
+  // Only a link's own href: "href='" may also stand inside another value.
+  // Values carry no raw "'" or ">", which the sanitiser escapes.
+  static const QRegularExpression href(QStringLiteral("<a\\s[^>]*?\\bhref='([^']*)'"));
   auto it = href.globalMatch(rewritten.html);
   int n = 0;
   while (it.hasNext()) {
