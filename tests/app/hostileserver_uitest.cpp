@@ -17,7 +17,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
-#include "support/ui/htmlaudit.h"
+#include "support/ui/viewaudit.h"
 #include "support/ui/linkrecorder.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
-// Audits of what a view shows from outside HTML: the markup a chat view
+// Audits of what a view shows from outside HTML (support/htmlaudit.h reads
+// markup against an element list; this reads a view): the markup a chat view
 // keeps for its lines, and the document Qt built from it. Each returns one
 // line per problem found, empty when the view is safe.
 
