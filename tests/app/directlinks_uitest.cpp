@@ -199,6 +199,14 @@ class DirectLinks : public ::testing::Test {
       const BuddyModel::Buddy *b = alice->windows->main()->buddies().findBuddy(QStringLiteral("Bob"));
       return b && b->picture != buddy::Offline;
     })) << server.output().toStdString();
+    // Ports of this test program's own, below the ephemeral ones: tests
+    // running side by side would otherwise listen on each other's ports,
+    // and a connection meant to be refused could reach another test.
+    const int first = 20000 + int(QCoreApplication::applicationPid() % 400) * 25;
+    for (Member *m : {alice.get(), bob.get()}) {
+      m->settings.lower_range = QString::number(first);
+      m->settings.upper_range = QString::number(first + 24);
+    }
     alice->pm()->OpenPMTab(QStringLiteral("Bob"));
   }
   void TearDown() override {
