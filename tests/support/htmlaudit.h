@@ -20,7 +20,7 @@ struct HtmlRules {
   QStringList linkSchemes;
   // Whether an href without a scheme is allowed.
   bool relativeLinks = false;
-  // Beginnings an img src may have; none: no picture at all.
+  // Beginnings an img src may have, in any case; none: no picture at all.
   QStringList pictureSources;
   // Whether an img src without a scheme is allowed (a page's own pictures).
   bool relativePictures = false;
@@ -124,7 +124,8 @@ inline QStringList HtmlProblems(const QString &html, const HtmlRules &rules) {
           problem(QStringLiteral("link to ") + value.left(80));
       } else if (key == QLatin1String("src")) {
         bool known = rules.relativePictures && relative;
-        for (const QString &start : rules.pictureSources) known = known || value.startsWith(start);
+        for (const QString &start : rules.pictureSources)
+          known = known || value.startsWith(start, Qt::CaseInsensitive);
         if (!known) problem(QStringLiteral("picture from ") + value.left(80));
       } else if (key == QLatin1String("style") &&
                  value.contains(QLatin1String("url("), Qt::CaseInsensitive)) {
