@@ -25,8 +25,8 @@
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablelobby.h"
 #include "rooms/windows/chatpassword.h"
-#include "support/memberclient.h"
 #include "support/standinprocess.h"
+#include "support/tablemember.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -52,26 +52,9 @@
 namespace {
 
 // A member's client as the program makes it, the password in the keyring.
-struct Member : MemberClient {
-  ChatMain *main = nullptr;
-  ChatLogin *login = nullptr;
+struct Member : TableMember {
+  using TableMember::TableMember;
 
-  Member(const QString &nick, const QString &password) : MemberClient(nick, password) {
-    main = windows->main();
-    start();
-    login = windows->login();
-  }
-
-  bool logIn() {
-    if (!pickAccount()) return false;
-    login->loginButton()->click();
-    return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
-  }
-  void send(const OutMessage &m) { net->link.SendPacket(m); }
-  Game *table() const {
-    const QList<Game *> open = windows->loadedTables();
-    return open.isEmpty() ? nullptr : open.first();
-  }
   TableLobby *lobby() const { return windows->tableLobby(); }
   bool checked(const char *item) const { return main->item(QLatin1String(item))->isChecked(); }
   void say(const QString &text) {

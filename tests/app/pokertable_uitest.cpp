@@ -17,8 +17,8 @@
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
-#include "support/memberclient.h"
 #include "support/standinprocess.h"
+#include "support/tablemember.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -40,26 +40,9 @@
 namespace {
 
 // A member's client as the program makes it, the password in the keyring.
-struct Member : MemberClient {
-  ChatMain *main = nullptr;
-  ChatLogin *login = nullptr;
+struct Member : TableMember {
+  using TableMember::TableMember;
 
-  Member(const QString &nick, const QString &password) : MemberClient(nick, password) {
-    main = windows->main();
-    start();
-    login = windows->login();
-  }
-
-  bool logIn() {
-    if (!pickAccount()) return false;
-    login->loginButton()->click();
-    return waitUntil([this] { return session.LoggedIn && main->isVisible(); });
-  }
-  void send(const OutMessage &m) { net->link.SendPacket(m); }
-  Game *table() const {
-    const QList<Game *> open = windows->loadedTables();
-    return open.isEmpty() ? nullptr : open.first();
-  }
   QWidget *panel() const { return table() ? table()->findChild<QWidget *>("Image2") : nullptr; }
   bool myTurn() const { return panel() && !panel()->isHidden(); }
   // Calls when there is something to call, checks otherwise.
