@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -107,7 +106,7 @@ gameList::gameList(TableLobby &lobby, QWidget *parent) : QWidget(parent, Qt::Win
   m_list->setSortingEnabled(false);
   m_list->header()->setSectionsClickable(true);
   m_list->header()->setSortIndicatorShown(true);
-  m_list->installEventFilter(this);
+  closeOnEscape(this, m_list);
   middle->addWidget(m_list, 0, 0);
   m_progress = panel(m_frame, "Picture3");
   m_progress->setFixedSize(230, 80);
@@ -276,23 +275,6 @@ void gameList::fitDescription() {
 void gameList::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   fitDescription();
-}
-
-bool gameList::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_list && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-    close();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void gameList::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void gameList::closeEvent(QCloseEvent *event) {

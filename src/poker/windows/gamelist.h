@@ -46,9 +46,7 @@ class gameList : public QWidget, public Skinnable {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void headerClicked(int column);

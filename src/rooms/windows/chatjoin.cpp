@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,7 +78,7 @@ ChatJoin::ChatJoin(Services services, QWidget *parent)
   m_list->header()->setSectionsClickable(true);
   m_list->header()->setSortIndicatorShown(true);
   m_list->header()->setStretchLastSection(false);
-  m_list->installEventFilter(this);
+  closeOnEscape(this, m_list);
   middle->addWidget(m_list, 0, 0);
   m_progress = panel(m_frame, "Picture3");
   m_progress->setFixedSize(twips::toPixels(3570), twips::toPixels(1050));
@@ -266,23 +265,6 @@ void ChatJoin::fitTopic() {
 void ChatJoin::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   fitTopic();
-}
-
-bool ChatJoin::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_list && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-    close();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void ChatJoin::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void ChatJoin::closeEvent(QCloseEvent *event) {

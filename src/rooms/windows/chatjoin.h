@@ -67,9 +67,7 @@ class ChatJoin : public QWidget, public Skinnable {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void headerClicked(int column);
