@@ -88,15 +88,14 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   };
   life->saveFormPos = [](QWidget *window) { SaveFormPos(window); };
   windows.roomHooks().exitApplication = [l, &windows] { l->ExitApplication(windows.loadedRoom(), true); };
-  ChatMain *main = windows.main();
   ChatLogin *login = windows.login();
-  life->showSettings = [&windows, login, main] {
+  life->showSettings = [&windows, login] {
     ChatConfig *config = windows.config();
     if (config->isVisible())
       login->activateWindow();
     else
       config->show();
-    main->WatchToolWindow(ToolWindow::Config);
+    windows.main()->WatchToolWindow(ToolWindow::Config);
   };
 
   // The socket's handlers.
@@ -127,12 +126,13 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(login, &ChatLogin::settingsRequested, l, [l] {
     if (l->showSettings) l->showSettings();
   });
-  QObject::connect(login, &ChatLogin::trayImageRequested, main, &ChatMain::ShowTrayImage);
-  login->setTrayPresent([main] { return main->tray().trayAvailable(); });
-
-  QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
-  QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
-  main->registerWith(dispatcher);
+  QObject::connect(login, &ChatLogin::trayImageRequested, &windows,
+                   [&windows](int image) { windows.main()->ShowTrayImage(image); });
+  login->setTrayPresent([&windows] { return windows.main()->tray().trayAvailable(); });
+  // The main window is made once the login window is on screen; its
+  // handlers are in place before the server can say anything.
+  QObject::connect(&link, &ServerLink::stateChanged, &windows, [&windows] { windows.main(); });
+  windows.whenMainMade([this, &windows](ChatMain *main) { wireMain(windows, main); });
   registerTableHandlers(dispatcher, windows);
   registerLobbyHandlers(dispatcher, *windows.tableLobby());
   registerPmHandlers(dispatcher, windows, m_settings, life->playSound);
@@ -142,15 +142,23 @@ void ConnectionParts::wire(WindowRegistry &windows) {
     floodMeters.ResetFloodMeters(m.limit);
   });
   // A sign-up starts without the conversations and rooms of an earlier login.
-  QObject::connect(&connection, &ServerConnection::signUpStarting, main, [&windows] {
+  QObject::connect(&connection, &ServerConnection::signUpStarting, &windows, [&windows] {
     if (ChatPM *pm = windows.loadedPM()) pm->close();
     if (ChatRoom *rooms = windows.loadedRoom()) rooms->close();
   });
+}
+
+void ConnectionParts::wireMain(WindowRegistry &windows, ChatMain *main) {
+  ConnectionLife *l = life.get();
+  QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
+  QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
+  main->registerWith(dispatcher);
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });
   QObject::connect(main, &ChatMain::switchUserRequested, l,
                    [l](const QString &nick) { l->SwitchAccount(nick); });
   QObject::connect(main, &ChatMain::logOffRequested, l, &ConnectionLife::LogOff);
   QObject::connect(main, &ChatMain::reloginRequested, l, &ConnectionLife::ReloginCurrentNick);
+  QObject::connect(main, &ChatMain::editInformationRequested, windows.accounts(), &AccountWindows::mnueditemail);
 }
 
 void ConnectionParts::wireAccounts(WindowRegistry &windows) {
@@ -163,19 +171,19 @@ void ConnectionParts::wireAccounts(WindowRegistry &windows) {
     login->ResetLoginButton();
     login->EnableLoginControls();
   });
-  ChatMain *main = windows.main();
-  QObject::connect(main, &ChatMain::editInformationRequested, a, &AccountWindows::mnueditemail);
-  QObject::connect(a, &AccountWindows::menuMarkChanged, main, [main](AccountWindows::Dialog dialog, bool checked) {
-    switch (dialog) {
-      case AccountWindows::Dialog::ChangePassword:
-        main->SetToolWindowMark(ToolWindow::ChangePassword, checked);
-        break;
-      case AccountWindows::Dialog::FormatNick:
-        main->SetToolWindowMark(ToolWindow::FormatNick, checked);
-        break;
-      case AccountWindows::Dialog::Details:
-        main->SetToolWindowMark(ToolWindow::AccountDetails, checked);
-        break;
-    }
-  });
+  QObject::connect(a, &AccountWindows::menuMarkChanged, &windows,
+                   [&windows](AccountWindows::Dialog dialog, bool checked) {
+                     ChatMain *main = windows.main();
+                     switch (dialog) {
+                       case AccountWindows::Dialog::ChangePassword:
+                         main->SetToolWindowMark(ToolWindow::ChangePassword, checked);
+                         break;
+                       case AccountWindows::Dialog::FormatNick:
+                         main->SetToolWindowMark(ToolWindow::FormatNick, checked);
+                         break;
+                       case AccountWindows::Dialog::Details:
+                         main->SetToolWindowMark(ToolWindow::AccountDetails, checked);
+                         break;
+                     }
+                   });
 }

@@ -17,6 +17,7 @@
 
 class ChatSettings;
 class ErrorLog;
+class ChatMain;
 class QMessageBox;
 class SecretStore;
 class Session;
@@ -55,6 +56,8 @@ class ConnectionParts {
 
  private:
   void wireAccounts(WindowRegistry &windows);
+  // The main window's part, once it is made.
+  void wireMain(WindowRegistry &windows, ChatMain *main);
 
   Session *m_session;
   ErrorLog *m_log;

@@ -128,25 +128,33 @@ void Startup::createWindows() {
   m_net->secrets()->hold();
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
       &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
-  // The settings window is made when it is first opened: the settings
-  // themselves live in m_settings.
-  ChatMain *main = m_windows->main();
-  connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
-  connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
-  connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
-  connect(main, &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
-  main->SetOnlineMenus(false);
-  main->ShowTrayImage(2);
+  // The settings window is made when it is first opened, the main window
+  // once the login window is on screen: the settings themselves live in
+  // m_settings.
 
   makeFolder(QStringLiteral("smiles"));
   makeFolder(QStringLiteral("downloaded"));
 
   m_settings->LoadSettings();
   m_sounds->loadRows();
-  writeSmileyFiles();
   m_session.LocalAddress = localAddressText();
   readListFiles();
   showLogin();
+}
+
+// The main window stays hidden until a login; it is finished here whenever
+// it is first made.
+void Startup::mainMade(ChatMain *main) {
+  connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
+  connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
+  connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
+  connect(main, &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
+  main->SetOnlineMenus(false);
+  main->ShowTrayImage(2);
+  main->ApplyMenuSettings(m_settings->showAds(), m_settings->showTools());
+  main->SetPlaySoundsMark(m_settings->Play == 1);
+  writeSmileyFiles(main);
+  main->BuildAwayMenus(m_settings->AwayMessages);
 }
 
 void Startup::ShowConfigPage(int page) {
@@ -159,7 +167,7 @@ void Startup::makeFolder(const QString &name) {
   if (!QDir().mkpath(path)) m_errorLog.ShowErrorLog(QStringLiteral("Could not create the folder ") + path);
 }
 
-void Startup::writeSmileyFiles() {
+void Startup::writeSmileyFiles(ChatMain *main) {
   for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
     const QString path = Smileys::path(id);
     if (FileExists(path)) continue;
@@ -173,14 +181,13 @@ void Startup::writeSmileyFiles() {
   // even when a file is missing.
   for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
     const QString path = Smileys::path(id);
-    m_windows->main()->AddSmileyImage(FileExists(path) ? path : QString());
+    main->AddSmileyImage(FileExists(path) ? path : QString());
   }
 }
 
 void Startup::readListFiles() {
   m_settings->ReadAwayFile();
   m_settings->AddDefaultAwayMessages();
-  m_windows->main()->BuildAwayMenus(m_settings->AwayMessages);
   m_settings->ReadPerformFile();
   m_settings->ReadIgnoreFile();
 }
@@ -188,6 +195,7 @@ void Startup::readListFiles() {
 void Startup::showLogin() {
   m_net->wire(*m_windows);
   connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
+  m_windows->whenMainMade([this](ChatMain *main) { mainMade(main); });
   ChatLogin *login = m_windows->login();
   login->show();
   AfterFirstPaint(login, this, [this] { afterFirstPaint(); });

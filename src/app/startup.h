@@ -61,10 +61,12 @@ class Startup : public QObject {
  private:
   void checkSingleInstance();
   void createWindows();
-  void writeSmileyFiles();
+  void mainMade(ChatMain *main);
+  void writeSmileyFiles(ChatMain *main);
   void readListFiles();
   void showLogin();
-  // What the login window does not need: the keyring and the tray.
+  // What the login window does not need: the keyring, the main window and
+  // the tray.
   void afterFirstPaint();
   void makeFolder(const QString &name);
   QMessageBox *ask(const QString &title, const QString &text, bool questionIcon);

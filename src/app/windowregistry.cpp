@@ -141,7 +141,8 @@ ChatConfig *WindowRegistry::config() {
 }
 
 ChatMain *WindowRegistry::main() {
-  return single(m_main, [this] {
+  if (m_main) return m_main;
+  single(m_main, [this] {
     auto *main = new ChatMain(m_services.session, m_services.settings);
     main->setSender(m_services.sender);
     main->setPeers(this);
@@ -160,6 +161,17 @@ ChatMain *WindowRegistry::main() {
     });
     return main;
   });
+  for (const auto &made : std::as_const(m_mainMade)) made(m_main);
+  return m_main;
+}
+
+ChatMain *WindowRegistry::loadedMain() const {
+  return m_main;
+}
+
+void WindowRegistry::whenMainMade(std::function<void(ChatMain *)> made) {
+  if (m_main) made(m_main);
+  m_mainMade.append(std::move(made));
 }
 
 ChatLogin *WindowRegistry::login() {

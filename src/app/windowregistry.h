@@ -98,7 +98,13 @@ class WindowRegistry : public QObject,
 
   // --- windows of the whole run ---
   ChatConfig *config();
+  // The main window is made at its first use; the steps given to
+  // whenMainMade finish it before anyone else gets it.
   ChatMain *main();
+  ChatMain *loadedMain() const;
+  // Runs `made` on the main window once it is made: now if it already is.
+  // Steps run in the order they were given.
+  void whenMainMade(std::function<void(ChatMain *)> made);
   ChatLogin *login();
   ChatLogin *loadedLogin() const;
 
@@ -266,6 +272,7 @@ class WindowRegistry : public QObject,
   std::unique_ptr<AccountWindows> m_accounts;
   QPointer<ChatConfig> m_config;
   QPointer<ChatMain> m_main;
+  QList<std::function<void(ChatMain *)>> m_mainMade;
   QPointer<ChatLogin> m_login;
   QPointer<ChatSrvMSG> m_serverNotice;
   QPointer<ChatUpdate> m_newVersion;

@@ -211,6 +211,14 @@ void ChatSettings::setShowTools(bool on) {
                        on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+bool ChatSettings::showAds() {
+  return readBool(QStringLiteral("ShowAds"), true);
+}
+
+bool ChatSettings::showTools() {
+  return readBool(QStringLiteral("ShowTools"), true);
+}
+
 namespace {
 
 QString columnKey(ChatSettings::ColumnList list, int column) {
@@ -267,8 +275,7 @@ void ChatSettings::LoadSettings() {
   transAllowed = GetWindowsVersionCode().toInt() >= 250;
   setCheck(&ChatSettings::Trans, transAllowed ? readCheck(QStringLiteral("Trans"), 0) : 0);
 
-  Q_EMIT menuSettingsLoaded(readBool(QStringLiteral("ShowAds"), true),
-                            readBool(QStringLiteral("ShowTools"), true));
+  Q_EMIT menuSettingsLoaded(showAds(), showTools());
 
   setCheck(&ChatSettings::useproxy, readCheck(QStringLiteral("useproxy"), 0));
   if (m_session) m_session->MyNick = read(SettingsStore::folderKey(QStringLiteral("nick")), QString());

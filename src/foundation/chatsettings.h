@@ -152,6 +152,8 @@ class ChatSettings : public QObject {
   // confirmed (kept per data folder).
   static void setShowAds(bool on);
   static void setShowTools(bool on);
+  static bool showAds();
+  static bool showTools();
   static void storeNick(const QString &nick);
 
   // List-view column widths in twips (section "General"), column from 1.

@@ -68,6 +68,8 @@ TEST(Startup, EmptyDataFolderGetsItsFoldersPicturesAndTheLoginWindow) {
 
   ASSERT_EQ(started.count(), 1);
   EXPECT_EQ(ended.count(), 0);
+  // The main window and its smiley pictures follow the login window's first paint.
+  ASSERT_TRUE(waitUntil([&] { return startup.windows()->loadedMain() != nullptr; }));
   EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("smiles"))).isDir());
   EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("downloaded"))).isDir());
   const QStringList pictures = QDir(home.path(QStringLiteral("smiles"))).entryList({QStringLiteral("*.gif")});
@@ -236,9 +238,9 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
     EXPECT_TRUE(before.contains(w)) << w->metaObject()->className();
 }
 
-// The keyring and the tray library are reached only once the login window
-// is on screen.
-TEST(Startup, TheKeyringAndTheTrayWaitForTheLoginWindowsFirstPaint) {
+// The keyring, the main window with its smiley pictures and the tray
+// library are reached only once the login window is on screen.
+TEST(Startup, TheKeyringTheMainWindowAndTheTrayWaitForTheLoginWindowsFirstPaint) {
   TempHome home;
   SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
                        QStringLiteral("Alice\x02\x03"));
@@ -248,21 +250,22 @@ TEST(Startup, TheKeyringAndTheTrayWaitForTheLoginWindowsFirstPaint) {
   startup.setMediaProbe([] { return true; });
   startup.setSecretStore(&secrets);
   int reachedAtPaint = -1;
-  bool trayAtPaint = true;
+  bool mainAtPaint = true;
   FirstPaintSpy spy([&]() -> QWidget * { return startup.loginWindow(); },
                     [&] {
                       reachedAtPaint = secrets.reached;
-                      trayAtPaint = startup.mainWindow()->trayLoaded();
+                      mainAtPaint = startup.windows()->loadedMain() != nullptr;
                     });
   startup.Main();
   EXPECT_EQ(secrets.reached, 0);
-  EXPECT_FALSE(startup.mainWindow()->trayLoaded());
+  EXPECT_EQ(startup.windows()->loadedMain(), nullptr);
+  EXPECT_TRUE(QDir(home.path(QStringLiteral("smiles"))).isEmpty());
   EXPECT_TRUE(startup.loginWindow()->accounts().passwordPending(0));
 
   ASSERT_TRUE(
       waitUntil([&] { return startup.loginWindow()->accounts().rows()[0].password == "alice-pass"; }));
   EXPECT_EQ(reachedAtPaint, 0);
-  EXPECT_FALSE(trayAtPaint);
+  EXPECT_FALSE(mainAtPaint);
   EXPECT_EQ(secrets.reached, 1);
   EXPECT_TRUE(startup.mainWindow()->trayLoaded());
   EXPECT_EQ(startup.windows()->toolWindow(ToolWindow::Config, false), nullptr);  // made when first opened
