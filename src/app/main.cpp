@@ -3,7 +3,16 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char *argv[]) {
+  // The font configuration takes a few milliseconds to read; it is read
+  // while the application object connects to the display, so the login
+  // window finds it ready. Fontconfig keeps one configuration for the
+  // process, whoever loads it.
+  std::thread fontConfig([] { FcInit(); });
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Tavemo"));
   QApplication::setApplicationName(QStringLiteral("Tavemo"));
@@ -13,5 +22,7 @@ int main(int argc, char *argv[]) {
   Startup startup;
   QObject::connect(&startup, &Startup::ended, &app, &QApplication::exit, Qt::QueuedConnection);
   QTimer::singleShot(0, &startup, &Startup::Main);
-  return app.exec();
+  const int code = app.exec();
+  fontConfig.join();
+  return code;
 }

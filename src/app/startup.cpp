@@ -118,8 +118,6 @@ void Startup::createWindows() {
   StaleSaves::remove(AppFolder(), QDateTime::currentDateTime());
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
-  for (const QString &path : WriteDefaultSounds())
-    m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
   m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<PluginSoundPlayer>());
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
@@ -136,8 +134,6 @@ void Startup::createWindows() {
   makeFolder(QStringLiteral("downloaded"));
 
   m_settings->LoadSettings();
-  m_sounds->loadRows();
-  m_session.LocalAddress = localAddressText();
   readListFiles();
   showLogin();
 }
@@ -204,5 +200,9 @@ void Startup::showLogin() {
 
 void Startup::afterFirstPaint() {
   m_net->secrets()->release();
+  for (const QString &path : WriteDefaultSounds())
+    m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
+  m_sounds->loadRows();
+  m_session.LocalAddress = localAddressText();
   m_windows->main()->LoadTray();
 }

@@ -65,8 +65,8 @@ class Startup : public QObject {
   void writeSmileyFiles(ChatMain *main);
   void readListFiles();
   void showLogin();
-  // What the login window does not need: the keyring, the main window and
-  // the tray.
+  // What the login window does not need: the keyring, the sound files, the
+  // local address, the main window and the tray.
   void afterFirstPaint();
   void makeFolder(const QString &name);
   QMessageBox *ask(const QString &title, const QString &text, bool questionIcon);
