@@ -1,33 +1,22 @@
 #include "foundation/windows/medialibrary.h"
 
+#include "foundation/pluginlibrary.h"
 #include "foundation/windows/mediafactory.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QPluginLoader>
 
 namespace medialibrary {
 
 QString path() {
-  const QString folder = qEnvironmentVariable("TAVEMO_PLUGIN_PATH");
-  return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
-      .filePath(QStringLiteral("libtavemomedia.so"));
+  return pluginlibrary::path(QStringLiteral("libtavemomedia.so"));
 }
 
 MediaFactory *load(QPluginLoader &loader, QString *error) {
-  const QString file = path();
-  if (!QFile::exists(file)) {
-    *error = QStringLiteral("The media library %1 was not found.").arg(file);
-    return nullptr;
-  }
-  loader.setFileName(file);
-  if (loader.metaData().value(QStringLiteral("IID")).toString() != QLatin1String(TAVEMO_MEDIA_FACTORY_IID)) {
-    *error = QStringLiteral("%1 is not the media library.").arg(file);
-    return nullptr;
-  }
-  auto *factory = qobject_cast<MediaFactory *>(loader.instance());
-  if (!factory) *error = loader.errorString();
+  QObject *root = pluginlibrary::load(loader, QStringLiteral("libtavemomedia.so"), TAVEMO_MEDIA_FACTORY_IID,
+                                      QStringLiteral("media library"), error);
+  if (!root) return nullptr;
+  auto *factory = qobject_cast<MediaFactory *>(root);
+  if (!factory) *error = QStringLiteral("%1 is not the media library.").arg(path());
   return factory;
 }
 

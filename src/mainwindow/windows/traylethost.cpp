@@ -1,5 +1,6 @@
 #include "mainwindow/windows/traylethost.h"
 
+#include "foundation/pluginlibrary.h"
 #include "foundation/settingsstore.h"
 #include "traycontrol/windows/notibarfactory.h"
 
@@ -100,8 +101,7 @@ TrayletHost::~TrayletHost() {
 }
 
 QString TrayletHost::pluginFolder() {
-  const QString folder = qEnvironmentVariable("TAVEMO_PLUGIN_PATH");
-  return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+  return pluginlibrary::folder();
 }
 
 bool TrayletHost::refuse(const QString &error) {
