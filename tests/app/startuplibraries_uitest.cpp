@@ -20,10 +20,12 @@ bool mapped(const char *name) {
 }  // namespace
 
 // The media check, the windows and what follows the first paint load no
-// media back end: it comes with the first sound.
-TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEnd) {
+// media back end and no printing code: they come with the first sound and
+// the first print preview.
+TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrinting) {
   TempHome home;
   ASSERT_FALSE(mapped("libQt6Multimedia"));
+  ASSERT_FALSE(mapped("libQt6PrintSupport"));
   MemorySecretStore secrets;
   Startup startup;
   startup.setSecretStore(&secrets);
@@ -33,4 +35,5 @@ TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEnd) {
   ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
   EXPECT_FALSE(mapped("libQt6Multimedia"));
   EXPECT_FALSE(mapped("libgstreamer"));
+  EXPECT_FALSE(mapped("libQt6PrintSupport"));
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPluginLoader>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>

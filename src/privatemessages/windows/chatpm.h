@@ -29,9 +29,11 @@ class ErrorLog;
 class LinkToolbar;
 class MagneticHook;
 class PmSlot;
+class PrintPreviewer;
 class QDropEvent;
 class QLabel;
 class QMenu;
+class QPluginLoader;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -216,6 +218,8 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void openWrittenFile(const QString &target, bool checkExists);
   void saveCopy(const QString &target);
   void askSavePath(const QString &source, const QString &name, const QString &ext);
+  // Through the print library, loaded at the first preview; without it a
+  // box says why.
   void printPreview(int slot);
   QMessageBox *box(QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
@@ -251,5 +255,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   QHash<QString, QMenu *> m_viewMenus;
   QString m_menuSubject;  // the view menus' Tag: a slot or a link target
   QPointer<QWidget> m_lastBox;
+  std::unique_ptr<QPluginLoader> m_printLoader;
+  PrintPreviewer *m_previewer = nullptr;  // the print library's, while loaded
   bool m_closing = false;
 };

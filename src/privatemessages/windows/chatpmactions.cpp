@@ -13,6 +13,8 @@
 #include "mainwindow/windows/servicewidgets.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
+#include "privatemessages/windows/printlibrary.h"
+#include "privatemessages/windows/printpreviewer.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,8 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QPluginLoader>
 #include <QTimer>
 
 #include <functional>
@@ -337,11 +338,21 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
 void ChatPM::printPreview(int slot) {
   ConversationView *v = view(slot);
   if (!v) return;
-  auto *preview = new QPrintPreviewDialog(this);
-  preview->setAttribute(Qt::WA_DeleteOnClose);
+  // Tried again at each request while missing: the member may put it back.
+  if (!m_previewer) {
+    if (!m_printLoader) m_printLoader = std::make_unique<QPluginLoader>();
+    QString error;
+    m_previewer = printlibrary::load(*m_printLoader, &error);
+    if (!m_previewer) {
+      box(QMessageBox::Critical, QStringLiteral("Error: Print Preview"),
+          QStringLiteral("Print preview is not available.\n") + error);
+      return;
+    }
+  }
   const QPointer<ConversationView> shown = v;
-  connect(preview, &QPrintPreviewDialog::paintRequested, this, [shown](QPrinter *printer) {
-    if (shown) shown->print(printer);
+  m_previewer->openPreview(this, [shown](QPagedPaintDevice *device) {
+    if (!shown) return;
+    shown->flush();  // lines still waiting for the end of the turn are printed too
+    shown->print(device);
   });
-  preview->open();
 }
