@@ -34,3 +34,15 @@ TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEnd) {
   EXPECT_FALSE(mapped("libQt6Multimedia"));
   EXPECT_FALSE(mapped("libgstreamer"));
 }
+
+// With no saved password to read, the keyring library is never loaded.
+TEST(StartupLibraries, AHomeWithoutSavedPasswordsLoadsNoKeyringLibrary) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.Main();
+  ASSERT_NE(startup.loginWindow(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
+  EXPECT_FALSE(mapped("libtavemokeyring"));
+  EXPECT_FALSE(mapped("libqt6keychain"));
+}
