@@ -1,37 +1,16 @@
 #include "connection/secretstore.h"
 
-#include <QPointer>
+#include "connection/keyringbackend.h"
+#include "foundation/pluginlibrary.h"
+
+#include <QPluginLoader>
 #include <QTimer>
 
 #include <utility>
 
-#include <qt6keychain/keychain.h>
-
 namespace {
 
 const QString kService = QStringLiteral("Tavemo");
-
-// Runs a keychain job with our own deadline: a keyring service that never
-// answers would otherwise hold the job for close to a minute.
-template <typename Job, typename OnFinish>
-void runJob(Job *job, QObject *owner, OnFinish onFinish) {
-  job->setAutoDelete(false);
-  auto settled = std::make_shared<bool>(false);
-  QPointer<Job> guard(job);
-  QObject::connect(job, &QKeychain::Job::finished, owner, [job, settled, onFinish] {
-    if (*settled) return;
-    *settled = true;
-    onFinish(job, job->error() == QKeychain::NoError);
-    job->deleteLater();
-  });
-  QTimer::singleShot(KeychainSecretStore::kTimeoutMs, owner, [guard, settled, onFinish] {
-    if (*settled) return;
-    *settled = true;
-    onFinish(guard.data(), false);
-    if (guard) guard->deleteLater();
-  });
-  job->start();
-}
 
 }  // namespace
 
@@ -50,32 +29,42 @@ void SecretStore::release() {
 
 KeychainSecretStore::KeychainSecretStore(QObject *parent) : SecretStore(parent) {}
 
+// The library stays loaded: its jobs may still answer while the store goes.
+KeychainSecretStore::~KeychainSecretStore() = default;
+
+KeyringBackend *KeychainSecretStore::backend() {
+  if (m_tried) return m_backend;
+  m_tried = true;
+  m_loader = std::make_unique<QPluginLoader>();
+  QObject *root = pluginlibrary::load(*m_loader, QStringLiteral("libtavemokeyring.so"), TAVEMO_KEYRING_IID,
+                                      QStringLiteral("keyring library"), &m_error);
+  m_backend = qobject_cast<KeyringBackend *>(root);
+  if (root && !m_backend) m_error = QStringLiteral("%1 is not the keyring library.").arg(m_loader->fileName());
+  if (!m_backend) qWarning("%s", qPrintable(m_error));
+  return m_backend;
+}
+
 void KeychainSecretStore::readPassword(const QString &key, ReadDone done) {
   submit([this, key, done] {
-    auto *job = new QKeychain::ReadPasswordJob(kService, this);
-    job->setKey(key);
-    runJob(job, this, [done](QKeychain::ReadPasswordJob *j, bool ok) {
-      if (done) done(ok && j ? std::optional<QString>(j->textData()) : std::nullopt);
+    if (KeyringBackend *keyring = backend()) return keyring->read(kService, key, kTimeoutMs, this, done);
+    QTimer::singleShot(0, this, [done] {
+      if (done) done(std::nullopt);
     });
   });
 }
 
 void KeychainSecretStore::writePassword(const QString &key, const QString &password, WriteDone done) {
   submit([this, key, password, done] {
-    auto *job = new QKeychain::WritePasswordJob(kService, this);
-    job->setKey(key);
-    job->setTextData(password);
-    runJob(job, this, [done](QKeychain::WritePasswordJob *, bool ok) {
-      if (done) done(ok);
+    if (KeyringBackend *keyring = backend()) return keyring->write(kService, key, password, kTimeoutMs, this, done);
+    QTimer::singleShot(0, this, [done] {
+      if (done) done(false);
     });
   });
 }
 
 void KeychainSecretStore::deletePassword(const QString &key) {
   submit([this, key] {
-    auto *job = new QKeychain::DeletePasswordJob(kService, this);
-    job->setKey(key);
-    runJob(job, this, [](QKeychain::DeletePasswordJob *, bool) {});
+    if (KeyringBackend *keyring = backend()) keyring->remove(kService, key, kTimeoutMs, this);
   });
 }
 

@@ -6,7 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class KeyringBackend;
+class QPluginLoader;
 
 // Where saved passwords live. Answers come later through the callbacks; an
 // empty optional means "no password known" (none stored, or no keyring).
@@ -38,18 +42,32 @@ class SecretStore : public QObject {
   QList<std::function<void()>> m_waiting;
 };
 
-// The desktop keyring. A keyring that fails or does not answer within a few
-// seconds counts as absent: nothing is stored and reads give no password.
+// The desktop keyring, through the keyring library loaded at the first
+// request. A keyring that fails or does not answer within a few seconds,
+// or a missing library, counts as absent: nothing is stored and reads give
+// no password.
 class KeychainSecretStore : public SecretStore {
   Q_OBJECT
  public:
   explicit KeychainSecretStore(QObject *parent = nullptr);
+  ~KeychainSecretStore() override;
 
   void readPassword(const QString &key, ReadDone done) override;
   void writePassword(const QString &key, const QString &password, WriteDone done = {}) override;
   void deletePassword(const QString &key) override;
 
+  // Why the keyring library could not be used, once a request found so.
+  QString libraryError() const { return m_error; }
+
   static constexpr int kTimeoutMs = 3000;
+
+ private:
+  KeyringBackend *backend();
+
+  std::unique_ptr<QPluginLoader> m_loader;
+  KeyringBackend *m_backend = nullptr;
+  bool m_tried = false;
+  QString m_error;
 };
 
 // In memory, for tests; `available` false behaves as a missing keyring.

@@ -37,3 +37,15 @@ TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrinting) {
   EXPECT_FALSE(mapped("libgstreamer"));
   EXPECT_FALSE(mapped("libQt6PrintSupport"));
 }
+
+// With no saved password to read, the keyring library is never loaded.
+TEST(StartupLibraries, AHomeWithoutSavedPasswordsLoadsNoKeyringLibrary) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.Main();
+  ASSERT_NE(startup.loginWindow(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
+  EXPECT_FALSE(mapped("libtavemokeyring"));
+  EXPECT_FALSE(mapped("libqt6keychain"));
+}

@@ -2,6 +2,10 @@
 
 #include "support/testhelpers.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // On a machine without a desktop keyring, the real store must answer "no
@@ -25,4 +29,46 @@ TEST(KeychainSecretStore, WithoutAKeyringReadsAnswerNoPassword) {
   });
   ASSERT_TRUE(waitUntil([&] { return writeAnswered; }, KeychainSecretStore::kTimeoutMs + 5000));
   EXPECT_FALSE(stored);
+}
+
+// Without its library the keyring counts as absent: every request still
+// answers, and the reason is kept.
+TEST(KeychainSecretStore, WithoutItsLibraryEveryRequestAnswersAsAbsent) {
+  const QString impostor = QCoreApplication::applicationDirPath() + QStringLiteral("/libnotibar.so");
+  ASSERT_TRUE(QFile::exists(impostor));
+  struct Case {
+    const char *name;
+    bool placeImpostor;
+    const char *error;
+  };
+  const Case cases[] = {{"no library", false, "was not found"},
+                        {"another library", true, "is not the keyring library"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (c.placeImpostor) {
+      ASSERT_TRUE(QFile::copy(impostor, folder.filePath(QStringLiteral("libtavemokeyring.so"))));
+    }
+    const QByteArray old = qgetenv("TAVEMO_PLUGIN_PATH");
+    qputenv("TAVEMO_PLUGIN_PATH", folder.path().toLocal8Bit());
+    KeychainSecretStore store;
+    int answers = 0;
+    std::optional<QString> read = QStringLiteral("unset");
+    bool stored = true;
+    store.readPassword(QStringLiteral("tavemo-test|nobody"), [&](std::optional<QString> pw) {
+      ++answers;
+      read = pw;
+    });
+    store.writePassword(QStringLiteral("tavemo-test|nobody"), QStringLiteral("x"), [&](bool ok) {
+      ++answers;
+      stored = ok;
+    });
+    store.deletePassword(QStringLiteral("tavemo-test|nobody"));
+    qputenv("TAVEMO_PLUGIN_PATH", old);
+    ASSERT_TRUE(waitUntil([&] { return answers == 2; }, 2000));
+    EXPECT_FALSE(read.has_value());
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(store.libraryError().contains(QLatin1String(c.error))) << store.libraryError().toStdString();
+  }
 }
