@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPluginLoader>
 #include <QPlainTextEdit>
+#include <QPluginLoader>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
