@@ -1,11 +1,18 @@
-// Start-up of the program beside an empty Qt dialog, under an Xvfb of its
-// own: the time from launch until the first window is mapped, the processor
-// time until then, and the resident memory a few seconds after that. Runs
-// take turns between the programs, first each in a fresh home folder, then a
-// second start in the same folder; medians and ratios are printed.
+// Start-up of the program beside an empty Qt dialog, under an Xvfb and a
+// session bus of its own: the time from launch until the first window is
+// mapped, the processor time until then, and the resident memory a few
+// seconds after that. Runs take turns between the programs, first each in a
+// fresh home folder, then a second start in the same folder; medians and
+// ratios are printed.
+//
+// A desktop always has a session bus. Without one, every Qt program that
+// shows a widget first forks to look for a bus to start (for the
+// accessibility bridge), several milliseconds on a large process; the empty
+// dialog does so only after its window is mapped.
 //
 // Options: --runs=N (5), --settle=SECONDS (5), --display=N (first X display
-// number to try, 100; or TAVEMO_BENCH_DISPLAY), --keep (leave the homes).
+// number to try, 100; or TAVEMO_BENCH_DISPLAY), --keep (leave the homes),
+// --no-session-bus (measure as on a machine without one).
 // Other --benchmark_* options are those of the other benchmarks; a
 // --benchmark_filter that does not match "Startup" skips this one.
 #include <xcb/xcb.h>
@@ -43,6 +50,7 @@ struct Options {
   double settleSeconds = 5.0;
   int firstDisplay = 100;
   bool keepHomes = false;
+  bool sessionBus = true;
   bool skip = false;
 };
 
@@ -213,6 +221,36 @@ class PrivateDisplay {
   std::string m_name;
 };
 
+// A session bus of the benchmark's own, as a desktop has: a dbus-daemon
+// listening on a socket in `folder`.
+class PrivateSessionBus {
+ public:
+  ~PrivateSessionBus() {
+    if (m_daemon > 0) stopGroup(m_daemon);
+  }
+
+  bool start(const fs::path &folder) {
+    const fs::path socket = folder / "bus";
+    m_address = "unix:path=" + socket.string();
+    m_daemon = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + m_address},
+                     {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")},
+                     folder / "dbus.log");
+    if (m_daemon < 0) return false;
+    const auto start = Clock::now();
+    while (msSince(start) < 10000 && !childExited(m_daemon)) {
+      if (fs::exists(socket)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  const std::string &address() const { return m_address; }
+
+ private:
+  pid_t m_daemon = -1;
+  std::string m_address;
+};
+
 struct Program {
   std::string label;
   fs::path path;
@@ -221,7 +259,9 @@ struct Program {
 
 class Runner {
  public:
-  Runner(PrivateDisplay &display, const Options &options) : m_display(display), m_options(options) {}
+  // An empty `busAddress` runs the programs without a session bus.
+  Runner(PrivateDisplay &display, std::string busAddress, const Options &options)
+      : m_display(display), m_busAddress(std::move(busAddress)), m_options(options) {}
 
   // One start of `program` with `home` as its home and data folder.
   std::optional<Sample> run(const Program &program, const fs::path &home) {
@@ -253,7 +293,8 @@ class Runner {
   std::vector<std::string> environment(const fs::path &home) const {
     static const std::vector<std::string> replaced = {
         "DISPLAY",       "HOME",           "TAVEMO_HOME",     "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-        "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"};
+        "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
+        "DBUS_SESSION_BUS_ADDRESS"};
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
       const std::string entry(*e);
@@ -265,10 +306,12 @@ class Runner {
     env.push_back("TAVEMO_HOME=" + (home / "data").string());
     env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
     env.push_back("QT_QPA_PLATFORM=xcb");
+    if (!m_busAddress.empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + m_busAddress);
     return env;
   }
 
   PrivateDisplay &m_display;
+  std::string m_busAddress;
   const Options &m_options;
 };
 
@@ -351,6 +394,8 @@ Options parse(int argc, char **argv) {
       o.firstDisplay = std::atoi(v->c_str());
     else if (a == "--keep")
       o.keepHomes = true;
+    else if (a == "--no-session-bus")
+      o.sessionBus = false;
     else if (auto v = value("--benchmark_filter"))
       o.skip = !std::regex_search("Startup", std::regex(*v));
   }
@@ -382,14 +427,17 @@ int main(int argc, char **argv) {
   int result = 1;
   {
     PrivateDisplay display;
+    PrivateSessionBus bus;
     if (!display.start(options.firstDisplay, root / "xvfb.log")) {
       std::fprintf(stderr, "could not start Xvfb\n");
+    } else if (options.sessionBus && !bus.start(root)) {
+      std::fprintf(stderr, "could not start a session bus (dbus-daemon); see %s\n", (root / "dbus.log").c_str());
     } else {
-      Runner runner(display, options);
+      Runner runner(display, options.sessionBus ? bus.address() : std::string(), options);
       std::printf(
-          "Start-up: %d runs each, in turn, Xvfb %s, no window manager\n"
+          "Start-up: %d runs each, in turn, Xvfb %s, %s, no window manager\n"
           "(dialog: an empty Qt dialog; text: the same dialog showing one line of text)\n\n",
-          options.runs, display.name().c_str());
+          options.runs, display.name().c_str(), options.sessionBus ? "a session bus" : "no session bus");
       const Program *programs[] = {&tavemo, &dialog, &text};
       constexpr int kPrograms = 3;
       // One start of each first, so all find their libraries in the page cache.
