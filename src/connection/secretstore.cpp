@@ -36,10 +36,8 @@ KeyringBackend *KeychainSecretStore::backend() {
   if (m_tried) return m_backend;
   m_tried = true;
   m_loader = std::make_unique<QPluginLoader>();
-  QObject *root = pluginlibrary::load(*m_loader, QStringLiteral("libtavemokeyring.so"), TAVEMO_KEYRING_IID,
-                                      QStringLiteral("keyring library"), &m_error);
-  m_backend = qobject_cast<KeyringBackend *>(root);
-  if (root && !m_backend) m_error = QStringLiteral("%1 is not the keyring library.").arg(m_loader->fileName());
+  m_backend = pluginlibrary::loadAs<KeyringBackend>(*m_loader, QStringLiteral("libtavemokeyring.so"),
+                                                     TAVEMO_KEYRING_IID, QStringLiteral("keyring library"), &m_error);
   if (!m_backend) qWarning("%s", qPrintable(m_error));
   return m_backend;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class QObject;
 class QPluginLoader;
 
 // The libraries the program loads when first needed (the tray, media,
@@ -19,5 +19,16 @@ QString path(const QString &fileName);
 // library stays loaded: its code must outlive what it made.
 QObject *load(QPluginLoader &loader, const QString &fileName, const char *iid, const QString &what,
               QString *error);
+
+// The same, as the library's interface `Interface` (one declared with
+// Q_DECLARE_INTERFACE and the same `iid`).
+template <typename Interface>
+Interface *loadAs(QPluginLoader &loader, const QString &fileName, const char *iid, const QString &what,
+                  QString *error) {
+  QObject *root = load(loader, fileName, iid, what, error);
+  auto *found = qobject_cast<Interface *>(root);
+  if (root && !found) *error = QStringLiteral("%1 is not the %2.").arg(path(fileName), what);
+  return found;
+}
 
 }  // namespace pluginlibrary

@@ -1,5 +1,6 @@
 #include "connection/secretstore.h"
 
+#include "support/pluginfolder.h"
 #include "support/testhelpers.h"
 
 #include <QCoreApplication>
@@ -50,8 +51,7 @@ TEST(KeychainSecretStore, WithoutItsLibraryEveryRequestAnswersAsAbsent) {
     if (c.placeImpostor) {
       ASSERT_TRUE(QFile::copy(impostor, folder.filePath(QStringLiteral("libtavemokeyring.so"))));
     }
-    const QByteArray old = qgetenv("TAVEMO_PLUGIN_PATH");
-    qputenv("TAVEMO_PLUGIN_PATH", folder.path().toLocal8Bit());
+    const PluginFolder plugins(folder.path());
     KeychainSecretStore store;
     int answers = 0;
     std::optional<QString> read = QStringLiteral("unset");
@@ -65,7 +65,6 @@ TEST(KeychainSecretStore, WithoutItsLibraryEveryRequestAnswersAsAbsent) {
       stored = ok;
     });
     store.deletePassword(QStringLiteral("tavemo-test|nobody"));
-    qputenv("TAVEMO_PLUGIN_PATH", old);
     ASSERT_TRUE(waitUntil([&] { return answers == 2; }, 2000));
     EXPECT_FALSE(read.has_value());
     EXPECT_FALSE(stored);

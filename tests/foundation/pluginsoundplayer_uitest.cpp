@@ -1,6 +1,7 @@
 #include "foundation/windows/pluginsoundplayer.h"
 
 #include "foundation/eventsounds.h"
+#include "support/pluginfolder.h"
 #include "support/temphome.h"
 
 #include <QDir>
@@ -9,43 +10,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Whether a library whose file name holds `name` is mapped into this process.
-bool mapped(const char *name) {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-// TAVEMO_PLUGIN_PATH for one test.
-class PluginFolder {
- public:
-  explicit PluginFolder(const QString &folder) : m_old(qgetenv("TAVEMO_PLUGIN_PATH")) {
-    qputenv("TAVEMO_PLUGIN_PATH", folder.toUtf8());
-  }
-  ~PluginFolder() {
-    if (m_old.isNull())
-      qunsetenv("TAVEMO_PLUGIN_PATH");
-    else
-      qputenv("TAVEMO_PLUGIN_PATH", m_old);
-  }
-
- private:
-  QByteArray m_old;
-};
-
-}  // namespace
-
 TEST(PluginSoundPlayer, LoadsTheMediaBackEndOnlyAtTheFirstSound) {
   TempHome home;
   ASSERT_TRUE(WriteDefaultSounds().isEmpty());
   PluginFolder folder(QStringLiteral(PLUGIN_DIR));
   PluginSoundPlayer player;
-  EXPECT_FALSE(mapped("libQt6Multimedia"));
+  EXPECT_FALSE(libraryMapped("libQt6Multimedia"));
   EXPECT_FALSE(player.isLoaded());
   player.play(DefaultSoundPath());
   ASSERT_TRUE(player.isLoaded()) << player.errorString().toStdString();
-  EXPECT_TRUE(mapped("libQt6Multimedia"));
+  EXPECT_TRUE(libraryMapped("libQt6Multimedia"));
   player.play(DefaultSoundPath());  // the same player again
   EXPECT_TRUE(player.isLoaded());
 }
@@ -73,5 +47,5 @@ TEST(PluginSoundPlayer, WithoutItsLibrarySoundsStaySilent) {
     EXPECT_TRUE(player.errorString().contains(QLatin1String(c.error))) << c.what << ": "
                                                                         << player.errorString().toStdString();
   }
-  EXPECT_FALSE(mapped("libnotibar"));
+  EXPECT_FALSE(libraryMapped("libnotibar"));
 }

@@ -7,6 +7,7 @@
 #include "foundation/session.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
+#include "support/pluginfolder.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -23,29 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Whether a library whose path holds `name` is mapped into this process.
-bool mapped(const QByteArray &name) {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-// TAVEMO_PLUGIN_PATH for one test.
-class PluginFolder {
- public:
-  explicit PluginFolder(const QString &folder) : m_old(qgetenv("TAVEMO_PLUGIN_PATH")) {
-    qputenv("TAVEMO_PLUGIN_PATH", folder.toUtf8());
-  }
-  ~PluginFolder() {
-    if (m_old.isNull())
-      qunsetenv("TAVEMO_PLUGIN_PATH");
-    else
-      qputenv("TAVEMO_PLUGIN_PATH", m_old);
-  }
-
- private:
-  QByteArray m_old;
-};
 
 // The open print preview, found as the member would see it: a window on screen.
 QDialog *openPreview() {
@@ -109,12 +87,12 @@ class PmPrintPreview : public ::testing::Test {
 
 TEST_F(PmPrintPreview, TheFirstPreviewLoadsThePrintLibraryAndPrintsTheConversation) {
   PluginFolder folder(QStringLiteral(PLUGIN_DIR));
-  EXPECT_FALSE(mapped("libQt6PrintSupport")) << "no printing code before the first preview";
+  EXPECT_FALSE(libraryMapped("libQt6PrintSupport")) << "no printing code before the first preview";
   converse(QStringLiteral("Ann"), 1);
   askForPreview();
   QDialog *preview = openPreview();
   ASSERT_NE(preview, nullptr) << (boxes.isEmpty() ? std::string() : boxes.last()->text().toStdString());
-  EXPECT_TRUE(mapped("libQt6PrintSupport"));
+  EXPECT_TRUE(libraryMapped("libQt6PrintSupport"));
   EXPECT_EQ(preview->parentWidget(), pm.data());
   EXPECT_EQ(preview->windowModality(), Qt::WindowModal) << "opened, not run in a loop of its own";
   const int shortPages = pagesOf(preview);
@@ -178,7 +156,7 @@ TEST_F(PmPrintPreview, WithoutThePrintLibraryABoxSaysWhyAndTheNextPreviewTriesAg
     EXPECT_TRUE(box->text().contains(c.folder)) << c.what << ": the box names the file";
     closeAndWait(box);
   }
-  EXPECT_FALSE(mapped(impostorFile.toUtf8())) << "the other plugin's code never ran";
+  EXPECT_FALSE(libraryMapped(impostorFile.toUtf8())) << "the other plugin's code never ran";
 
   // Once the library is there, the same window's next request opens the preview.
   PluginFolder folder(QStringLiteral(PLUGIN_DIR));

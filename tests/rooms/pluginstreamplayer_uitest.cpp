@@ -1,8 +1,8 @@
 #include "rooms/windows/pluginstreamplayer.h"
 
+#include "support/pluginfolder.h"
 #include "support/testhelpers.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -10,37 +10,15 @@
 
 namespace {
 
-bool mapped(const char *name) {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-// TAVEMO_PLUGIN_PATH for one test.
-class PluginFolder {
- public:
-  explicit PluginFolder(const QString &folder) : m_old(qgetenv("TAVEMO_PLUGIN_PATH")) {
-    qputenv("TAVEMO_PLUGIN_PATH", folder.toUtf8());
-  }
-  ~PluginFolder() {
-    if (m_old.isNull())
-      qunsetenv("TAVEMO_PLUGIN_PATH");
-    else
-      qputenv("TAVEMO_PLUGIN_PATH", m_old);
-  }
-
- private:
-  QByteArray m_old;
-};
-
 const QUrl kNowhere(QStringLiteral("http://127.0.0.1:1/station"));
 
 }  // namespace
 
 TEST(PluginStreamPlayer, PlaysThroughTheMediaLibraryLoadedWhenTheRadioStarts) {
   PluginFolder folder(QStringLiteral(PLUGIN_DIR));
-  EXPECT_FALSE(mapped("libQt6Multimedia"));
+  EXPECT_FALSE(libraryMapped("libQt6Multimedia"));
   PluginStreamPlayer player;
-  EXPECT_TRUE(mapped("libQt6Multimedia"));
+  EXPECT_TRUE(libraryMapped("libQt6Multimedia"));
   EXPECT_FALSE(player.statusText().startsWith(QLatin1String("Error: The media library")))
       << player.statusText().toStdString();
   QSignalSpy changed(&player, &StreamPlayer::statusChanged);

@@ -9,8 +9,6 @@ class QPluginLoader;
 // beside the program, as for the media library.
 namespace printlibrary {
 
-QString path();
-
 // Loads the library through `loader` and returns its previewer, or null with
 // `error` set. The metadata is checked before any of the library's code
 // runs. The library stays loaded: its code must outlive what it made.
