@@ -141,4 +141,11 @@ QString trimSpacesText(const QString &text) {
   return text.sliced(b, e - b);
 }
 
+QString crlfLineBreaks(const QString &text) {
+  QString wire = text;
+  wire.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  wire.replace(u'\n', QStringLiteral("\r\n"));
+  return wire;
+}
+
 }  // namespace wire

@@ -115,5 +115,7 @@ std::optional<qint64> toWholeNearest(QByteArrayView field);
 // Blanks (spaces only) removed from both ends, as the protocol trims.
 QByteArray trimSpaces(QByteArrayView text);
 QString trimSpacesText(const QString &text);
+// A typed text with each line break as the wire writes it: CR LF.
+QString crlfLineBreaks(const QString &text);
 
 }  // namespace wire

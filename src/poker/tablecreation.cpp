@@ -19,11 +19,9 @@ bool CreateTableEnabled(const QString &name) {
 }
 
 TableCreateFields TableCreateRequest(const TableCreateInput &input) {
-  QString description = input.description;
-  description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  description.replace(u'\n', QStringLiteral("\r\n"));
   // A password typed and then switched off must not protect the table.
-  return {wire::trimSpacesText(input.name), input.isPass ? input.password : QString(), description};
+  return {wire::trimSpacesText(input.name), input.isPass ? input.password : QString(),
+          wire::crlfLineBreaks(input.description)};
 }
 
 }  // namespace poker

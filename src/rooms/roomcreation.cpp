@@ -22,17 +22,10 @@ bool CreateRoomEnabled(const QString &name) {
   return wire::trimSpacesText(name).size() >= kRoomNameMin;
 }
 
-QString WireTopic(const QString &topic) {
-  QString wire = topic;
-  wire.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  wire.replace(u'\n', QStringLiteral("\r\n"));
-  return wire;
-}
-
 RoomCreateFields RoomCreateRequest(const RoomCreateInput &input) {
   // A password typed and then switched off must not lock the room.
   return {wire::trimSpacesText(input.name), input.isPass ? input.password : QString(),
-          WireTopic(input.topic)};
+          wire::crlfLineBreaks(input.topic)};
 }
 
 }  // namespace rooms

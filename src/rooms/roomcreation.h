@@ -36,7 +36,5 @@ struct RoomCreateFields {
   QString topic;
 };
 RoomCreateFields RoomCreateRequest(const RoomCreateInput &input);
-// The topic as the wire writes it: each line break as CR LF.
-QString WireTopic(const QString &topic);
 
 }  // namespace rooms

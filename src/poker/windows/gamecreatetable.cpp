@@ -50,11 +50,6 @@ CreationForm::Fields GameCreateTable::request(const Input &input) const {
   return {fields.name, fields.password, fields.description};
 }
 
-qsizetype GameCreateTable::wireDescriptionSize(const QString &description) const {
-  // A line break counts two, as the wire writes it.
-  return poker::TableCreateRequest({{}, false, {}, description}).description.size();
-}
-
 OutMessage GameCreateTable::message(const Fields &fields) const {
   return out::TableCreate(fields.name, fields.password, fields.description);
 }

@@ -16,6 +16,5 @@ class GameCreateTable : public CreationForm {
   bool createEnabled(const QString &name) const override;
   std::optional<QString> refusal(const Input &input) const override;
   Fields request(const Input &input) const override;
-  qsizetype wireDescriptionSize(const QString &description) const override;
   OutMessage message(const Fields &fields) const override;
 };

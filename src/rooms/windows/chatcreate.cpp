@@ -46,11 +46,6 @@ CreationForm::Fields ChatCreate::request(const Input &input) const {
   return {fields.name, fields.password, fields.topic};
 }
 
-qsizetype ChatCreate::wireDescriptionSize(const QString &description) const {
-  // A line break counts two, as the wire writes it.
-  return rooms::WireTopic(description).size();
-}
-
 OutMessage ChatCreate::message(const Fields &fields) const {
   return out::RoomCreate(fields.name, fields.password, fields.description);
 }

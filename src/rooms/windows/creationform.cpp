@@ -1,6 +1,7 @@
 #include "rooms/windows/creationform.h"
 
 #include "connection/sender.h"
+#include "connection/wirefields.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/windows/formpos.h"
@@ -129,10 +130,12 @@ void CreationForm::DoSkin() {
 }
 
 void CreationForm::limitDescription() {
+  // Counted as the wire writes it: a line break counts two.
+  const auto wireSize = [](const QString &text) { return wire::crlfLineBreaks(text).size(); };
   const QString text = m_description->toPlainText();
-  if (wireDescriptionSize(text) <= m_look.descriptionMax) return;
+  if (wireSize(text) <= m_look.descriptionMax) return;
   QString cut = text;
-  while (wireDescriptionSize(cut) > m_look.descriptionMax) cut.chop(1);
+  while (wireSize(cut) > m_look.descriptionMax) cut.chop(1);
   const QSignalBlocker quiet(m_description);
   m_description->setPlainText(cut);
   m_description->moveCursor(QTextCursor::End);

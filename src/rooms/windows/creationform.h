@@ -69,8 +69,6 @@ class CreationForm : public QWidget, public Skinnable {
   virtual bool createEnabled(const QString &name) const = 0;
   virtual std::optional<QString> refusal(const Input &input) const = 0;
   virtual Fields request(const Input &input) const = 0;
-  // The description's length as the wire writes it.
-  virtual qsizetype wireDescriptionSize(const QString &description) const = 0;
   virtual OutMessage message(const Fields &fields) const = 0;
 
   QLineEdit *nameBox() const { return m_name; }
