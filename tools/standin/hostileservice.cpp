@@ -48,7 +48,7 @@ void HostileService::joined(StandinClient &client, const QString &payload) {
   m_started.insert(key);
   const QByteArray name = cp1252::toWire(room->name);
   const QByteArray trap = "http://127.0.0.1:" + QByteArray::number(m_trap.serverPort());
-  Run run{&client, {}, 0};
+  Run run{&client, key, {}, 0};
   // The unsafe content last: the views keep it, past the huge lines.
   run.frames = hostile::strangePairs() + hostile::oversize(name) + hostile::truncations(name) +
                hostile::traversalNames(name) + hostile::unsafeContent(name, trap);
@@ -76,10 +76,16 @@ void HostileService::step() {
       const hostile::Frame &f = run.frames.at(run.next++);
       if (const auto frame = BuildServerPacket(f.payload, f.type, f.subtype)) run.client->sendRaw(*frame);
     }
-    if (!run.client || !run.client->connected() || run.next >= run.frames.size())
+    if (run.next >= run.frames.size()) {
+      // Said so that a test waiting for the run's last line can tell a run
+      // never sent from a line the client lost.
+      QTextStream(stdout) << "tavemo-standin hostile: the run for " << run.key << " was sent" << Qt::endl;
       it = m_runs.erase(it);
-    else
+    } else if (!run.client || !run.client->connected()) {
+      it = m_runs.erase(it);
+    } else {
       ++it;
+    }
   }
   if (m_runs.empty()) m_timer.stop();
 }

@@ -40,6 +40,7 @@ class HostileService : public QObject {
  private:
   struct Run {
     QPointer<StandinClient> client;
+    QString key;  // the member's case-folded nick
     QList<hostile::Frame> frames;
     qsizetype next = 0;
   };
