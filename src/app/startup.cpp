@@ -26,9 +26,15 @@
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUrl>
 
+#include <malloc.h>
+
 namespace {
+
+// Once the first window is up and the tray is in place.
+constexpr int kTrimDelayMs = 1000;
 
 QString localAddressText() {
   for (const QHostAddress &address : QNetworkInterface::allAddresses())
@@ -205,4 +211,7 @@ void Startup::afterFirstPaint() {
   m_sounds->loadRows();
   m_session.LocalAddress = localAddressText();
   m_windows->tray()->LoadTray();
+  // Much of what start-up allocated is free again (the font configuration's
+  // parse, plugin metadata, the settings file): give those pages back.
+  QTimer::singleShot(kTrimDelayMs, this, [] { malloc_trim(0); });
 }

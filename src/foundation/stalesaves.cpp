@@ -2,23 +2,48 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <initializer_list>
 
 namespace StaleSaves {
 
 namespace {
 
+// What the program writes in a place: one of `names`, or any name ending in
+// `suffix`.
 struct Place {
   const char *folder;  // under the data folder
-  const char *files;   // what the program writes there
+  std::initializer_list<const char *> names;
+  const char *suffix;
 };
 
 const Place kPlaces[] = {
-    {".", R"((settings\.ini|away\.dat|perform\.dat|ignore\.dat))"},
-    {"schemes", R"([^/]+\.tvq)"},
-    {"smiles", R"([^/]+\.gif)"},
-    {"sounds", R"([^/]+\.wav)"},
+    {".", {"settings.ini", "away.dat", "perform.dat", "ignore.dat"}, nullptr},
+    {"schemes", {}, ".tvq"},
+    {"smiles", {}, ".gif"},
+    {"sounds", {}, ".wav"},
 };
+
+constexpr qsizetype kTempTail = 7;  // the dot and six letters or digits
+
+bool isAsciiAlnum(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// The temporary name QSaveFile makes for one of the place's files: the
+// file's name, a dot and six letters or digits. Plain string tests: a
+// regular expression would start the expression engine for this alone.
+bool isLeftover(const Place &place, const QString &name) {
+  if (name.size() <= kTempTail || name.at(name.size() - kTempTail) != u'.') return false;
+  for (qsizetype i = name.size() - kTempTail + 1; i < name.size(); ++i)
+    if (!isAsciiAlnum(name.at(i))) return false;
+  const QStringView base = QStringView(name).first(name.size() - kTempTail);
+  for (const char *known : place.names)
+    if (base == QLatin1String(known)) return true;
+  if (!place.suffix) return false;
+  const QLatin1String suffix(place.suffix);
+  return base.size() > suffix.size() && base.endsWith(suffix);
+}
 
 }  // namespace
 
@@ -27,13 +52,9 @@ QStringList remove(const QString &dataFolder, const QDateTime &now) {
   for (const Place &place : kPlaces) {
     const QDir dir(QDir::cleanPath(QDir(dataFolder).filePath(QLatin1String(place.folder))));
     if (!dir.exists()) continue;
-    // The temporary name QSaveFile makes: the file's name, a dot and six
-    // letters or digits.
-    const QRegularExpression leftover(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QLatin1String(place.files)));
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
-      if (!leftover.match(entry.fileName()).hasMatch()) continue;
+      if (!isLeftover(place, entry.fileName())) continue;
       if (entry.lastModified().secsTo(now) < kMinimumAgeSeconds) continue;
       if (QFile::remove(entry.filePath())) removed.append(entry.filePath());
     }

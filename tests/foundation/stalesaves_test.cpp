@@ -34,6 +34,9 @@ TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnly) {
       {"perform.dat.abc-ef", true, false},
       {"downloaded/photo.gif.abcdef", true, false},
       {"schemes/Dark.tvq", true, false},
+      {"smiles/.gif.abcdef", true, false},
+      {"Settings.ini.abcdef", true, false},
+      {"sounds/x.wav.abcde\xc3\xa9", true, false},
   };
   for (const auto &f : files) {
     home.writeFile(QLatin1String(f.name), "x");

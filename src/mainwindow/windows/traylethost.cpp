@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
+#include <QImageReader>
 #include <QPixmap>
 #include <QVariant>
 #include <QWidget>
@@ -21,6 +22,20 @@ namespace {
 
 const char *const kSavedKeys[] = {"NormalPicture", "AnimPicture", "AnimDelay", "Animating", "IconText"};
 
+// Read as PNG and nothing else: left to find the format itself, Qt loads
+// every image format library there is to ask each whether it can read it.
+QIcon pngIcon(QIODevice *device) {
+  QImageReader reader(device, "PNG");
+  reader.setAutoDetectImageFormat(false);
+  const QImage image = reader.read();
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+QIcon pngIcon(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? pngIcon(&file) : QIcon();
+}
+
 QString encodePicture(const QIcon &icon) {
   const QList<QSize> sizes = icon.availableSizes();
   const QSize size = sizes.isEmpty() ? QSize(32, 32) : sizes.last();
@@ -32,9 +47,10 @@ QString encodePicture(const QIcon &icon) {
 }
 
 QIcon decodePicture(const QString &text) {
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(QByteArray::fromBase64(text.toLatin1()), "PNG")) return {};
-  return QIcon(pixmap);
+  QByteArray png = QByteArray::fromBase64(text.toLatin1());
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::ReadOnly);
+  return pngIcon(&buffer);
 }
 
 // The control's property bag kept in the settings, one text value per key,
@@ -92,7 +108,8 @@ const QString TrayletHost::kSection = QStringLiteral("Traylet1");
 
 TrayletHost::TrayletHost(QObject *parent) : QObject(parent) {
   initTrayletHostResources();
-  for (int i = 0; i < 4; ++i) m_statusIcons[i] = QIcon(QStringLiteral(":/tray/state%1.png").arg(i + 1));
+  for (int i = 0; i < 4; ++i)
+    m_statusIcons[i] = pngIcon(QStringLiteral(":/tray/state%1.png").arg(i + 1));
 }
 
 TrayletHost::~TrayletHost() {

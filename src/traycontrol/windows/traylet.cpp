@@ -2,6 +2,8 @@
 
 #include "traycontrol/tipfield.h"
 
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 #include <QVariant>
 
@@ -50,14 +52,26 @@ Traylet::~Traylet() {
   if (m_iconAdded) DeleteIcon();
 }
 
+namespace {
+
+// Read as PNG and nothing else: left to find the format itself, Qt loads
+// every image format library there is to ask each whether it can read it.
+QIcon pngIcon(const QString &path) {
+  QImageReader reader(path, "PNG");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+}  // namespace
+
 QIcon Traylet::designNormalPicture() {
   initNotibarResources();
-  return QIcon(QStringLiteral(":/notibar/normal.png"));
+  return pngIcon(QStringLiteral(":/notibar/normal.png"));
 }
 
 QIcon Traylet::designAnimPicture() {
   initNotibarResources();
-  return QIcon(QStringLiteral(":/notibar/anim.png"));
+  return pngIcon(QStringLiteral(":/notibar/anim.png"));
 }
 
 QString Traylet::IconText() const {
