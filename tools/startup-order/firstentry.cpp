@@ -5,9 +5,7 @@
 // entered so far to it after TAVEMO_STARTUP_ORDER_SECONDS (6) seconds, one
 // hexadecimal offset from the program's load address a line, first entered
 // first; tools/startup-order/generate names them.
-#include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +16,8 @@
 #include <string>
 #include <thread>
 
-// The file is built without the hook calls; the hook's own path says so as
-// well, since a call from it would recurse.
+// The file is built without hook calls; the hook's own path is marked too,
+// since a hook call from it would recurse.
 #define NO_HOOK __attribute__((no_instrument_function))
 
 namespace {
