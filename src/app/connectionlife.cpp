@@ -83,7 +83,7 @@ void ConnectionLife::ConnectToServer() {
     return;
   }
   if (m_p.link) m_p.link->connectTo(target.host, target.port);
-  m_p.windows->main()->ShowTrayImage(4);
+  m_p.windows->tray()->ShowTrayImage(4);
 }
 
 void ConnectionLife::OnLoggedIn() {
@@ -220,7 +220,7 @@ void ConnectionLife::ExitApplication(QWidget *form, bool saveFlag) {
       if (w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) saveFormPos(w);
     }
   }
-  m_p.windows->main()->DeleteIcon();
+  m_p.windows->tray()->DeleteIcon();
   if (m_p.link) m_p.link->close();
   Q_EMIT ended(0);
 }

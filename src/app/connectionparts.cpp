@@ -12,7 +12,9 @@
 #include "foundation/eventsounds.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/chatconfig.h"
+#include "mainwindow/terminationwatch.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/maintray.h"
 #include "poker/windows/lobbyhandlers.h"
 #include "poker/windows/tablehandlers.h"
 #include "privatemessages/windows/chatpm.h"
@@ -20,6 +22,7 @@
 #include "rooms/windows/chatroom.h"
 #include "foundation/windows/notices.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -107,6 +110,7 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(&connection, &ServerConnection::disconnectedState, l,
                    [l](bool notify) { l->OnDisconnected(notify); });
   QObject::connect(&keepAlive, &KeepAlive::pingTimedOut, l, [l] { l->OnPingTimeout(); });
+  QObject::connect(&connection, &ServerConnection::trayImageRequested, windows.tray(), &MainTray::ShowTrayImage);
 
   QObject::connect(&link, &ServerLink::stateChanged, login, [this, login] { login->ShowLinkState(link.state()); });
   QObject::connect(&connection, &ServerConnection::loginButtonReset, login, [login] {
@@ -126,12 +130,19 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   QObject::connect(login, &ChatLogin::settingsRequested, l, [l] {
     if (l->showSettings) l->showSettings();
   });
-  QObject::connect(login, &ChatLogin::trayImageRequested, &windows,
-                   [&windows](int image) { windows.main()->ShowTrayImage(image); });
-  login->setTrayPresent([&windows] { return windows.main()->tray().trayAvailable(); });
-  // The main window is made once the login window is on screen; its
-  // handlers are in place before the server can say anything.
-  QObject::connect(&link, &ServerLink::stateChanged, &windows, [&windows] { windows.main(); });
+  QObject::connect(login, &ChatLogin::trayImageRequested, windows.tray(), &MainTray::ShowTrayImage);
+  login->setTrayPresent([&windows] { return windows.tray()->host().trayAvailable(); });
+  // The desktop ending the session, or a stop signal, ends the program as
+  // the exit item does, made main window or not.
+  const auto exitNow = [l, &windows] { l->ExitApplication(windows.loadedMain(), true); };
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, l, exitNow);
+  QObject::connect(TerminationWatch::instance(), &TerminationWatch::terminationRequested, l, exitNow);
+  // The main window is made when a connection starts (or the tray icon is
+  // first clicked); its handlers are in place before the server can say
+  // anything.
+  QObject::connect(&link, &ServerLink::stateChanged, &windows, [this, &windows] {
+    if (link.state() != ServerLink::Closed) windows.main();
+  });
   windows.whenMainMade([this, &windows](ChatMain *main) { wireMain(windows, main); });
   registerTableHandlers(dispatcher, windows);
   registerLobbyHandlers(dispatcher, *windows.tableLobby());
@@ -150,7 +161,6 @@ void ConnectionParts::wire(WindowRegistry &windows) {
 
 void ConnectionParts::wireMain(WindowRegistry &windows, ChatMain *main) {
   ConnectionLife *l = life.get();
-  QObject::connect(&connection, &ServerConnection::trayImageRequested, main, &ChatMain::ShowTrayImage);
   QObject::connect(&keepAlive, &KeepAlive::onlineClockText, main, &ChatMain::SetClockText);
   main->registerWith(dispatcher);
   QObject::connect(main, &ChatMain::exitRequested, l, [l, main] { l->ExitApplication(main, true); });

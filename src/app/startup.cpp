@@ -127,8 +127,7 @@ void Startup::createWindows() {
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
       &m_session, m_settings.get(), &m_errorLog, m_sounds.get(), m_net->secrets(), &m_net->link});
   // The settings window is made when it is first opened, the main window
-  // once the login window is on screen: the settings themselves live in
-  // m_settings.
+  // when it is first needed: the settings themselves live in m_settings.
 
   makeFolder(QStringLiteral("smiles"));
   makeFolder(QStringLiteral("downloaded"));
@@ -138,15 +137,15 @@ void Startup::createWindows() {
   showLogin();
 }
 
-// The main window stays hidden until a login; it is finished here whenever
-// it is first made.
+// The main window is made when a connection starts or the tray icon is first
+// clicked (or by whatever else first needs it) and stays hidden until a
+// login; it is finished here.
 void Startup::mainMade(ChatMain *main) {
   connect(m_settings.get(), &ChatSettings::menuSettingsLoaded, main, &ChatMain::ApplyMenuSettings);
   connect(m_settings.get(), &ChatSettings::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
   connect(m_sounds.get(), &EventSounds::playSoundsMarkChanged, main, &ChatMain::SetPlaySoundsMark);
   connect(main, &ChatMain::configPageRequested, this, &Startup::ShowConfigPage);
   main->SetOnlineMenus(false);
-  main->ShowTrayImage(2);
   main->ApplyMenuSettings(m_settings->showAds(), m_settings->showTools());
   main->SetPlaySoundsMark(m_settings->Play == 1);
   writeSmileyFiles(main);
@@ -192,6 +191,7 @@ void Startup::showLogin() {
   m_net->wire(*m_windows);
   connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
   m_windows->whenMainMade([this](ChatMain *main) { mainMade(main); });
+  m_windows->tray()->ShowTrayImage(2);
   ChatLogin *login = m_windows->login();
   login->show();
   AfterFirstPaint(login, this, [this] { afterFirstPaint(); });
@@ -204,5 +204,5 @@ void Startup::afterFirstPaint() {
     m_errorLog.ShowErrorLog(QStringLiteral("Could not write the sound ") + path);
   m_sounds->loadRows();
   m_session.LocalAddress = localAddressText();
-  m_windows->main()->LoadTray();
+  m_windows->tray()->LoadTray();
 }

@@ -25,6 +25,7 @@
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/maintray.h"
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
@@ -52,7 +53,9 @@
 #include <algorithm>
 
 WindowRegistry::WindowRegistry(const Services &services, QObject *parent)
-    : QObject(parent), m_services(services) {
+    : QObject(parent), m_services(services), m_tray(std::make_unique<MainTray>()) {
+  connect(m_tray.get(), &MainTray::leftDown, this, [this] { main()->TrayLeftDown(); });
+  connect(m_tray.get(), &MainTray::rightUp, this, [this] { main()->TrayRightUp(); });
   if (m_services.errorLog) {
     m_errors = std::make_unique<ChatErrorPresenter>(m_services.errorLog);
     connect(m_errors.get(), &ChatErrorPresenter::windowCreated, this, [this](ChatError *w) { adopt(w); });
@@ -143,7 +146,7 @@ ChatConfig *WindowRegistry::config() {
 ChatMain *WindowRegistry::main() {
   if (m_main) return m_main;
   single(m_main, [this] {
-    auto *main = new ChatMain(m_services.session, m_services.settings);
+    auto *main = new ChatMain(m_services.session, m_services.settings, m_tray.get());
     main->setSender(m_services.sender);
     main->setPeers(this);
     connect(main, &ChatMain::newAwayRequested, this, [this] { openNewAway(false); });

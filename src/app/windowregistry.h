@@ -38,6 +38,7 @@ class ChatHelp;
 class ChatLogin;
 class ChatMail;
 class ChatMain;
+class MainTray;
 class ChatNewAway;
 class ChatInvite;
 class ChatPassword;
@@ -107,6 +108,9 @@ class WindowRegistry : public QObject,
   void whenMainMade(std::function<void(ChatMain *)> made);
   ChatLogin *login();
   ChatLogin *loadedLogin() const;
+  // The notification-area icon, there before the main window is made: its
+  // first click makes the main window, which then handles the click.
+  MainTray *tray() const { return m_tray.get(); }
 
   // --- notices ---
   // The error-log window: the log's first entry makes it, its close box
@@ -268,6 +272,7 @@ class WindowRegistry : public QObject,
   void openInviteChooser(const QString &nick, const QStringList &rooms, QWidget *owner);
 
   Services m_services;
+  std::unique_ptr<MainTray> m_tray;
   std::unique_ptr<ChatErrorPresenter> m_errors;
   std::unique_ptr<AccountWindows> m_accounts;
   QPointer<ChatConfig> m_config;

@@ -8,7 +8,10 @@
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/windows/chatconfig.h"
+#include "foundation/windows/formpos.h"
+#include "mainwindow/terminationwatch.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/maintray.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -68,10 +72,20 @@ TEST(Startup, EmptyDataFolderGetsItsFoldersPicturesAndTheLoginWindow) {
 
   ASSERT_EQ(started.count(), 1);
   EXPECT_EQ(ended.count(), 0);
-  // The main window and its smiley pictures follow the login window's first paint.
-  ASSERT_TRUE(waitUntil([&] { return startup.windows()->loadedMain() != nullptr; }));
   EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("smiles"))).isDir());
   EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("downloaded"))).isDir());
+  ASSERT_NE(startup.loginWindow(), nullptr);
+  EXPECT_TRUE(startup.loginWindow()->isVisible());
+  EXPECT_EQ(startup.loginWindow()->windowTitle(), QStringLiteral("Tavemo Chat Login."));
+  // The tray icon comes with the login window; the main window waits until
+  // something needs it.
+  ASSERT_TRUE(waitUntil([&] { return startup.windows()->tray()->trayLoaded(); }));
+  EXPECT_EQ(startup.windows()->tray()->trayImage(), 2);
+  EXPECT_EQ(startup.windows()->loadedMain(), nullptr);
+  EXPECT_FALSE(startup.session().LocalAddress.isEmpty());
+
+  // Made, it comes with its smiley pictures, hidden and offline.
+  ASSERT_NE(startup.mainWindow(), nullptr);
   const QStringList pictures = QDir(home.path(QStringLiteral("smiles"))).entryList({QStringLiteral("*.gif")});
   EXPECT_EQ(pictures.size(), 53);
   for (int id = Smileys::kFirstId; id <= Smileys::kLastId; ++id) {
@@ -80,11 +94,6 @@ TEST(Startup, EmptyDataFolderGetsItsFoldersPicturesAndTheLoginWindow) {
     EXPECT_LE(picture.width(), 61) << id;
   }
   EXPECT_EQ(QImage(Smileys::path(101)).size(), QSize(15, 15));
-
-  ASSERT_NE(startup.loginWindow(), nullptr);
-  EXPECT_TRUE(startup.loginWindow()->isVisible());
-  EXPECT_EQ(startup.loginWindow()->windowTitle(), QStringLiteral("Tavemo Chat Login."));
-  ASSERT_NE(startup.mainWindow(), nullptr);
   EXPECT_FALSE(startup.mainWindow()->isVisible());
   EXPECT_FALSE(startup.mainWindow()->findChild<QAction *>(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_EQ(startup.mainWindow()->trayImage(), 2);
@@ -92,9 +101,52 @@ TEST(Startup, EmptyDataFolderGetsItsFoldersPicturesAndTheLoginWindow) {
   EXPECT_EQ(startup.session().PacketTag, 20);
   EXPECT_EQ(startup.session().FloodLimit, 5);
   EXPECT_EQ(startup.session().ScrollThreshold, 13);
-  EXPECT_FALSE(startup.session().LocalAddress.isEmpty());
   EXPECT_EQ(startup.settings()->AwayMessages.size(), 2);
   EXPECT_EQ(startup.settings()->PerformList, QStringList{QStringLiteral("/join tavemo general chat")});
+}
+
+// Before the main window is made the tray icon still works: a click makes
+// the main window, which then acts on it as it always does.
+TEST(Startup, TheFirstTrayClickMakesTheMainWindowAndActs) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  startup.Main();
+  MainTray *tray = startup.windows()->tray();
+  ChatLogin *login = startup.loginWindow();
+  ASSERT_NE(login, nullptr);
+
+  // A left click while offline with the login window hidden shows it again.
+  login->hide();
+  tray->ShowTrayImage(1);
+  ASSERT_EQ(startup.windows()->loadedMain(), nullptr);
+  Q_EMIT tray->leftDown();
+  ASSERT_NE(startup.windows()->loadedMain(), nullptr);
+  EXPECT_TRUE(login->isVisible());
+  EXPECT_EQ(tray->trayImage(), 2);
+  EXPECT_FALSE(startup.windows()->loadedMain()->isVisible());
+
+  // A right click opens the main window's first menu as the tray menu.
+  Q_EMIT tray->rightUp();
+  QMenu *menu = startup.windows()->loadedMain()->tavemoMenu();
+  ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+  menu->close();
+}
+
+TEST(Startup, AStopSignalBeforeTheMainWindowIsMadeEndsTheProgramWithoutMakingIt) {
+  TempHome home;
+  Startup startup;
+  startup.setMediaProbe([] { return true; });
+  QSignalSpy ended(&startup, &Startup::ended);
+  startup.Main();
+
+  Q_EMIT TerminationWatch::instance()->terminationRequested();
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(ended.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(startup.windows()->loadedMain(), nullptr);
+  // The visible login window's place was stored, the unmade main window's not.
+  EXPECT_TRUE(SettingsStore::contains(QStringLiteral("Sizes"), FormName(startup.loginWindow()) + ".WindowState"));
+  EXPECT_FALSE(SettingsStore::contains(QStringLiteral("Sizes"), QStringLiteral("ChatMain.WindowState")));
 }
 
 TEST(Startup, ExistingPicturesStayAndAMissingOneKeepsItsPlace) {
@@ -238,8 +290,8 @@ TEST(Startup, ClosingDownAfterTheSettingsWereOpenedFromTheMenuDeletesThemOnce) {
     EXPECT_TRUE(before.contains(w)) << w->metaObject()->className();
 }
 
-// The keyring, the main window with its smiley pictures and the tray
-// library are reached only once the login window is on screen.
+// The keyring and the tray library are reached only once the login window is
+// on screen; the main window and its smiley pictures wait longer still.
 TEST(Startup, TheKeyringTheMainWindowAndTheTrayWaitForTheLoginWindowsFirstPaint) {
   TempHome home;
   SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
@@ -267,6 +319,7 @@ TEST(Startup, TheKeyringTheMainWindowAndTheTrayWaitForTheLoginWindowsFirstPaint)
   EXPECT_EQ(reachedAtPaint, 0);
   EXPECT_FALSE(mainAtPaint);
   EXPECT_EQ(secrets.reached, 1);
-  EXPECT_TRUE(startup.mainWindow()->trayLoaded());
+  EXPECT_TRUE(startup.windows()->tray()->trayLoaded());
+  EXPECT_EQ(startup.windows()->loadedMain(), nullptr);  // made when first needed
   EXPECT_EQ(startup.windows()->toolWindow(ToolWindow::Config, false), nullptr);  // made when first opened
 }

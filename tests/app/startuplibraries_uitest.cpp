@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
+#include "app/windowregistry.h"
 #include "connection/secretstore.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/maintray.h"
 #include "support/pluginfolder.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -21,7 +23,7 @@ TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrinting) {
   startup.Main();
   if (startup.pendingQuestion()) GTEST_SKIP() << "no media player installed here";
   ASSERT_NE(startup.loginWindow(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
+  ASSERT_TRUE(waitUntil([&] { return startup.windows()->tray()->trayLoaded(); }));
   EXPECT_FALSE(libraryMapped("libQt6Multimedia"));
   EXPECT_FALSE(libraryMapped("libgstreamer"));
   EXPECT_FALSE(libraryMapped("libQt6PrintSupport"));
@@ -34,7 +36,7 @@ TEST(StartupLibraries, AHomeWithoutSavedPasswordsLoadsNoKeyringLibrary) {
   startup.setMediaProbe([] { return true; });
   startup.Main();
   ASSERT_NE(startup.loginWindow(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return startup.mainWindow()->trayLoaded(); }));
+  ASSERT_TRUE(waitUntil([&] { return startup.windows()->tray()->trayLoaded(); }));
   EXPECT_FALSE(libraryMapped("libtavemokeyring"));
   EXPECT_FALSE(libraryMapped("libqt6keychain"));
 }

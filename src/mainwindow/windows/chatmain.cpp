@@ -17,7 +17,6 @@
 #include "mainwindow/menumodel.h"
 #include "foundation/windows/themecolor.h"
 #include "mainwindow/windows/statuspanels.h"
-#include "mainwindow/terminationwatch.h"
 #include "mainwindow/traydecision.h"
 #include "foundation/twips.h"
 
@@ -32,7 +31,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 
 namespace {
 
@@ -48,17 +46,20 @@ constexpr int px(int value) {
 
 }  // namespace
 
-ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_settings(settings) {
+ChatMain::ChatMain(Session *session, ChatSettings *settings, MainTray *tray, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_settings(settings), m_tray(tray) {
   setObjectName(QStringLiteral("ChatMain"));
   setWindowTitle(QStringLiteral("Tavemo Client."));
   setWindowIcon(QIcon(QStringLiteral(":/tray/state4.png")));
   setMinimumSize(150, 175);
   resize(px(3900), px(7200));
 
-  // The tray library loads after the first window is on screen (LoadTray).
-  connect(&m_tray, &TrayletHost::IconLeftDown, this, &ChatMain::TrayLeftDown);
-  connect(&m_tray, &TrayletHost::IconRightUp, this, &ChatMain::TrayRightUp);
+  if (!m_tray) {
+    m_ownTray = std::make_unique<MainTray>();
+    m_tray = m_ownTray.get();
+    connect(m_tray, &MainTray::leftDown, this, &ChatMain::TrayLeftDown);
+    connect(m_tray, &MainTray::rightUp, this, &ChatMain::TrayRightUp);
+  }
 
   m_menus = new MainMenus(menuBar(), this);
   connect(m_menus, &MainMenus::switchUserChosen, this, &ChatMain::switchUserRequested);
@@ -73,14 +74,6 @@ ChatMain::ChatMain(Session *session, ChatSettings *settings, QWidget *parent)
   Magnet()->AddWindow(this);
   DoSkin();
   RestoreFormPos(this, false);
-
-  // No hover over the tray icon here: the window active before a tray click
-  // is the last one that had the focus.
-  connect(qApp, &QApplication::focusWindowChanged, this,
-          [this](QWindow *window) { m_lastActive = QString::number(window ? window->winId() : 0); });
-  connect(qApp, &QGuiApplication::commitDataRequest, this, &ChatMain::exitRequested);
-  connect(TerminationWatch::instance(), &TerminationWatch::terminationRequested, this,
-          &ChatMain::exitRequested);
 }
 
 ChatMain::~ChatMain() {
@@ -281,39 +274,6 @@ void ChatMain::changeEvent(QEvent *event) {
 
 // --- tray ---
 
-void ChatMain::LoadTray() {
-  if (m_trayTried) return;
-  m_trayTried = true;
-  if (!m_tray.load()) {
-    qWarning("%s", qPrintable(m_tray.errorString()));
-    return;
-  }
-  if (m_trayText) m_tray.SetTrayText(*m_trayText);
-  if (m_trayIconShown) m_tray.ShowTrayImage(m_trayImage);
-}
-
-TrayletHost &ChatMain::tray() {
-  LoadTray();
-  return m_tray;
-}
-
-void ChatMain::ShowTrayImage(int image) {
-  m_trayImage = image;
-  m_trayIconShown = true;
-  m_tray.ShowTrayImage(image);
-  Q_EMIT trayImageChanged(image);
-}
-
-void ChatMain::SetTrayText(const QString &text) {
-  m_trayText = text;
-  m_tray.SetTrayText(text);
-}
-
-void ChatMain::DeleteIcon() {
-  m_trayIconShown = false;
-  m_tray.DeleteIcon();
-}
-
 void ChatMain::TrayLeftDown() {
   QWidget *registration = m_peers ? m_peers->visibleRegistration() : nullptr;
   QWidget *login = nullptr;
@@ -325,7 +285,7 @@ void ChatMain::TrayLeftDown() {
   state.loggedIn = loggedIn();
   state.targetVisible = target && target->isVisible();
   state.targetHandle = target ? QString::number(target->winId()) : QString();
-  state.lastActive = m_lastActive;
+  state.lastActive = m_tray->lastActive();
   const tray::ClickAction action = tray::DecideLeftClick(state);
 
   QWidget *window = action.target == tray::Target::Register ? registration : target;

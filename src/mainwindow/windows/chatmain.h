@@ -6,7 +6,7 @@
 #include "mainwindow/buddymodel.h"
 #include "mainwindow/windows/buddypictures.h"
 #include "mainwindow/windows/peerwindows.h"
-#include "mainwindow/windows/traylethost.h"
+#include "mainwindow/windows/maintray.h"
 
 #include <QHash>
 #include <QList>
@@ -43,8 +43,10 @@ class ChatMain : public QMainWindow, public Skinnable {
   Q_OBJECT
  public:
   // Either may be null (tests): then the member counts as logged off with no
-  // nick, and the theme and switches keep their first-run values.
-  explicit ChatMain(Session *session = nullptr, ChatSettings *settings = nullptr, QWidget *parent = nullptr);
+  // nick, and the theme and switches keep their first-run values. Without
+  // the program's tray the window keeps one of its own and handles its clicks.
+  explicit ChatMain(Session *session = nullptr, ChatSettings *settings = nullptr, MainTray *tray = nullptr,
+                    QWidget *parent = nullptr);
   ~ChatMain() override;
 
   // Every message of the menus and the toolbar goes out through this.
@@ -64,15 +66,13 @@ class ChatMain : public QMainWindow, public Skinnable {
 
   // --- tray ---
   // Tray picture 1 to 4: logged off or on, login or main window shown or hidden.
-  void ShowTrayImage(int image);
-  int trayImage() const { return m_trayImage; }
-  void SetTrayText(const QString &text);
-  void DeleteIcon();
-  // Loads the tray library and shows the picture and text asked for so far;
-  // the first use of tray() loads it too.
-  void LoadTray();
-  bool trayLoaded() const { return m_tray.isLoaded(); }
-  TrayletHost &tray();
+  void ShowTrayImage(int image) { m_tray->ShowTrayImage(image); }
+  int trayImage() const { return m_tray->trayImage(); }
+  void SetTrayText(const QString &text) { m_tray->SetTrayText(text); }
+  void DeleteIcon() { m_tray->DeleteIcon(); }
+  void LoadTray() { m_tray->LoadTray(); }
+  bool trayLoaded() const { return m_tray->trayLoaded(); }
+  TrayletHost &tray() { return m_tray->host(); }
   // The left click on the tray icon.
   void TrayLeftDown();
   // The right click: the "&Tavemo" menu at the pointer.
@@ -141,7 +141,6 @@ class ChatMain : public QMainWindow, public Skinnable {
   QPixmap smileyImage(int n) const;
 
  Q_SIGNALS:
-  void trayImageChanged(int image);
   // "&Exit Tavemo..", the desktop session ending, or SIGTERM: run the exit.
   void exitRequested();
   // "&Configuration.." when there is no settings window to show.
@@ -230,7 +229,8 @@ class ChatMain : public QMainWindow, public Skinnable {
   ChatSettings *m_settings;
   Sender *m_sender = nullptr;
   PeerWindows *m_peers = nullptr;
-  TrayletHost m_tray{this};
+  std::unique_ptr<MainTray> m_ownTray;
+  MainTray *m_tray;
   std::unique_ptr<MagneticHook> m_magnet;
   MainMenus *m_menus = nullptr;
   MainToolbar *m_toolbar = nullptr;
@@ -255,9 +255,4 @@ class ChatMain : public QMainWindow, public Skinnable {
   };
   mutable QList<Smiley> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
-  QString m_lastActive;
-  int m_trayImage = 0;
-  bool m_trayTried = false;
-  bool m_trayIconShown = false;  // until DeleteIcon
-  std::optional<QString> m_trayText;
 };
