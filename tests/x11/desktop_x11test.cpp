@@ -68,7 +68,9 @@ const Minimisable kMinimisable[] = {
      [](Session &session, bool tray) -> std::unique_ptr<QWidget> {
        if (tray) qputenv("NOTIBAR_TRAY", "fake");
        session.LoggedIn = true;
-       return std::make_unique<ChatMain>(&session);
+       auto main = std::make_unique<ChatMain>(&session);
+       main->LoadTray();  // as the program does once its first window is up
+       return main;
      }},
 };
 
