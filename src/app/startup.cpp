@@ -23,24 +23,40 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QTimer>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <malloc.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace {
 
 // Once the first window is up and the tray is in place.
 constexpr int kTrimDelayMs = 1000;
 
+// The first IPv4 address of an interface that is up, loopback aside. Read
+// from the system directly: the network library's interface listing would
+// page in a good part of it for this one line.
 QString localAddressText() {
-  for (const QHostAddress &address : QNetworkInterface::allAddresses())
-    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
-      return address.toString();
-  return QStringLiteral("127.0.0.1");
+  QString found = QStringLiteral("127.0.0.1");
+  ifaddrs *list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP)) continue;
+    const in_addr address = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr)->sin_addr;
+    if ((ntohl(address.s_addr) >> 24) == 127) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &address, text, sizeof text)) {
+      found = QString::fromLatin1(text);
+      break;
+    }
+  }
+  freeifaddrs(list);
+  return found;
 }
 
 }  // namespace
