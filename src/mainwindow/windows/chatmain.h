@@ -35,8 +35,8 @@ class QTreeWidgetItem;
 class Session;
 class StatusPanels;
 
-// The main window, the member's buddy list: created hidden at start-up and
-// kept for the whole run. Its close box hides it to the tray icon (or
+// The main window, the member's buddy list: made hidden when first needed (a
+// connection starting, a tray click) and kept for the whole run. Its close box hides it to the tray icon (or
 // minimises it where the desktop has no tray); the program ends only through
 // its exit path. Geometry follows the stored layout in twips.
 class ChatMain : public QMainWindow, public Skinnable {
@@ -141,7 +141,7 @@ class ChatMain : public QMainWindow, public Skinnable {
   QPixmap smileyImage(int n) const;
 
  Q_SIGNALS:
-  // "&Exit Tavemo..", the desktop session ending, or SIGTERM: run the exit.
+  // "&Exit Tavemo..": run the exit.
   void exitRequested();
   // "&Configuration.." when there is no settings window to show.
   void configRequested();

@@ -106,11 +106,7 @@ class SettingsPropertyBag : public QObject {
 
 const QString TrayletHost::kSection = QStringLiteral("Traylet1");
 
-TrayletHost::TrayletHost(QObject *parent) : QObject(parent) {
-  initTrayletHostResources();
-  for (int i = 0; i < 4; ++i)
-    m_statusIcons[i] = pngIcon(QStringLiteral(":/tray/state%1.png").arg(i + 1));
-}
+TrayletHost::TrayletHost(QObject *parent) : QObject(parent) {}
 
 TrayletHost::~TrayletHost() {
   // The library stays loaded: its code must outlive every object it made.
@@ -128,6 +124,7 @@ bool TrayletHost::refuse(const QString &error) {
 
 bool TrayletHost::load() {
   if (m_control) return true;
+  initTrayletHostResources();
   const QString path = QDir(pluginFolder()).filePath(QStringLiteral("libnotibar.so"));
   if (!QFile::exists(path)) return refuse(tr("The tray library %1 was not found.").arg(path));
   m_loader.setFileName(path);
@@ -171,7 +168,14 @@ bool TrayletHost::trayAvailable() const {
 }
 
 QIcon TrayletHost::statusIcon(int index) const {
-  return index >= 1 && index <= 4 ? m_statusIcons[index - 1] : QIcon();
+  if (index < 1 || index > 4) return {};
+  // Read at first use, after the first window is on screen.
+  QIcon &icon = m_statusIcons[index - 1];
+  if (icon.isNull()) {
+    initTrayletHostResources();
+    icon = pngIcon(QStringLiteral(":/tray/state%1.png").arg(index));
+  }
+  return icon;
 }
 
 void TrayletHost::ShowTrayImage(int index) {

@@ -66,7 +66,7 @@ class TrayletHost : public QObject {
   QPluginLoader m_loader;
   NotibarFactory *m_factory = nullptr;
   QPointer<QObject> m_control;
-  QIcon m_statusIcons[4];
+  mutable QIcon m_statusIcons[4];
   QString m_lastActiveWindow;
   QString m_error;
 };
