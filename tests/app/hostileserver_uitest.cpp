@@ -257,14 +257,14 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
     EXPECT_TRUE(file.isFile()) << url.toString().toStdString();
   }
 
-  // Each answer to the hostile sender brings a damaged stream: the client
-  // drops the link, logs in again by itself and rejoins its room.
   // The client's clock runs fast from here on, its ping watchdog too, so a
   // lost link is noticed in seconds. Not before: five missed pings would
   // then be a few seconds, and a loaded machine still working through the
   // run's huge lists would lose the link over it.
   Clock::setScale(0.02);
   alice.net->keepAlive.startWatchdog();
+  // Each answer to the hostile sender brings a damaged stream: the client
+  // drops the link, logs in again by itself and rejoins its room.
   for (int damage = 0; damage < 2; ++damage) {
     const int joins = alice.sent(2, 4);
     alice.windowsSend.SendPacket(OutMessage{2, 8, "Mallory:bye"});
