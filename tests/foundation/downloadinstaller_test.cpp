@@ -169,6 +169,15 @@ TEST_F(DownloadFixture, RedirectsAreFollowedOnlyWithinTheSameHost) {
   EXPECT_EQ(download.state(), State::Failed);
   EXPECT_EQ(readFile(target), kBody);
   EXPECT_EQ(files(), QStringList{QStringLiteral("tavemo_install.exe")});
+
+  // The same object downloads again after a refused redirect. This also lets
+  // Qt's network thread finish with the aborted request before the manager
+  // goes: torn down at once, its parts outlive it and the leak check at exit
+  // counts them.
+  QFile::remove(target);
+  run(server.url(QStringLiteral("/relative")));
+  EXPECT_EQ(download.state(), State::Complete);
+  EXPECT_EQ(readFile(target), kBody);
 }
 
 TEST_F(DownloadFixture, LinksOtherThanHttpToAFileAreRefusedWithoutARequest) {

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +48,14 @@ void yieldToTheLoop() {
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
   }();
   Q_UNUSED(lowered);
+}
+
+// OpenSSL keeps state for each thread that calls it and frees it as the
+// thread ends. The pool's threads end detached, after the pool has stopped
+// waiting for them, so that could happen while the process exits and
+// OpenSSL's global state is being freed. Each job frees it instead.
+void releaseThreadState() {
+  OPENSSL_thread_stop();
 }
 
 QJsonObject toJson(const Account &a) {
@@ -251,6 +260,7 @@ void AccountStore::verifyLater(const Account &account, const QString &password, 
                    results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
     yieldToTheLoop();
     const bool ok = verifyHash(stored, password);
+    releaseThreadState();
     QMetaObject::invokeMethod(
         results,
         [context, done, ok] {
@@ -266,6 +276,7 @@ void AccountStore::hashLater(const QString &password, QObject *context,
       [password, results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
         yieldToTheLoop();
         const PasswordHash hash = hashPassword(password);
+        releaseThreadState();
         QMetaObject::invokeMethod(
             results,
             [context, done, hash] {
