@@ -3,13 +3,13 @@
 #include "foundation/pluginlibrary.h"
 #include "foundation/settingsstore.h"
 #include "traycontrol/windows/notibarfactory.h"
+#include "traycontrol/windows/pngicon.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QImageReader>
 #include <QPixmap>
 #include <QVariant>
 #include <QWidget>
@@ -21,20 +21,6 @@ static void initTrayletHostResources() {
 namespace {
 
 const char *const kSavedKeys[] = {"NormalPicture", "AnimPicture", "AnimDelay", "Animating", "IconText"};
-
-// Read as PNG and nothing else: left to find the format itself, Qt loads
-// every image format library there is to ask each whether it can read it.
-QIcon pngIcon(QIODevice *device) {
-  QImageReader reader(device, "PNG");
-  reader.setAutoDetectImageFormat(false);
-  const QImage image = reader.read();
-  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-QIcon pngIcon(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? pngIcon(&file) : QIcon();
-}
 
 QString encodePicture(const QIcon &icon) {
   const QList<QSize> sizes = icon.availableSizes();

@@ -1,9 +1,8 @@
 #include "traycontrol/windows/traylet.h"
 
 #include "traycontrol/tipfield.h"
+#include "traycontrol/windows/pngicon.h"
 
-#include <QImageReader>
-#include <QPixmap>
 #include <QTimer>
 #include <QVariant>
 
@@ -51,18 +50,6 @@ Traylet::Traylet(std::unique_ptr<TrayBackend> backend, QObject *parent)
 Traylet::~Traylet() {
   if (m_iconAdded) DeleteIcon();
 }
-
-namespace {
-
-// Read as PNG and nothing else: left to find the format itself, Qt loads
-// every image format library there is to ask each whether it can read it.
-QIcon pngIcon(const QString &path) {
-  QImageReader reader(path, "PNG");
-  reader.setAutoDetectImageFormat(false);
-  return QIcon(QPixmap::fromImage(reader.read()));
-}
-
-}  // namespace
 
 QIcon Traylet::designNormalPicture() {
   initNotibarResources();
