@@ -2,28 +2,25 @@
 
 namespace linkerror {
 
-int numberFor(QAbstractSocket::SocketError error) {
+int numberFor(NetSocket::Error error) {
   switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
+    case NetSocket::Error::Refused:
       return kRefused;
-    case QAbstractSocket::SocketTimeoutError:
+    case NetSocket::Error::Timeout:
       return kTimedOut;
-    case QAbstractSocket::HostNotFoundError:
+    case NetSocket::Error::HostNotFound:
       return kHostNotFound;
-    case QAbstractSocket::RemoteHostClosedError:
+    case NetSocket::Error::RemoteClosed:
       return kReset;
-    case QAbstractSocket::NetworkError:
+    case NetSocket::Error::Network:
       return kUnreachable;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-    case QAbstractSocket::UnsupportedSocketOperationError:
+    case NetSocket::Error::AddressNotAvailable:
+    case NetSocket::Error::Unsupported:
       return kBadAddress;
-    case QAbstractSocket::SocketAccessError:
-    case QAbstractSocket::SocketResourceError:
-    case QAbstractSocket::TemporaryError:
-    case QAbstractSocket::OperationError:
-    default:
-      return kNetworkDown;
+    case NetSocket::Error::Other:
+      break;
   }
+  return kNetworkDown;
 }
 
 Reaction reactionFor(int number, bool autoReconnect) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractSocket>
+#include "foundation/netlibrary.h"
+
 #include <QString>
 
 // The error numbers the client reacts to, whatever the platform's socket
@@ -19,7 +20,7 @@ inline constexpr int kUnreachable = 10065;
 // it ends the connection the same way.
 inline constexpr int kDamagedStream = 10071;
 
-int numberFor(QAbstractSocket::SocketError error);
+int numberFor(NetSocket::Error error);
 
 // What the error handler does with one number.
 struct Reaction {

@@ -5,8 +5,9 @@
 #include "connection/serverpacket.h"
 #include "foundation/clock.h"
 #include "foundation/cp1252.h"
+#include "foundation/netaddress.h"
+#include "foundation/netlibrary.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace {
@@ -14,7 +15,7 @@ constexpr int kTypingSubtype = 16;
 
 bool plausibleHost(const QString &host) {
   if (host.isEmpty()) return false;
-  if (!QHostAddress(host).isNull()) return true;
+  if (netaddress::normal(host)) return true;
   static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_.-]*[A-Za-z0-9_])?\\.?$"));
   return name.match(host).hasMatch();
 }
@@ -22,35 +23,46 @@ bool plausibleHost(const QString &host) {
 
 ServerLink::ServerLink(QObject *parent) : QObject(parent) {
   m_connectTimer.setSingleShot(true);
-  m_badAddress.setSingleShot(true);
+  m_failLater.setSingleShot(true);
   connect(&m_connectTimer, &QTimer::timeout, this, [this] {
     m_closingOurselves = true;
-    m_socket.abort();
+    if (m_socket) m_socket->abort();
     m_closingOurselves = false;
     fail(linkerror::kTimedOut, QStringLiteral("Connection timed out"));
   });
-  connect(&m_badAddress, &QTimer::timeout, this,
-          [this] { fail(linkerror::kBadAddress, QStringLiteral("Invalid argument")); });
-  connect(&m_socket, &QAbstractSocket::connected, this, [this] {
+  connect(&m_failLater, &QTimer::timeout, this, [this] { fail(m_laterNumber, m_laterDescription); });
+}
+
+bool ServerLink::makeSocket() {
+  if (m_socket) return true;
+  QString error;
+  NetFactory *net = netlibrary::factory(&error);
+  if (!net) {
+    failLater(linkerror::kNetworkDown, error);
+    return false;
+  }
+  m_socket = net->createSocket(this);
+  m_socket->onConnected = [this] {
     m_connectTimer.stop();
     Q_EMIT connected();
-  });
-  connect(&m_socket, &QIODevice::readyRead, this, [this] { Q_EMIT dataArrived(); });
-  connect(&m_socket, &QAbstractSocket::stateChanged, this, [this] { Q_EMIT stateChanged(); });
-  connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+  };
+  m_socket->onReadyRead = [this] { Q_EMIT dataArrived(); };
+  m_socket->onStateChanged = [this] { Q_EMIT stateChanged(); };
+  m_socket->onError = [this](NetSocket::Error e) {
     if (m_closingOurselves) return;
     // The peer closing is a close, not an error. Qt reports a reset the
     // same way, so it too ends as a close.
-    if (e == QAbstractSocket::RemoteHostClosedError) return;
+    if (e == NetSocket::Error::RemoteClosed) return;
     m_connectTimer.stop();
-    fail(linkerror::numberFor(e), m_socket.errorString());
-  });
-  connect(&m_socket, &QAbstractSocket::disconnected, this, [this] {
+    fail(linkerror::numberFor(e), m_socket->errorString());
+  };
+  m_socket->onDisconnected = [this] {
     if (m_closingOurselves || m_errored) return;
     m_peerClosed = true;
     Q_EMIT stateChanged();
     Q_EMIT peerClosed();
-  });
+  };
+  return true;
 }
 
 void ServerLink::fail(int number, const QString &description) {
@@ -59,23 +71,29 @@ void ServerLink::fail(int number, const QString &description) {
   Q_EMIT socketError(number, description);
 }
 
+void ServerLink::failLater(int number, const QString &description) {
+  m_laterNumber = number;
+  m_laterDescription = description;
+  m_failLater.start(0);
+}
+
 int ServerLink::state() const {
-  switch (m_socket.state()) {
-    case QAbstractSocket::UnconnectedState:
+  switch (m_socket ? m_socket->state() : NetSocket::State::Unconnected) {
+    case NetSocket::State::Unconnected:
       if (m_errored) return Error;
       return m_peerClosed ? Closing : Closed;
-    case QAbstractSocket::HostLookupState:
+    case NetSocket::State::HostLookup:
       return ResolvingHost;
-    case QAbstractSocket::ConnectingState:
+    case NetSocket::State::Connecting:
       return Connecting;
-    case QAbstractSocket::ConnectedState:
+    case NetSocket::State::Connected:
       if (m_errored) return Error;
       return m_peerClosed ? Closing : Connected;
-    case QAbstractSocket::BoundState:
+    case NetSocket::State::Bound:
       return Open;
-    case QAbstractSocket::ListeningState:
+    case NetSocket::State::Listening:
       return Listening;
-    case QAbstractSocket::ClosingState:
+    case NetSocket::State::Closing:
       return Closing;
   }
   return Closed;
@@ -86,19 +104,20 @@ void ServerLink::connectTo(const QString &host, quint16 port) {
   m_host = host;
   m_port = port;
   if (!plausibleHost(host) || port == 0) {
-    m_badAddress.start(0);
+    failLater(linkerror::kBadAddress, QStringLiteral("Invalid argument"));
     return;
   }
+  if (!makeSocket()) return;
   m_connectTimer.start(Clock::interval(m_connectTimeoutMs));
-  m_socket.connectToHost(host, port);
+  m_socket->connectToHost(host, port);
 }
 
 void ServerLink::close() {
   ++m_attempt;
   m_connectTimer.stop();
-  m_badAddress.stop();
+  m_failLater.stop();
   m_closingOurselves = true;
-  m_socket.abort();
+  if (m_socket) m_socket->abort();
   m_closingOurselves = false;
   m_errored = false;
   m_peerClosed = false;
@@ -112,16 +131,24 @@ bool ServerLink::SendPacket(const OutMessage &message) {
   }
   const auto frame = BuildServerPacket(message.payload, message.type, message.subtype, m_tag);
   if (!frame) return false;
-  if (m_socket.write(*frame) != frame->size()) return false;
+  if (m_socket->write(frame->constData(), frame->size()) != frame->size()) return false;
   if (message.subtype != kTypingSubtype && m_meters) m_meters->BumpFloodMeters();
   return true;
 }
 
 bool ServerLink::sendRaw(QByteArrayView bytes) {
   if (state() != Connected) return false;
-  return m_socket.write(bytes.data(), bytes.size()) == bytes.size();
+  return m_socket->write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 QByteArray ServerLink::takeAll() {
-  return m_socket.readAll();
+  return m_socket ? m_socket->readAll() : QByteArray();
+}
+
+qint64 ServerLink::bytesAvailable() const {
+  return m_socket ? m_socket->bytesAvailable() : 0;
+}
+
+qint64 ServerLink::read(char *to, qint64 max) {
+  return m_socket ? m_socket->read(to, max) : -1;
 }

@@ -5,10 +5,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
-#include <QTcpSocket>
 #include <QTimer>
 
 class FloodMeters;
+class NetSocket;
 
 // The one connection to the chat server, as the client sees it: the socket
 // states as numbers, the socket's errors as the client's error numbers (see
@@ -35,7 +35,8 @@ class ServerLink : public QObject, public Sender {
   int state() const;
   // Starts connecting and returns at once; the outcome arrives as
   // connected() or socketError(). A host text that cannot be an address
-  // fails with error 87; an attempt that takes too long with 10060.
+  // fails with error 87; an attempt that takes too long with 10060; no
+  // network library with 10050.
   void connectTo(const QString &host, quint16 port);
   // Closing on our side raises no event.
   void close();
@@ -62,10 +63,11 @@ class ServerLink : public QObject, public Sender {
   QByteArray takeAll();
   // The same without a buffer of its own: how much there is, and up to
   // `max` bytes of it copied to `to` (the count, or -1).
-  qint64 bytesAvailable() const { return m_socket.bytesAvailable(); }
-  qint64 read(char *to, qint64 max) { return m_socket.read(to, max); }
+  qint64 bytesAvailable() const;
+  qint64 read(char *to, qint64 max);
 
-  QTcpSocket *socket() { return &m_socket; }
+  // Null until the first connectTo().
+  NetSocket *socket() { return m_socket; }
 
  Q_SIGNALS:
   void connected();
@@ -78,10 +80,15 @@ class ServerLink : public QObject, public Sender {
 
  private:
   void fail(int number, const QString &description);
+  // Fails with `number` on the next turn of the event loop, as a socket would.
+  void failLater(int number, const QString &description);
+  bool makeSocket();
 
-  QTcpSocket m_socket;
+  NetSocket *m_socket = nullptr;  // a child, made at the first connectTo()
   QTimer m_connectTimer;
-  QTimer m_badAddress;
+  QTimer m_failLater;
+  int m_laterNumber = 0;
+  QString m_laterDescription;
   FloodMeters *m_meters = nullptr;
   QString m_host;
   quint16 m_port = 0;

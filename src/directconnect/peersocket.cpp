@@ -4,8 +4,8 @@
 #include "directconnect/portrange.h"
 #include "directconnect/toolbarlook.h"
 #include "foundation/clock.h"
-
-#include <QTcpSocket>
+#include "foundation/netaddress.h"
+#include "foundation/netlibrary.h"
 
 namespace {
 // Connections that may wait for the partner's address; more are refused.
@@ -23,16 +23,12 @@ std::optional<quint16> portNumber(const QString &text) {
 
 PeerSocket::PeerSocket(QObject *parent) : QObject(parent) {
   m_connectTimer.setSingleShot(true);
-  m_badAddress.setSingleShot(true);
-  connect(&m_server, &QTcpServer::newConnection, this, &PeerSocket::takeIncoming);
-  connect(&m_server, &QTcpServer::acceptError, this,
-          [this](QAbstractSocket::SocketError e) { fail(linkerror::numberFor(e), m_server.errorString()); });
+  m_failLater.setSingleShot(true);
   connect(&m_connectTimer, &QTimer::timeout, this, [this] {
     dropSocket(m_socket);
     fail(linkerror::kTimedOut, QStringLiteral("Connection timed out"));
   });
-  connect(&m_badAddress, &QTimer::timeout, this,
-          [this] { fail(linkerror::kBadAddress, QStringLiteral("Invalid argument")); });
+  connect(&m_failLater, &QTimer::timeout, this, [this] { fail(m_laterNumber, m_laterDescription); });
 }
 
 PeerSocket::~PeerSocket() {
@@ -41,35 +37,38 @@ PeerSocket::~PeerSocket() {
   close();
 }
 
+bool PeerSocket::listening() const {
+  return m_server && m_server->isListening();
+}
+
 int PeerSocket::state() const {
   if (m_socket) {
     switch (m_socket->state()) {
-      case QAbstractSocket::HostLookupState:
+      case NetSocket::State::HostLookup:
         return SocketState::kResolvingHost;
-      case QAbstractSocket::ConnectingState:
+      case NetSocket::State::Connecting:
         return SocketState::kConnecting;
-      case QAbstractSocket::BoundState:
+      case NetSocket::State::Bound:
         return SocketState::kOpen;
-      case QAbstractSocket::ListeningState:
+      case NetSocket::State::Listening:
         return SocketState::kListening;
-      case QAbstractSocket::ClosingState:
+      case NetSocket::State::Closing:
         return SocketState::kPeerClosed;
-      case QAbstractSocket::ConnectedState:
-      case QAbstractSocket::UnconnectedState:
+      case NetSocket::State::Connected:
+      case NetSocket::State::Unconnected:
         break;
     }
     if (m_errored) return SocketState::kError;
     if (m_peerClosed) return SocketState::kPeerClosed;
-    return m_socket->state() == QAbstractSocket::ConnectedState ? SocketState::kConnected
-                                                                : SocketState::kClosed;
+    return m_socket->state() == NetSocket::State::Connected ? SocketState::kConnected : SocketState::kClosed;
   }
   if (m_errored) return SocketState::kError;
-  return m_server.isListening() ? SocketState::kListening : SocketState::kClosed;
+  return listening() ? SocketState::kListening : SocketState::kClosed;
 }
 
 int PeerSocket::localPort() const {
   if (m_socket) return m_socket->localPort();
-  return m_server.isListening() ? m_server.serverPort() : 0;
+  return listening() ? m_server->serverPort() : 0;
 }
 
 bool PeerSocket::listen(qint64 port) {
@@ -78,9 +77,18 @@ bool PeerSocket::listen(qint64 port) {
     m_lastError = QStringLiteral("Invalid argument");
     return false;
   }
-  if (!m_server.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
-    m_lastError = m_server.errorString();
-    m_server.close();
+  if (!m_server) {
+    NetFactory *net = netlibrary::factory(&m_lastError);
+    if (!net) return false;
+    m_server = net->createListener(this);
+    m_server->onNewConnection = [this] { takeIncoming(); };
+    m_server->onAcceptError = [this](NetSocket::Error e) {
+      fail(linkerror::numberFor(e), m_server->errorString());
+    };
+  }
+  if (!m_server->listen(static_cast<quint16>(port))) {
+    m_lastError = m_server->errorString();
+    m_server->close();
     return false;
   }
   m_lastError.clear();
@@ -89,35 +97,36 @@ bool PeerSocket::listen(qint64 port) {
 }
 
 void PeerSocket::setExpectedPeer(const QString &address) {
-  QHostAddress a(address);
-  if (a.isNull()) return;
-  m_expected = a;
+  std::optional<QString> a = netaddress::normal(address);
+  if (!a) return;
+  m_expected = std::move(a);
   judgeWaiting();
 }
 
-bool PeerSocket::fromPartner(const QTcpSocket *socket) const {
-  return m_expected && socket->peerAddress().isEqual(*m_expected, QHostAddress::ConvertV4MappedToIPv4);
+bool PeerSocket::fromPartner(const NetSocket *socket) const {
+  return m_expected && netaddress::normal(socket->peerAddress()) == m_expected;
 }
 
 void PeerSocket::takeIncoming() {
-  while (m_server.hasPendingConnections()) {
-    QTcpSocket *s = m_server.nextPendingConnection();
+  while (m_server->hasPendingConnections()) {
+    NetSocket *s = m_server->nextPendingConnection();
+    if (!s) break;
     s->setParent(this);
     if (m_waiting.size() >= kMaxWaiting || m_ready) {
       dropSocket(s);
       continue;
     }
     m_waiting.append(s);
-    connect(s, &QAbstractSocket::disconnected, this, [this, s] {
+    s->onDisconnected = [this, s] {
       if (m_waiting.removeAll(s) > 0) dropSocket(s);
-    });
+    };
   }
   if (m_expected) judgeWaiting();
 }
 
 void PeerSocket::judgeWaiting() {
   if (!m_expected || m_ready) return;
-  QTcpSocket *chosen = nullptr;
+  NetSocket *chosen = nullptr;
   QStringList refused;
   const auto waiting = std::exchange(m_waiting, {});
   for (const auto &s : waiting) {
@@ -130,7 +139,7 @@ void PeerSocket::judgeWaiting() {
       m_waiting.append(s);  // a second try of the partner's: kept until the first is taken
       continue;
     }
-    refused.append(s->peerAddress().toString());
+    refused.append(s->peerAddress());
     dropSocket(s);
   }
   for (const QString &address : refused) Q_EMIT intruderRefused(address);
@@ -141,13 +150,13 @@ void PeerSocket::judgeWaiting() {
 }
 
 bool PeerSocket::acceptRequest() {
-  QTcpSocket *s = m_ready;
+  NetSocket *s = m_ready;
   if (!s) return false;
   m_ready = nullptr;
-  m_server.close();
+  m_server->close();
   for (const auto &w : std::exchange(m_waiting, {})) dropSocket(w);
   dropSocket(m_socket);
-  s->disconnect(this);
+  s->clearCallbacks();
   m_socket = s;
   wire(s);
   Q_EMIT stateChanged();
@@ -159,44 +168,49 @@ bool PeerSocket::acceptRequest() {
 
 void PeerSocket::connectTo(const QString &host, const QString &port) {
   close();
-  const QHostAddress address(host);
   const auto number = portNumber(port);
-  if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol || !number) {
-    m_badAddress.start(0);
+  if (!netaddress::isIPv4(host) || !number) {
+    failLater(linkerror::kBadAddress, QStringLiteral("Invalid argument"));
     return;
   }
-  auto *s = new QTcpSocket(this);
+  QString error;
+  NetFactory *net = netlibrary::factory(&error);
+  if (!net) {
+    failLater(linkerror::kNetworkDown, error);
+    return;
+  }
+  NetSocket *s = net->createSocket(this);
   m_socket = s;
   wire(s);
   m_connectTimer.start(Clock::interval(m_connectTimeoutMs));
-  s->connectToHost(address, *number);
+  s->connectToHost(host, *number);
 }
 
-void PeerSocket::wire(QTcpSocket *s) {
-  connect(s, &QAbstractSocket::connected, this, [this] {
+void PeerSocket::wire(NetSocket *s) {
+  s->onConnected = [this] {
     m_connectTimer.stop();
     Q_EMIT connected();
-  });
-  connect(s, &QIODevice::readyRead, this, &PeerSocket::dataArrived);
-  connect(s, &QIODevice::bytesWritten, this, &PeerSocket::bytesWritten);
-  connect(s, &QAbstractSocket::stateChanged, this, &PeerSocket::stateChanged);
-  connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
-    // The peer closing (or resetting) is a close, which disconnected() reports.
-    if (e == QAbstractSocket::RemoteHostClosedError) return;
+  };
+  s->onReadyRead = [this] { Q_EMIT dataArrived(); };
+  s->onBytesWritten = [this](qint64 bytes) { Q_EMIT bytesWritten(bytes); };
+  s->onStateChanged = [this] { Q_EMIT stateChanged(); };
+  s->onError = [this, s](NetSocket::Error e) {
+    // The peer closing (or resetting) is a close, which onDisconnected reports.
+    if (e == NetSocket::Error::RemoteClosed) return;
     m_connectTimer.stop();
     fail(linkerror::numberFor(e), s->errorString());
-  });
-  connect(s, &QAbstractSocket::disconnected, this, [this] {
+  };
+  s->onDisconnected = [this] {
     if (m_errored || m_peerClosed) return;
     m_peerClosed = true;
     Q_EMIT stateChanged();
     Q_EMIT peerClosed();
-  });
+  };
 }
 
-void PeerSocket::dropSocket(QTcpSocket *socket) {
+void PeerSocket::dropSocket(NetSocket *socket) {
   if (!socket) return;
-  socket->disconnect(this);
+  socket->clearCallbacks();
   socket->abort();
   socket->deleteLater();
 }
@@ -207,11 +221,17 @@ void PeerSocket::fail(int number, const QString &description) {
   Q_EMIT socketError(number, description);
 }
 
+void PeerSocket::failLater(int number, const QString &description) {
+  m_laterNumber = number;
+  m_laterDescription = description;
+  m_failLater.start(0);
+}
+
 void PeerSocket::close() {
   m_connectTimer.stop();
-  m_badAddress.stop();
-  const bool wasOpen = m_server.isListening() || m_socket || m_errored || m_peerClosed;
-  m_server.close();
+  m_failLater.stop();
+  const bool wasOpen = listening() || m_socket || m_errored || m_peerClosed;
+  if (m_server) m_server->close();
   for (const auto &w : std::exchange(m_waiting, {})) dropSocket(w);
   dropSocket(std::exchange(m_ready, nullptr));
   dropSocket(std::exchange(m_socket, nullptr));

@@ -2,16 +2,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <optional>
 
-class QTcpSocket;
+class NetListener;
+class NetSocket;
 
 // The socket of one conversation's direct link: a listener while the member
 // requests a link, a connection once it is made. Callers see the socket
@@ -45,7 +44,7 @@ class PeerSocket : public QObject {
   // Starts connecting and returns at once; the outcome arrives as connected()
   // or socketError(). A host that is not an IPv4 address or a port that is
   // not a number from 1 to 65535 fails with 87; a connect that takes too
-  // long with 10060.
+  // long with 10060; no network library with 10050.
   void connectTo(const QString &host, const QString &port);
   void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
@@ -77,18 +76,22 @@ class PeerSocket : public QObject {
  private:
   void takeIncoming();
   void judgeWaiting();
-  void wire(QTcpSocket *socket);
-  void dropSocket(QTcpSocket *socket);
+  void wire(NetSocket *socket);
+  void dropSocket(NetSocket *socket);
   void fail(int number, const QString &description);
-  bool fromPartner(const QTcpSocket *socket) const;
+  void failLater(int number, const QString &description);
+  bool fromPartner(const NetSocket *socket) const;
+  bool listening() const;
 
-  QTcpServer m_server;
-  QPointer<QTcpSocket> m_socket;          // the link: connecting or connected
-  QList<QPointer<QTcpSocket>> m_waiting;  // arrived before the partner's address was known
-  QPointer<QTcpSocket> m_ready;           // the partner's connection, announced, not yet taken
-  std::optional<QHostAddress> m_expected;
+  NetListener *m_server = nullptr;       // a child, made at the first listen()
+  QPointer<NetSocket> m_socket;          // the link: connecting or connected
+  QList<QPointer<NetSocket>> m_waiting;  // arrived before the partner's address was known
+  QPointer<NetSocket> m_ready;           // the partner's connection, announced, not yet taken
+  std::optional<QString> m_expected;     // in netaddress::normal() form
   QTimer m_connectTimer;
-  QTimer m_badAddress;
+  QTimer m_failLater;
+  int m_laterNumber = 0;
+  QString m_laterDescription;
   QString m_lastError;
   int m_connectTimeoutMs = 30000;
   bool m_errored = false;

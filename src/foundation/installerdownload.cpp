@@ -1,26 +1,24 @@
 #include "foundation/installerdownload.h"
 
-#include "foundation/linkpolicy.h"
 #include "foundation/clock.h"
+#include "foundation/linkpolicy.h"
+#include "foundation/netlibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 
 namespace {
 
 // The server's reason phrase is outside text: shown plain and kept short.
-QString shortReason(const QVariant &reason) {
-  return QString::fromLatin1(reason.toByteArray().left(80)).simplified();
+QString shortReason(const QByteArray &reason) {
+  return QString::fromLatin1(reason.left(80)).simplified();
 }
 
 }  // namespace
 
 InstallerDownload::InstallerDownload(QObject *parent)
-    : QObject(parent), m_network(std::make_unique<QNetworkAccessManager>()) {
+    : QObject(parent) {
   m_watchdog.setSingleShot(true);
   connect(&m_watchdog, &QTimer::timeout, this, [this] {
     fail(Failure::TimedOut,
@@ -59,20 +57,33 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
     return false;
   }
 
-  QNetworkRequest request(m_url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
-  request.setRawHeader("Accept", "*.*, */*");
-  request.setRawHeader("User-Agent", "Downloader");
-  request.setRawHeader("Referer", m_url.host(QUrl::FullyEncoded).toLatin1());
-  // Ask for the bytes as stored, so Content-Length counts what we write.
-  request.setRawHeader("Accept-Encoding", "identity");
+  if (!m_network) {
+    QString error;
+    NetFactory *net = netlibrary::factory(&error);
+    if (!net) {
+      fail(Failure::Network, tr("The download failed: %1").arg(error));
+      return false;
+    }
+    m_network = net->createHttpClient(false, this);
+  }
+
+  HttpRequest request;
+  request.url = m_url;
+  request.redirects = HttpRequest::Redirects::AskEach;
+  request.maxRedirects = kMaxRedirects + 1;
+  request.headers = {
+      {"Accept", "*.*, */*"},
+      {"User-Agent", "Downloader"},
+      {"Referer", m_url.host(QUrl::FullyEncoded).toLatin1()},
+      // Ask for the bytes as stored, so Content-Length counts what we write.
+      {"Accept-Encoding", "identity"},
+  };
 
   m_reply = m_network->get(request);
-  connect(m_reply, &QNetworkReply::metaDataChanged, this, &InstallerDownload::onMetaData);
-  connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
-  connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
-  connect(m_reply, &QNetworkReply::redirected, this, &InstallerDownload::onRedirected);
+  m_reply->onMetaData = [this] { onMetaData(); };
+  m_reply->onReadyRead = [this] { onReadyRead(); };
+  m_reply->onFinished = [this] { onFinished(); };
+  m_reply->onRedirected = [this](const QUrl &url) { onRedirected(url); };
   m_watchdog.start(Clock::interval(m_timeoutMs));
   setState(State::Connecting);
   return true;
@@ -102,12 +113,12 @@ void InstallerDownload::onRedirected(const QUrl &url) {
   }
   m_url = next;
   m_watchdog.start(Clock::interval(m_timeoutMs));
-  Q_EMIT m_reply->redirectAllowed();
+  m_reply->followRedirect();
 }
 
 void InstallerDownload::onMetaData() {
   m_watchdog.start(Clock::interval(m_timeoutMs));
-  const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const int status = m_reply->status();
   if (!finalHeader(status) || status > 299) return;  // an error status is judged when the reply ends
   acceptHeader();
 }
@@ -116,32 +127,32 @@ bool InstallerDownload::finalHeader(int status) const {
   // Between redirects the reply reports a provisional 1xx status.
   if (status < 200) return false;
   // A redirect's own header; the redirected signal decides about it.
-  return !(status >= 300 && status < 400 && m_reply->hasRawHeader("Location"));
+  return !(status >= 300 && status < 400 && m_reply->hasHeader("Location"));
 }
 
 bool InstallerDownload::acceptHeader() {
   if (m_headerAccepted) return true;
-  m_httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  m_httpStatus = m_reply->status();
   if (m_httpStatus < 200) {
     fail(Failure::Network, tr("The server gave no answer."));
     return false;
   }
   if (m_httpStatus > 299) {
-    const QString reason = shortReason(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute));
+    const QString reason = shortReason(m_reply->reasonPhrase());
     fail(Failure::HttpStatus,
          tr("The server answered %1 %2; nothing was saved.").arg(m_httpStatus).arg(reason).simplified());
     return false;
   }
-  const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-  if (!length.isValid() || length.toLongLong() < 0) {
+  const qint64 length = m_reply->contentLength();
+  if (length < 0) {
     fail(Failure::NoLength, tr("The server did not say how large the file is, so it cannot be checked."));
     return false;
   }
-  if (length.toLongLong() == 0) {
+  if (length == 0) {
     fail(Failure::EmptyFile, tr("The server sent an empty file."));
     return false;
   }
-  m_total = length.toLongLong();
+  m_total = length;
   m_headerAccepted = true;
   setState(State::Receiving);
   Q_EMIT progress(m_received, m_total);
@@ -152,7 +163,7 @@ void InstallerDownload::onReadyRead() {
   if (!m_reply) return;
   m_watchdog.start(Clock::interval(m_timeoutMs));
   if (!m_headerAccepted) {
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = m_reply->status();
     if (!finalHeader(status)) return;
     // An error page is dropped; aborting here would race Qt's own error report.
     if (status > 299) {
@@ -179,9 +190,8 @@ void InstallerDownload::onReadyRead() {
 void InstallerDownload::onFinished() {
   if (!m_reply || !isRunning()) return;
   m_watchdog.stop();
-  const QNetworkReply::NetworkError error = m_reply->error();
-  const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  if (!answered && error != QNetworkReply::NoError) {
+  const bool answered = m_reply->status() != 0;
+  if (!answered && m_reply->error() != HttpReply::Error::None) {
     fail(Failure::Network, tr("The download failed: %1.").arg(m_reply->errorString()));
     return;
   }
@@ -215,9 +225,9 @@ void InstallerDownload::fail(Failure failure, const QString &text) {
 void InstallerDownload::endReply() {
   m_watchdog.stop();
   if (!m_reply) return;
-  QNetworkReply *reply = m_reply;
+  HttpReply *reply = m_reply;
   m_reply = nullptr;
-  disconnect(reply, nullptr, this, nullptr);
+  reply->clearCallbacks();
   if (reply->isRunning()) reply->abort();
   reply->deleteLater();
 }

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 class QSaveFile;
 
 // Fetches the new installer from the link the chat server sent. The file is
@@ -31,7 +31,7 @@ class InstallerDownload : public QObject {
     EarlyClose,       // the connection ended before the last byte
     ForeignRedirect,  // a redirect to another host or to plain http
     TimedOut,         // nothing arrived for the timeout
-    Network,          // host not found, refused, reset ...
+    Network,          // host not found, refused, reset, no network library ...
     WriteFailed,      // the file could not be written or renamed
   };
 
@@ -78,8 +78,8 @@ class InstallerDownload : public QObject {
   void endReply();
   void setState(State state);
 
-  std::unique_ptr<QNetworkAccessManager> m_network;
-  QPointer<QNetworkReply> m_reply;
+  HttpClient *m_network = nullptr;  // a child, made at the first start()
+  QPointer<HttpReply> m_reply;
   std::unique_ptr<QSaveFile> m_file;
   QTimer m_watchdog;
   QUrl m_url;

@@ -1,43 +1,53 @@
 #include "mainwindow/pagefetcher.h"
 
 #include "foundation/linkpolicy.h"
+#include "foundation/netlibrary.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 
-PageFetcher::PageFetcher(QObject *parent) : QObject(parent) {
-  m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+PageFetcher::PageFetcher(QObject *parent) : QObject(parent) {}
 
 void PageFetcher::fetch(const QUrl &address) {
   if (m_reply) {
-    m_reply->disconnect(this);
+    m_reply->clearCallbacks();
     m_reply->abort();
     m_reply->deleteLater();
+    m_reply = nullptr;
   }
   if (!IsWebAddress(address)) {
     Q_EMIT failed(tr("Only web pages can be shown here."), address);
     return;
   }
-  QNetworkRequest request(address);
-  request.setMaximumRedirectsAllowed(5);
-  QNetworkReply *reply = m_manager.get(request);
+  if (!m_client) {
+    QString error;
+    NetFactory *net = netlibrary::factory(&error);
+    if (!net) {
+      Q_EMIT failed(error, address);
+      return;
+    }
+    m_client = net->createHttpClient(false, this);
+  }
+  HttpRequest request;
+  request.url = address;
+  request.redirects = HttpRequest::Redirects::NoLessSafe;
+  request.maxRedirects = 5;
+  HttpReply *reply = m_client->get(request);
   m_reply = reply;
-  connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &next) {
+  reply->onRedirected = [reply](const QUrl &next) {
     if (!IsWebAddress(next)) reply->abort();
-  });
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+  };
+  reply->onProgress = [reply](qint64 received, qint64 total) {
     if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+  };
+  reply->onFinished = [this, reply] { finish(reply); };
 }
 
-void PageFetcher::finish(QNetworkReply *reply) {
+void PageFetcher::finish(HttpReply *reply) {
+  reply->clearCallbacks();
   reply->deleteLater();
   if (reply == m_reply) m_reply.clear();
   const QUrl address = reply->url();
-  if (reply->error() != QNetworkReply::NoError) {
+  if (reply->error() != HttpReply::Error::None) {
     Q_EMIT failed(reply->errorString(), address);
     return;
   }

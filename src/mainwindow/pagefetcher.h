@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 
 // Fetches one web page at a time (a new fetch drops the one running) and
 // hands back its text. Only http and https are fetched, redirects may not
@@ -26,8 +26,8 @@ class PageFetcher : public QObject {
   void failed(const QString &error, const QUrl &address);
 
  private:
-  void finish(QNetworkReply *reply);
+  void finish(HttpReply *reply);
 
-  QNetworkAccessManager m_manager;
-  QPointer<QNetworkReply> m_reply;
+  HttpClient *m_client = nullptr;  // a child, made at the first fetch()
+  QPointer<HttpReply> m_reply;
 };

@@ -3,13 +3,11 @@
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/cp1252.h"
+#include "foundation/netlibrary.h"
 #include "rooms/addlines.h"
 #include "rooms/chatline.h"
 #include "rooms/lookupreplies.h"
 
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 
@@ -22,35 +20,34 @@ QUrl serverUrl(const QString &host, quint16 port, const QString &path) {
   return url;
 }
 
-QNetworkRequest getRequest(const QUrl &url) {
-  QNetworkRequest request(url);
-  request.setRawHeader("Accept", "*/*");
-  request.setRawHeader("Accept-Language", "en-us");
-  request.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+HttpRequest getRequest(const QUrl &url) {
+  HttpRequest request;
+  request.url = url;
+  request.headers = {
+      {"Accept", "*/*"},
+      {"Accept-Language", "en-us"},
+      {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)"},
+  };
   return request;
 }
 
 // The words a socket failure is reported with.
-QString failureText(const QNetworkReply &reply) {
+QString failureText(const HttpReply &reply) {
   switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
+    case HttpReply::Error::Refused:
       return QStringLiteral("Connection refused");
-    case QNetworkReply::HostNotFoundError:
+    case HttpReply::Error::HostNotFound:
       return QStringLiteral("Host not found");
-    case QNetworkReply::RemoteHostClosedError:
+    case HttpReply::Error::RemoteClosed:
       return QStringLiteral("Connection closed by the server");
-    case QNetworkReply::TimeoutError:
+    case HttpReply::Error::Timeout:
       return QStringLiteral("Timed out");
-    default:
+    case HttpReply::Error::None:
+    case HttpReply::Error::Other:
       break;
   }
-  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (status.isValid())
-    return QStringLiteral("Server replied %1 %2")
-        .arg(status.toInt())
-        .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+  if (reply.status() != 0)
+    return QStringLiteral("Server replied %1 %2").arg(reply.status()).arg(QString::fromUtf8(reply.reasonPhrase()));
   return reply.errorString();
 }
 
@@ -58,8 +55,6 @@ QString failureText(const QNetworkReply &reply) {
 
 RoomLookups::RoomLookups(const ChatSettings *settings, QObject *parent)
     : QObject(parent), m_settings(settings) {
-  // Straight to the servers, as the chat link goes when no proxy is set.
-  m_network.setProxy(QNetworkProxy::NoProxy);
   m_weather.kind = Lookup::Kind::Weather;
   m_radio.kind = Lookup::Kind::Radio;
   for (Lookup *l : {&m_weather, &m_radio}) {
@@ -111,9 +106,19 @@ void RoomLookups::start(Lookup &l, const QUrl &url) {
   QUrl withQuery = url;
   if (l.kind == Lookup::Kind::Weather) withQuery.setQuery(QStringLiteral("cc=*"));
   l.buffer.clear();
-  l.reply = m_network.get(getRequest(withQuery));
-  connect(l.reply, &QNetworkReply::readyRead, this, [this, &l] { read(l); });
-  connect(l.reply, &QNetworkReply::finished, this, [this, &l] { finish(l); });
+  if (!m_network) {
+    QString error;
+    NetFactory *net = netlibrary::factory(&error);
+    if (!net) {
+      fail(l, error);
+      return;
+    }
+    // Straight to the servers, as the chat link goes when no proxy is set.
+    m_network = net->createHttpClient(true, this);
+  }
+  l.reply = m_network->get(getRequest(withQuery));
+  l.reply->onReadyRead = [this, &l] { read(l); };
+  l.reply->onFinished = [this, &l] { finish(l); };
   l.timer.start(Clock::interval(kTimeoutMs));
 }
 
@@ -121,9 +126,9 @@ void RoomLookups::start(Lookup &l, const QUrl &url) {
 void RoomLookups::end(Lookup &l) {
   l.timer.stop();
   l.buffer.clear();
-  if (QNetworkReply *reply = l.reply) {
+  if (HttpReply *reply = l.reply) {
     l.reply = nullptr;
-    reply->disconnect(this);
+    reply->clearCallbacks();
     reply->abort();
     reply->deleteLater();
   }
@@ -155,9 +160,9 @@ void RoomLookups::fail(Lookup &l, const QString &description) {
 }
 
 void RoomLookups::report(Lookup &l) {
-  QNetworkReply &reply = *l.reply;
+  HttpReply &reply = *l.reply;
   const QString body = cp1252::toText(l.buffer);
-  const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  const bool answered = reply.status() != 0;
   if (!answered) {
     fail(l, failureText(reply));
     return;
@@ -165,7 +170,7 @@ void RoomLookups::report(Lookup &l) {
   if (l.kind == Lookup::Kind::Weather) {
     const lookup::WeatherReply weather = lookup::ReadWeatherReply(body);
     if (weather.kind == lookup::WeatherReply::Kind::Unreadable) {
-      fail(l, reply.error() != QNetworkReply::NoError ? failureText(reply)
+      fail(l, reply.error() != HttpReply::Error::None ? failureText(reply)
                                                       : QStringLiteral("The reply holds no weather report"));
       return;
     }
@@ -179,7 +184,7 @@ void RoomLookups::report(Lookup &l) {
   } else {
     const std::optional<lookup::RadioStatus> status = lookup::ReadRadioStatus(body);
     if (!status) {
-      fail(l, reply.error() != QNetworkReply::NoError ? failureText(reply)
+      fail(l, reply.error() != HttpReply::Error::None ? failureText(reply)
                                                       : QStringLiteral("The status page could not be read"));
       return;
     }

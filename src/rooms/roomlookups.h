@@ -3,7 +3,6 @@
 #include "rooms/chattext.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +11,8 @@
 #include <functional>
 
 class ChatSettings;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 class RoomLineTarget;
 
 // The two lookups a member starts from a room: the weather at a location
@@ -53,7 +53,7 @@ class RoomLookups : public QObject {
     QString room;
     QString code;  // weather only
     QUrl stream;   // radio only
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpReply> reply;
     QByteArray buffer;
     QTimer timer;
   };
@@ -69,7 +69,7 @@ class RoomLookups : public QObject {
 
   const ChatSettings *m_settings;
   std::function<RoomLineTarget *()> m_rooms;
-  QNetworkAccessManager m_network;
+  HttpClient *m_network = nullptr;  // a child, made at the first lookup
   Lookup m_weather;
   Lookup m_radio;
 };

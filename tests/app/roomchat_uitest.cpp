@@ -12,6 +12,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
+#include "foundation/netlibrary.h"
 #include "foundation/session.h"
 #include "mainwindow/windows/chatmain.h"
 #include "rooms/chatline.h"

@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 
 // The media check, the windows and what follows the first paint load no
-// media back end and no printing code: they come with the first sound and
-// the first print preview.
-TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrinting) {
+// media back end, no printing code and no network library: they come with
+// the first sound, the first print preview and the first connection.
+TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrintingNorNetwork) {
   TempHome home;
   ASSERT_FALSE(libraryMapped("libQt6Multimedia"));
   ASSERT_FALSE(libraryMapped("libQt6PrintSupport"));
+  ASSERT_FALSE(libraryMapped("libtavemonet"));
   MemorySecretStore secrets;
   Startup startup;
   startup.setSecretStore(&secrets);
@@ -27,6 +28,7 @@ TEST(StartupLibraries, TheWayToTheLoginWindowLoadsNoMediaBackEndNorPrinting) {
   EXPECT_FALSE(libraryMapped("libQt6Multimedia"));
   EXPECT_FALSE(libraryMapped("libgstreamer"));
   EXPECT_FALSE(libraryMapped("libQt6PrintSupport"));
+  EXPECT_FALSE(libraryMapped("libtavemonet"));
 }
 
 // With no saved password to read, the keyring library is never loaded.

@@ -88,7 +88,7 @@ TEST(ServerConnection, NestedReadTakesEachFrameOnce) {
       nested = true;
       // While A is handled, B and C arrive and a nested read takes them.
       c.server.sendRaw(later);
-      EXPECT_TRUE(waitUntil([&] { return c.client.link.socket()->bytesAvailable() >= later.size(); }));
+      EXPECT_TRUE(waitUntil([&] { return c.client.link.bytesAvailable() >= later.size(); }));
       c.client.connection.ReadServerPackets();
     }
     return std::nullopt;

@@ -1,12 +1,18 @@
 #include "connection/serverlink.h"
 
 #include "connection/floodmeters.h"
-#include "foundation/cp1252.h"
+#include "connection/linkerrors.h"
 #include "connection/serverpacket.h"
+#include "foundation/cp1252.h"
+#include "support/pluginfolder.h"
 #include "support/testhelpers.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +112,26 @@ TEST(ServerLink, MessageNumbersOutOfRangeAreNotSent) {
   Connected c;
   EXPECT_FALSE(c.link.SendPacket(OutMessage{70000, 1, "x"}));
   EXPECT_EQ(c.room.value(), 0);
+}
+
+// The socket comes from the network library, loaded at the first connect:
+// without it a connect fails as a network that is down, saying why, and the
+// link can be closed and tried again as after any failure.
+TEST(ServerLink, WithoutTheNetworkLibraryAConnectFailsSayingWhy) {
+  if (libraryMapped("libtavemonet")) GTEST_SKIP() << "the network library is loaded already in this process";
+  QTemporaryDir empty;
+  PluginFolder folder(empty.path());
+  ServerLink link;
+  std::vector<std::pair<int, QString>> errors;
+  QObject::connect(&link, &ServerLink::socketError,
+                   [&](int number, const QString &description) { errors.emplace_back(number, description); });
+  link.connectTo(QStringLiteral("127.0.0.1"), 4000);
+  ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
+  EXPECT_EQ(errors.front().first, linkerror::kNetworkDown);
+  EXPECT_TRUE(errors.front().second.contains(QStringLiteral("network library"))) << errors.front().second.toStdString();
+  EXPECT_EQ(link.state(), ServerLink::Error);
+  EXPECT_FALSE(link.SendPacket(OutMessage{1, 4, "6.1.0"}));
+  link.close();
+  EXPECT_EQ(link.state(), ServerLink::Closed);
+  EXPECT_EQ(link.bytesAvailable(), 0);
 }

@@ -1,0 +1,223 @@
+#include "foundation/netplugin/qtnetplugin.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace {
+
+// Calls a copy, so that the callback may replace or clear itself.
+template <typename F, typename... Args>
+void call(const F &callback, Args &&...args) {
+  if (!callback) return;
+  F copy = callback;
+  copy(std::forward<Args>(args)...);
+}
+
+NetSocket::Error socketError(QAbstractSocket::SocketError e) {
+  switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return NetSocket::Error::Refused;
+    case QAbstractSocket::RemoteHostClosedError:
+      return NetSocket::Error::RemoteClosed;
+    case QAbstractSocket::HostNotFoundError:
+      return NetSocket::Error::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+      return NetSocket::Error::Timeout;
+    case QAbstractSocket::NetworkError:
+      return NetSocket::Error::Network;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+      return NetSocket::Error::AddressNotAvailable;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+      return NetSocket::Error::Unsupported;
+    default:
+      return NetSocket::Error::Other;
+  }
+}
+
+class QtNetSocket : public NetSocket {
+ public:
+  QtNetSocket(QTcpSocket *socket, QObject *parent) : NetSocket(parent), m_socket(socket) {
+    m_socket->setParent(nullptr);
+    connect(m_socket.get(), &QAbstractSocket::connected, this, [this] { call(onConnected); });
+    connect(m_socket.get(), &QAbstractSocket::disconnected, this, [this] { call(onDisconnected); });
+    connect(m_socket.get(), &QIODevice::readyRead, this, [this] { call(onReadyRead); });
+    connect(m_socket.get(), &QIODevice::bytesWritten, this, [this](qint64 n) { call(onBytesWritten, n); });
+    connect(m_socket.get(), &QAbstractSocket::stateChanged, this, [this] { call(onStateChanged); });
+    connect(m_socket.get(), &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { call(onError, socketError(e)); });
+  }
+  ~QtNetSocket() override {
+    // Closing it reports to no one: the owner is going.
+    m_socket->disconnect(this);
+  }
+
+  void connectToHost(const QString &host, quint16 port) override { m_socket->connectToHost(host, port); }
+  void disconnectFromHost() override { m_socket->disconnectFromHost(); }
+  void abort() override { m_socket->abort(); }
+  State state() const override {
+    switch (m_socket->state()) {
+      case QAbstractSocket::UnconnectedState:
+        return State::Unconnected;
+      case QAbstractSocket::HostLookupState:
+        return State::HostLookup;
+      case QAbstractSocket::ConnectingState:
+        return State::Connecting;
+      case QAbstractSocket::ConnectedState:
+        return State::Connected;
+      case QAbstractSocket::BoundState:
+        return State::Bound;
+      case QAbstractSocket::ListeningState:
+        return State::Listening;
+      case QAbstractSocket::ClosingState:
+        return State::Closing;
+    }
+    return State::Unconnected;
+  }
+  qint64 write(const char *data, qint64 size) override { return m_socket->write(data, size); }
+  qint64 read(char *to, qint64 max) override { return m_socket->read(to, max); }
+  QByteArray read(qint64 max) override { return m_socket->read(max); }
+  QByteArray readAll() override { return m_socket->readAll(); }
+  qint64 bytesAvailable() const override { return m_socket->bytesAvailable(); }
+  qint64 bytesToWrite() const override { return m_socket->bytesToWrite(); }
+  QString errorString() const override { return m_socket->errorString(); }
+  QString peerAddress() const override {
+    QHostAddress address = m_socket->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) address = QHostAddress(v4);
+    return address.toString();
+  }
+  quint16 localPort() const override { return m_socket->localPort(); }
+
+ private:
+  std::unique_ptr<QTcpSocket> m_socket;
+};
+
+class QtNetListener : public NetListener {
+ public:
+  explicit QtNetListener(QObject *parent) : NetListener(parent) {
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { call(onNewConnection); });
+    connect(&m_server, &QTcpServer::acceptError, this,
+            [this](QAbstractSocket::SocketError e) { call(onAcceptError, socketError(e)); });
+  }
+  ~QtNetListener() override { m_server.disconnect(this); }
+
+  bool listen(quint16 port) override { return m_server.listen(QHostAddress::AnyIPv4, port); }
+  void close() override { m_server.close(); }
+  bool isListening() const override { return m_server.isListening(); }
+  quint16 serverPort() const override { return m_server.serverPort(); }
+  QString errorString() const override { return m_server.errorString(); }
+  bool hasPendingConnections() const override { return m_server.hasPendingConnections(); }
+  NetSocket *nextPendingConnection() override {
+    QTcpSocket *socket = m_server.nextPendingConnection();
+    return socket ? new QtNetSocket(socket, this) : nullptr;
+  }
+
+ private:
+  QTcpServer m_server;
+};
+
+class QtHttpReply : public HttpReply {
+ public:
+  // The reply stays the manager's child, so that it goes before the manager.
+  QtHttpReply(QNetworkReply *reply, QObject *parent) : HttpReply(parent), m_reply(reply) {
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { call(onMetaData); });
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { call(onReadyRead); });
+    connect(m_reply, &QNetworkReply::finished, this, [this] { call(onFinished); });
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &url) { call(onRedirected, url); });
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64 total) { call(onProgress, received, total); });
+  }
+  ~QtHttpReply() override {
+    if (!m_reply) return;
+    m_reply->disconnect(this);
+    if (m_reply->isRunning()) m_reply->abort();
+    delete m_reply;
+  }
+
+  QUrl url() const override { return m_reply->url(); }
+  int status() const override { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+  QByteArray reasonPhrase() const override {
+    return m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+  }
+  bool hasHeader(const QByteArray &name) const override { return m_reply->hasRawHeader(name); }
+  qint64 contentLength() const override {
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && length.toLongLong() >= 0 ? length.toLongLong() : -1;
+  }
+  QByteArray readAll() override { return m_reply->readAll(); }
+  bool isRunning() const override { return m_reply->isRunning(); }
+  void abort() override { m_reply->abort(); }
+  void followRedirect() override { Q_EMIT m_reply->redirectAllowed(); }
+  Error error() const override {
+    switch (m_reply->error()) {
+      case QNetworkReply::NoError:
+        return Error::None;
+      case QNetworkReply::ConnectionRefusedError:
+        return Error::Refused;
+      case QNetworkReply::HostNotFoundError:
+        return Error::HostNotFound;
+      case QNetworkReply::RemoteHostClosedError:
+        return Error::RemoteClosed;
+      case QNetworkReply::TimeoutError:
+        return Error::Timeout;
+      default:
+        return Error::Other;
+    }
+  }
+  QString errorString() const override { return m_reply->errorString(); }
+
+ private:
+  QPointer<QNetworkReply> m_reply;
+};
+
+class QtHttpClient : public HttpClient {
+ public:
+  QtHttpClient(bool direct, QObject *parent) : HttpClient(parent) {
+    if (direct) m_manager.setProxy(QNetworkProxy::NoProxy);
+  }
+
+  HttpReply *get(const HttpRequest &request) override {
+    QNetworkRequest r(request.url);
+    switch (request.redirects) {
+      case HttpRequest::Redirects::None:
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        break;
+      case HttpRequest::Redirects::NoLessSafe:
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        break;
+      case HttpRequest::Redirects::AskEach:
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        break;
+    }
+    r.setMaximumRedirectsAllowed(request.maxRedirects);
+    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    for (const auto &[name, value] : request.headers) r.setRawHeader(name, value);
+    return new QtHttpReply(m_manager.get(r), this);
+  }
+
+ private:
+  QNetworkAccessManager m_manager;
+};
+
+}  // namespace
+
+NetSocket *QtNetPlugin::createSocket(QObject *parent) {
+  return new QtNetSocket(new QTcpSocket, parent);
+}
+
+NetListener *QtNetPlugin::createListener(QObject *parent) {
+  return new QtNetListener(parent);
+}
+
+HttpClient *QtNetPlugin::createHttpClient(bool direct, QObject *parent) {
+  return new QtHttpClient(direct, parent);
+}
