@@ -8,7 +8,6 @@
 #include "rooms/chatline.h"
 #include "rooms/lookupreplies.h"
 
-
 namespace {
 
 QUrl serverUrl(const QString &host, quint16 port, const QString &path) {
