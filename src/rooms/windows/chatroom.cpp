@@ -232,8 +232,18 @@ bool ChatRoom::IsSelectedRoom(int roomIndex) const {
 void ChatRoom::SetRoomTabImage(int roomIndex, int image) {
   if (const std::optional<int> position = m_tabs.positionOf(roomIndex)) {
     m_tabs.setImage(*position, image);
-    m_strip->setTabIcon(*position, roompictures::tab(image));
+    showTabImage(*position);
   }
+}
+
+// Only a changed picture is set (the tab keeps the one it shows as its
+// data): the tab switch runs at every join, and setting every tab's picture
+// there made a burst of joins cost the square of the tab count.
+void ChatRoom::showTabImage(int position) {
+  const int image = m_tabs.at(position).image;
+  if (m_strip->tabData(position) == QVariant(image)) return;
+  m_strip->setTabData(position, image);
+  m_strip->setTabIcon(position, roompictures::tab(image));
 }
 
 void ChatRoom::AddChat(const QString &html, int roomIndex) {
@@ -366,7 +376,7 @@ void ChatRoom::ClickIt() {
   if (!selected) return;
   for (int i = 0; i < m_tabs.count(); ++i) {
     const RoomTab &tab = m_tabs.at(i);
-    m_strip->setTabIcon(i, roompictures::tab(tab.image));
+    showTabImage(i);
     const auto it = m_pages.constFind(tab.index);
     if (it == m_pages.cend()) continue;
     const bool shown = i == m_tabs.selected();
