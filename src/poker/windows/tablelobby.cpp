@@ -1,12 +1,14 @@
 #include "poker/windows/tablelobby.h"
 
 #include "connection/inpoker.h"
+#include "connection/outpoker.h"
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
 #include "poker/invitationrules.h"
+#include "poker/tableopening.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gameinvite.h"
@@ -122,6 +124,18 @@ QMessageBox *TableLobby::RefuseAlreadyAtTable(const QString &table) {
   }
   return OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located on table.."),
                  QStringLiteral("You are already located on table: ") + table + QLatin1Char('!'));
+}
+
+QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {
+  // The name came from the server, so it goes back as it came.
+  send(out::TableLeave(table));
+  const QString text = poker::TooManyTablesText(table);
+  if (m_tooMany) {
+    m_tooMany->setText(BoundedText(text));
+    return m_tooMany;
+  }
+  m_tooMany = OpenBox(QMessageBox::Information, QStringLiteral("Error: Too many tables.."), text);
+  return m_tooMany;
 }
 
 void TableLobby::AskTablePassword(const QString &table, bool ownPrompt) {
