@@ -554,10 +554,12 @@ void ChatLogin::changeEvent(QEvent *event) {
   if (m_trayPresent && !m_trayPresent()) return;
   QTimer::singleShot(0, this, [this] {
     if (!isMinimized()) return;
-    // The state first, then out of sight: a state change of a hidden window
-    // maps it again behind Qt's back, an unpainted frame on the screen.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    hide();
+    m_trayHiding.hideMinimised();
     Q_EMIT trayImageRequested(1);
   });
+}
+
+void ChatLogin::setVisible(bool visible) {
+  if (visible) m_trayHiding.showing();
+  QWidget::setVisible(visible);
 }
