@@ -52,7 +52,9 @@ struct Emoticon {
 };
 extern const std::array<Emoticon, 16> EmoticonTable;
 
-// The anchor target of a link word, or the empty text when it is none.
+// The anchor target of a link word (as it reads, references resolved), or
+// the empty text when it is none: also when it holds a character no
+// address may hold.
 QString LinkWordTarget(const QString &word);
 
 // The label in the nick style, escaped: it is never markup.
