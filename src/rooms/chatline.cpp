@@ -23,13 +23,14 @@ html::Fragment pictureToken(int pictureId) {
 }
 
 void replaceSmileys(html::Fragment &fragment) {
+  QList<html::Replacement> smileys;
+  smileys.reserve(53 + qsizetype(EmoticonTable.size()));
   // Two-digit codes first, so ";12" never reads as ";1" and a "2".
-  for (int n = 10; n <= 53; ++n)
-    html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
-  for (int n = 1; n <= 9; ++n)
-    html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
+  for (int n = 10; n <= 53; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
+  for (int n = 1; n <= 9; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
   for (const Emoticon &e : EmoticonTable)
-    html::ReplaceInText(fragment, QString::fromLatin1(e.text), pictureToken(e.pictureId));
+    smileys.append({QString::fromLatin1(e.text), pictureToken(e.pictureId)});
+  html::ReplaceInText(fragment, smileys, kMaxPicturesPerLine);
 }
 
 // What a word of text and entity tokens reads as.

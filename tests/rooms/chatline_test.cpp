@@ -194,6 +194,28 @@ TEST_F(ChatLines, LinkWordsThatCouldEndOrHideTheirAddressStayText) {
             QStringLiteral("<a target='_blank' href='http://www.e.example/~me'>www.e.example/&#126;me</a> "));
 }
 
+// One line of codes cannot crowd the others out of a view: its first
+// pictures show, in the order they are read, and the rest stay as typed.
+TEST_F(ChatLines, ALineShowsAtMostFiftyPicturesAndTheRestAsTyped) {
+  ASSERT_EQ(kMaxPicturesPerLine, 50);
+  const auto shown = [&](const QString &text) { return body(text).remove(QChar(0x200B)); };
+  const struct {
+    const char *name;
+    QString text;
+    QString body;
+  } cases[] = {
+      {"a flood of one code", QStringLiteral(";12").repeated(2730),
+       pic(112).repeated(50) + QStringLiteral(";12").repeated(2680) + " "},
+      {"an emoticon read before codes of an earlier pass", QStringLiteral(";1").repeated(49) + ":-) ;12",
+       pic(101).repeated(49) + pic(149) + " ;12 "},
+      {"the count runs across tags",
+       "<b>" + QStringLiteral(";1").repeated(30) + "</b>" + QStringLiteral("o:-)").repeated(30),
+       "<b>" + pic(101).repeated(30) + "</b>" + pic(152).repeated(20) + QStringLiteral("o:-)").repeated(10) +
+           " "},
+  };
+  for (const auto &c : cases) EXPECT_EQ(shown(c.text), c.body) << c.name;
+}
+
 TEST_F(ChatLines, HostileMemberTextIsReducedBeforeThePassesRun) {
   const struct {
     const char *name;
