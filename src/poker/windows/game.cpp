@@ -12,6 +12,7 @@
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/transparency.h"
 #include "poker/cashformat.h"
 #include "poker/namedtimers.h"
@@ -41,9 +42,8 @@ namespace layout = tablelayout;
 
 QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
               int pixelSize) {
-  auto *l = new QLabel(parent);
+  auto *l = plainLabel({}, parent);
   l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
   l->setGeometry(geometry);
   l->setStyleSheet(sheet);
   QFont font(QStringLiteral("DejaVu Sans"));

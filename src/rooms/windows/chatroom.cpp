@@ -13,6 +13,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -162,7 +163,7 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   view->setToolTip(QStringLiteral("Chat Window"));
   connect(view, &ChatView::linkClicked, this, &ChatRoom::onViewLink);
   connect(view, &ChatView::linkHovered, view,
-          [view](const ViewLink &link) { view->setToolTip(RoomViewToolTip(link)); });
+          [view](const ViewLink &link) { setPlainToolTip(view, RoomViewToolTip(link)); });
   connect(view, &ChatView::contextMenuRequested, this,
           [this](const ViewLink &, const QPoint &at) { popupViewMenu(at, true); });
 
