@@ -7,6 +7,7 @@
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "poker/invitationrules.h"
 #include "poker/tableopening.h"
 #include "poker/windows/game.h"
@@ -131,7 +132,7 @@ QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {
   send(out::TableLeave(table));
   const QString text = poker::TooManyTablesText(table);
   if (m_tooMany) {
-    m_tooMany->setText(BoundedText(text));
+    setPlainBoxText(m_tooMany, BoundedText(text));
     return m_tooMany;
   }
   m_tooMany = OpenBox(QMessageBox::Information, QStringLiteral("Error: Too many tables.."), text);
