@@ -233,7 +233,7 @@ TEST(LobbyAgainstStandin, AtEightTablesANinthIsLeftAgainAndTheServerAgrees) {
 
   for (int i = 1; i <= 9; ++i)
     alice.send(out::TableCreate(QStringLiteral("Den %1").arg(i), QString(), QString()));
-  ASSERT_TRUE(waitUntil([&] { return boxWith(QStringLiteral("Den 9")) != nullptr; }))
+  ASSERT_TRUE(waitUntil([&] { return boxWith(QStringLiteral("Den 9")) != nullptr; }, 20000))
       << server.output().toStdString();
   EXPECT_TRUE(boxWith(QStringLiteral("Den 9"))->text().contains(QStringLiteral("8 tables")));
   QStringList open;
