@@ -327,14 +327,25 @@ TEST(Session, ATableHasOneWindowAndPastEightOpenTablesANewOneIsLeftAgain) {
   }
   EXPECT_EQ(open, expectedOpen);
   EXPECT_EQ(left(), expectedLeft);
-  QList<QMessageBox *> boxes;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) boxes << box;
-  ASSERT_EQ(boxes.size(), 1) << "one box for every table refused";
-  EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("8 tables"))) << boxes[0]->text().toStdString();
-  EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("Table 20"))) << boxes[0]->text().toStdString();
-  boxes[0]->close();
+  const auto boxes = [] {
+    QList<QMessageBox *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) out << box;
+    return out;
+  };
+  ASSERT_EQ(boxes().size(), 1) << "one box for every table refused";
+  QMessageBox *box = boxes().first();
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("8 tables"))) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains(QStringLiteral("Table 20"))) << box->text().toStdString();
+  // Once the member has closed it, the next refusal opens a box again.
+  box->close();
+  server.sendRaw(snapshot("Table 22", QByteArray()));
+  ASSERT_TRUE(waitUntil([&] { return left().size() == expectedLeft.size() + 1; }));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first()->text().contains(QStringLiteral("Table 22")));
+  boxes().first()->close();
+  expectedLeft << "Table 22";
 
   // Closing a table leaves it and makes room for the next.
   windows->loadedTables().first()->close();

@@ -131,7 +131,8 @@ QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {
   // The name came from the server, so it goes back as it came.
   send(out::TableLeave(table));
   const QString text = poker::TooManyTablesText(table);
-  if (m_tooMany) {
+  // A box the member closed is gone once the event loop deletes it.
+  if (m_tooMany && m_tooMany->isVisible()) {
     setPlainBoxText(m_tooMany, BoundedText(text));
     return m_tooMany;
   }
