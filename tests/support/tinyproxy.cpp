@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <grp.h>
 #include <pwd.h>
@@ -16,6 +15,16 @@ bool TinyProxy::start(quint16 allowedPort) {
     m_error = QStringLiteral("tinyproxy is not installed at %1 (scripts/setup installs it)").arg(kProgram);
     return false;
   }
+  // The free port found here may be taken by another test before tinyproxy
+  // binds it; a connection would then reach that test's listener. So only
+  // tinyproxy's own word that it accepts counts, and a lost port is tried again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (startOnce(allowedPort)) return true;
+  }
+  return false;
+}
+
+bool TinyProxy::startOnce(quint16 allowedPort) {
   {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -44,16 +53,21 @@ bool TinyProxy::start(quint16 allowedPort) {
     m_error = QStringLiteral("tinyproxy did not start: %1").arg(m_process.errorString());
     return false;
   }
+  QByteArray said;
   const bool up = waitUntil(
-      [this] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, m_port);
-        return s.waitForConnected(100);
+      [&] {
+        said += m_process.readAll();
+        return said.contains("Accepting connections") || m_process.state() == QProcess::NotRunning;
       },
       5000);
-  if (!up)
-    m_error = QStringLiteral("tinyproxy did not listen: %1").arg(QString::fromLocal8Bit(m_process.readAll()));
-  return up;
+  said += m_process.readAll();
+  if (up && m_process.state() == QProcess::Running) return true;
+  m_error = QStringLiteral("tinyproxy did not listen: %1").arg(QString::fromLocal8Bit(said));
+  if (m_process.state() != QProcess::NotRunning) {
+    m_process.kill();
+    m_process.waitForFinished(1000);
+  }
+  return false;
 }
 
 TinyProxy::~TinyProxy() {

@@ -18,6 +18,8 @@ class TinyProxy {
   QString error() const { return m_error; }
 
  private:
+  bool startOnce(quint16 allowedPort);
+
   QTemporaryDir m_dir;
   QProcess m_process;
   quint16 m_port = 0;
