@@ -232,8 +232,16 @@ bool ChatRoom::IsSelectedRoom(int roomIndex) const {
 void ChatRoom::SetRoomTabImage(int roomIndex, int image) {
   if (const std::optional<int> position = m_tabs.positionOf(roomIndex)) {
     m_tabs.setImage(*position, image);
-    m_strip->setTabIcon(*position, roompictures::tab(image));
+    showTabImage(*position, image);
   }
+}
+
+// Each new picture lays the whole tab strip out again: a tab gets one only
+// when its image changes, not for every line of its room.
+void ChatRoom::showTabImage(int position, int image) {
+  if (m_strip->tabData(position) == QVariant(image)) return;
+  m_strip->setTabData(position, image);
+  m_strip->setTabIcon(position, roompictures::tab(image));
 }
 
 void ChatRoom::AddChat(const QString &html, int roomIndex) {
@@ -366,7 +374,7 @@ void ChatRoom::ClickIt() {
   if (!selected) return;
   for (int i = 0; i < m_tabs.count(); ++i) {
     const RoomTab &tab = m_tabs.at(i);
-    m_strip->setTabIcon(i, roompictures::tab(tab.image));
+    showTabImage(i, tab.image);
     const auto it = m_pages.constFind(tab.index);
     if (it == m_pages.cend()) continue;
     const bool shown = i == m_tabs.selected();
