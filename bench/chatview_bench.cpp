@@ -5,7 +5,7 @@
 // flat only when the page is bounded and trimmed in one cut. The bare view
 // grows without end and each paint walks the whole page, so its cost per
 // line climbs with the page: it runs 20,000 lines, not 100,000 (which take
-// it over a quarter of an hour).
+// it over a quarter of an hour). Last, lines of smiley codes alone.
 #include "rooms/chatline.h"
 #include "rooms/windows/chatview.h"
 
@@ -113,6 +113,32 @@ void BM_BareAppend(benchmark::State &state) {
   }
 }
 
+// Lines of nothing but smiley codes, each built and shown in its own turn:
+// a member's 8,190-byte line of 2,730 ";12". Reports milliseconds per line
+// and how much of the page one such line takes.
+void BM_SmileyFlood(benchmark::State &state) {
+  const QString flood = QStringLiteral(";12").repeated(2730);
+  const ChatLineSettings settings;
+  for (auto _ : state) {
+    ChatView view;
+    view.resize(600, 400);
+    view.show();
+    view.showPage(BlankViewPage(0xFFEEDD));
+    view.setTrimRule(ChatPage::TrimRule::room());
+    QElapsedTimer all;
+    all.start();
+    constexpr int kLines = 100;
+    for (int i = 0; i < kLines; ++i) {
+      view.appendLine(RoomLine(QStringLiteral("Eve:"), flood, {0xFF8080, 0xFF0000, false, 2}, settings,
+                               QTime(21, 0, i % 60)));
+      QCoreApplication::processEvents();
+    }
+    state.counters["ms_per_line"] = all.nsecsElapsed() / 1e6 / kLines;
+    state.counters["line_share_of_page"] =
+        double(view.page().lines().back().size()) / double(ChatPage::TrimRule::room().keep);
+  }
+}
+
 // Arguments: lines per event-loop turn, lines in all, whether each turn paints.
 BENCHMARK(BM_ChatView)
     ->Args({1, 100000, 1})
@@ -139,3 +165,4 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   return 0;
 }
+BENCHMARK(BM_SmileyFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

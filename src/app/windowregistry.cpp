@@ -301,6 +301,10 @@ QList<Game *> WindowRegistry::loadedTables() const {
   return out;
 }
 
+void WindowRegistry::RefuseTable(const QString &table) {
+  tableLobby()->RefuseTooManyTables(table);
+}
+
 void WindowRegistry::closeAllTables() {
   for (Game *g : loadedTables()) g->close();
 }

@@ -131,11 +131,12 @@ class WindowRegistry : public QObject,
   ChatBuddy *buddyEditor();
   ChatBuddy *loadedBuddyEditor() const;
 
-  // --- poker tables: one window per TableOpened, found by table name ---
+  // --- poker tables: one window per table, found by table name ---
   Game *OpenTableWindow() override;
   QList<Game *> FindTableWindow(const QString &table) const override;
   bool IsAtTable(const QString &table) const { return !FindTableWindow(table).isEmpty(); }
-  QList<Game *> loadedTables() const;
+  QList<Game *> loadedTables() const override;
+  void RefuseTable(const QString &table) override;
   // Each table window closes as the member would close it (it leaves the table).
   void closeAllTables();
   // The card pictures, drawn on first use.

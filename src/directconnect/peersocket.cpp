@@ -7,9 +7,18 @@
 #include "foundation/netaddress.h"
 #include "foundation/netlibrary.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
-// Connections that may wait for the partner's address; more are refused.
+// Connections that may wait for the partner's address.
 constexpr int kMaxWaiting = 4;
+
+QString addressOf(const NetSocket *socket) {
+  const QString raw = socket->peerAddress();
+  return netaddress::normal(raw).value_or(raw);
+}
 
 std::optional<quint16> portNumber(const QString &text) {
   if (text.isEmpty() || text.size() > 5) return std::nullopt;
@@ -112,16 +121,33 @@ void PeerSocket::takeIncoming() {
     NetSocket *s = m_server->nextPendingConnection();
     if (!s) break;
     s->setParent(this);
-    if (m_waiting.size() >= kMaxWaiting || m_ready) {
+    if (m_ready) {
       dropSocket(s);
       continue;
     }
-    m_waiting.append(s);
     s->onDisconnected = [this, s] {
       if (m_waiting.removeAll(s) > 0) dropSocket(s);
     };
+    m_waiting.append(s);
+    if (m_waiting.size() > kMaxWaiting) dropCrowded();
   }
   if (m_expected) judgeWaiting();
+}
+
+// The partner may not be known yet, so nobody can be called a stranger: the
+// place goes from the address that holds the most, its oldest connection
+// first. However many connections one other address makes, the partner's
+// connection keeps its place.
+void PeerSocket::dropCrowded() {
+  m_waiting.removeIf([](const QPointer<NetSocket> &s) { return s.isNull(); });
+  QHash<QString, int> held;
+  int most = 0;
+  for (const auto &s : std::as_const(m_waiting)) most = std::max(most, ++held[addressOf(s)]);
+  for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+    if (held.value(addressOf(m_waiting[i])) != most) continue;
+    dropSocket(m_waiting.takeAt(i));
+    return;
+  }
 }
 
 void PeerSocket::judgeWaiting() {

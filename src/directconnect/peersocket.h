@@ -20,6 +20,9 @@ class NetSocket;
 // A listener takes a connection only from the partner: the address the
 // server reported for it. Connections that arrive before that address is
 // known wait (a few at most) until it is; any other address is refused.
+// When the places are full, a newcomer takes the place of the oldest
+// connection from the address holding the most, so a crowd from other
+// addresses cannot push the partner's connection out.
 class PeerSocket : public QObject {
   Q_OBJECT
  public:
@@ -76,6 +79,7 @@ class PeerSocket : public QObject {
  private:
   void takeIncoming();
   void judgeWaiting();
+  void dropCrowded();
   void wire(NetSocket *socket);
   void dropSocket(NetSocket *socket);
   void fail(int number, const QString &description);

@@ -1,6 +1,7 @@
 #include "foundation/htmlfragment.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace html {
 
@@ -110,23 +111,58 @@ void MapTextRuns(Fragment &fragment, const std::function<Fragment(const Fragment
 }
 
 void ReplaceInText(Fragment &fragment, const QString &needle, const Fragment &replacement) {
-  const auto holdsNeedle = [&needle](const Token &t) { return t.isText() && t.html.contains(needle); };
-  if (needle.isEmpty() || std::none_of(fragment.cbegin(), fragment.cend(), holdsNeedle)) return;
+  ReplaceInText(fragment, {{needle, replacement}});
+}
+
+void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, qsizetype limit) {
+  struct Hit {
+    qsizetype at;
+    qsizetype size;
+    qsizetype which;
+  };
   Fragment out;
   out.reserve(fragment.size());
+  QList<Hit> hits;
+  std::vector<bool> taken;
   for (Token &token : fragment) {
-    if (!token.isText() || !token.html.contains(needle)) {
+    if (!token.isText() || limit <= 0) {
       out.append(std::move(token));
       continue;
     }
-    qsizetype from = 0;
-    qsizetype at;
-    while ((at = token.html.indexOf(needle, from)) >= 0) {
-      if (at > from) out.append(Token::text(token.html.mid(from, at - from)));
-      out += replacement;
-      from = at + needle.size();
+    const QString &s = token.html;
+    // Earlier needles take their occurrences first; a later one matches
+    // only where none was taken, as one replacement after the other would.
+    hits.clear();
+    taken.assign(size_t(s.size()), false);
+    for (qsizetype k = 0; k < replacements.size(); ++k) {
+      const qsizetype size = replacements[k].needle.size();
+      if (size == 0) continue;
+      qsizetype at = s.indexOf(replacements[k].needle);
+      while (at >= 0) {
+        const auto first = taken.begin() + at;
+        if (std::find(first, first + size, true) != first + size) {
+          at = s.indexOf(replacements[k].needle, at + 1);
+          continue;
+        }
+        std::fill(first, first + size, true);
+        hits.append({at, size, k});
+        at = s.indexOf(replacements[k].needle, at + size);
+      }
     }
-    if (from < token.html.size()) out.append(Token::text(token.html.mid(from)));
+    if (hits.isEmpty()) {
+      out.append(std::move(token));
+      continue;
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.at < b.at; });
+    qsizetype from = 0;
+    for (const Hit &hit : std::as_const(hits)) {
+      if (limit <= 0) break;
+      if (hit.at > from) out.append(Token::text(s.mid(from, hit.at - from)));
+      out += replacements[hit.which].replacement;
+      from = hit.at + hit.size;
+      --limit;
+    }
+    if (from < s.size()) out.append(Token::text(s.mid(from)));
   }
   fragment = std::move(out);
 }

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 
 // HTML held as a list of tokens, so that passes over its text (smileys, link
 // words, line breaks) see the text nodes only: never a tag, an attribute or
@@ -55,5 +56,15 @@ void MapTextRuns(Fragment &fragment, const std::function<Fragment(const Fragment
 // Every occurrence of `needle` inside the text tokens (never across an
 // entity or a tag) replaced by `replacement`.
 void ReplaceInText(Fragment &fragment, const QString &needle, const Fragment &replacement);
+
+struct Replacement {
+  QString needle;
+  Fragment replacement;
+};
+// The same for several needles, as if each were replaced in turn in the
+// order given, but only the first `limit` occurrences in the order they are
+// read: the rest stay text.
+void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements,
+                   qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 }  // namespace html

@@ -176,13 +176,15 @@ QString number(const QString &value, int low, int high, bool percent) {
   return QString::number(n) + m.captured(2);
 }
 
-// A link or picture address: control characters out, then the scheme must
-// be allowed; no scheme only where relative addresses are.
+// A link or picture address: blanks and control characters around it go,
+// as a browser drops them; one inside it makes it no address. Then the
+// scheme must be allowed; no scheme only where relative addresses are.
 QString address(const QString &value, const QStringList &schemes, bool relative) {
-  QString v;
-  for (QChar c : value.trimmed())
-    if (c.unicode() > 0x20 && c.unicode() != 0x7F) v += c;
-  if (v.isEmpty()) return {};
+  QStringView around(value);
+  while (!around.isEmpty() && around.front().unicode() <= 0x20) around = around.mid(1);
+  while (!around.isEmpty() && around.back().unicode() <= 0x20) around.chop(1);
+  if (around.isEmpty() || !IsCleanAddress(around)) return {};
+  const QString v = around.toString();
   static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
   const QRegularExpressionMatch m = scheme.match(v);
   if (m.hasMatch()) return schemes.contains(m.captured(1).toLower()) ? v : QString();
@@ -518,6 +520,31 @@ Fragment Sanitize(const QString &s, const Policy &policy) {
 
 QString SanitizeHtml(const QString &html, const Policy &policy) {
   return Serialize(Sanitize(html, policy), policy.breakAfter);
+}
+
+bool IsCleanAddress(QStringView address) {
+  for (qsizetype i = 0; i < address.size(); ++i) {
+    char32_t c = address[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < address.size() && address[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(address[i], address[i + 1]);
+      ++i;
+    } else if (QChar::isSurrogate(c)) {
+      return false;
+    }
+    if (c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'`') return false;
+    if (QChar::isSpace(c) || QChar::isNonCharacter(c)) return false;
+    switch (QChar::category(c)) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Separator_Space:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
 }
 
 QString DecodeAttribute(const QString &value) {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Outside HTML (members, the server, web replies) reduced to what a view
 // needs before it reaches Qt: a whitelist of elements and attributes, every
@@ -46,6 +47,12 @@ struct Policy {
 Fragment Sanitize(const QString &html, const Policy &policy);
 // The same written out, long words breakable.
 QString SanitizeHtml(const QString &html, const Policy &policy);
+
+// Whether an address, its character references resolved, may become a link
+// or a picture's source: false when it holds a character that could end it
+// or hide part of it wherever it is shown (< > quotes, white space, any
+// Unicode space, control or format character, a broken surrogate pair).
+bool IsCleanAddress(QStringView address);
 
 // An attribute value with its character references resolved (the ones a
 // browser would resolve there: numeric ones and the common named ones).

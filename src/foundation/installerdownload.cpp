@@ -191,6 +191,12 @@ void InstallerDownload::onFinished() {
   if (!m_reply || !isRunning()) return;
   m_watchdog.stop();
   const bool answered = m_reply->status() != 0;
+  if (m_reply->error() == HttpReply::Error::HeadTooLarge) {
+    fail(Failure::HeadTooLarge,
+         tr("The server's answer began with more than %1 KB of header lines; the download was stopped.")
+             .arg(HttpReply::kMaxHead / 1024));
+    return;
+  }
   if (!answered && m_reply->error() != HttpReply::Error::None) {
     fail(Failure::Network, tr("The download failed: %1.").arg(m_reply->errorString()));
     return;

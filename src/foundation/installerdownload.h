@@ -28,6 +28,7 @@ class InstallerDownload : public QObject {
     NoLength,         // no Content-Length, so completion cannot be checked
     EmptyFile,        // a length of 0
     TooLong,          // more bytes than the length said
+    HeadTooLarge,     // more header lines than the network library takes
     EarlyClose,       // the connection ended before the last byte
     ForeignRedirect,  // a redirect to another host or to plain http
     TimedOut,         // nothing arrived for the timeout

@@ -102,7 +102,18 @@ struct HttpRequest {
 // One GET under way or ended.
 class HttpReply : public QObject {
  public:
-  enum class Error { None, Refused, HostNotFound, RemoteClosed, Timeout, Other };
+  enum class Error {
+    None,
+    Refused,
+    HostNotFound,
+    RemoteClosed,
+    Timeout,
+    Other,
+    HeadTooLarge,  // the answer's header lines passed kMaxHead bytes
+  };
+  // The most header (status line, header lines, chunk trailers) an answer may
+  // have; the request fails with HeadTooLarge past it.
+  static constexpr qsizetype kMaxHead = 64 * 1024;
 
   using QObject::QObject;
 
@@ -116,6 +127,7 @@ class HttpReply : public QObject {
   virtual qint64 contentLength() const = 0;
   virtual QByteArray readAll() = 0;
   virtual bool isRunning() const = 0;
+  // Ends a running request; onFinished is called before it returns.
   virtual void abort() = 0;
   // For Redirects::AskEach: follow the redirect just reported.
   virtual void followRedirect() = 0;

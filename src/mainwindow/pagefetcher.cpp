@@ -36,10 +36,18 @@ void PageFetcher::fetch(const QUrl &address) {
   reply->onRedirected = [reply](const QUrl &next) {
     if (!IsWebAddress(next)) reply->abort();
   };
-  reply->onProgress = [reply](qint64 received, qint64 total) {
-    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
+  reply->onProgress = [this, reply](qint64 received, qint64 total) {
+    if (received > kMaxBytes || total > kMaxBytes) tooLarge(reply);
   };
   reply->onFinished = [this, reply] { finish(reply); };
+}
+
+void PageFetcher::tooLarge(HttpReply *reply) {
+  reply->clearCallbacks();
+  reply->abort();
+  reply->deleteLater();
+  if (reply == m_reply) m_reply.clear();
+  Q_EMIT failed(tr("The page is too large."), reply->url());
 }
 
 void PageFetcher::finish(HttpReply *reply) {
@@ -47,6 +55,10 @@ void PageFetcher::finish(HttpReply *reply) {
   reply->deleteLater();
   if (reply == m_reply) m_reply.clear();
   const QUrl address = reply->url();
+  if (reply->error() == HttpReply::Error::HeadTooLarge) {
+    Q_EMIT failed(tr("The page is too large."), address);
+    return;
+  }
   if (reply->error() != HttpReply::Error::None) {
     Q_EMIT failed(reply->errorString(), address);
     return;

@@ -9,7 +9,8 @@ class HttpReply;
 
 // Fetches one web page at a time (a new fetch drops the one running) and
 // hands back its text. Only http and https are fetched, redirects may not
-// leave them, and a page larger than kMaxBytes is refused.
+// leave them, and a page larger than kMaxBytes is refused, as is one whose
+// header passes the network library's bound.
 class PageFetcher : public QObject {
   Q_OBJECT
  public:
@@ -27,6 +28,7 @@ class PageFetcher : public QObject {
 
  private:
   void finish(HttpReply *reply);
+  void tooLarge(HttpReply *reply);
 
   HttpClient *m_client = nullptr;  // a child, made at the first fetch()
   QPointer<HttpReply> m_reply;

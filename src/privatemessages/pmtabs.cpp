@@ -2,23 +2,34 @@
 
 #include <algorithm>
 
-PmTabs::PmTabs() : m_tabs{Tab{}} {}
+namespace {
+
+// Keeps the first position of a key: an earlier tab wins, as a scan would.
+template <typename Key>
+void keepFirst(QHash<Key, int> &index, const Key &key, int position) {
+  const auto it = index.find(key);
+  if (it == index.end())
+    index.insert(key, position);
+  else if (*it > position)
+    *it = position;
+}
+
+}  // namespace
+
+PmTabs::PmTabs() : m_tabs{Tab{}} {
+  reindex();
+}
 
 const PmTabs::Tab *PmTabs::selectedTab() const {
   return m_selected >= 0 && m_selected < m_tabs.size() ? &m_tabs[m_selected] : nullptr;
 }
 
 int PmTabs::find(const QString &nick) const {
-  const QString wanted = nick.toLower();
-  for (int i = 0; i < m_tabs.size(); ++i)
-    if (m_tabs[i].slot != 0 && m_tabs[i].caption.toLower() == wanted) return i;
-  return -1;
+  return m_byNick.value(nick.toLower(), -1);
 }
 
 int PmTabs::findSlot(int slot) const {
-  for (int i = 0; i < m_tabs.size(); ++i)
-    if (m_tabs[i].slot == slot) return i;
-  return -1;
+  return m_bySlot.value(slot, -1);
 }
 
 bool PmTabs::hasPlaceholder() const {
@@ -26,9 +37,22 @@ bool PmTabs::hasPlaceholder() const {
 }
 
 int PmTabs::nextSlot() const {
-  int highest = 0;
-  for (const Tab &t : m_tabs) highest = std::max(highest, t.slot);
-  return highest + 1;
+  return m_highestSlot + 1;
+}
+
+void PmTabs::index(int position) {
+  const Tab &t = m_tabs[position];
+  keepFirst(m_bySlot, t.slot, position);
+  m_highestSlot = std::max(m_highestSlot, t.slot);
+  // The placeholder is nobody's conversation.
+  if (t.slot != 0) keepFirst(m_byNick, t.caption.toLower(), position);
+}
+
+void PmTabs::reindex() {
+  m_byNick.clear();
+  m_bySlot.clear();
+  m_highestSlot = 0;
+  for (int i = 0; i < m_tabs.size(); ++i) index(i);
 }
 
 int PmTabs::takePlaceholder(const QString &nick, int image) {
@@ -38,11 +62,14 @@ int PmTabs::takePlaceholder(const QString &nick, int image) {
   t.caption = nick;
   t.slot = 1;
   t.image = image;
+  m_bySlot.remove(0);
+  index(position);
   return t.slot;
 }
 
 int PmTabs::add(const QString &nick, int image) {
   m_tabs.append(Tab{nick, nextSlot(), image});
+  index(m_tabs.size() - 1);
   return m_tabs.size() - 1;
 }
 
@@ -50,20 +77,28 @@ void PmTabs::setImage(int position, int image) {
   if (position >= 0 && position < m_tabs.size()) m_tabs[position].image = image;
 }
 
-void PmTabs::select(int position) {
-  if (position < 0 || position >= m_tabs.size()) return;
+QList<int> PmTabs::select(int position) {
+  QList<int> changed;
+  if (position < 0 || position >= m_tabs.size()) return changed;
   m_selected = position;
   for (int i = 0; i < m_tabs.size(); ++i) {
+    int &image = m_tabs[i].image;
+    const int was = image;
     if (i == position)
-      m_tabs[i].image = TabIcon::kCurrent;
-    else if (m_tabs[i].image == TabIcon::kCurrent)
-      m_tabs[i].image = TabIcon::kRead;
+      image = TabIcon::kCurrent;
+    else if (image == TabIcon::kCurrent)
+      image = TabIcon::kRead;
+    if (image != was) changed.append(i);
   }
+  return changed;
 }
 
 int PmTabs::remove(int position) {
   if (position < 0 || position >= m_tabs.size()) return -1;
   m_tabs.removeAt(position);
+  // Closing is the member's doing, one tab at a time: every later tab
+  // moves, so the index is made anew.
+  reindex();
   if (m_tabs.isEmpty()) {
     m_selected = -1;
     return -1;

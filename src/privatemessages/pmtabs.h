@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,8 @@ inline constexpr int kTyping = 4;   // the partner is typing
 // direct link for as long as the tab lives. A fresh window holds one
 // placeholder tab (no caption, slot 0) that the first conversation takes.
 // Positions count from 0 and change as tabs close; slots never change.
+// Tabs are found by nick and by slot through an index, so a window with
+// a thousand conversations finds one as fast as with two.
 class PmTabs {
  public:
   struct Tab {
@@ -50,8 +53,9 @@ class PmTabs {
 
   // The tab switch's pictures: the newly selected tab shows "current", a
   // tab leaving the selection with "current" shows "read"; "unread" and
-  // "typing" stay until their tab is selected.
-  void select(int position);
+  // "typing" stay until their tab is selected. Returns the positions whose
+  // picture changed.
+  QList<int> select(int position);
   // Removes the tab; the position to select next (the one that followed,
   // or the one before when it was the last), -1 when none is left. The
   // selection itself is the caller's, through select().
@@ -65,6 +69,14 @@ class PmTabs {
   QString windowCaption() const;
 
  private:
+  // Indexes the tab at `position`, behind any earlier tab of its nick.
+  void index(int position);
+  void reindex();
+
   QList<Tab> m_tabs;
   int m_selected = 0;
+  // The first position of each lower-cased caption and of each slot.
+  QHash<QString, int> m_byNick;
+  QHash<int, int> m_bySlot;
+  int m_highestSlot = 0;
 };

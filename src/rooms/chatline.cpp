@@ -23,31 +23,37 @@ html::Fragment pictureToken(int pictureId) {
 }
 
 void replaceSmileys(html::Fragment &fragment) {
+  QList<html::Replacement> smileys;
+  smileys.reserve(53 + qsizetype(EmoticonTable.size()));
   // Two-digit codes first, so ";12" never reads as ";1" and a "2".
-  for (int n = 10; n <= 53; ++n)
-    html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
-  for (int n = 1; n <= 9; ++n)
-    html::ReplaceInText(fragment, u';' + QString::number(n), pictureToken(100 + n));
+  for (int n = 10; n <= 53; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
+  for (int n = 1; n <= 9; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
   for (const Emoticon &e : EmoticonTable)
-    html::ReplaceInText(fragment, QString::fromLatin1(e.text), pictureToken(e.pictureId));
+    smileys.append({QString::fromLatin1(e.text), pictureToken(e.pictureId)});
+  html::ReplaceInText(fragment, smileys, kMaxPicturesPerLine);
+}
+
+// What a word of text and entity tokens reads as.
+QString wordText(const html::Fragment &word) {
+  QString out;
+  for (const html::Token &t : word) out += t.isText() ? t.html : html::DecodeAttribute(t.html);
+  return out;
 }
 
 // A run of text cut at every blank into words; each word that a link rule
-// takes becomes an anchor around the word as written.
+// takes becomes an anchor around the word as written. The rules see the
+// word as it reads, so "&lt;" in it counts as the "<" it shows.
 html::Fragment linkWords(const html::Fragment &run) {
   html::Fragment out;
   html::Fragment word;
   const auto endWord = [&] {
     if (word.isEmpty()) return;
-    const QString target = LinkWordTarget(html::PlainText(word));
+    const QString target = LinkWordTarget(wordText(word));
     if (target.isEmpty()) {
       out += word;
     } else {
-      // The target keeps the word's entities; its text is escaped.
-      QString href = target.left(target.size() - html::PlainText(word).size());
-      for (const html::Token &t : word) href += t.isText() ? html::Escape(t.html) : t.html;
-      out.append(html::Token::open(
-          QStringLiteral("a"), QStringLiteral("<a target='_blank' href='") + href + QStringLiteral("'>")));
+      out.append(html::Token::open(QStringLiteral("a"), QStringLiteral("<a target='_blank' href='") +
+                                                            html::Escape(target) + QStringLiteral("'>")));
       out += word;
       out.append(html::Token::close(QStringLiteral("a")));
     }
@@ -126,6 +132,8 @@ QString SmileyPicture(int pictureId) {
 }
 
 QString LinkWordTarget(const QString &word) {
+  // A word that holds what could end or hide an address stays text.
+  if (!html::IsCleanAddress(word)) return {};
   const QString lower = word.toLower();
   if (lower.startsWith(QLatin1String("http://"))) return word;
   if (lower.startsWith(QLatin1String("www."))) return QStringLiteral("http://") + word;

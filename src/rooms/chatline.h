@@ -52,7 +52,13 @@ struct Emoticon {
 };
 extern const std::array<Emoticon, 16> EmoticonTable;
 
-// The anchor target of a link word, or the empty text when it is none.
+// Smiley codes and emoticons shown as pictures in one line; the rest stay
+// text, so a line costs the view about as much as its text.
+inline constexpr int kMaxPicturesPerLine = 50;
+
+// The anchor target of a link word (as it reads, references resolved), or
+// the empty text when it is none: also when it holds a character no
+// address may hold.
 QString LinkWordTarget(const QString &word);
 
 // The label in the nick style, escaped: it is never markup.

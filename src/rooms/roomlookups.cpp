@@ -41,6 +41,8 @@ QString failureText(const HttpReply &reply) {
       return QStringLiteral("Connection closed by the server");
     case HttpReply::Error::Timeout:
       return QStringLiteral("Timed out");
+    case HttpReply::Error::HeadTooLarge:
+      return QStringLiteral("The reply is too long");
     case HttpReply::Error::None:
     case HttpReply::Error::Other:
       break;

@@ -20,8 +20,8 @@ class RoomLineTarget;
 // ports are settings) with one GET and prints its result into the room that
 // asked, framed by rules. Each kind runs one lookup at a time: a new one
 // ends the one before without a result. A lookup reads its whole reply
-// into a buffer of its own, at most kReplyLimit bytes, and gives up after
-// kTimeoutMs.
+// into a buffer of its own, at most kReplyLimit bytes (its header lines are
+// bounded by the network library), and gives up after kTimeoutMs.
 class RoomLookups : public QObject {
   Q_OBJECT
  public:

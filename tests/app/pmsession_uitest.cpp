@@ -11,13 +11,17 @@
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
 #include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "privatemessages/windows/pmpictures.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/stripwork.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +118,57 @@ TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrame
   EXPECT_FALSE(p.pm()->sendButton()->isEnabled());
   EXPECT_FALSE(p.pm()->blockButton()->isEnabled());
   EXPECT_FALSE(p.pm()->profileButton()->isEnabled());
+}
+
+// A tab bar lays out all its tabs for every tab added and every caption
+// set, so the window touches only the tab that changed: each conversation
+// a burst from as many nicks opens costs one layout of the strip, and later
+// lines to a conversation already marked cost none. The strip still shows
+// each nick and its picture.
+TEST(PmSession, ABurstFromManyNicksLaysTheStripOutOncePerNewTab) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  // Each conversation samples its input on a timer, which the test's fast
+  // clock would run hundreds of times a second for each of them.
+  Clock::setScale(1);
+  server.send(2, 8, QByteArray("Nick0:hello"));
+  ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
+  ChatPM *pm = p.pm();
+  StripWork strip(pm->tabBar());
+
+  constexpr int kNicks = 200;
+  QByteArray burst;
+  for (int i = 1; i < kNicks; ++i)
+    burst += ScriptedServer::frame(2, 8, QByteArray("Nick") + QByteArray::number(i) + ":hello");
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  // The deadline only ends a hung run: the work is measured, not the time.
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 1; }, 600000)) << "the ping is answered";
+  ASSERT_EQ(pm->tabs().count(), kNicks);
+  // One layout measures each tab present a few times; laying the strip out
+  // once per new tab measures about the sum of the strip's sizes.
+  qint64 tabsLaidOut = 0;
+  for (int n = 2; n <= kNicks; ++n) tabsLaidOut += n;
+  EXPECT_LE(strip.measured, 4 * tabsLaidOut);
+  QTabBar *bar = pm->tabBar();
+  ASSERT_EQ(bar->count(), kNicks);
+  for (int i = 0; i < kNicks; ++i) {
+    EXPECT_EQ(bar->tabText(i), QStringLiteral("Nick%1").arg(i));
+    const int picture = i == 0 ? TabIcon::kCurrent : TabIcon::kUnread;
+    EXPECT_EQ(bar->tabIcon(i).cacheKey(), pmpictures::tabIcon(picture).cacheKey()) << i;
+  }
+
+  strip.measured = 0;
+  burst.clear();
+  for (int i = 0; i < 100; ++i) burst += ScriptedServer::frame(2, 8, QByteArray("nick7:again"));
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 2; }, 600000)) << "the ping is answered";
+  EXPECT_LE(strip.measured, 4 * kNicks) << "at most one layout for a hundred lines";
+  ConversationView *view = pm->view(pm->tabs().at(7).slot);
+  view->flush();
+  EXPECT_EQ(view->toPlainText().count(QStringLiteral("again")), 100);
 }
 
 }  // namespace

@@ -212,3 +212,50 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   EXPECT_TRUE(waitUntil([&] { return !a->model().seats[2].occupied; }));
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
 }
+
+// At eight open tables a ninth is refused and left again. The stand-in,
+// which seated the member there, lets him go, so that table (his alone) is
+// gone from its list; and it refuses a second seat at a table he sits at,
+// so no snapshot of an open table comes from it.
+TEST(LobbyAgainstStandin, AtEightTablesANinthIsLeftAgainAndTheServerAgrees) {
+  QLocale::setDefault(QLocale::c());
+  TempHome home;
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--hand-pause", "600000"}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
+  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  ASSERT_TRUE(alice.logIn()) << server.output().toStdString();
+  const auto boxWith = [](const QString &part) -> QMessageBox * {
+    for (QMessageBox *box : boxes())
+      if (box->text().contains(part)) return box;
+    return nullptr;
+  };
+
+  for (int i = 1; i <= 9; ++i)
+    alice.send(out::TableCreate(QStringLiteral("Den %1").arg(i), QString(), QString()));
+  ASSERT_TRUE(waitUntil([&] { return boxWith(QStringLiteral("Den 9")) != nullptr; }, 20000))
+      << server.output().toStdString();
+  EXPECT_TRUE(boxWith(QStringLiteral("Den 9"))->text().contains(QStringLiteral("8 tables")));
+  QStringList open;
+  for (Game *g : alice.windows->loadedTables()) open << g->TableName();
+  EXPECT_EQ(open.size(), 8);
+  EXPECT_FALSE(open.contains(QStringLiteral("Den 9")));
+
+  alice.send(out::TableGetList());
+  ASSERT_TRUE(waitUntil([&] {
+    return alice.lobby()->loadedTableList() &&
+           alice.lobby()->loadedTableList()->list()->topLevelItemCount() > 0;
+  })) << server.output().toStdString();
+  QStringList listed;
+  QTreeWidget *list = alice.lobby()->loadedTableList()->list();
+  for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(1);
+  listed.sort();
+  open.sort();
+  EXPECT_EQ(listed, open) << "the server seats her where her windows are, and nowhere else";
+
+  alice.send(out::TableJoin(QStringLiteral("Den 3")));
+  ASSERT_TRUE(waitUntil([&] { return boxWith(QStringLiteral("already at the table Den 3")) != nullptr; }))
+      << server.output().toStdString();
+  EXPECT_EQ(alice.windows->loadedTables().size(), 8);
+  EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}

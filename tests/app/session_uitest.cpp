@@ -18,6 +18,8 @@
 #include "support/testhelpers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -257,8 +259,10 @@ TEST(Session, TableWindowsCloseWhenTheConnectionEndsOrTimesOut) {
   const QByteArray table = latin("Fun Table\x01\x01" "Alice\x02" "1\x02" "500\x02" "True\x01" "0\x01" "0\x01" "0");
   server.send(7, 1, table);
   server.send(7, 1, table);
-  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 2; }));
-  EXPECT_EQ(p.startup.windows()->FindTableWindow(QStringLiteral("FUN TABLE")).size(), 2);
+  server.send(7, 1, QByteArray(table).replace("Fun", "Side"));
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->IsAtTable(QStringLiteral("Side Table")); }));
+  EXPECT_EQ(p.startup.windows()->loadedTables().size(), 2);
+  EXPECT_EQ(p.startup.windows()->FindTableWindow(QStringLiteral("FUN TABLE")).size(), 1);
 
   // A dropped link closes every table; the leave goes nowhere.
   server.closeClient();
@@ -272,4 +276,82 @@ TEST(Session, TableWindowsCloseWhenTheConnectionEndsOrTimesOut) {
   ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->loadedTables().size() == 1; }));
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
   EXPECT_TRUE(p.startup.windows()->loadedTables().isEmpty());
+}
+
+// The server may send TableOpened for the same table again and again, or
+// for table after table, and each window weighs megabytes: a table has one
+// window, at most eight are open, and a table past them is left again, as
+// the server named it, with one box saying why.
+TEST(Session, ATableHasOneWindowAndPastEightOpenTablesANewOneIsLeftAgain) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  WindowRegistry *windows = p.startup.windows();
+  const auto snapshot = [](const QByteArray &table, const QByteArray &description) {
+    const QByteArray seat = QByteArrayList{"Alice", "1", "500", "True"}.join('\x02');
+    return ScriptedServer::frame(7, 1, QByteArrayList{table, description, seat, "0", "0", "0"}.join('\x01'));
+  };
+  const auto left = [&] {
+    QList<QByteArray> out;
+    for (const ServerPacket &packet : server.received())
+      if (packet.type == 7 && packet.subtype == 3) out << packet.payload;
+    return out;
+  };
+
+  QByteArray burst;
+  for (int i = 0; i < 50; ++i) burst += snapshot("Fun Table", "round " + QByteArray::number(i));
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 1; }, 60000)) << "the ping is answered";
+  ASSERT_EQ(windows->loadedTables().size(), 1);
+  EXPECT_EQ(windows->loadedTables().first()->findChild<QLabel *>(QStringLiteral("Label4"))->text(),
+            QStringLiteral("round 49"));
+  EXPECT_TRUE(left().isEmpty()) << "the table is not left";
+
+  burst.clear();
+  for (int i = 1; i <= 20; ++i) burst += snapshot("Table " + QByteArray::number(i), QByteArray());
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 2; }, 60000)) << "the ping is answered";
+  QStringList open;
+  for (Game *g : windows->loadedTables()) open << g->TableName();
+  QStringList expectedOpen{QStringLiteral("Fun Table")};
+  QList<QByteArray> expectedLeft;
+  for (int i = 1; i <= 20; ++i) {
+    if (i < 8)
+      expectedOpen << QStringLiteral("Table %1").arg(i);
+    else
+      expectedLeft << "Table " + QByteArray::number(i);
+  }
+  EXPECT_EQ(open, expectedOpen);
+  EXPECT_EQ(left(), expectedLeft);
+  const auto boxes = [] {
+    QList<QMessageBox *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) out << box;
+    return out;
+  };
+  ASSERT_EQ(boxes().size(), 1) << "one box for every table refused";
+  QMessageBox *box = boxes().first();
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("8 tables"))) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains(QStringLiteral("Table 20"))) << box->text().toStdString();
+  // Once the member has closed it, the next refusal opens a box again.
+  box->close();
+  server.sendRaw(snapshot("Table 22", QByteArray()));
+  ASSERT_TRUE(waitUntil([&] { return left().size() == expectedLeft.size() + 1; }));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first()->text().contains(QStringLiteral("Table 22")));
+  boxes().first()->close();
+  expectedLeft << "Table 22";
+
+  // Closing a table leaves it and makes room for the next.
+  windows->loadedTables().first()->close();
+  ASSERT_TRUE(waitUntil([&] { return left().size() == expectedLeft.size() + 1; }));
+  EXPECT_EQ(left().last(), latin("Fun Table"));
+  server.sendRaw(snapshot("Table 21", QByteArray()));
+  ASSERT_TRUE(waitUntil([&] { return windows->IsAtTable(QStringLiteral("Table 21")); }));
+  EXPECT_EQ(windows->loadedTables().size(), 8);
 }

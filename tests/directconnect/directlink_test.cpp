@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct Pair : ::testing::Test {
@@ -264,6 +268,79 @@ TEST_F(Pair, AnIntruderAfterThePartnersAcceptanceIsRefusedAtOnce) {
   EXPECT_EQ(alice.link->socketState(), SocketState::kListening);
   EXPECT_EQ(alice.log.size(), 1);
 }
+
+// Connections from other addresses that reach Alice's listener before Bob's
+// acceptance does: they fill the places that wait for his address.
+struct CrowdCase {
+  const char *name;
+  QList<const char *> before;  // source addresses, before Bob connects
+  QList<const char *> after;   // and after him, still before his acceptance arrives
+};
+
+void PrintTo(const CrowdCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class Crowded : public Pair, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(Crowded, StrangersWaitingForThePartnersAddressNeverPushHimOut) {
+  const CrowdCase &c = GetParam();
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  const quint16 port = quint16(alice.link->localPort());
+  std::vector<std::unique_ptr<QTcpSocket>> strangers;
+  auto arrive = [&](const char *address) {
+    auto s = std::make_unique<QTcpSocket>();
+    if (!s->bind(QHostAddress(QLatin1String(address)), 0)) return false;
+    s->connectToHost(QHostAddress::LocalHost, port);
+    const bool connected = s->waitForConnected(2000);
+    strangers.push_back(std::move(s));
+    return connected;
+  };
+  auto closedStrangers = [&] {
+    return std::count_if(strangers.begin(), strangers.end(),
+                         [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
+  };
+  for (const char *address : c.before)
+    if (!arrive(address)) GTEST_SKIP() << "no loopback address " << address << " here";
+  ASSERT_TRUE(waitUntil([&] { return alice.link->socket()->waitingCount() == 4; }));
+
+  relay.hold(true);  // Bob's acceptance is slow to reach Alice
+  bob.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.link->socketState() == SocketState::kConnected; }));
+  for (const char *address : c.after)
+    if (!arrive(address)) GTEST_SKIP() << "no loopback address " << address << " here";
+  // Every newcomer got a place; as many strangers as came too many were let go.
+  const qsizetype tooMany = qsizetype(strangers.size()) + 1 - 4;
+  ASSERT_TRUE(waitUntil([&] { return closedStrangers() == tooMany; }))
+      << closedStrangers() << " of " << strangers.size() << " strangers closed";
+  EXPECT_EQ(alice.link->socket()->waitingCount(), 4);
+  EXPECT_EQ(bob.state(), LinkState::Close) << "Bob's connection is still up";
+
+  relay.release();
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Close; }));
+  EXPECT_EQ(alice.link->socketState(), SocketState::kConnected);
+  EXPECT_EQ(bob.state(), LinkState::Close);
+  // Every stranger is gone, so the link Alice holds is Bob's.
+  EXPECT_TRUE(waitUntil([&] { return closedStrangers() == qsizetype(strangers.size()); }));
+  EXPECT_EQ(alice.link->socketState(), SocketState::kConnected);
+  // Those still waiting when Bob's address came were refused by name.
+  EXPECT_EQ(alice.log.size(), 3);
+  for (const QString &line : alice.log) EXPECT_TRUE(line.contains("127.0.0.")) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DirectLink, Crowded,
+    ::testing::Values(
+        CrowdCase{"one_address_fills_every_place", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, {}},
+        CrowdCase{"four_addresses_one_place_each", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}, {}},
+        CrowdCase{"the_crowd_keeps_coming_after_the_partner",
+                  {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"},
+                  {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}},
+        CrowdCase{"two_addresses_share_the_places_then_one_keeps_coming",
+                  {"127.0.0.2", "127.0.0.3", "127.0.0.2", "127.0.0.3"},
+                  {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.2"}}),
+    [](const ::testing::TestParamInfo<CrowdCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Pair, OwnNickAndMissingServerStopTheClick) {
   Endpoint self("Alice", "aLiCe");

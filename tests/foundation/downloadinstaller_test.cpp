@@ -90,6 +90,12 @@ const QList<ReplyCase> kReplyCases = {
      Failure::HttpStatus,
      403},
     {"early close", splitAt(okHead() + kBody.left(1000), {60}), State::Failed, Failure::EarlyClose, 200},
+    {"200,000 header lines",
+     {"HTTP/1.1 200 OK\r\n" + QByteArray("X-A: b\r\n").repeated(200000) + "Content-Length: 3000\r\n\r\n" +
+      kBody},
+     State::Failed,
+     Failure::HeadTooLarge,
+     0},
     {"early close in the header",
      {QByteArray("HTTP/1.1 200 OK\r\nContent-Len")},
      State::Failed,

@@ -88,13 +88,70 @@ TEST(HtmlSanitizer, HostileMemberTextLosesWhatWouldActOrReadFiles) {
       {"remote picture", "<img src='http://e.example/track.png'>", ""},
       {"device picture", "<img src='/dev/zero'>x", "x"},
       {"relative link", "<a href='page.html'>x</a>", "x"},
-      {"attribute breaking out of quotes", "<a href=\"http://e/'onclick='x\">l</a>",
-       "<a href='http://e/&#39;onclick=&#39;x'>l</a>"},
+      {"attribute breaking out of quotes", "<a href=\"http://e/'onclick='x\">l</a>", "l"},
       {"smiley code inside an address", "<a href='http://e.example/;12'>y</a>",
        "<a href='http://e.example/;12'>y</a>"},
       {"plaintext swallows the rest", "a<plaintext><b>x</b>", "a"},
   };
   for (const Case &c : cases) EXPECT_EQ(chat(c.in), c.out) << c.name;
+}
+
+// A tool tip reads "<img src=...>" in an address as a picture to load, and a
+// blank or a direction mark hides where an address leads: an address holding
+// any of them, as itself or as a reference, is no link and no picture.
+TEST(HtmlSanitizer, AddressesThatCouldEndOrHideThemselvesAreDropped) {
+  const Case dropped[] = {
+      {"a tag", "<a href='http://x/<img&#160;src=/dev/zero>'>hover me</a>", "hover me"},
+      {"a tag as references", "<a href='http://x/&lt;img&#160;src=/dev/zero&gt;'>h</a>", "h"},
+      {"a quote", "<a href=\"http://x/'a\">q</a>", "q"},
+      {"a quote as a reference", "<a href='http://x/&quot;a'>q</a>", "q"},
+      {"a back quote", "<a href='http://x/`a'>q</a>", "q"},
+      {"a blank", "<a href='http://x/a b'>b</a>", "b"},
+      {"a tab", "<a href='http://x/a\tb'>b</a>", "b"},
+      {"a line feed as a reference", "<a href='http://x/a&#10;b'>b</a>", "b"},
+      {"a no-break space", "<a href='http://x/a&nbsp;b'>b</a>", "b"},
+      {"an em space", "<a href='http://x/a&#x2003;b'>b</a>", "b"},
+      {"an ideographic space", "<a href='http://x/a\u3000b'>b</a>", "b"},
+      {"a zero-width space", "<a href='http://x/a&#x200B;b'>b</a>", "b"},
+      {"a right-to-left override", "<a href='http://x/a&#x202E;b'>b</a>", "b"},
+      {"a delete",
+       "<a href='http://x/a\x7f"
+       "b'>b</a>",
+       "b"},
+      {"a control of the upper range", "<a href='http://x/a&#x85;b'>b</a>", "b"},
+      {"a broken pair", QStringLiteral("<a href='http://x/a") + QChar(0xD800) + QStringLiteral("b'>b</a>"),
+       "b"},
+  };
+  for (const Case &c : dropped) EXPECT_EQ(chat(c.in), c.out) << c.name;
+  EXPECT_EQ(page(QStringLiteral("<img src='http://e.example/a b.png'><img src='a&#160;b.png'>x")),
+            QStringLiteral("x"));
+
+  const Case kept[] = {
+      {"blanks and controls around it", "<a href=' \t\x01http://e.example/a\n '>k</a>",
+       "<a href='http://e.example/a'>k</a>"},
+      {"letters beyond ASCII", "<a href='http://b\u00FCcher.example/\u00E9t\u00E9'>k</a>",
+       "<a href='http://b\u00FCcher.example/\u00E9t\u00E9'>k</a>"},
+      {"encoded blanks and fields", "<a href='http://e.example/a%20b?x=1&amp;y=~2#f'>k</a>",
+       "<a href='http://e.example/a%20b?x=1&amp;y=~2#f'>k</a>"},
+  };
+  for (const Case &c : kept) EXPECT_EQ(chat(c.in), c.out) << c.name;
+}
+
+// What the sanitiser keeps, sanitised again, stays as it is: an address
+// once lost control characters in front of a no-break space on the first
+// pass and the space on the second.
+TEST(HtmlSanitizer, ASecondPassChangesNothing) {
+  const QString inputs[] = {
+      QStringLiteral("<a href='\x7f\x7f\x7f\x7f\x7f&nbsp;f'>x</a>"),
+      QStringLiteral("<a href='\x7f&nbsp;http://e.example/'>x</a><img src='\x01&#160;a.png'>"),
+      QStringLiteral("<a href='&#160;http://e.example/&#160;'>x</a>"),
+  };
+  for (const Policy *policy : {&Policy::chat(), &Policy::page()}) {
+    for (const QString &in : inputs) {
+      const QString once = html::Serialize(html::Sanitize(in, *policy));
+      EXPECT_EQ(html::Serialize(html::Sanitize(once, *policy)), once) << in.toStdString();
+    }
+  }
 }
 
 TEST(HtmlSanitizer, BoundsNestingElementsAndLength) {

@@ -310,6 +310,8 @@ TEST_F(MainShell, MinimisingHidesToTheTrayWithThePictureOfTheLoginState) {
     main.setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(waitUntil([&] { return !main.isVisible(); }));
     EXPECT_EQ(main.trayImage(), loggedIn ? 3 : 1);
+    // Back from the tray in its normal state.
+    main.show();
     EXPECT_FALSE(main.isMinimized());
   }
 }

@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "poker/besthand.h"
+#include "poker/cashformat.h"
 #include "poker/windows/frmcards.h"
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablehandlers.h"
@@ -85,10 +86,17 @@ class Tables : public TableWindows {
   }
   QList<Game *> FindTableWindow(const QString &table) const override {
     QList<Game *> found;
-    for (const QPointer<Game> &g : windows)
-      if (g && !g->closed() && g->isNamed(table)) found.append(g);
+    for (Game *g : loadedTables())
+      if (g->isNamed(table)) found.append(g);
     return found;
   }
+  QList<Game *> loadedTables() const override {
+    QList<Game *> open;
+    for (const QPointer<Game> &g : windows)
+      if (g && !g->closed()) open.append(g);
+    return open;
+  }
+  void RefuseTable(const QString &table) override { refused.append(table); }
 
   void receive(int subtype, const QByteArray &payload) {
     dispatcher.DispatchServerPacket(7, subtype, payload);
@@ -115,6 +123,7 @@ class Tables : public TableWindows {
   QStringList privates;
   QStringList buddies;
   QList<QPointer<Game>> windows;
+  QStringList refused;
 };
 
 QLabel *labelOf(Game *g, const QString &name) {
@@ -156,20 +165,17 @@ TEST(GameSeats, ATableSnapshotDrawsItsSeatsAndCardBacks) {
   EXPECT_EQ(m.seats[3].turn, TurnMark::On);
 }
 
-TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
+TEST(GameSeats, SeatMessagesReachTheWindowOfTheirTableOnly) {
   Tables t(QStringLiteral("Ann"));
   Game *lobby =
       t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true), seat("Cy", 3, 100, true)});
-  Game *lobbyAgain = t.open("Lobby 1", {seat("Ann", 1, 100, true)});
   Game *other = t.open("Other", {seat("Dee", 4, 700, true), seat("Eve", 5, 700, true)});
-  ASSERT_EQ(t.windows.size(), 3) << "every snapshot opens a window of its own";
+  ASSERT_EQ(t.windows.size(), 2);
 
   // The seat list comes first, the table name second, in any letter case.
   t.receive(2, fields({seat("Fay", 5, 1234567, false), "LOBBY 1"}));
-  for (Game *g : {lobby, lobbyAgain}) {
-    EXPECT_TRUE(g->model().seats[5].occupied);
-    EXPECT_EQ(g->model().seats[5].cashCaption(), QStringLiteral("Cash: $1,234,567"));
-  }
+  EXPECT_TRUE(lobby->model().seats[5].occupied);
+  EXPECT_EQ(lobby->model().seats[5].cashCaption(), QStringLiteral("Cash: $1,234,567"));
   EXPECT_EQ(other->model().seats[5].nick, QStringLiteral("Eve"));
 
   // A refresh that lists fewer players hides the missing seats there only.
@@ -194,6 +200,67 @@ TEST(GameSeats, SeatMessagesReachEveryWindowOfTheirTableOnly) {
   t.receive(13, fields({"Other", "", "10", "0"}));
   t.receive(12, fields({"Other", "9", "0", "1"}));
   EXPECT_EQ(other->model().seats[5].cashCaption(), QStringLiteral("Cash: $0"));
+}
+
+// A table has one window: the server's snapshot of a table already open is
+// drawn in its window, whose name, cards and chat stay, and leaves nothing.
+TEST(GameSeats, ASecondSnapshotOfAnOpenTableIsDrawnInItsWindow) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g =
+      t.open("Lobby 1", {seat("Ann", 3, 1500, true), seat("Bob", 1, 300, true), seat("Cy", 6, 0, false)});
+  ScaledClock fast(0.01);
+  // Ace and King of Spades to Ann; a line of chat.
+  t.receive(6, fields({"Lobby 1", "1", "13", "0", "1"}));
+  ASSERT_TRUE(waitUntil([&] { return !g->dealing(); }));
+  t.receive(5, fields({"Lobby 1", "Bob", "good luck"}));
+
+  t.receive(1,
+            fields({"LOBBY 1", "Now with Dee",
+                    join({seat("Ann", 3, 1400, true), seat("Dee", 4, 900, true)}, '\x03'), "0", "75", "4"}));
+  ASSERT_EQ(t.windows.size(), 1) << "no second window";
+  EXPECT_EQ(g->TableName(), QStringLiteral("Lobby 1")) << "the name it opened with";
+  EXPECT_EQ(g->windowTitle(), QStringLiteral("Tavemo Texas Hold'em (Lobby 1)"));
+  EXPECT_EQ(labelOf(g, "Label4")->text(), QStringLiteral("Now with Dee"));
+  const poker::TableModel &m = g->model();
+  for (int s = 1; s <= 8; ++s) EXPECT_EQ(m.seats[s].occupied, s == 3 || s == 4) << s;
+  EXPECT_EQ(labelOf(g, "Money_3")->text(), QStringLiteral("Cash: $1,400"));
+  EXPECT_TRUE(labelOf(g, "Label2_1")->isHidden());
+  EXPECT_EQ(m.cards[5], (CardSlot{1, 1})) << "the own cards stay face up";
+  EXPECT_EQ(m.cards[6], (CardSlot{13, 13}));
+  EXPECT_EQ(m.cards[7].shown, kBack) << "the newcomer in the hand gets backs";
+  EXPECT_EQ(m.cards[8].shown, kBack);
+  EXPECT_EQ(g->potCaption(), poker::PotCaption(75));
+  EXPECT_EQ(m.seats[4].turn, TurnMark::On);
+  EXPECT_TRUE(g->chat()->text().contains(QStringLiteral("good luck")));
+  EXPECT_TRUE(t.sender.sent.isEmpty()) << "the table is not left";
+  EXPECT_TRUE(t.refused.isEmpty());
+}
+
+// Past eight open tables a new table is refused (the windows' owner leaves
+// it and tells the member); a table open already is still updated, and a
+// closed window makes room again.
+TEST(GameSeats, PastEightOpenTablesANewTableIsRefused) {
+  Tables t(QStringLiteral("Ann"));
+  for (int i = 1; i <= 8; ++i)
+    t.open(QByteArray("Table ") + QByteArray::number(i), {seat("Ann", 1, 100, true)});
+  ASSERT_EQ(t.windows.size(), 8);
+  EXPECT_TRUE(t.refused.isEmpty());
+
+  t.open("Table 9", {seat("Ann", 1, 100, true)});
+  EXPECT_EQ(t.windows.size(), 8);
+  EXPECT_EQ(t.refused, QStringList{QStringLiteral("Table 9")});
+  EXPECT_FALSE(t.windows.last()->isNamed(QStringLiteral("Table 9")));
+
+  t.receive(1, fields({"table 3", "Busy", seat("Ann", 2, 50, true), "0", "0", "0"}));
+  EXPECT_EQ(t.windows.size(), 8);
+  EXPECT_EQ(t.refused.size(), 1);
+  EXPECT_TRUE(t.windows[2]->model().seats[2].occupied);
+
+  t.windows.first()->close();
+  t.open("Table 9", {seat("Ann", 1, 100, true)});
+  EXPECT_EQ(t.windows.size(), 9);
+  EXPECT_EQ(t.windows.last()->TableName(), QStringLiteral("Table 9"));
+  EXPECT_EQ(t.refused.size(), 1);
 }
 
 TEST(GameDeal, CardsGoDownOneAtATimeWithMarkersAndTheHandDescription) {
@@ -457,7 +524,7 @@ TEST(GameTurn, TheOwnTurnPanelOffersWhatTheCashAllows) {
 TEST(GameTurn, MarkersFollowTheTurnAndOnlyASeatedMemberGetsThePanel) {
   Tables t(QStringLiteral("Ann"));
   Game *g = t.open("T", {seat("Ann", 1, 0, true), seat("Bob", 2, 500, true)});
-  Game *watching = t.open("T", {seat("Bob", 2, 500, true)});
+  Game *watching = t.open("W", {seat("Bob", 2, 500, true)});
   ScaledClock fast(0.01);
   t.receive(9, fields({"T", "10", "Bob", "Big Blind"}));
   // Nothing to put in while something is to be called: all in, unasked.
@@ -465,7 +532,9 @@ TEST(GameTurn, MarkersFollowTheTurnAndOnlyASeatedMemberGetsThePanel) {
   ASSERT_EQ(t.sender.sent.size(), 1);
   EXPECT_EQ(t.sender.sent.first(), out::TableAct(out::PokerAction::AllIn));
   EXPECT_TRUE(g->findChild<QWidget *>("Image2")->isHidden());
-  EXPECT_EQ(watching->model().seats[1].turn, TurnMark::None) << "a member not seated there marks nothing";
+  t.receive(12, fields({"W", "2", "10", "1"}));
+  EXPECT_EQ(watching->model().seats[2].turn, TurnMark::None) << "a member not seated there marks nothing";
+  EXPECT_EQ(t.sender.sent.size(), 1);
 
   t.receive(12, fields({"T", "2", "0", "1"}));
   EXPECT_EQ(g->model().seats[1].turn, TurnMark::None);

@@ -57,10 +57,17 @@ class TestTables : public TableWindows {
   }
   QList<Game *> FindTableWindow(const QString &table) const override {
     QList<Game *> found;
-    for (const QPointer<Game> &g : windows)
-      if (g && !g->closed() && g->isNamed(table)) found.append(g);
+    for (Game *g : loadedTables())
+      if (g->isNamed(table)) found.append(g);
     return found;
   }
+  QList<Game *> loadedTables() const override {
+    QList<Game *> open;
+    for (const QPointer<Game> &g : windows)
+      if (g && !g->closed()) open.append(g);
+    return open;
+  }
+  void RefuseTable(const QString &table) override { refused.append(table); }
 
   void receive(int subtype, const QByteArray &payload) {
     dispatcher.DispatchServerPacket(7, subtype, payload);
@@ -81,4 +88,5 @@ class TestTables : public TableWindows {
   frmCards cards;
   QList<int> sounds;
   QList<QPointer<Game>> windows;
+  QStringList refused;
 };

@@ -12,6 +12,7 @@
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
+#include "privatemessages/windows/pmpictures.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -85,7 +86,8 @@ class PmWindow : public ::testing::Test {
     return out;
   }
   QList<QByteArray> sentPms() const { return sent(2, 8); }
-  // Tabs as "caption#slot/picture", the selected one marked "*".
+  // Tabs as "caption#slot/picture", the selected one marked "*". The tab
+  // bar must show the same: the window updates it one tab at a time.
   QString strip() const {
     QStringList out;
     const PmTabs &t = pm->tabs();
@@ -95,6 +97,27 @@ class PmWindow : public ::testing::Test {
                  .arg(t.at(i).slot)
                  .arg(t.at(i).image)
                  .arg(i == t.selected() ? QStringLiteral("*") : QString());
+    const QString shown = out.join(u' ');
+    EXPECT_EQ(barStrip(), shown) << "the tab bar shows what the tabs hold";
+    return shown;
+  }
+  // The tab bar in the same form: the picture read back from the icon (the
+  // placeholder has none), the slot taken from the tabs.
+  QString barStrip() const {
+    QStringList out;
+    const QTabBar *bar = pm->tabBar();
+    const PmTabs &t = pm->tabs();
+    for (int i = 0; i < bar->count(); ++i) {
+      const int slot = i < t.count() ? t.at(i).slot : -1;
+      int picture = bar->tabIcon(i).isNull() && slot == 0 ? t.at(i).image : 0;
+      for (int p = TabIcon::kRead; p <= TabIcon::kTyping; ++p)
+        if (bar->tabIcon(i).cacheKey() == pmpictures::tabIcon(p).cacheKey()) picture = p;
+      out << QStringLiteral("%1#%2/%3%4")
+                 .arg(bar->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")))
+                 .arg(slot)
+                 .arg(picture)
+                 .arg(i == bar->currentIndex() ? QStringLiteral("*") : QString());
+    }
     return out.join(u' ');
   }
   int slotOf(const QString &nick) const { return pm->tabs().at(pm->tabs().find(nick)).slot; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString strip(const PmTabs &t) {
@@ -38,6 +40,45 @@ TEST(PmTabs, FoundByCaptionIgnoringCaseFirstMatchWins) {
   EXPECT_EQ(tabs.find("Bob"), 1);
   EXPECT_EQ(tabs.find("Carol"), -1);
   EXPECT_EQ(tabs.at(1).caption, "bob") << "the caption stays as it was made";
+}
+
+// Tabs are found through an index beside the strip. Checked against a scan
+// of the strip after every change: each removal moves the tabs after it, a
+// nick with two tabs falls to the later one, the highest slot goes with its
+// tab.
+TEST(PmTabs, LookupsAgreeWithAScanOfTheStripAfterEveryChange) {
+  const QStringList pool = {"ann", "Bob", "BOB", "carol", "Dan", "eve", "nobody", ""};
+  const auto check = [&](const PmTabs &tabs, const QString &step) {
+    int highest = 0;
+    for (int i = 0; i < tabs.count(); ++i) highest = std::max(highest, tabs.at(i).slot);
+    EXPECT_EQ(tabs.nextSlot(), highest + 1) << step.toStdString();
+    for (const QString &nick : pool) {
+      int first = -1;
+      for (int i = 0; i < tabs.count() && first < 0; ++i)
+        if (tabs.at(i).slot != 0 && tabs.at(i).caption.toLower() == nick.toLower()) first = i;
+      EXPECT_EQ(tabs.find(nick), first) << step.toStdString() << " " << nick.toStdString();
+    }
+    for (int slot = 0; slot <= highest + 1; ++slot) {
+      int first = -1;
+      for (int i = 0; i < tabs.count() && first < 0; ++i)
+        if (tabs.at(i).slot == slot) first = i;
+      EXPECT_EQ(tabs.findSlot(slot), first) << step.toStdString() << " slot " << slot;
+    }
+  };
+  PmTabs tabs;
+  check(tabs, "fresh");
+  tabs.takePlaceholder("Ann", TabIcon::kCurrent);
+  for (const char *nick : {"bob", "Carol", "BOB", "Dan", "eve", "bob"}) tabs.add(nick, TabIcon::kUnread);
+  check(tabs, "filled");
+  // Positions to remove in turn: the first of two "bob"s, the first tab,
+  // the last (highest slot), one in the middle, then all.
+  for (int position : {1, 0, 4, 1, 2, 0, 1, 0}) {
+    if (position >= tabs.count()) continue;
+    tabs.remove(position);
+    check(tabs, QStringLiteral("removed %1").arg(position));
+    tabs.add("eve", TabIcon::kUnread);
+    check(tabs, QStringLiteral("added after removing %1").arg(position));
+  }
 }
 
 TEST(PmTabs, OnlyTheHighestSlotIsGivenOutAgainAndSlotsPassOneHundred) {

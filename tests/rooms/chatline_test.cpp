@@ -157,6 +157,65 @@ TEST_F(ChatLines, LinkWordsBecomeAnchorsAndNothingElseIsTouched) {
     EXPECT_EQ(body(QString::fromLatin1(c.text)), QString::fromLatin1(c.body)) << c.text;
 }
 
+// A room view shows a link's address as its tool tip, and a tool tip reads
+// "<img src=...>" as a picture to load: a word whose address would hold a
+// tag, a quote, any blank or a control or direction mark stays text, also
+// when the word writes them as references.
+TEST_F(ChatLines, LinkWordsThatCouldEndOrHideTheirAddressStayText) {
+  const QString words[] = {
+      QStringLiteral("http://x/&lt;img&#160;src=/dev/zero&gt;"),
+      QStringLiteral("http://x/&lt;img&nbsp;src=/dev/zero&gt;"),
+      QStringLiteral("www.x.example/&#60;img&#xA0;src=a&#62;"),
+      QStringLiteral("http://x/&quot;a"),
+      QStringLiteral("http://x/`a"),
+      QStringLiteral("http://x/a\tb"),
+      QStringLiteral("http://x/a\u3000b"),
+      QStringLiteral("http://x/a&#x2003;b"),
+      QStringLiteral("http://x/a&#8203;b"),
+      QStringLiteral("https://x/a&#x202E;b"),
+      QStringLiteral("mailto:a@x&#x9F;b"),
+  };
+  for (const QString &word : words) {
+    const QString shown = body(QStringLiteral("see ") + word + QStringLiteral(" now"));
+    EXPECT_FALSE(shown.contains(QLatin1String("<a"))) << shown.toStdString();
+  }
+  // A line break inside a word is no part of an address either, nor is the
+  // break a private message writes for it.
+  const QString pm = PMLine(QStringLiteral("Eve:"), QStringLiteral("http://x.example/a\r\nb"), kTheirs,
+                            settings(false, false, false), kNinePm);
+  EXPECT_FALSE(pm.contains(QLatin1String("<a"))) << pm.toStdString();
+  EXPECT_TRUE(pm.contains(QLatin1String("a<br>b"))) << pm.toStdString();
+
+  // Ordinary addresses still link, their references resolved once.
+  EXPECT_EQ(body(QStringLiteral("http://b\u00FCcher.example/a%20b?x=1&amp;y=2")),
+            QStringLiteral("<a target='_blank' href='http://b\u00FCcher.example/a%20b?x=1&amp;y=2'>"
+                           "http://b\u00FCcher.example/a%20b?x=1&amp;y=2</a> "));
+  EXPECT_EQ(body(QStringLiteral("www.e.example/&#126;me")),
+            QStringLiteral("<a target='_blank' href='http://www.e.example/~me'>www.e.example/&#126;me</a> "));
+}
+
+// One line of codes cannot crowd the others out of a view: its first
+// pictures show, in the order they are read, and the rest stay as typed.
+TEST_F(ChatLines, ALineShowsAtMostFiftyPicturesAndTheRestAsTyped) {
+  ASSERT_EQ(kMaxPicturesPerLine, 50);
+  const auto shown = [&](const QString &text) { return body(text).remove(QChar(0x200B)); };
+  const struct {
+    const char *name;
+    QString text;
+    QString body;
+  } cases[] = {
+      {"a flood of one code", QStringLiteral(";12").repeated(2730),
+       pic(112).repeated(50) + QStringLiteral(";12").repeated(2680) + " "},
+      {"an emoticon read before codes of an earlier pass", QStringLiteral(";1").repeated(49) + ":-) ;12",
+       pic(101).repeated(49) + pic(149) + " ;12 "},
+      {"the count runs across tags",
+       "<b>" + QStringLiteral(";1").repeated(30) + "</b>" + QStringLiteral("o:-)").repeated(30),
+       "<b>" + pic(101).repeated(30) + "</b>" + pic(152).repeated(20) + QStringLiteral("o:-)").repeated(10) +
+           " "},
+  };
+  for (const auto &c : cases) EXPECT_EQ(shown(c.text), c.body) << c.name;
+}
+
 TEST_F(ChatLines, HostileMemberTextIsReducedBeforeThePassesRun) {
   const struct {
     const char *name;
@@ -176,8 +235,8 @@ TEST_F(ChatLines, HostileMemberTextIsReducedBeforeThePassesRun) {
        "<a href='http://e.example/;12'>" + pic(112) + "</a> "},
       {"a code ends a link word", "http://e.example/a;12",
        "<a target='_blank' href='http://e.example/a'>http://e.example/a</a>" + pic(112) + " "},
-      {"markup in a link word stays out of the address", "www.e.example/'><b>x",
-       "<a target='_blank' href='http://www.e.example/&#39;&gt;'>www.e.example/&#39;&gt;</a><b>x</b> "},
+      {"markup in a link word keeps it from being one", "www.e.example/'><b>x",
+       "www.e.example/&#39;&gt;<b>x</b> "},
   };
   for (const auto &c : cases) EXPECT_EQ(body(c.text), c.body) << c.name;
 }

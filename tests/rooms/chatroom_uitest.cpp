@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -296,6 +297,53 @@ TEST_F(Rooms, LinesShowInTheirRoomWithTheirColoursMarksAndSounds) {
   room->SetRoomOff(QStringLiteral("Help"), QStringLiteral("gone"));
   EXPECT_EQ(room->ShowPMInRooms(QStringLiteral("Carol"), QStringLiteral("psst")), 2);
   EXPECT_TRUE(sawLine(2, QStringLiteral(" ** Carol:")));
+}
+
+// The window sets a tab's picture only when it changes, so every path that
+// changes one must reach the strip.
+TEST_F(Rooms, TheStripShowsEachTabsPictureThroughJoinsMarksSwitchesAndLeaves) {
+  // Pictures as "1 2* 3", the selected tab marked: as the tabs hold them,
+  // and as the strip shows them.
+  const auto held = [&] {
+    QStringList out;
+    for (int i = 0; i < room->tabs().count(); ++i)
+      out << QString::number(room->tabs().at(i).image) + (i == room->tabs().selected() ? "*" : "");
+    return out.join(u' ');
+  };
+  const auto shown = [&] {
+    QStringList out;
+    const QTabBar *strip = room->tabStrip();
+    for (int i = 0; i < strip->count(); ++i) {
+      int picture = 0;
+      for (int p = 1; p <= 3; ++p)
+        if (strip->tabIcon(i).cacheKey() == roompictures::tab(p).cacheKey()) picture = p;
+      out << QString::number(picture) + (i == strip->currentIndex() ? "*" : "");
+    }
+    return out.join(u' ');
+  };
+  const auto mention = [&](const QString &name) {
+    room->AddRoomLine(name, QStringLiteral("Bob:"), ChatText(QStringLiteral("hi Alice")), 0, 0, false, 2,
+                      true);
+  };
+  const struct {
+    const char *step;
+    std::function<void()> act;
+    const char *pictures;
+  } steps[] = {
+      {"the first room", [&] { join({QStringLiteral("Lobby")}); }, "2*"},
+      {"a second room", [&] { join({QStringLiteral("Help")}); }, "1 2*"},
+      {"a third room", [&] { join({QStringLiteral("Poker")}); }, "1 1 2*"},
+      {"a mention in a room not shown", [&] { mention(QStringLiteral("Lobby")); }, "3 1 2*"},
+      {"a click on the strip", [&] { room->tabStrip()->setCurrentIndex(1); }, "3 2* 1"},
+      {"the marked room read", [&] { room->selectTab(0); }, "2* 1 1"},
+      {"the room left", [&] { room->LeaveRoom(); }, "2* 1"},
+      {"a room open already joined again", [&] { room->OpenRoomTab(QStringLiteral("poker")); }, "1 2*"},
+  };
+  for (const auto &s : steps) {
+    s.act();
+    EXPECT_EQ(held(), s.pictures) << s.step;
+    EXPECT_EQ(shown(), held()) << s.step;
+  }
 }
 
 TEST_F(Rooms, ACutOffRoomKeepsItsLinesAndComesBackOnItsRejoinTimer) {

@@ -2,8 +2,9 @@
 
 // A web server on 127.0.0.1 for the lookup tests. Each path has a way of
 // answering: a whole reply in one write, the same reply cut into pieces that
-// arrive one event-loop turn apart, a chunked body, or no answer at all. A
-// path without one gets a 404. Every request is recorded whole.
+// arrive one event-loop turn apart, a chunked body, no answer at all, or an
+// answer written as given, head and all. A path without one gets a 404.
+// Every request is recorded whole.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -16,7 +17,7 @@
 
 class LookupServer {
  public:
-  enum class Delivery { Whole, Pieces, Chunked, Silent };
+  enum class Delivery { Whole, Pieces, Chunked, Silent, AsGiven };
 
   LookupServer() {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -56,6 +57,10 @@ class LookupServer {
     const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
     const Page page = m_pages.value(path, {"not here", Delivery::Whole, "404 Not Found"});
     if (page.delivery == Delivery::Silent) return;
+    if (page.delivery == Delivery::AsGiven) {
+      send(socket, {page.body});
+      return;
+    }
     QByteArray head = "HTTP/1.1 " + page.status + "\r\nContent-Type: text/html\r\nConnection: close\r\n";
     QList<QByteArray> writes;
     if (page.delivery == Delivery::Chunked) {

@@ -239,6 +239,18 @@ TEST_F(Lookups, AServerThatNeverAnswersOrAnswersTooMuchEndsInAnError) {
   EXPECT_EQ(read(QStringLiteral("Lobby")).value(2),
             QStringLiteral("Radio: Radio Error: The reply is too long"));
 
+  // Too much head counts as much as too much body.
+  rooms.lines.clear();
+  const QByteArray status = "<body>1,1,1,1,1,1,Song</body>";
+  server.setPage("/7.html",
+                 "HTTP/1.1 200 OK\r\n" + QByteArray("X-A: b\r\n").repeated(200000) + "Content-Length: " +
+                     QByteArray::number(status.size()) + "\r\nConnection: close\r\n\r\n" + status,
+                 LookupServer::Delivery::AsGiven);
+  lookups.RequestRadioInfo(QStringLiteral("Lobby"));
+  ASSERT_TRUE(ended(QStringLiteral("Lobby")));
+  EXPECT_EQ(read(QStringLiteral("Lobby")).value(2),
+            QStringLiteral("Radio: Radio Error: The reply is too long"));
+
   // Nobody listening on the port.
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 struct HtmlRules {
   // Allowed elements (lower case), each with the attributes it may carry.
   QHash<QString, QStringList> elements;
@@ -28,10 +30,8 @@ struct HtmlRules {
 
 namespace htmlaudit {
 
-// An attribute value as a browser would read it: character references
-// resolved, then control characters and blanks dropped (browsers ignore
-// them inside a scheme).
-inline QString ResolvedValue(const QString &raw) {
+// An attribute value with its character references resolved.
+inline QString ResolvedReferences(const QString &raw) {
   static const QRegularExpression reference(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);?"));
   static const QHash<QString, QString> named = {
       {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
@@ -61,10 +61,36 @@ inline QString ResolvedValue(const QString &raw) {
     at = m.capturedEnd();
   }
   out += raw.mid(at);
+  return out;
+}
+
+// An attribute value as a browser would read it: character references
+// resolved, then control characters and blanks dropped (browsers ignore
+// them inside a scheme).
+inline QString ResolvedValue(const QString &raw) {
   QString kept;
-  for (QChar c : out)
+  for (QChar c : ResolvedReferences(raw))
     if (c.unicode() > 0x20 && c.unicode() != 0x7F) kept += c;
   return kept;
+}
+
+// A character that could end an address or hide part of it wherever the
+// address is shown (a tool tip reads "<img src=...>" in it as a picture):
+// markup and quotes, any blank or space, controls and format characters
+// such as direction marks, half of a broken pair.
+inline bool EndsOrHidesAddress(char32_t c) {
+  if (c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'`') return true;
+  if (c >= 0xD800 && c <= 0xDFFF) return true;
+  switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0x85;
+  }
 }
 
 // The scheme of an address (lower case), or empty when it has none.
@@ -112,6 +138,11 @@ inline QStringList HtmlProblems(const QString &html, const HtmlRules &rules) {
       if (!allowed.contains(key)) {
         problem(QStringLiteral("attribute %1 of %2").arg(key, name));
         continue;
+      }
+      if (key == QLatin1String("href") || key == QLatin1String("src")) {
+        const QList<uint> address = ResolvedReferences(a.captured(2) + a.captured(3)).toUcs4();
+        if (std::any_of(address.begin(), address.end(), [](uint c) { return EndsOrHidesAddress(c); }))
+          problem(QStringLiteral("address that could end or hide itself: ") + value.left(80));
       }
       const QString scheme = SchemeOf(value);
       // Without a scheme, a ":" before the path would read as one somewhere.

@@ -1,7 +1,8 @@
 #pragma once
 
 // A web server on 127.0.0.1 for the page tests: answers each path with its
-// page (404 otherwise) and records every path asked for.
+// page, or with the whole answer given for it (404 otherwise), and records
+// every path asked for.
 
 #include <QHostAddress>
 #include <QMap>
@@ -25,6 +26,8 @@ class PageServer {
   QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
   QString url(const QString &path) const { return QStringLiteral("http://") + host() + path; }
   void setPage(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
+  // Status line, head and body as they are to be sent.
+  void setAnswer(const QString &path, const QByteArray &answer) { m_answers.insert(path, answer); }
   const QStringList &requests() const { return m_requests; }
 
  private:
@@ -36,6 +39,11 @@ class PageServer {
     const QString path = QString::fromLatin1(request.value(1));
     m_buffers.remove(socket);
     m_requests.append(path);
+    if (m_answers.contains(path)) {
+      socket->write(m_answers.value(path));
+      socket->disconnectFromHost();
+      return;
+    }
     const bool found = m_pages.contains(path);
     const QByteArray body = found ? m_pages.value(path) : QByteArray("not here");
     socket->write(
@@ -47,6 +55,7 @@ class PageServer {
 
   QTcpServer m_server;
   QMap<QString, QByteArray> m_pages;
+  QMap<QString, QByteArray> m_answers;
   QMap<QTcpSocket *, QByteArray> m_buffers;
   QStringList m_requests;
 };

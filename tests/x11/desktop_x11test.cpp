@@ -76,29 +76,41 @@ const Minimisable kMinimisable[] = {
 
 }  // namespace
 
-// Minimised with a tray, the window leaves the screen whole (no frame left
-// behind, nothing mapped that the program believes hidden) and comes back
-// from the tray in its normal state.
+// Minimised by the member (the window manager's button or a task bar), the
+// window leaves the screen whole with a tray to come back from (no frame
+// left behind, nothing mapped that the program believes hidden) and comes
+// back from the tray in its normal state, again and again. Every wait is on
+// what the X server and the window manager report, so it holds however fast
+// they answer.
 TEST_F(Desktop, MinimisedToTheTrayTheWindowLeavesTheScreenCleanlyAndComesBackRestored) {
   for (const Minimisable &kind : kMinimisable) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<QWidget> window = kind.make(session, true);
-    window->show();
-    ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(round);
+      window->show();
+      ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
 
-    window->showMinimized();
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000));
-    ASSERT_TRUE(xdesktop::syncWithWindowManager());
-    EXPECT_FALSE(xdesktop::onScreen(window.get())) << "a frame or the window stayed on screen";
-    EXPECT_EQ(xdesktop::wmState(window.get()), 0) << "not withdrawn";
-    EXPECT_FALSE(window->isMinimized());
+      xdesktop::MapWatch watch(window.get());
+      xdesktop::iconify(window.get());
+      ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000))
+          << "window manager state " << xdesktop::wmState(window.get());
+      ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(window.get()) == 0; }, 10000)) << "not withdrawn";
+      // Nothing of it mapped once the window manager has handled everything
+      // asked of it so far.
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      EXPECT_FALSE(xdesktop::onScreen(window.get())) << "a frame or the window stayed on screen";
+      EXPECT_EQ(xdesktop::wmState(window.get()), 0) << "not withdrawn";
+      EXPECT_EQ(watch.maps(), 0) << "came back on screen on its way to the tray";
 
-    // The tray's left click shows it again.
-    window->show();
-    EXPECT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
-    EXPECT_FALSE(window->isMinimized());
-    ASSERT_TRUE(xdesktop::syncWithWindowManager());
-    EXPECT_EQ(xdesktop::wmState(window.get()), 1);
+      // The tray's left click shows it again.
+      window->show();
+      ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+      EXPECT_FALSE(window->isMinimized());
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+      EXPECT_EQ(xdesktop::wmState(window.get()), 1);
+      EXPECT_FALSE(window->isMinimized());
+    }
   }
 }
 

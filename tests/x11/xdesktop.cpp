@@ -91,6 +91,45 @@ QRect frameOnScreen(const QWidget *window) {
   return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
 }
 
+MapWatch::MapWatch(const QWidget *window)
+    : m_connection(xcb_connect(nullptr, nullptr)), m_window(window->winId()), m_frame(topLevel(m_window)) {
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  for (const xcb_window_t w : {m_window, m_frame})
+    xcb_change_window_attributes(m_connection, w, XCB_CW_EVENT_MASK, &mask);
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+MapWatch::~MapWatch() {
+  xcb_disconnect(m_connection);
+}
+
+int MapWatch::maps() {
+  if (xcb_connection_has_error(m_connection)) return -1;
+  // A round trip: every event the server sent before it is queued.
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+      const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+      if (w == m_window || w == m_frame) ++m_maps;
+    }
+    std::free(event);
+  }
+  return m_maps;
+}
+
+void iconify(const QWidget *window) {
+  xcb_connection_t *c = connection();
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window->winId();
+  event.type = atom("WM_CHANGE_STATE");
+  event.data.data32[0] = 3;  // IconicState
+  xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char *>(&event));
+  xcb_flush(c);
+}
+
 bool syncWithWindowManager() {
   QWidget probe;
   probe.setWindowTitle(QStringLiteral("probe"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QWidget;
+struct xcb_connection_t;
 
 // What the X server and the window manager say about a window, asked
 // directly rather than through Qt, which may believe otherwise.
@@ -22,6 +23,27 @@ bool onScreen(const QWidget *window);
 // The outer rectangle on the screen: the window manager's frame, or the
 // window itself when it has none.
 QRect frameOnScreen(const QWidget *window);
+// Counts the times the window or its present frame is mapped, seen through
+// a connection of its own, so nothing Qt does with its events can hide one.
+class MapWatch {
+ public:
+  explicit MapWatch(const QWidget *window);
+  ~MapWatch();
+  MapWatch(const MapWatch &) = delete;
+  MapWatch &operator=(const MapWatch &) = delete;
+  // The maps since the watch began, up to now; -1 without a connection.
+  int maps();
+
+ private:
+  xcb_connection_t *m_connection;
+  uint32_t m_window;
+  uint32_t m_frame;
+  int m_maps = 0;
+};
+
+// Asks the window manager to minimise the window, as its own minimise
+// button or a task bar does, behind Qt's back.
+void iconify(const QWidget *window);
 // Waits until the window manager has handled every request made so far: a
 // probe window is mapped after them, and the window manager handles
 // requests in order.

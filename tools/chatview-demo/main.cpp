@@ -4,6 +4,7 @@
 #include "foundation/colorscheme.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
+#include "foundation/windows/plaintext.h"
 #include "rooms/chatline.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
@@ -46,8 +47,7 @@ int main(int argc, char **argv) {
   auto *layout = new QVBoxLayout(&window);
   auto *room = new ChatView(&window);
   auto *table = new ChatView(&window);
-  auto *status = new QLabel(QStringLiteral("Chat Window"), &window);
-  status->setTextFormat(Qt::PlainText);
+  auto *status = plainLabel(QStringLiteral("Chat Window"), &window);
   layout->addWidget(room, 3);
   layout->addWidget(table, 1);
   layout->addWidget(status);
@@ -89,6 +89,12 @@ int main(int argc, char **argv) {
       theirs);
   say(QStringLiteral("Eve:"), QStringLiteral("long ") + QString(300, u'W') + QStringLiteral(" word"), theirs);
   say(QStringLiteral("<b>Eve</b>&Co:"), QStringLiteral("a nick is never markup"), theirs);
+  // Addresses that would make a tool tip read a file: no links.
+  say(QStringLiteral("Eve:"),
+      QStringLiteral("<a href='http://x/<img&#160;src=/dev/zero>'>hover me</a> and "
+                     "see http://x/&lt;img&#160;src=/dev/zero&gt; now"),
+      theirs);
+  say(QStringLiteral("Eve:"), QStringLiteral(";12").repeated(60), theirs);
 
   table->appendLine(GameLine(QStringLiteral("\u00BB Game \u00AB "),
                              QStringLiteral("Ann wins the pot with a flush"), {0xD7C7FF, 0xD7C7FF, false, 2},
@@ -102,8 +108,8 @@ int main(int argc, char **argv) {
                      [](const ViewLink &l, const QPoint &) { print("menu", l); });
   }
   QObject::connect(room, &ChatView::linkHovered, [room, status](const ViewLink &l) {
-    room->setToolTip(RoomViewToolTip(l));
-    status->setText(RoomViewToolTip(l));
+    setPlainToolTip(room, RoomViewToolTip(l));
+    setPlainText(status, RoomViewToolTip(l));
   });
 
   window.resize(720, 560);

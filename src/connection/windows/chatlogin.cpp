@@ -13,6 +13,7 @@
 #include "foundation/version.h"
 #include "foundation/twips.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -357,10 +358,9 @@ void ChatLogin::askPassword(const QString &name, const QString &why) {
   if (m_passwordPrompt && m_passwordPrompt->isVisible()) return;
   auto *prompt = new QInputDialog(this);
   prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
-  prompt->setLabelText(why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
+  setPlainPrompt(prompt, why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
   prompt->setTextEchoMode(QLineEdit::Password);
   prompt->setAttribute(Qt::WA_DeleteOnClose);
-  for (QLabel *label : prompt->findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
   if (auto *edit = prompt->findChild<QLineEdit *>()) {
     edit->setMaxLength(newaccount::kPasswordMax);
     edit->setValidator(
@@ -554,10 +554,12 @@ void ChatLogin::changeEvent(QEvent *event) {
   if (m_trayPresent && !m_trayPresent()) return;
   QTimer::singleShot(0, this, [this] {
     if (!isMinimized()) return;
-    // The state first, then out of sight: a state change of a hidden window
-    // maps it again behind Qt's back, an unpainted frame on the screen.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    hide();
+    m_trayHiding.hideMinimised();
     Q_EMIT trayImageRequested(1);
   });
+}
+
+void ChatLogin::setVisible(bool visible) {
+  if (visible) m_trayHiding.showing();
+  QWidget::setVisible(visible);
 }

@@ -5,6 +5,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/serverconnection.h"
 #include "foundation/windows/skinnable.h"
+#include "foundation/windows/trayhiding.h"
 
 #include <QPointer>
 #include <QSet>
@@ -95,6 +96,9 @@ class ChatLogin : public QWidget, public Skinnable {
   // window counts on a tray.
   void setTrayPresent(std::function<bool()> present) { m_trayPresent = std::move(present); }
 
+  // Shown again after going to the tray minimised: back in its normal state.
+  void setVisible(bool visible) override;
+
  Q_SIGNALS:
   // ConnectToServer for this purpose.
   void connectRequested(ConnectPurpose purpose);
@@ -147,6 +151,7 @@ class ChatLogin : public QWidget, public Skinnable {
   QString m_waitingForKeyring;  // lower-cased name whose password the login waits for
   QSet<QString> m_refused;      // lower-cased names whose password the server refused
   std::function<bool()> m_trayPresent;
+  TrayHiding m_trayHiding{this};
 
   QTreeWidget *m_list = nullptr;
   QPushButton *m_login = nullptr;

@@ -1,11 +1,9 @@
 #include "foundation/netplugin/qtnetplugin.h"
 
+#include "foundation/netplugin/callback.h"
+#include "foundation/netplugin/httpget.h"
+
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -13,13 +11,7 @@
 
 namespace {
 
-// Calls a copy, so that the callback may replace or clear itself.
-template <typename F, typename... Args>
-void call(const F &callback, Args &&...args) {
-  if (!callback) return;
-  F copy = callback;
-  copy(std::forward<Args>(args)...);
-}
+using netplugin::call;
 
 NetSocket::Error socketError(QAbstractSocket::SocketError e) {
   switch (e) {
@@ -125,87 +117,14 @@ class QtNetListener : public NetListener {
   QTcpServer m_server;
 };
 
-class QtHttpReply : public HttpReply {
- public:
-  // The reply stays the manager's child, so that it goes before the manager.
-  QtHttpReply(QNetworkReply *reply, QObject *parent) : HttpReply(parent), m_reply(reply) {
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { call(onMetaData); });
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] { call(onReadyRead); });
-    connect(m_reply, &QNetworkReply::finished, this, [this] { call(onFinished); });
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &url) { call(onRedirected, url); });
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { call(onProgress, received, total); });
-  }
-  ~QtHttpReply() override {
-    if (!m_reply) return;
-    m_reply->disconnect(this);
-    if (m_reply->isRunning()) m_reply->abort();
-    delete m_reply;
-  }
-
-  QUrl url() const override { return m_reply->url(); }
-  int status() const override { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
-  QByteArray reasonPhrase() const override {
-    return m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-  }
-  bool hasHeader(const QByteArray &name) const override { return m_reply->hasRawHeader(name); }
-  qint64 contentLength() const override {
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() && length.toLongLong() >= 0 ? length.toLongLong() : -1;
-  }
-  QByteArray readAll() override { return m_reply->readAll(); }
-  bool isRunning() const override { return m_reply->isRunning(); }
-  void abort() override { m_reply->abort(); }
-  void followRedirect() override { Q_EMIT m_reply->redirectAllowed(); }
-  Error error() const override {
-    switch (m_reply->error()) {
-      case QNetworkReply::NoError:
-        return Error::None;
-      case QNetworkReply::ConnectionRefusedError:
-        return Error::Refused;
-      case QNetworkReply::HostNotFoundError:
-        return Error::HostNotFound;
-      case QNetworkReply::RemoteHostClosedError:
-        return Error::RemoteClosed;
-      case QNetworkReply::TimeoutError:
-        return Error::Timeout;
-      default:
-        return Error::Other;
-    }
-  }
-  QString errorString() const override { return m_reply->errorString(); }
-
- private:
-  QPointer<QNetworkReply> m_reply;
-};
-
 class QtHttpClient : public HttpClient {
  public:
-  QtHttpClient(bool direct, QObject *parent) : HttpClient(parent) {
-    if (direct) m_manager.setProxy(QNetworkProxy::NoProxy);
-  }
+  QtHttpClient(bool direct, QObject *parent) : HttpClient(parent), m_direct(direct) {}
 
-  HttpReply *get(const HttpRequest &request) override {
-    QNetworkRequest r(request.url);
-    switch (request.redirects) {
-      case HttpRequest::Redirects::None:
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        break;
-      case HttpRequest::Redirects::NoLessSafe:
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        break;
-      case HttpRequest::Redirects::AskEach:
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        break;
-    }
-    r.setMaximumRedirectsAllowed(request.maxRedirects);
-    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    for (const auto &[name, value] : request.headers) r.setRawHeader(name, value);
-    return new QtHttpReply(m_manager.get(r), this);
-  }
+  HttpReply *get(const HttpRequest &request) override { return new HttpGet(request, m_direct, this); }
 
  private:
-  QNetworkAccessManager m_manager;
+  bool m_direct;
 };
 
 }  // namespace

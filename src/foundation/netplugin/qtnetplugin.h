@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-// The network library's one exported object: Qt Network's sockets and web
-// requests.
+// The network library's one exported object: Qt Network's sockets and
+// listeners, and web requests spoken over such sockets (HttpGet).
 class QtNetPlugin : public QObject, public NetFactory {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID TAVEMO_NET_FACTORY_IID)

@@ -6,6 +6,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/transparency.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -168,9 +169,8 @@ QCheckBox *ChatConfig::makeCheck(const char *name, const QString &text, QWidget 
 }
 
 QLabel *ChatConfig::makeLabel(const char *name, const QString &text, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
+  auto *label = plainLabel(text, parent);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 

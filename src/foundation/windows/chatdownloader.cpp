@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/downloadformat.h"
 #include "foundation/updatenotice.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -31,9 +32,8 @@ QLabel *addRow(QGridLayout *grid, QWidget *parent, const char *captionName, cons
                const char *valueName, const QString &widest) {
   auto *label = new QLabel(caption, parent);
   label->setObjectName(QLatin1String(captionName));
-  auto *value = new QLabel(kUnknown, parent);
+  auto *value = plainLabel(kUnknown, parent);
   value->setObjectName(QLatin1String(valueName));
-  value->setTextFormat(Qt::PlainText);
   value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widest) + 2);
   const int row = grid->rowCount();
   grid->addWidget(label, row, 0);
@@ -83,9 +83,8 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
   // Never smaller than its rows need.
   layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-  m_result = new QLabel(this);
+  m_result = plainLabel({}, this);
   m_result->setObjectName(QStringLiteral("lblResult"));
-  m_result->setTextFormat(Qt::PlainText);
   m_result->setWordWrap(true);
   m_result->hide();
   layout->addWidget(m_result);

@@ -3,6 +3,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/twips.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -17,9 +18,8 @@ ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(lo
   resize(twips::toPixels(6000), twips::toPixels(3600));
 
   auto *layout = new QVBoxLayout(this);
-  m_heading = new QLabel(QStringLiteral("Tavemo Error Message."), this);
+  m_heading = plainLabel(QStringLiteral("Tavemo Error Message."), this);
   m_heading->setObjectName(QStringLiteral("Label7"));
-  m_heading->setTextFormat(Qt::PlainText);
   layout->addWidget(m_heading);
 
   m_text = new QPlainTextEdit(this);

@@ -3,6 +3,7 @@
 #include "foundation/updatenotice.h"
 #include "foundation/windows/chatdownloader.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,9 +15,8 @@
 namespace {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text = {}) {
-  auto *label = new QLabel(text, parent);
+  auto *label = plainLabel(text, parent);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   return label;
 }

@@ -8,6 +8,7 @@
 #include "foundation/windows/skin.h"
 #include "foundation/windows/themecolor.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -31,9 +32,9 @@
 namespace {
 
 ClickLabel *sample(const char *name, const QString &text, QWidget *parent) {
-  auto *l = new ClickLabel(text, parent);
+  auto *l = new ClickLabel(parent);
+  setPlainText(l, text);
   l->setObjectName(QLatin1String(name));
-  l->setTextFormat(Qt::PlainText);
   l->setCursor(Qt::PointingHandCursor);
   return l;
 }

@@ -1,6 +1,7 @@
 #include "foundation/windows/notices.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/windows/plaintext.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ QString BoundedText(const QString &text) {
 
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons, QWidget *parent) {
-  auto *box = new QMessageBox(icon, title.left(kMaxBoxText), BoundedText(text), buttons, parent);
-  box->setTextFormat(Qt::PlainText);
+  auto *box = new QMessageBox(icon, title.left(kMaxBoxText), QString(), buttons, parent);
+  setPlainBoxText(box, BoundedText(text));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
   return box;

@@ -1,6 +1,7 @@
 #include "foundation/windows/skin.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/themecolor.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ QWidget *titleStrip(QWidget *parent, const QString &stripName, const QString &he
   const QIcon appIcon = QApplication::windowIcon();
   if (!appIcon.isNull()) icon->setPixmap(appIcon.pixmap(16, 16));
   row->addWidget(icon);
-  auto *label = new QLabel(heading, strip);
+  auto *label = plainLabel(heading, strip);
   label->setObjectName(QStringLiteral("Label7"));
   QFont bold = label->font();
   bold.setBold(true);

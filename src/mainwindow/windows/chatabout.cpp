@@ -1,6 +1,7 @@
 #include "mainwindow/windows/chatabout.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/transparency.h"
 
 #include <QHBoxLayout>
@@ -32,9 +33,8 @@ QPixmap logo() {
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QFont &font) {
-  auto *l = new QLabel(text, parent);
+  auto *l = plainLabel(text, parent);
   l->setObjectName(QLatin1String(name));
-  l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setFont(font);
   return l;

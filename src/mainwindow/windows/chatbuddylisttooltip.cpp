@@ -1,6 +1,7 @@
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/themecolor.h"
 #include "foundation/windows/transparency.h"
@@ -26,9 +27,8 @@ ChatBuddylistTooltip::ChatBuddylistTooltip(const ChatSettings *settings, QWidget
   setAttribute(Qt::WA_ShowWithoutActivating);
   m_frame = new QFrame(this);
   m_frame->setObjectName(QStringLiteral("frameTTip3"));
-  m_label = new QLabel(m_frame);
+  m_label = plainLabel({}, m_frame);
   m_label->setObjectName(QStringLiteral("LabelTooltip"));
-  m_label->setTextFormat(Qt::PlainText);
   m_label->setFont(QFont(QStringLiteral("Arial"), 8));
   m_label->setMouseTracking(true);
   m_label->installEventFilter(this);

@@ -241,11 +241,13 @@ bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ChatMain::hideToTray(int picture) {
-  // The state first, then out of sight: a state change of a hidden window
-  // maps it again behind Qt's back, an unpainted frame on the screen.
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  hide();
+  m_trayHiding.hideMinimised();
   ShowTrayImage(picture);
+}
+
+void ChatMain::setVisible(bool visible) {
+  if (visible) m_trayHiding.showing();
+  QMainWindow::setVisible(visible);
 }
 
 void ChatMain::closeEvent(QCloseEvent *event) {

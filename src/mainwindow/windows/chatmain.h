@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/windows/skinnable.h"
+#include "foundation/windows/trayhiding.h"
 #include "connection/sender.h"
 #include "foundation/listfiles.h"
 #include "mainwindow/buddymodel.h"
@@ -140,6 +141,9 @@ class ChatMain : public QMainWindow, public Skinnable {
   // Image n of the smiley list, counting from 1.
   QPixmap smileyImage(int n) const;
 
+  // Shown again after going to the tray minimised: back in its normal state.
+  void setVisible(bool visible) override;
+
  Q_SIGNALS:
   // "&Exit Tavemo..": run the exit.
   void exitRequested();
@@ -255,4 +259,5 @@ class ChatMain : public QMainWindow, public Skinnable {
   };
   mutable QList<Smiley> m_smileys;
   QTimer m_adTimer;  // Timer3: loads the advertisement once
+  TrayHiding m_trayHiding{this};
 };

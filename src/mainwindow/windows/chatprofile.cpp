@@ -42,7 +42,6 @@ ChatProfile::ChatProfile(const QString &nick, Start start, const ChatSettings *s
   m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture2"), profile::ViewerTitle(nick));
   m_titleStrip->setAutoFillBackground(true);
   m_title = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_title->setTextFormat(Qt::PlainText);
   m_statusText = label(m_titleStrip, "Label1");
   m_progress = new QProgressBar(m_titleStrip);
   m_progress->setObjectName(QStringLiteral("ProgressBar1"));

@@ -58,7 +58,6 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent)
   m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture2"), search::IdleText());
   m_titleStrip->setAutoFillBackground(true);
   m_status = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_status->setTextFormat(Qt::PlainText);
   layout->addWidget(m_titleStrip);
 
   m_panel = panel(m_frame, "Picture4");

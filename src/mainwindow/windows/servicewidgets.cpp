@@ -1,6 +1,7 @@
 #include "mainwindow/windows/servicewidgets.h"
 
 #include "foundation/twips.h"
+#include "foundation/windows/plaintext.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -12,9 +13,8 @@
 namespace servicewidgets {
 
 QLabel *label(QWidget *parent, const char *name, const QString &text) {
-  auto *l = new QLabel(text, parent);
+  auto *l = plainLabel(text, parent);
   l->setObjectName(QLatin1String(name));
-  l->setTextFormat(Qt::PlainText);
   return l;
 }
 

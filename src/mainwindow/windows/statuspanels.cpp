@@ -1,5 +1,7 @@
 #include "mainwindow/windows/statuspanels.h"
 
+#include "foundation/windows/plaintext.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,8 +13,7 @@ StatusPanels::StatusPanels(const QStringList &texts, QWidget *parent) : QFrame(p
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
   for (const QString &text : texts) {
-    auto *label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = plainLabel(text, this);
     label->setFont(font);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -28,7 +29,7 @@ QLabel *StatusPanels::panel(int index) const {
 }
 
 void StatusPanels::setPanelText(int index, const QString &text) {
-  if (QLabel *label = panel(index)) label->setText(text);
+  if (QLabel *label = panel(index)) setPlainText(label, text);
 }
 
 QString StatusPanels::panelText(int index) const {

@@ -9,6 +9,7 @@
 #include "foundation/windows/skin.h"
 #include "mainwindow/webhost.h"
 #include "foundation/windows/openlink.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/twips.h"
 
 #include <QCloseEvent>
@@ -49,9 +50,8 @@ WebPageWindow::WebPageWindow(const QString &name, const QString &title, const QS
   icon->setObjectName(QStringLiteral("Image1"));
   icon->setPixmap(windowIcon().pixmap(32, 32));
   icon->setGeometry(px(120), px(80), 32, 32);
-  m_title = new QLabel(title, m_titleStrip);
+  m_title = plainLabel(title, m_titleStrip);
   m_title->setObjectName(QStringLiteral("Label7"));
-  m_title->setTextFormat(Qt::PlainText);
   QFont titleFont(QStringLiteral("Arial"));
   titleFont.setBold(true);
   titleFont.setPointSize(12);

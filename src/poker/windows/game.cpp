@@ -12,6 +12,7 @@
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/transparency.h"
 #include "poker/cashformat.h"
 #include "poker/namedtimers.h"
@@ -41,9 +42,8 @@ namespace layout = tablelayout;
 
 QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
               int pixelSize) {
-  auto *l = new QLabel(parent);
+  auto *l = plainLabel({}, parent);
   l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
   l->setGeometry(geometry);
   l->setStyleSheet(sheet);
   QFont font(QStringLiteral("DejaVu Sans"));
@@ -273,20 +273,23 @@ QString Game::potCaption() const {
 // --- seats ---
 
 void Game::OpenTable(const in::TableOpened &table) {
-  m_tableName = table.table;
-  m_tableLabel->setText(table.table);
-  setWindowTitle(QStringLiteral("Tavemo Texas Hold'em (") + table.table + QLatin1Char(')'));
+  if (!m_opened) {
+    m_opened = true;
+    m_tableName = table.table;
+    m_tableLabel->setText(table.table);
+    setWindowTitle(QStringLiteral("Tavemo Texas Hold'em (") + table.table + QLatin1Char(')'));
+  }
   m_descriptionLabel->setText(table.description);
   DrawPot(table.pot);
   show();
   const QString me = myNick().toLower();
+  for (int s = 1; s <= poker::kSeats; ++s) m_model.seats[s].occupied = false;
   for (const in::SeatRecord &r : table.seats) {
     if (!poker::isSeatNumber(r.seat)) continue;
     if (r.nick.toLower() == me) m_model.seats[r.seat].handVisible = true;
-    if (r.inHand) {
-      m_model.cards[2 * r.seat - 1].shown = poker::CardSlot::kBack;
-      m_model.cards[2 * r.seat].shown = poker::CardSlot::kBack;
-    }
+    if (r.inHand)
+      for (int slot : {2 * r.seat - 1, 2 * r.seat})
+        if (m_model.cards[slot].shown == 0) m_model.cards[slot].shown = poker::CardSlot::kBack;
     m_model.SetSeat(r);
   }
   refresh();

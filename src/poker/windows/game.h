@@ -35,9 +35,9 @@ struct ViewLink;
 
 // One poker table the member sits at, "Tavemo Texas Hold'em (<table>)".
 // The server runs the game; the window draws what it reports (seats, cards,
-// bets, the pot, turns, winners) and sends the member's actions. Every
-// TableOpened makes a new window; closing it leaves the table. Deletes
-// itself on close.
+// bets, the pot, turns, winners) and sends the member's actions. A table
+// has one window, opened by its TableOpened; closing it leaves the table.
+// Deletes itself on close.
 class Game : public QWidget, public Skinnable, public GameLineTarget {
   Q_OBJECT
  public:
@@ -69,6 +69,9 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   ~Game() override;
 
   // --- seats (table snapshot, seat lists, cash) ---
+  // The server's snapshot of the table. Again on an open window, it is drawn
+  // over what the window shows: its seats replace those shown, while the
+  // name, the cards already down and the chat stay.
   void OpenTable(const in::TableOpened &table);
   void SetSeat(const in::SeatRecord &record);
   void UpdateSeats(const QList<in::SeatRecord> &records);
@@ -181,6 +184,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   QPointer<MagneticHook> m_magnet;
   poker::TableModel m_model;
   QString m_tableName;
+  bool m_opened = false;  // a snapshot named the window
   int m_stage = 0;
   bool m_newHand = false;
   bool m_closed = false;

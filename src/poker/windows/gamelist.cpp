@@ -96,7 +96,6 @@ gameList::gameList(TableLobby &lobby, QWidget *parent) : QWidget(parent, Qt::Win
   m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture2"), title);
   m_titleStrip->setAutoFillBackground(true);
   m_heading = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_heading->setTextFormat(Qt::PlainText);
   body->addWidget(m_titleStrip);
 
   // The list and, in its place while a join runs, the progress panel.

@@ -3,6 +3,7 @@
 #include "connection/dispatcher.h"
 #include "connection/inpoker.h"
 #include "poker/cards.h"
+#include "poker/tableopening.h"
 #include "poker/windows/game.h"
 
 #include <QPointer>
@@ -28,7 +29,18 @@ StepResult outOfRange(qint64 value) {
 void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
   TableWindows *w = &windows;
   d.on<in::TableOpened>([w](const in::TableOpened &m) {
-    if (Game *g = w->OpenTableWindow()) g->OpenTable(m);
+    const QList<Game *> open = w->FindTableWindow(m.table);
+    switch (poker::JudgeTableOpened(!open.isEmpty(), static_cast<int>(w->loadedTables().size()))) {
+      case poker::TableOpening::Update:
+        open.first()->OpenTable(m);
+        return;
+      case poker::TableOpening::Open:
+        if (Game *g = w->OpenTableWindow()) g->OpenTable(m);
+        return;
+      case poker::TableOpening::Refuse:
+        w->RefuseTable(m.table);
+        return;
+    }
   });
   d.on<in::TableSeatUpdate>([w](const in::TableSeatUpdate &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateSeats(m.seats); });

@@ -14,8 +14,15 @@ class TableWindows {
   virtual Game *OpenTableWindow() = 0;
   // Every open window of `table` (ignoring case), in the order they opened.
   virtual QList<Game *> FindTableWindow(const QString &table) const = 0;
+  // Every open table window, in the order they opened.
+  virtual QList<Game *> loadedTables() const = 0;
+  // No window may open for `table`: the member leaves it and is told why.
+  virtual void RefuseTable(const QString &table) = 0;
 };
 
 // Routes the table messages 7/1 to 7/3, 7/5 to 7/15 to the table windows,
-// which `windows` must keep answering for while the dispatcher runs.
+// which `windows` must keep answering for while the dispatcher runs. A
+// table has one window: a TableOpened for a table open already updates its
+// window, and one for a new table is refused while kMaxTableWindows are
+// open.
 void registerTableHandlers(Dispatcher &dispatcher, TableWindows &windows);

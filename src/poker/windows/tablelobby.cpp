@@ -1,12 +1,15 @@
 #include "poker/windows/tablelobby.h"
 
 #include "connection/inpoker.h"
+#include "connection/outpoker.h"
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "poker/invitationrules.h"
+#include "poker/tableopening.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gameinvite.h"
@@ -122,6 +125,19 @@ QMessageBox *TableLobby::RefuseAlreadyAtTable(const QString &table) {
   }
   return OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located on table.."),
                  QStringLiteral("You are already located on table: ") + table + QLatin1Char('!'));
+}
+
+QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {
+  // The name came from the server, so it goes back as it came.
+  send(out::TableLeave(table));
+  const QString text = poker::TooManyTablesText(table);
+  // A box the member closed is gone once the event loop deletes it.
+  if (m_tooMany && m_tooMany->isVisible()) {
+    setPlainBoxText(m_tooMany, BoundedText(text));
+    return m_tooMany;
+  }
+  m_tooMany = OpenBox(QMessageBox::Information, QStringLiteral("Error: Too many tables.."), text);
+  return m_tooMany;
 }
 
 void TableLobby::AskTablePassword(const QString &table, bool ownPrompt) {

@@ -72,6 +72,10 @@ class TableLobby : public QObject {
   bool IsAtTable(const QString &table) const;
   // Brings the open window of `table` forward and says so in a box.
   QMessageBox *RefuseAlreadyAtTable(const QString &table);
+  // No window opens for `table`, as too many are open: the server, which
+  // seated the member there, is told he left, and a box says why. One box
+  // at a time; it names the table refused last.
+  QMessageBox *RefuseTooManyTables(const QString &table);
   // The password prompt asks for the table's password and sends the join:
   // the shared one, or one of its own.
   void AskTablePassword(const QString &table, bool ownPrompt);
@@ -90,4 +94,5 @@ class TableLobby : public QObject {
   // Prompts made here when the services make none.
   QList<QPointer<ChatPassword>> m_ownPrompts;
   QPointer<ChatPassword> m_sharedPrompt;
+  QPointer<QMessageBox> m_tooMany;
 };

@@ -312,21 +312,30 @@ void ChatPM::dropSlot(int slot, bool lastTab) {
   }
 }
 
-void ChatPM::refreshTabBar() {
+// The strip follows the tabs one tab at a time: a tab bar lays out all its
+// tabs for every tab added and every caption set, so setting every caption
+// for each new tab made a burst of conversations cost the cube of their
+// number.
+void ChatPM::insertStripTab(int position) {
   const QSignalBlocker quiet(m_tabBar);
-  while (m_tabBar->count() > m_tabs.count()) m_tabBar->removeTab(m_tabBar->count() - 1);
-  while (m_tabBar->count() < m_tabs.count()) m_tabBar->addTab(QString());
-  for (int i = 0; i < m_tabs.count(); ++i) {
-    m_tabBar->setTabText(i, servicewidgets::caption(m_tabs.at(i).caption));
-    showTabImage(i);
-  }
-  if (m_tabs.selected() >= 0) m_tabBar->setCurrentIndex(m_tabs.selected());
+  m_tabBar->insertTab(position, tabIcon(position), servicewidgets::caption(m_tabs.at(position).caption));
+}
+
+void ChatPM::showTab(int position) {
+  if (position < 0 || position >= m_tabBar->count()) return;
+  const QSignalBlocker quiet(m_tabBar);
+  m_tabBar->setTabText(position, servicewidgets::caption(m_tabs.at(position).caption));
+  showTabImage(position);
+}
+
+QIcon ChatPM::tabIcon(int position) const {
+  const PmTabs::Tab &t = m_tabs.at(position);
+  return t.slot ? pmpictures::tabIcon(t.image) : QIcon();
 }
 
 void ChatPM::showTabImage(int position) {
   if (position < 0 || position >= m_tabBar->count()) return;
-  m_tabBar->setTabIcon(position,
-                       m_tabs.at(position).slot ? pmpictures::tabIcon(m_tabs.at(position).image) : QIcon());
+  m_tabBar->setTabIcon(position, tabIcon(position));
 }
 
 void ChatPM::updateCaption() {
@@ -335,13 +344,16 @@ void ChatPM::updateCaption() {
 
 void ChatPM::selectTab(int position) {
   if (position < 0 || position >= m_tabs.count()) return;
-  m_tabs.select(position);
+  for (int changed : m_tabs.select(position)) showTabImage(changed);
   TabSwitch();
 }
 
 // Every change of the selected tab ends here, whoever made it.
 void ChatPM::TabSwitch() {
-  refreshTabBar();
+  if (m_tabs.selected() >= 0) {
+    const QSignalBlocker quiet(m_tabBar);
+    m_tabBar->setCurrentIndex(m_tabs.selected());
+  }
   const int slot = selectedSlot();
   if (const SlotWidgets *w = widgetsOf(slot)) {
     m_views->setCurrentWidget(w->view);
@@ -383,7 +395,7 @@ void ChatPM::OpenPMTab(const QString &nick) {
   if (m_tabs.hasPlaceholder()) {
     const int slot = m_tabs.takePlaceholder(nick, TabIcon::kCurrent);
     makeSlot(slot, nick);
-    refreshTabBar();
+    showTab(m_tabs.findSlot(slot));
     show();
     PMResize();
     selectTab(m_tabs.findSlot(slot));
@@ -393,7 +405,7 @@ void ChatPM::OpenPMTab(const QString &nick) {
   const int position = m_tabs.add(nick, TabIcon::kCurrent);
   makeSlot(m_tabs.at(position).slot, nick);
   m_header->setText(kHeaderText + nick);
-  refreshTabBar();
+  insertStripTab(position);
   updateCaption();
   selectTab(position);
   PMResize();
@@ -421,12 +433,17 @@ void ChatPM::closeSlotTab(int slot) {
   const bool wasSelected = position == m_tabs.selected();
   dropSlot(slot, false);
   const int next = m_tabs.remove(position);
-  refreshTabBar();
+  {
+    const QSignalBlocker quiet(m_tabBar);
+    m_tabBar->removeTab(position);
+  }
   updateCaption();
-  if (wasSelected)
+  if (wasSelected) {
     selectTab(next);
-  else
-    refreshTabBar();
+  } else {
+    const QSignalBlocker quiet(m_tabBar);
+    m_tabBar->setCurrentIndex(m_tabs.selected());
+  }
   PMResize();
 }
 

@@ -180,7 +180,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void selectTab(int position);
   void TabSwitch();
   void drawLink(IdleWording idle);
-  void refreshTabBar();
+  void insertStripTab(int position);
+  void showTab(int position);
+  QIcon tabIcon(int position) const;
   void showTabImage(int position);
   void updateCaption();
   void scrollIfNear(ConversationView *view);

@@ -92,7 +92,7 @@ void ChatPM::HandleIncomingPM(const QString &nick, const IncomingPm &what) {
       const int position = m_tabs.add(nick, TabIcon::kUnread);
       const int slot = m_tabs.at(position).slot;
       makeSlot(slot, nick);
-      refreshTabBar();
+      insertStripTab(position);
       play(kSoundNewConversation);
       deliver(slot, nick, what);
       updateCaption();
@@ -106,14 +106,16 @@ void ChatPM::HandleIncomingPM(const QString &nick, const IncomingPm &what) {
   // The window is hidden: the conversation opens it, as its first tab when
   // it is fresh.
   int position = found;
-  if (position < 0 && m_tabs.hasPlaceholder())
+  if (position < 0 && m_tabs.hasPlaceholder()) {
     position = m_tabs.findSlot(m_tabs.takePlaceholder(nick, TabIcon::kCurrent));
-  else if (position < 0)
+    showTab(position);
+  } else if (position < 0) {
     position = m_tabs.add(nick, TabIcon::kCurrent);
+    insertStripTab(position);
+  }
   const int slot = m_tabs.at(position).slot;
   makeSlot(slot, nick);
-  m_tabs.select(position);
-  refreshTabBar();
+  for (int changed : m_tabs.select(position)) showTabImage(changed);
   play(kSoundNewConversation);
   deliver(slot, nick, what);
   if (!m_s.mainVisible || m_s.mainVisible()) {
@@ -146,16 +148,16 @@ void ChatPM::MarkUnread(int position) {
 
 void ChatPM::ShowPeerTyping(const QString &nick, const QString &statusText) {
   if (!isVisible()) return;
-  for (int i = 0; i < m_tabs.count(); ++i) {
-    const PmTabs::Tab &t = m_tabs.at(i);
-    if (!t.slot || t.caption.toLower() != nick.toLower()) continue;
-    const int image = peerTypingImage(i == m_tabs.selected(), t.image);
-    if (image != t.image) {
-      m_tabs.setImage(i, image);
-      showTabImage(i);
-    }
-    if (PmSlot *s = slotState(t.slot)) s->setPeerTyping(statusText);
+  // A nick has one tab at most: the window opens a second for nobody.
+  const int position = m_tabs.find(nick);
+  if (position < 0) return;
+  const PmTabs::Tab &t = m_tabs.at(position);
+  const int image = peerTypingImage(position == m_tabs.selected(), t.image);
+  if (image != t.image) {
+    m_tabs.setImage(position, image);
+    showTabImage(position);
   }
+  if (PmSlot *s = slotState(t.slot)) s->setPeerTyping(statusText);
 }
 
 void ChatPM::HandleLinkNotice(const NoticeRoute &route) {
@@ -175,13 +177,7 @@ void ChatPM::HandleLinkNotice(const NoticeRoute &route) {
         HandleIncomingPM(route.nick, {IncomingPm::Kind::Cancel, route.notice, {}});
       return;
     case A::PeerAbort:
-      for (const PmTabs::Tab &t : m_tabs.tabs()) {
-        DirectConnection *l = link(t.slot);
-        if (l && t.caption.toLower() == route.nick.toLower() && l->closeMenuVisible()) {
-          l->OnPeerAbort();
-          return;
-        }
-      }
+      if (DirectConnection *l = link(slotOf(route.nick)); l && l->closeMenuVisible()) l->OnPeerAbort();
       return;
     case A::PeerAccepting:
       if (DirectConnection *l = link(slotOf(route.nick))) l->ShowPeerAccepting(route.senderAddress);

@@ -1,5 +1,6 @@
 #include "privatemessages/windows/linktoolbar.h"
 
+#include "foundation/windows/plaintext.h"
 #include "privatemessages/windows/pmpictures.h"
 
 #include <QEvent>
@@ -39,9 +40,8 @@ QProgressBar *bar(QWidget *parent, const char *name, const QColor &colour) {
 }
 
 QLabel *figures(QWidget *parent, const char *name) {
-  auto *l = new QLabel(parent);
+  auto *l = plainLabel({}, parent);
   l->setObjectName(QLatin1String(name));
-  l->setTextFormat(Qt::PlainText);
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * 0.8);
   l->setFont(f);
@@ -65,9 +65,8 @@ void setBar(QProgressBar *b, const TransferCounters &c) {
 LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Toolbar1"));
   m_link = pictureButton(this, "Image2", pmpictures::linkPicture(LinkPicture::kIdle), QString());
-  m_linkText = new QLabel(this);
+  m_linkText = plainLabel({}, this);
   m_linkText->setObjectName(QStringLiteral("Label3"));
-  m_linkText->setTextFormat(Qt::PlainText);
   m_linkText->setCursor(Qt::PointingHandCursor);
   m_linkText->installEventFilter(this);
   m_send = pictureButton(this, "Image3", pmpictures::linkPicture(LinkPicture::kSendFile),

@@ -58,7 +58,6 @@ ChatJoin::ChatJoin(Services services, QWidget *parent)
   m_titleStrip = Skin::titleStrip(m_frame, QStringLiteral("Picture2"), QStringLiteral("Channel List."));
   m_titleStrip->setAutoFillBackground(true);
   m_heading = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_heading->setTextFormat(Qt::PlainText);
   body->addWidget(m_titleStrip);
 
   // The list and, in its place while a join runs, the progress panel.

@@ -2,6 +2,7 @@
 
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
+#include "foundation/windows/plaintext.h"
 #include "rooms/streamplayer.h"
 
 #include <QCloseEvent>
@@ -12,9 +13,8 @@
 namespace {
 
 QLabel *panelText(QStatusBar *bar, const char *name, const QString &text) {
-  auto *label = new QLabel(text, bar);
+  auto *label = plainLabel(text, bar);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   bar->addWidget(label, 1);
   return label;
 }

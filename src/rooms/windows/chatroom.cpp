@@ -13,6 +13,7 @@
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -162,7 +163,7 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   view->setToolTip(QStringLiteral("Chat Window"));
   connect(view, &ChatView::linkClicked, this, &ChatRoom::onViewLink);
   connect(view, &ChatView::linkHovered, view,
-          [view](const ViewLink &link) { view->setToolTip(RoomViewToolTip(link)); });
+          [view](const ViewLink &link) { setPlainToolTip(view, RoomViewToolTip(link)); });
   connect(view, &ChatView::contextMenuRequested, this,
           [this](const ViewLink &, const QPoint &at) { popupViewMenu(at, true); });
 
@@ -232,13 +233,15 @@ bool ChatRoom::IsSelectedRoom(int roomIndex) const {
 void ChatRoom::SetRoomTabImage(int roomIndex, int image) {
   if (const std::optional<int> position = m_tabs.positionOf(roomIndex)) {
     m_tabs.setImage(*position, image);
-    showTabImage(*position, image);
+    showTabImage(*position);
   }
 }
 
-// Each new picture lays the whole tab strip out again: a tab gets one only
-// when its image changes, not for every line of its room.
-void ChatRoom::showTabImage(int position, int image) {
+// Only a changed picture is set (the tab keeps the one it shows as its
+// data): the tab switch runs at every join, and setting every tab's picture
+// there made a burst of joins cost the square of the tab count.
+void ChatRoom::showTabImage(int position) {
+  const int image = m_tabs.at(position).image;
   if (m_strip->tabData(position) == QVariant(image)) return;
   m_strip->setTabData(position, image);
   m_strip->setTabIcon(position, roompictures::tab(image));
@@ -374,7 +377,7 @@ void ChatRoom::ClickIt() {
   if (!selected) return;
   for (int i = 0; i < m_tabs.count(); ++i) {
     const RoomTab &tab = m_tabs.at(i);
-    showTabImage(i, tab.image);
+    showTabImage(i);
     const auto it = m_pages.constFind(tab.index);
     if (it == m_pages.cend()) continue;
     const bool shown = i == m_tabs.selected();

@@ -185,7 +185,7 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   RoomPage &makePage(int roomIndex);
   void dropPage(int roomIndex);
   void showTabs();
-  void showTabImage(int position, int image);
+  void showTabImage(int position);
   void showUsers(int position);
   void layoutRoom();
   void skinPage(const RoomPage &page);

@@ -6,6 +6,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/roomhooks.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -173,9 +173,8 @@ void ChatRoom::askReason(UserAction action, const QString &nick) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setObjectName(QStringLiteral("reasonBox"));
   box->setWindowTitle(prompt->title);
-  box->setLabelText(prompt->prompt);
   // The prompt names a member: his nick is text, never markup.
-  for (QLabel *label : box->findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
+  setPlainPrompt(box, prompt->prompt);
   box->setTextValue(prompt->defaultAnswer);
   connect(box, &QInputDialog::textValueSelected, this, [this, action, nick](const QString &answer) {
     if (const std::optional<QString> command = ReasonCommand(action, nick, answer)) SayCommand(*command);

@@ -3,6 +3,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/twips.h"
 #include "foundation/utilities.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "rooms/windows/roompictures.h"
@@ -34,9 +35,8 @@ ChatSmile::ChatSmile(Services services, QWidget *parent)
   bold.setBold(true);
   bold.setPointSize(7);
   auto makeLabel = [&](const char *name, const QString &text, int left, int width, Qt::Alignment align) {
-    auto *l = new QLabel(text, this);
+    auto *l = plainLabel(text, this);
     l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
     l->setFont(bold);
     l->setAlignment(align | Qt::AlignVCenter);
     l->setAutoFillBackground(true);

@@ -41,7 +41,6 @@ CreationForm::CreationForm(const Look &look, ChatSettings *settings, Sender *sen
   outer->setSpacing(0);
   m_titleStrip = Skin::titleStrip(this, QStringLiteral("Picture2"), look.heading);
   m_heading = m_titleStrip->findChild<QLabel *>(QStringLiteral("Label7"));
-  m_heading->setTextFormat(Qt::PlainText);
   outer->addWidget(m_titleStrip);
 
   m_frame = panel(this, "Picture1");

@@ -1,5 +1,6 @@
 #include "traycontrol/windows/systemtraybackend.h"
 
+#include "foundation/windows/plaintext.h"
 #include "traycontrol/tipfield.h"
 
 static_assert(int(TrayActivation::Unknown) == QSystemTrayIcon::Unknown);
@@ -21,7 +22,7 @@ void SystemTrayBackend::notify(Op op, const TrayRecord &record) {
     case Op::Modify:
       if (op == Op::Add) m_added = true;
       m_icon.setIcon(record.icon);
-      m_icon.setToolTip(TipField::shown(record.tip));
+      m_icon.setToolTip(plainToolTip(TipField::shown(record.tip)));
       // An icon added without a picture holds its place until it gets one;
       // modifying an icon that is not there changes nothing on screen.
       if (m_added && !record.icon.isNull() && !m_icon.isVisible()) m_icon.show();
