@@ -90,6 +90,7 @@ void HostileService::reportPong(Run &run, bool answered) {
   out << Qt::endl;
   run.awaitedPing = 0;
   run.delivered.invalidate();
+  run.answered.start();
 }
 
 void HostileService::step() {
@@ -98,8 +99,9 @@ void HostileService::step() {
     if (run.awaitedPing > 0 && !run.delivered.isValid() && run.client && run.client->unsentBytes() == 0)
       run.delivered.start();
     if (run.awaitedPing > 0 && run.pingSent.elapsed() > kPongWaitMs) reportPong(run, false);
-    while (run.client && run.client->connected() && run.awaitedPing == 0 && run.next < run.frames.size() &&
-           run.client->unsentBytes() < kMaxQueued) {
+    const bool resting = run.answered.isValid() && run.answered.elapsed() < kRestMs;
+    while (run.client && run.client->connected() && run.awaitedPing == 0 && !resting &&
+           run.next < run.frames.size() && run.client->unsentBytes() < kMaxQueued) {
       const hostile::Frame &f = run.frames.at(run.next++);
       const auto frame = BuildServerPacket(f.payload, f.type, f.subtype);
       if (!frame) continue;

@@ -43,6 +43,9 @@ class HostileService : public QObject {
   // Never more than this waits unsent for a member during a run.
   static constexpr qint64 kMaxQueued = 512 * 1024;
   static constexpr int kPongWaitMs = 60000;
+  // After an answer the run rests this long, so the member's work left
+  // from one timed case (repaints, layouts) is not counted in the next.
+  static constexpr int kRestMs = 300;
 
  private:
   struct Run {
@@ -56,6 +59,7 @@ class HostileService : public QObject {
     QElapsedTimer pingSent;
     QElapsedTimer delivered;
     QString timedCase;
+    QElapsedTimer answered;  // since the last answer
   };
   void step();
   void reportPong(Run &run, bool answered);
