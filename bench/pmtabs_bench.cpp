@@ -3,7 +3,11 @@
 // again (untimed) so every round meets the same N. The window touches only
 // the new tab, but Qt lays out every tab of a strip once per tab added: the
 // bare strip beside it, a tab bar on screen taking one tab with its picture,
-// shows how much of the growth with N is that layout.
+// shows how much of the growth with N is that layout. That growth is why
+// the window holds at most kMaxConversations: the N-th message of a burst
+// from new nicks costs the same for any N.
+#include "foundation/errorlog.h"
+#include "foundation/windows/chaterror.h"
 #include "privatemessages/pmrouting.h"
 #include "privatemessages/pmtabs.h"
 #include "privatemessages/windows/chatpm.h"
@@ -38,6 +42,33 @@ void BM_NewConversation(benchmark::State &state) {
   state.counters["tabs"] = pm.tabs().count();
 }
 
+// The N-th message of a burst from as many new nicks, in the window as the
+// program makes it, beside the error log and its window: up to the bound
+// each opens a tab (closed again, untimed, so every round meets the same
+// N); past it each is one line in the error log.
+void BM_NthMessageFromANewNick(benchmark::State &state) {
+  ErrorLog log;
+  ChatErrorPresenter logWindow(&log);
+  ChatPM::Services services;
+  services.errorLog = &log;
+  ChatPM pm(services);
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 1; i < n; ++i) message(pm, QStringLiteral("Sender%1").arg(i));
+  int next = 0;
+  for (auto _ : state) {
+    const int tabs = pm.tabs().count();
+    message(pm, QStringLiteral("Newcomer%1").arg(next++));
+    if (pm.tabs().count() == tabs) continue;
+    state.PauseTiming();
+    pm.tabBar()->setCurrentIndex(pm.tabs().count() - 1);
+    pm.CloseCurrentTab();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["tabs"] = pm.tabs().count();
+  state.counters["logged"] = log.count();
+}
+
 // A further line to a conversation that is open and marked unread already.
 void BM_LineToAnOpenConversation(benchmark::State &state) {
   ChatPM pm(ChatPM::Services{});
@@ -67,12 +98,12 @@ void BM_BareStripTab(benchmark::State &state) {
   }
 }
 
+// Up to the most conversations beside which one more may open.
 BENCHMARK(BM_NewConversation)
     ->ArgName("open")
     ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(3000)
+    ->Arg(50)
+    ->Arg(kMaxConversations - 1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareStripTab)
     ->ArgName("open")
@@ -81,7 +112,18 @@ BENCHMARK(BM_BareStripTab)
     ->Arg(1000)
     ->Arg(3000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LineToAnOpenConversation)->ArgName("open")->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NthMessageFromANewNick)
+    ->ArgName("n")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineToAnOpenConversation)
+    ->ArgName("open")
+    ->Arg(10)
+    ->Arg(kMaxConversations)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -31,11 +31,34 @@ NoticeRoute routePmNotice(const in::DirectNotice &notice, const QStringList &ign
   return routeDirectNotice(notice, ignoreList);
 }
 
-IncomingPath incomingPath(bool windowVisible, bool tabFound, IncomingPm::Kind kind) {
+IncomingPath incomingPath(bool windowVisible, bool tabFound, bool full, IncomingPm::Kind kind) {
   const bool cancel = kind == IncomingPm::Kind::Cancel;
-  if (!windowVisible) return cancel ? IncomingPath::Drop : IncomingPath::OpenHidden;
-  if (tabFound) return IncomingPath::MarkExisting;
-  return cancel ? IncomingPath::Drop : IncomingPath::AddTab;
+  if (cancel && (!windowVisible || !tabFound)) return IncomingPath::Drop;
+  if (!tabFound && full) return IncomingPath::Refuse;
+  if (!windowVisible) return IncomingPath::OpenHidden;
+  return tabFound ? IncomingPath::MarkExisting : IncomingPath::AddTab;
+}
+
+namespace {
+
+QString whyRefused() {
+  return QStringLiteral(
+             "you have %1 private conversations open already, the most that can be open at once. "
+             "Close a conversation to talk with more members.")
+      .arg(kMaxConversations);
+}
+
+}  // namespace
+
+QString RefusedConversationText(const QString &nick, const IncomingPm &what) {
+  if (what.kind == IncomingPm::Kind::Offer)
+    return QStringLiteral("A direct link offered by %1 was not shown, as ").arg(nick) + whyRefused();
+  return QStringLiteral("A private message from %1 was not shown, as ").arg(nick) + whyRefused() +
+         QStringLiteral("\r\n%1 wrote: %2").arg(nick, what.text);
+}
+
+QString TooManyConversationsText(const QString &nick) {
+  return QStringLiteral("No conversation with %1 was opened, as ").arg(nick) + whyRefused();
 }
 
 UnreadMark unreadMark(bool tabSelected, bool windowMinimised, bool windowActive) {

@@ -43,8 +43,17 @@ enum class IncomingPath {
   AddTab,        // on screen without one: a new unselected tab marked unread
   OpenHidden,    // the window is hidden: the conversation opens it
   Drop,          // a cancel without a conversation to show it in
+  Refuse,        // no conversation, and the window is full: an error-log entry instead
 };
-IncomingPath incomingPath(bool windowVisible, bool tabFound, IncomingPm::Kind kind);
+// `full`: the window holds kMaxConversations already.
+IncomingPath incomingPath(bool windowVisible, bool tabFound, bool full, IncomingPm::Kind kind);
+
+// The error-log entry for a message or an offer from `nick` that opened no
+// conversation, as the window was full: who, what, why, and what to do.
+QString RefusedConversationText(const QString &nick, const IncomingPm &what);
+// The box the member gets when he opens a conversation with `nick` while
+// the window is full.
+QString TooManyConversationsText(const QString &nick);
 
 // How a conversation that receives a line draws the member's attention.
 struct UnreadMark {

@@ -12,6 +12,12 @@ inline constexpr int kUnread = 3;   // a message came while it was not in view
 inline constexpr int kTyping = 4;   // the partner is typing
 }  // namespace TabIcon
 
+// The most conversations the window holds at once. Each weighs about 75 KB
+// of view and input widgets, and the tab strip lays out every tab for each
+// tab added, so a crowd of new nicks would cost memory and time without
+// end: past the bound a new nick gets no tab.
+inline constexpr int kMaxConversations = 100;
+
 // The tabs of the private-message window in strip order, each with its slot:
 // the number that ties a tab to its own view, input box, typing state and
 // direct link for as long as the tab lives. A fresh window holds one
@@ -40,6 +46,10 @@ class PmTabs {
   int find(const QString &nick) const;
   int findSlot(int slot) const;
   bool hasPlaceholder() const;
+  // The tabs that are someone's conversation (not the placeholder).
+  int conversations() const { return count() - (hasPlaceholder() ? 1 : 0); }
+  // kMaxConversations are open: a new nick gets no tab.
+  bool full() const { return conversations() >= kMaxConversations; }
 
   // The slot a new tab gets: one above the highest slot present. A number
   // freed below the highest is not given out again.

@@ -8,8 +8,10 @@
 #include "connection/windows/chatlogin.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/errorlog.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "mainwindow/windows/chatmain.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/pmpictures.h"
@@ -18,11 +20,15 @@
 #include "support/testhelpers.h"
 #include "support/ui/stripwork.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +143,8 @@ TEST(PmSession, ABurstFromManyNicksLaysTheStripOutOncePerNewTab) {
   ChatPM *pm = p.pm();
   StripWork strip(pm->tabBar());
 
-  constexpr int kNicks = 200;
+  // As many as the window holds.
+  constexpr int kNicks = kMaxConversations;
   QByteArray burst;
   for (int i = 1; i < kNicks; ++i)
     burst += ScriptedServer::frame(2, 8, QByteArray("Nick") + QByteArray::number(i) + ":hello");
@@ -169,6 +176,133 @@ TEST(PmSession, ABurstFromManyNicksLaysTheStripOutOncePerNewTab) {
   ConversationView *view = pm->view(pm->tabs().at(7).slot);
   view->flush();
   EXPECT_EQ(view->toPlainText().count(QStringLiteral("again")), 100);
+}
+
+// Each conversation weighs tens of kilobytes and the strip lays every tab
+// out for each one added, so the window holds at most kMaxConversations:
+// a message or an offer from a nick past them opens no tab but is one
+// entry in the error log, naming the nick, what came and why. The
+// conversations open go on, and closing one makes room for a new nick.
+TEST(PmSession, PastTheMostConversationsANewNickIsAnErrorLogEntryNotATab) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  Clock::setScale(1);
+  ErrorLog &log = p.startup.errorLog();
+  const int logged = log.count();
+
+  constexpr int kNicks = 150;
+  QByteArray burst;
+  for (int i = 0; i < kNicks; ++i)
+    burst += ScriptedServer::frame(2, 8, "Nick" + QByteArray::number(i) + ":line " + QByteArray::number(i));
+  burst += ScriptedServer::frame(2, 17, QByteArray("Offerer:16777343:1:2000"));
+  burst += ScriptedServer::frame(2, 8, QByteArray("nick42:still here"));
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 1; }, 600000)) << "the ping is answered";
+
+  ChatPM *pm = p.pm();
+  ASSERT_NE(pm, nullptr);
+  ASSERT_EQ(pm->tabs().count(), kMaxConversations);
+  ASSERT_EQ(pm->tabBar()->count(), kMaxConversations);
+  EXPECT_EQ(withoutUnreadPrefix(pm->windowTitle()), QStringLiteral("Private Messages: (100)"));
+  for (int i = 0; i < kMaxConversations; ++i) {
+    EXPECT_EQ(pm->tabs().find(QStringLiteral("Nick%1").arg(i)), i);
+    EXPECT_EQ(pm->tabBar()->tabText(i), QStringLiteral("Nick%1").arg(i));
+  }
+  ConversationView *open = pm->view(pm->tabs().at(42).slot);
+  open->flush();
+  EXPECT_TRUE(open->toPlainText().contains(QStringLiteral("still here"))) << "an open conversation goes on";
+
+  ASSERT_EQ(log.count() - logged, kNicks - kMaxConversations + 1);
+  const QStringList entries = log.text().split(QStringLiteral("\r\n("));
+  for (int i = kMaxConversations; i < kNicks; ++i) {
+    EXPECT_EQ(pm->tabs().find(QStringLiteral("Nick%1").arg(i)), -1);
+    const QString nick = QStringLiteral("Nick%1").arg(i);
+    int found = 0;
+    for (const QString &entry : entries)
+      if (entry.contains(QStringLiteral("private message from %1 ").arg(nick)) &&
+          entry.contains(QStringLiteral("%1 wrote: line %2").arg(nick).arg(i)) &&
+          entry.contains(QStringLiteral("100 private conversations open")))
+        ++found;
+    EXPECT_EQ(found, 1) << nick.toStdString();
+  }
+  EXPECT_TRUE(log.text().contains(QStringLiteral("direct link offered by Offerer ")));
+  EXPECT_TRUE(Program::sent(server, 2, 15).isEmpty()) << "the refused offer is not taken";
+
+  // Closing a conversation makes room for one more.
+  pm->tabBar()->setCurrentIndex(3);
+  pm->closeButton()->click();
+  ASSERT_EQ(pm->tabs().count(), kMaxConversations - 1);
+  server.send(2, 8, QByteArray("Newcomer:hi"));
+  server.send(2, 8, QByteArray("Latecomer:hi"));
+  ASSERT_TRUE(waitUntil([&] { return pm->tabs().find(QStringLiteral("Newcomer")) >= 0; }));
+  ASSERT_TRUE(waitUntil([&] { return log.text().contains(QStringLiteral("from Latecomer ")); }));
+  EXPECT_EQ(pm->tabs().count(), kMaxConversations);
+  EXPECT_EQ(pm->tabs().find(QStringLiteral("Latecomer")), -1);
+}
+
+// The member's own attempt past the bound, from the buddy list as the
+// program wires it: one box says why, shown as typed, and the window stays
+// as it was. A conversation already open is still reached.
+TEST(PmSession, TheMembersOwnConversationPastTheMostGetsOneBoxSayingWhy) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  Clock::setScale(1);
+  server.send(2, 12, QByteArray("work.<b>ann:work.nick7:"));
+  server.send(2, 13, QByteArray("+;work.<b>ann;False;False;False;1;:+;work.nick7;False;False;False;1;:"));
+  ChatMain *main = p.startup.windows()->main();
+  ASSERT_TRUE(waitUntil([&] { return main->buddyItem(QStringLiteral("<b>ann")) != nullptr; }));
+  QByteArray burst;
+  for (int i = 0; i < kMaxConversations; ++i)
+    burst += ScriptedServer::frame(2, 8, "Nick" + QByteArray::number(i) + ":hello");
+  burst += ScriptedServer::frame(1, 10, QByteArray());
+  server.sendRaw(burst);
+  ASSERT_TRUE(waitUntil([&] { return server.countOf(1, 10) == 1; }, 600000)) << "the ping is answered";
+  ChatPM *pm = p.pm();
+  ASSERT_EQ(pm->tabs().count(), kMaxConversations);
+  const auto boxes = [] {
+    QList<QMessageBox *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) out << box;
+    return out;
+  };
+  const auto sendMessageTo = [&](const QString &nick) {
+    QTreeWidgetItem *item = main->buddyItem(nick);
+    main->buddyTree()->setCurrentItem(item);
+    item->setSelected(true);
+    main->item(QStringLiteral("sendmsg"))->trigger();
+  };
+
+  const QString title = pm->windowTitle();
+  sendMessageTo(QStringLiteral("<b>ann"));
+  sendMessageTo(QStringLiteral("<b>ann"));
+  ASSERT_EQ(boxes().size(), 1) << "one box however often the member tries";
+  QMessageBox *box = boxes()[0];
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("with <b>ann "))) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains(QStringLiteral("100 private conversations open")))
+      << box->text().toStdString();
+  EXPECT_EQ(pm->tabs().count(), kMaxConversations);
+  EXPECT_EQ(pm->tabBar()->count(), kMaxConversations);
+  EXPECT_EQ(pm->windowTitle(), title);
+
+  sendMessageTo(QStringLiteral("nick7"));
+  EXPECT_EQ(pm->SelectedPartner(), QStringLiteral("Nick7")) << "an open conversation is reached";
+  EXPECT_EQ(boxes().size(), 1);
+  box->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A later refusal opens a box anew; after a close the member gets his tab.
+  sendMessageTo(QStringLiteral("<b>ann"));
+  ASSERT_EQ(boxes().size(), 1);
+  boxes()[0]->close();
+  pm->CloseCurrentTab();
+  sendMessageTo(QStringLiteral("<b>ann"));
+  EXPECT_EQ(pm->SelectedPartner(), QStringLiteral("<b>ann"));
+  EXPECT_EQ(pm->tabs().count(), kMaxConversations);
+  EXPECT_TRUE(boxes().isEmpty());
 }
 
 }  // namespace

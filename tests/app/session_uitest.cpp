@@ -148,6 +148,9 @@ TEST(Session, ARefusedPortResetsTheButtonAndSaysTheServerIsOffline) {
   closed.close();
   Program p(port);
   ASSERT_TRUE(p.passwordsIn());
+  // At the program's time scale the connect timeout is 300 ms, which a busy
+  // sanitized run passes before the refusal reaches the link.
+  Clock::setScale(1);
   p.login()->loginButton()->click();
   EXPECT_EQ(p.login()->caption(), QStringLiteral("Cancel"));
   ASSERT_TRUE(waitUntil([&] { return p.startup.net()->errorBox() != nullptr; }));

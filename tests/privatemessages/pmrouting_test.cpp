@@ -45,24 +45,54 @@ TEST(IncomingNotice, NothingFromAnIgnoredMemberWhateverTheCode) {
 TEST(IncomingPath, ThreePathsAndCancelsOnlyForAShownConversation) {
   using K = IncomingPm::Kind;
   const struct {
-    bool visible, found;
+    bool visible, found, full;
     K kind;
     IncomingPath path;
   } rows[] = {
-      {true, true, K::Message, IncomingPath::MarkExisting},
-      {true, true, K::Offer, IncomingPath::MarkExisting},
-      {true, true, K::Cancel, IncomingPath::MarkExisting},
-      {true, false, K::Message, IncomingPath::AddTab},
-      {true, false, K::Offer, IncomingPath::AddTab},
-      {true, false, K::Cancel, IncomingPath::Drop},
-      {false, false, K::Message, IncomingPath::OpenHidden},
-      {false, false, K::Offer, IncomingPath::OpenHidden},
-      {false, false, K::Cancel, IncomingPath::Drop},
-      {false, true, K::Cancel, IncomingPath::Drop},
+      {true, true, false, K::Message, IncomingPath::MarkExisting},
+      {true, true, false, K::Offer, IncomingPath::MarkExisting},
+      {true, true, false, K::Cancel, IncomingPath::MarkExisting},
+      {true, false, false, K::Message, IncomingPath::AddTab},
+      {true, false, false, K::Offer, IncomingPath::AddTab},
+      {true, false, false, K::Cancel, IncomingPath::Drop},
+      {false, false, false, K::Message, IncomingPath::OpenHidden},
+      {false, false, false, K::Offer, IncomingPath::OpenHidden},
+      {false, false, false, K::Cancel, IncomingPath::Drop},
+      {false, true, false, K::Cancel, IncomingPath::Drop},
+      // A full window takes no new nick, but its conversations go on.
+      {true, true, true, K::Message, IncomingPath::MarkExisting},
+      {true, true, true, K::Offer, IncomingPath::MarkExisting},
+      {true, true, true, K::Cancel, IncomingPath::MarkExisting},
+      {true, false, true, K::Message, IncomingPath::Refuse},
+      {true, false, true, K::Offer, IncomingPath::Refuse},
+      {true, false, true, K::Cancel, IncomingPath::Drop},
+      {false, true, true, K::Message, IncomingPath::OpenHidden},
+      {false, false, true, K::Message, IncomingPath::Refuse},
+      {false, false, true, K::Cancel, IncomingPath::Drop},
   };
   for (const auto &r : rows)
-    EXPECT_EQ(incomingPath(r.visible, r.found, r.kind), r.path)
-        << r.visible << r.found << static_cast<int>(r.kind);
+    EXPECT_EQ(incomingPath(r.visible, r.found, r.full, r.kind), r.path)
+        << r.visible << r.found << r.full << static_cast<int>(r.kind);
+}
+
+// The entry and the box name the nick, say why and what to do; the
+// message's text goes into its entry as it came.
+TEST(IncomingPath, ARefusalNamesTheNickTheTextAndWhy) {
+  const QString why = QStringLiteral("100 private conversations open");
+  const QString what = QStringLiteral("Close a conversation to talk with more members.");
+  const QString message = RefusedConversationText(
+      QStringLiteral("Ann%1"), {IncomingPm::Kind::Message, QStringLiteral("hi %2 <b>"), {}});
+  EXPECT_TRUE(message.contains(QStringLiteral("from Ann%1 "))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QStringLiteral("Ann%1 wrote: hi %2 <b>"))) << message.toStdString();
+  const QString offer = RefusedConversationText(QStringLiteral("Bob"),
+                                                {IncomingPm::Kind::Offer, {}, QStringLiteral("10.0.0.1")});
+  EXPECT_TRUE(offer.contains(QStringLiteral("direct link offered by Bob "))) << offer.toStdString();
+  const QString box = TooManyConversationsText(QStringLiteral("Carol"));
+  EXPECT_TRUE(box.contains(QStringLiteral("with Carol "))) << box.toStdString();
+  for (const QString &text : {message, offer, box}) {
+    EXPECT_TRUE(text.contains(why)) << text.toStdString();
+    EXPECT_TRUE(text.contains(what)) << text.toStdString();
+  }
 }
 
 TEST(UnreadMark, AnUnselectedTabIsMarkedTheSelectedOneOnlyOutOfSight) {

@@ -140,3 +140,17 @@ TEST(PmTabs, PageKeysWrapAroundTheStrip) {
     EXPECT_EQ(PmTabs::previousPosition(r.selected, r.count), r.previous);
   }
 }
+
+TEST(PmTabs, FullWithTheMostConversationsThePlaceholderCountingForNone) {
+  PmTabs tabs;
+  EXPECT_EQ(tabs.conversations(), 0);
+  EXPECT_FALSE(tabs.full());
+  tabs.takePlaceholder("n0", TabIcon::kCurrent);
+  for (int i = 1; i < kMaxConversations - 1; ++i) tabs.add(QStringLiteral("n%1").arg(i), TabIcon::kUnread);
+  EXPECT_EQ(tabs.conversations(), kMaxConversations - 1);
+  EXPECT_FALSE(tabs.full());
+  tabs.add("last", TabIcon::kUnread);
+  EXPECT_TRUE(tabs.full());
+  tabs.remove(0);
+  EXPECT_FALSE(tabs.full());
+}

@@ -81,7 +81,13 @@ std::pair<QByteArray, QByteArray> httpGet(quint16 port, const QByteArray &path) 
 TEST(Program, ServesTheServicePagesOverHttp) {
   Program p({"--web-port", "0"});
   ASSERT_NE(p.port, 0) << p.out.toStdString();
-  const auto m = QRegularExpression("web pages on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(p.out));
+  // The web line comes after the one the fixture waits for, in a write of its own.
+  const QRegularExpression webLine("web pages on 127\\.0\\.0\\.1:(\\d+)");
+  QRegularExpressionMatch m;
+  waitUntil([&] {
+    m = webLine.match(QString::fromUtf8(p.out));
+    return m.hasMatch() || p.process.state() == QProcess::NotRunning;
+  });
   ASSERT_TRUE(m.hasMatch()) << p.out.toStdString();
   const quint16 web = m.captured(1).toUShort();
   const struct {

@@ -7,6 +7,8 @@
 #include "foundation/twips.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
+#include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -384,8 +386,12 @@ void ChatPM::drawLink(IdleWording idle) {
 
 void ChatPM::OpenPMTab(const QString &nick) {
   if (nick.isEmpty()) return;
-  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   const int found = m_tabs.find(nick);
+  if (found < 0 && m_tabs.full()) {
+    refuseConversation(nick);
+    return;
+  }
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   if (found >= 0) {
     updateCaption();
     selectTab(found);
@@ -410,6 +416,19 @@ void ChatPM::OpenPMTab(const QString &nick) {
   selectTab(position);
   PMResize();
   show();
+}
+
+// One box at a time, naming the nick refused last. It belongs to no window:
+// the member asked from the buddy list, a room or a table, and this window
+// may be minimised.
+void ChatPM::refuseConversation(const QString &nick) {
+  const QString text = TooManyConversationsText(nick);
+  if (m_tooMany && m_tooMany->isVisible()) {
+    setPlainBoxText(m_tooMany, BoundedText(text));
+    return;
+  }
+  m_tooMany = OpenBox(QMessageBox::Information, QStringLiteral("Error: Too many conversations.."), text);
+  Q_EMIT boxOpened(m_tooMany);
 }
 
 void ChatPM::CloseCurrentTab() {

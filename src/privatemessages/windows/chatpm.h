@@ -88,6 +88,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
 
   // --- conversations ---
   // Opens, or returns to, the conversation with `nick` and shows the window.
+  // With kMaxConversations open, a new nick gets a box saying why not.
   void OpenPMTab(const QString &nick);
   // A message or a link notice from `nick` (never an ignored member's).
   void HandleIncomingPM(const QString &nick, const IncomingPm &what);
@@ -187,6 +188,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void updateCaption();
   void scrollIfNear(ConversationView *view);
   void closeSlotTab(int slot);
+  void refuseConversation(const QString &nick);
   ColorScheme scheme() const;
 
   // chatpmincoming.cpp: lines, attention, notices.
@@ -257,6 +259,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   QHash<QString, QMenu *> m_viewMenus;
   QString m_menuSubject;  // the view menus' Tag: a slot or a link target
   QPointer<QWidget> m_lastBox;
+  QPointer<QMessageBox> m_tooMany;
   std::unique_ptr<QPluginLoader> m_printLoader;
   PrintPreviewer *m_previewer = nullptr;  // the print library's, while loaded
   bool m_closing = false;

@@ -2,6 +2,7 @@
 // conversations' links: lines, attention, typing and link notices.
 #include "directconnect/directconnection.h"
 #include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/themecolor.h"
@@ -78,8 +79,11 @@ void ChatPM::deliver(int slot, const QString &nick, const IncomingPm &what) {
 
 void ChatPM::HandleIncomingPM(const QString &nick, const IncomingPm &what) {
   const int found = m_tabs.find(nick);
-  switch (incomingPath(isVisible(), found >= 0, what.kind)) {
+  switch (incomingPath(isVisible(), found >= 0, m_tabs.full(), what.kind)) {
     case IncomingPath::Drop:
+      return;
+    case IncomingPath::Refuse:
+      if (m_s.errorLog) m_s.errorLog->ShowErrorLog(RefusedConversationText(nick, what));
       return;
     case IncomingPath::MarkExisting: {
       const int slot = m_tabs.at(found).slot;
