@@ -111,7 +111,9 @@ void Dispatcher::DispatchServerPacket(int type, int subtype, QByteArrayView payl
 }
 
 QString Dispatcher::failureText(const Failure &failure, int type, int subtype, QByteArrayView payload) {
-  QByteArray data = maskPasswords(type, subtype, payload).left(kDataChars);
+  // Only what is shown is copied: a cut before the masking hides no less.
+  QByteArray data = maskPasswords(type, subtype, payload.first(qMin<qsizetype>(payload.size(), kDataChars)))
+                        .left(kDataChars);
   data.replace('\0', '0');
   return failure.description + QStringLiteral("\r\nData: ") + QString::number(type) + u' ' +
          QString::number(subtype) + u' ' + cp1252::toText(data);

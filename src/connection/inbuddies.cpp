@@ -5,7 +5,8 @@ namespace in {
 Parsed<BuddyRoster> BuddyRoster::parse(QByteArrayView payload) {
   BuddyRoster m;
   if (!payload.contains(':')) return Parsed<BuddyRoster>::ok(m);
-  for (const QByteArray &item : wire::split(payload, ':')) {
+  bool cut = false;
+  for (const QByteArray &item : wire::splitList(payload, ':', &cut)) {
     if (item.isEmpty()) continue;
     const auto parts = wire::split(item, '.', 2);
     Entry e = parts.size() < 2 ? Entry{QString::fromLatin1(kDefaultGroup), cp1252::toText(parts[0])}
@@ -14,6 +15,7 @@ Parsed<BuddyRoster> BuddyRoster::parse(QByteArrayView payload) {
     if (e.group.isEmpty() || e.nick.isEmpty()) continue;
     m.entries.append(e);
   }
+  if (cut) return Parsed<BuddyRoster>::partial(m, Failure::listCut());
   return Parsed<BuddyRoster>::ok(m);
 }
 
@@ -27,9 +29,10 @@ QString BuddyStatusChanged::wrapAwayText(const QString &t) {
 Parsed<BuddyStatusChanged> BuddyStatusChanged::parse(QByteArrayView payload) {
   BuddyStatusChanged m;
   QList<QByteArray> records;
+  bool cut = false;
   if (payload.contains(':')) {
     m.quiet = true;
-    for (const QByteArray &r : wire::split(payload, ':')) {
+    for (const QByteArray &r : wire::splitList(payload, ':', &cut)) {
       if (!r.isEmpty()) records.append(r);
     }
   } else {
@@ -42,6 +45,7 @@ Parsed<BuddyStatusChanged> BuddyStatusChanged::parse(QByteArrayView payload) {
     if (f.failure()) return f.partial(m);
     m.records.append({v[0], v[1], v[2], v[3], v[4], v[5], wrapAwayText(v[6])});
   }
+  if (cut) return Parsed<BuddyStatusChanged>::partial(m, Failure::listCut());
   return Parsed<BuddyStatusChanged>::ok(m);
 }
 

@@ -35,7 +35,8 @@ std::optional<QString> MailSortKey(const QString &dateText) {
 
 Parsed<MailInboxList> MailInboxList::parse(QByteArrayView payload) {
   MailInboxList m;
-  for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
+  bool cut = false;
+  for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {
     if (blank(record)) continue;
     wire::Reader f(record, wire::kSep1, 4);
     MailRecord r;
@@ -49,12 +50,14 @@ Parsed<MailInboxList> MailInboxList::parse(QByteArrayView payload) {
     r.sortKey = *key;
     m.mails.append(r);
   }
+  if (cut) return Parsed<MailInboxList>::partial(m, Failure::listCut());
   return Parsed<MailInboxList>::ok(m);
 }
 
 Parsed<MailInboxPruned> MailInboxPruned::parse(QByteArrayView payload) {
   MailInboxPruned m;
-  for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
+  bool cut = false;
+  for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {
     if (blank(record)) continue;
     wire::Reader f(record, wire::kSep1, 3);
     Deleted d;
@@ -64,12 +67,14 @@ Parsed<MailInboxPruned> MailInboxPruned::parse(QByteArrayView payload) {
     if (f.failure()) return f.partial(m);
     m.mails.append(d);
   }
+  if (cut) return Parsed<MailInboxPruned>::partial(m, Failure::listCut());
   return Parsed<MailInboxPruned>::ok(m);
 }
 
 Parsed<SearchResultList> SearchResultList::parse(QByteArrayView payload) {
   SearchResultList m;
-  for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
+  bool cut = false;
+  for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {
     if (record.isEmpty()) continue;
     wire::Reader f(record, wire::kSep1, 8);
     QString v[8];
@@ -77,6 +82,7 @@ Parsed<SearchResultList> SearchResultList::parse(QByteArrayView payload) {
     if (f.failure()) return f.partial(m);
     m.members.append({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
   }
+  if (cut) return Parsed<SearchResultList>::partial(m, Failure::listCut());
   return Parsed<SearchResultList>::ok(m);
 }
 

@@ -73,7 +73,8 @@ template struct TableSeats<3>;
 
 Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
   TableListing m;
-  for (const QByteArray &row : wire::split(payload, wire::kSep2)) {
+  bool cut = false;
+  for (const QByteArray &row : wire::splitList(payload, wire::kSep2, &cut)) {
     if (row.isEmpty()) continue;
     Reader r(row, wire::kSep1, 4);
     Row out;
@@ -93,6 +94,7 @@ Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
     out.playersText = cp1252::toText(players);
     m.rows.append(out);
   }
+  if (cut) return Parsed<TableListing>::partial(m, Failure::listCut());
   return Parsed<TableListing>::ok(m);
 }
 

@@ -27,9 +27,11 @@ Parsed<UserLocation> UserLocation::parse(QByteArrayView payload) {
   m.nick = f.text(1);
   if (m.online) m.roomsField = f.text(2);
   if (f.failure()) return f.result(m);
-  for (const QByteArray &room : wire::split(m.online ? f.raw(2) : QByteArray(), ';')) {
+  bool cut = false;
+  for (const QByteArray &room : wire::splitList(m.online ? f.raw(2) : QByteArray(), ';', &cut)) {
     if (m.online && !room.isEmpty()) m.rooms.append(cp1252::toText(room));
   }
+  if (cut) return Parsed<UserLocation>::partial(m, Failure::listCut());
   return Parsed<UserLocation>::ok(m);
 }
 

@@ -9,12 +9,14 @@ namespace in {
 Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
   RoomListing m;
   m.payload = payload.toByteArray();
-  for (const QByteArray &record : wire::split(payload, wire::kSep2)) {
+  bool cut = false;
+  for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {
     if (record.isEmpty()) continue;
     const wire::Fields f(record, wire::kSep1, 5);
     auto t = [&](int i) { return cp1252::toText(f.raw(i)); };
     m.entries.append({t(0), t(1), t(2), t(3), t(4)});
   }
+  if (cut) return Parsed<RoomListing>::partial(m, Failure::listCut());
   return Parsed<RoomListing>::ok(m);
 }
 
@@ -37,9 +39,11 @@ Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
   const wire::Fields f(payload, ':');
   RoomUsers m;
   m.room = cp1252::toText(f.raw(0));
-  for (const QByteArray &name : wire::split(f.raw(1), ';')) {
+  bool cut = false;
+  for (const QByteArray &name : wire::splitList(f.raw(1), ';', &cut)) {
     if (!name.isEmpty()) m.names.append(cp1252::toText(name));
   }
+  if (cut) return Parsed<RoomUsers>::partial(m, Failure::listCut());
   return Parsed<RoomUsers>::ok(m);
 }
 

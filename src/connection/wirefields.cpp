@@ -21,6 +21,11 @@ Failure Failure::outOfRange(const QString &field) {
   return {6, QStringLiteral("Overflow (\"%1\" is out of range)").arg(field.left(20))};
 }
 
+Failure Failure::listCut() {
+  return {6, QStringLiteral("Overflow (only the first %1 records of the list are taken)")
+                 .arg(wire::kMaxListRecords)};
+}
+
 Failure Failure::fromCodec(CodecError e) {
   int number = 5;
   switch (e) {
@@ -63,6 +68,26 @@ QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit) {
 
 QList<QByteArray> split(QByteArrayView text, char sep, int limit) {
   return split(text, QByteArrayView(&sep, 1), limit);
+}
+
+QList<QByteArray> splitList(QByteArrayView text, char sep, bool *cut) {
+  QList<QByteArray> records;
+  *cut = false;
+  if (text.isEmpty()) return records;
+  qsizetype start = 0;
+  for (;;) {
+    if (records.size() == kMaxListRecords) {
+      // The rest is never copied: only whether there is one counts.
+      *cut = start < text.size();
+      return records;
+    }
+    const qsizetype at = text.indexOf(sep, start);
+    if (at < 0) break;
+    records.append(text.sliced(start, at - start).toByteArray());
+    start = at + 1;
+  }
+  records.append(text.sliced(start).toByteArray());
+  return records;
 }
 
 QByteArray Reader::raw(int index) {

@@ -4,8 +4,9 @@
 
 namespace {
 
+// Names match ignoring letter case, as QString::compare does it.
 QString folded(const QString &name) {
-  return name.toLower();
+  return name.toCaseFolded();
 }
 
 qsizetype indexIn(const QList<BuddyList::Buddy> &buddies, const QString &nick) {
@@ -18,13 +19,16 @@ qsizetype indexIn(const QList<BuddyList::Buddy> &buddies, const QString &nick) {
 
 void BuddyList::reset() {
   m_groups = {Group{buddy::defaultGroup(), true, {}}};
+  m_groupAt = {{folded(buddy::defaultGroup()), 0}};
   m_where.clear();
 }
 
+void BuddyList::indexGroupsFrom(int first) {
+  for (int i = first; i < m_groups.size(); ++i) m_groupAt.insert(folded(m_groups[i].key), i);
+}
+
 int BuddyList::groupIndex(const QString &key) const {
-  for (int i = 0; i < m_groups.size(); ++i)
-    if (m_groups[i].key.compare(key, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  return m_groupAt.value(folded(key), -1);
 }
 
 std::optional<int> BuddyList::groupSize(const QString &key) const {
@@ -38,9 +42,7 @@ bool BuddyList::isBuddy(const QString &nick) const {
 }
 
 QString BuddyList::groupOf(const QString &nick) const {
-  const auto it = m_where.constFind(folded(nick));
-  if (it == m_where.cend()) return {};
-  return m_groups[groupIndex(*it)].key;
+  return m_where.value(folded(nick));
 }
 
 QString BuddyList::nickOf(const QString &nick) const {
@@ -53,6 +55,7 @@ QString BuddyList::nickOf(const QString &nick) const {
 bool BuddyList::addGroup(const QString &key) {
   if (key.isEmpty() || groupIndex(key) >= 0) return false;
   m_groups.append(Group{key, true, {}});
+  m_groupAt.insert(folded(key), static_cast<int>(m_groups.size()) - 1);
   return true;
 }
 
@@ -60,7 +63,7 @@ bool BuddyList::addBuddy(const QString &groupKey, const QString &nick) {
   const int g = groupIndex(groupKey);
   if (g < 0 || nick.isEmpty() || isBuddy(nick)) return false;
   m_groups[g].buddies.append(Buddy{nick, ++m_made});
-  m_where.insert(folded(nick), folded(m_groups[g].key));
+  m_where.insert(folded(nick), m_groups[g].key);
   return true;
 }
 
@@ -68,10 +71,13 @@ bool BuddyList::removeGroup(const QString &key) {
   const int g = groupIndex(key);
   if (g < 0) return false;
   for (const Buddy &b : std::as_const(m_groups[g].buddies)) m_where.remove(folded(b.nick));
-  if (isDefault(g))
+  if (isDefault(g)) {
     m_groups[g].buddies.clear();
-  else
+  } else {
+    m_groupAt.remove(folded(m_groups[g].key));
     m_groups.removeAt(g);
+    indexGroupsFrom(g);
+  }
   return true;
 }
 
@@ -91,7 +97,7 @@ bool BuddyList::moveBuddy(const QString &nick, const QString &groupKey) {
   QList<Buddy> &source = m_groups[groupIndex(from)].buddies;
   const Buddy moved = source.takeAt(indexIn(source, nick));
   m_groups[to].buddies.append(moved);
-  m_where.insert(folded(nick), folded(m_groups[to].key));
+  m_where.insert(folded(nick), m_groups[to].key);
   return true;
 }
 
@@ -108,8 +114,10 @@ buddy::NameCheck BuddyList::renameGroup(const QString &key, const QString &name)
   if (isDefault(g)) return buddy::NameCheck::Reserved;
   const int other = groupIndex(name);
   if (other >= 0 && other != g) return buddy::NameCheck::Duplicate;
+  m_groupAt.remove(folded(m_groups[g].key));
+  m_groupAt.insert(folded(name), g);
   m_groups[g].key = name;
-  for (const Buddy &b : std::as_const(m_groups[g].buddies)) m_where.insert(folded(b.nick), folded(name));
+  for (const Buddy &b : std::as_const(m_groups[g].buddies)) m_where.insert(folded(b.nick), name);
   return buddy::NameCheck::Ok;
 }
 
@@ -122,7 +130,7 @@ buddy::NameCheck BuddyList::renameBuddy(const QString &nick, const QString &name
   QList<Buddy> &buddies = m_groups[groupIndex(group)].buddies;
   buddies[indexIn(buddies, nick)].nick = name;
   m_where.remove(folded(nick));
-  m_where.insert(folded(name), folded(group));
+  m_where.insert(folded(name), group);
   return buddy::NameCheck::Ok;
 }
 

@@ -66,7 +66,12 @@ class BuddyList {
   int buddyCount() const { return static_cast<int>(m_where.size()); }
 
  private:
+  void indexGroupsFrom(int first);
+
   QList<Group> m_groups;
-  QHash<QString, QString> m_where;  // lower-case nick -> lower-case group key
+  // Lookups by name, so a long roster costs the same per entry whatever its
+  // length; both follow every edit.
+  QHash<QString, int> m_groupAt;    // folded group key -> index in m_groups
+  QHash<QString, QString> m_where;  // folded nick -> the key of its group
   quint64 m_made = 0;
 };

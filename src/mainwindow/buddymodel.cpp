@@ -1,6 +1,7 @@
 #include "mainwindow/buddymodel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,7 @@ void BuddyModel::setTint(Buddy &b, Tint tint) {
   --m_tints[static_cast<int>(b.tint)];
   b.tint = tint;
   ++m_tints[static_cast<int>(tint)];
+  if (tint == Tint::Black) m_black.insert(b.id);
 }
 
 void BuddyModel::removeBuddy(Group &g, size_t row) {
@@ -144,6 +146,7 @@ void BuddyModel::ClearBuddyList(Clear form) {
   m_buddyByKey.clear();
   m_groupById.clear();
   m_buddyById.clear();
+  m_black.clear();
   std::fill(std::begin(m_tints), std::end(m_tints), 0);
   Q_EMIT liveCleared();
   if (form == Clear::Empty) return;
@@ -174,13 +177,12 @@ void BuddyModel::Refresh() {
 }
 
 void BuddyModel::ApplyTheme() {
-  if (m_tints[static_cast<int>(Tint::Black)] == 0) return;
-  for (const std::unique_ptr<Group> &g : m_groups) {
-    for (const std::unique_ptr<Buddy> &b : g->children) {
-      if (b->tint != Tint::Black) continue;
-      setTint(*b, Tint::Body);
-      Q_EMIT buddyChanged(b->id);
-    }
+  for (int id : std::exchange(m_black, {})) {
+    Buddy *b = m_buddyById.value(id);
+    // Gone, or tinted otherwise since.
+    if (!b || b->tint != Tint::Black) continue;
+    setTint(*b, Tint::Body);
+    Q_EMIT buddyChanged(b->id);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -117,5 +118,8 @@ class BuddyModel : public QObject {
   QHash<int, Group *> m_groupById;
   QHash<int, Buddy *> m_buddyById;
   int m_tints[5] = {};  // buddies per tint, so an idle tick costs nothing
+  // Buddies tinted black since the theme was last applied: each new buddy
+  // applies it, and must not walk the whole tree to find them.
+  QSet<int> m_black;
   int m_nextId = 0;
 };

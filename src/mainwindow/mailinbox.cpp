@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace mail {
 
 QStringList Recipients(const QString &toField) {
@@ -103,34 +105,44 @@ bool KeyBefore(const QString &a, const QString &b) {
 int MailInbox::add(const QList<in::MailRecord> &records) {
   int added = 0;
   for (const in::MailRecord &r : records) {
-    bool listed = false;
-    for (const in::MailRecord &have : std::as_const(m_rows)) {
-      if (have.sender == r.sender && have.subject == r.subject && have.date == r.date &&
-          have.body == r.body) {
-        listed = true;
-        break;
-      }
-    }
-    if (listed) continue;
-    m_rows.append(r);
+    if (m_listed.contains(listedOf(r))) continue;
+    m_rows.append(Row{r, ++m_lastId});
+    m_listed.insert(listedOf(r));
+    m_byRef[refKeyOf(r)].append(m_lastId);
     ++added;
   }
   return added;
 }
 
-int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted) {
-  int removed = 0;
+int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<quint64> *gone) {
+  QSet<quint64> going;
   for (const auto &d : deleted) {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-      const in::MailRecord &r = m_rows[i];
-      if (r.sender == d.sender && r.subject == d.subject && r.date == d.date) {
-        m_rows.removeAt(i);
-        ++removed;
-        break;
-      }
-    }
+    const auto it = m_byRef.find(Ref{d.sender, d.date, d.subject});
+    if (it == m_byRef.end()) continue;
+    going.insert(it->takeFirst());
+    if (it->isEmpty()) m_byRef.erase(it);
   }
-  return removed;
+  if (going.isEmpty()) return 0;
+  // One pass over the rows, however many went.
+  m_rows.removeIf([&](const Row &r) {
+    if (!going.contains(r.id)) return false;
+    m_listed.remove(listedOf(r));
+    return true;
+  });
+  if (gone) *gone = going.values();
+  return static_cast<int>(going.size());
+}
+
+void MailInbox::clear() {
+  m_rows.clear();
+  m_listed.clear();
+  m_byRef.clear();
+}
+
+const MailInbox::Row *MailInbox::find(quint64 id) const {
+  const auto it =
+      std::lower_bound(m_rows.cbegin(), m_rows.cend(), id, [](const Row &r, quint64 v) { return r.id < v; });
+  return it != m_rows.cend() && it->id == id ? &*it : nullptr;
 }
 
 out::MailRef MailInbox::refOf(const in::MailRecord &mail) {

@@ -3,7 +3,9 @@
 #include "connection/inmail.h"
 #include "connection/outsession.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,23 +44,50 @@ bool KeyBefore(const QString &a, const QString &b);
 }  // namespace mail
 
 // The inbox as the server listed it: rows are added once and removed only
-// when the server says they are deleted, in the order they arrived.
+// when the server says they are deleted, in the order they arrived. Rows are
+// found by their fields, so a long listing costs the same per mail whatever
+// the inbox holds.
 class MailInbox {
  public:
+  struct Row : in::MailRecord {
+    quint64 id = 0;  // never reused; later rows have larger ones
+  };
+
   // Appends every record not listed yet (sender, subject, date and body all
-  // equal); records earlier in the same list count. Returns how many.
+  // equal); records earlier in the same list count. Returns how many: the
+  // last rows are the new ones.
   int add(const QList<in::MailRecord> &records);
   // Removes, per record, the first row with its sender, subject and date.
-  // Returns how many went.
-  int remove(const QList<in::MailInboxPruned::Deleted> &deleted);
-  void clear() { m_rows.clear(); }
+  // Returns how many went; `gone`, when given, gets their ids.
+  int remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<quint64> *gone = nullptr);
+  void clear();
 
   int count() const { return static_cast<int>(m_rows.size()); }
-  const QList<in::MailRecord> &rows() const { return m_rows; }
+  const QList<Row> &rows() const { return m_rows; }
+  const Row *find(quint64 id) const;
 
   // The deletion reference of a mail, as the server wants it back.
   static out::MailRef refOf(const in::MailRecord &mail);
 
  private:
-  QList<in::MailRecord> m_rows;
+  // What tells two listed mails apart, and what a deletion names.
+  struct Listed {
+    QString sender, date, body, subject;
+    bool operator==(const Listed &) const = default;
+  };
+  struct Ref {
+    QString sender, date, subject;
+    bool operator==(const Ref &) const = default;
+  };
+  friend size_t qHash(const Listed &l, size_t seed) {
+    return qHashMulti(seed, l.sender, l.date, l.body, l.subject);
+  }
+  friend size_t qHash(const Ref &r, size_t seed) { return qHashMulti(seed, r.sender, r.date, r.subject); }
+  static Listed listedOf(const in::MailRecord &m) { return {m.sender, m.date, m.body, m.subject}; }
+  static Ref refKeyOf(const in::MailRecord &m) { return {m.sender, m.date, m.subject}; }
+
+  QList<Row> m_rows;  // by id
+  QSet<Listed> m_listed;
+  QHash<Ref, QList<quint64>> m_byRef;  // the ids of the rows a deletion may name, first first
+  quint64 m_lastId = 0;
 };

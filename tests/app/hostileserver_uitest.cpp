@@ -1,6 +1,7 @@
 // A member against the stand-in server in its hostile mode: the client as
 // the program builds it, offscreen, logs in, opens a conversation and a
-// room, and takes every hostile case the server has. It must stay up, show
+// room, and takes every hostile case the server has. It must stay up, answer
+// a ping within a second after each list as long as a frame allows, show
 // nothing that runs, loads or links where it should not, write nothing
 // outside its folders, and come back after each damaged stream.
 
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -164,6 +166,23 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
       << (alice.room() ? alice.room()->RoomCaptions().join(u',').left(300).toStdString() : "none") << "\n"
       << alice.log.text().right(1500).toStdString();
   std::cout << "hostile run: " << run.elapsed() << " ms" << std::endl;
+
+  // After each list as long as a frame allows, the client answered the
+  // server's next ping within a second.
+  const QString output = QString::fromUtf8(server.output());
+  static const QRegularExpression timedCases(QStringLiteral("hostile: (\\d+) timed cases"));
+  static const QRegularExpression pong(QStringLiteral("hostile: pong after (\\d+) ms for (.*)"));
+  const QRegularExpressionMatch cases = timedCases.match(output);
+  ASSERT_TRUE(cases.hasMatch()) << output.toStdString();
+  int answered = 0;
+  for (auto it = pong.globalMatch(output); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    std::cout << "pong after " << m.captured(1).toStdString() << " ms for " << m.captured(2).toStdString()
+              << std::endl;
+    EXPECT_LE(m.captured(1).toInt(), 1000) << m.captured(2).toStdString();
+    ++answered;
+  }
+  EXPECT_EQ(answered, cases.captured(1).toInt()) << output.toStdString();
 
   // Up, logged in, and every failing message left its entry.
   EXPECT_TRUE(alice.session.LoggedIn);

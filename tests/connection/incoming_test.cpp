@@ -4,9 +4,12 @@
 #include "connection/inprivate.h"
 #include "connection/inrooms.h"
 #include "connection/insession.h"
+#include "connection/wirefields.h"
 #include "support/testhelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Whether each parser applies, refuses or half-applies a payload, over the
 // malformed and edge inputs the messages meet.
@@ -125,6 +128,99 @@ TEST(Incoming, RefusesMalformedPayloadsWithoutCrashing) {
 #undef P
   };
   for (const auto &r : rows) EXPECT_EQ(r.parse(r.payload), r.want) << r.name;
+}
+
+namespace {
+
+// How many records a list parser gave, and whether it reported a cut.
+struct ListRead {
+  qsizetype records = -1;  // -1: refused
+  bool cut = false;
+};
+
+template <typename Msg, typename List>
+std::function<ListRead(QByteArrayView)> listReader(List Msg::*records) {
+  return [records](QByteArrayView payload) {
+    const auto p = Msg::parse(payload);
+    return p.value ? ListRead{((*p.value).*records).size(), p.failure.has_value()} : ListRead{};
+  };
+}
+
+}  // namespace
+
+// A list message brings in at most wire::kMaxListRecords records: the ones
+// before the cut apply, and the cut is reported; a list of exactly that many
+// is whole, however it ends.
+TEST(Incoming, ListsTakeTheirFirstRecordsUpToTheBound) {
+  const int most = wire::kMaxListRecords;
+  const struct {
+    const char *name;
+    QByteArray head, record;
+    char separator;
+    std::function<ListRead(QByteArrayView)> parse;
+  } lists[] = {
+      {"room list",
+       {},
+       "3\x01Room\x01"
+       "False\x01topic\x01True",
+       '\x02',
+       listReader(&in::RoomListing::entries)},
+      {"room users", "Lobby:", "@Crowd", ';', listReader(&in::RoomUsers::names)},
+      {"roster", {}, "Friends.Buddy", ':', listReader(&in::BuddyRoster::entries)},
+      {"presence",
+       {},
+       "+;Friends.Buddy;False;True;False;1.0;",
+       ':',
+       listReader(&in::BuddyStatusChanged::records)},
+      {"inbox",
+       {},
+       "Ann\x01"
+       "1/2/2004 - 1:00:00 AM\x01"
+       "body\x01subject",
+       '\x02',
+       listReader(&in::MailInboxList::mails)},
+      {"pruned",
+       {},
+       "Ann\x01"
+       "1/2/2004 - 1:00:00 AM\x01subject",
+       '\x02',
+       listReader(&in::MailInboxPruned::mails)},
+      {"search",
+       {},
+       "Ann\x01"
+       "e\x01w\x01l\x01s\x01g\x01r\x01x",
+       '\x02',
+       listReader(&in::SearchResultList::members)},
+      {"tables",
+       {},
+       "2\x01Table\x01"
+       "d\x01"
+       "False",
+       '\x02',
+       listReader(&in::TableListing::rows)},
+      {"location", "+:Ann:", "Room", ';', listReader(&in::UserLocation::rooms)},
+  };
+  const struct {
+    int records;
+    bool lastSeparator;
+    qsizetype taken;
+    bool cut;
+  } sizes[] = {{most, true, most, false},
+               {most, false, most, false},
+               {most + 1, false, most, true},
+               {3 * most, true, most, true}};
+  for (const auto &l : lists) {
+    for (const auto &size : sizes) {
+      QByteArray payload = l.head;
+      for (int i = 0; i < size.records; ++i) {
+        payload += l.record;
+        if (i + 1 < size.records || size.lastSeparator) payload += l.separator;
+      }
+      const ListRead read = l.parse(payload);
+      EXPECT_EQ(read.records, size.taken) << l.name << " " << size.records;
+      EXPECT_EQ(read.cut, size.cut) << l.name << " " << size.records;
+    }
+  }
 }
 
 TEST(Incoming, FieldsKeepTheirSeparatorsPastTheLimit) {

@@ -77,6 +77,9 @@ TEST(BuddyModel, RosterBuildsTheListAndTheGroupsTheLiveTreeLacks) {
       {"Friends.Friends:Friends.ann:", "Buddies[] Friends[Friends,ann]", "Friends(0/2)[]"},
       {"ann.x:Buddies.ann:work.bob:", "Buddies[ann] ann[x] work[bob]",
        "ann(0/1)[] Buddies(0/1)[] work(0/1)[]"},
+      // Names that differ only in letter case are one name: the first spelling stays.
+      {"Work.a:WORK.b:work.c:", "Buddies[] Work[a,b,c]", "Work(0/3)[]"},
+      {"Work.Ann:Home.ANN:Home.bo:", "Buddies[] Work[Ann] Home[bo]", "Work(0/1)[] Home(0/1)[]"},
   };
   for (const auto &c : cases) {
     BuddyModel m;
@@ -146,6 +149,17 @@ TEST(BuddyModel, PresenceRecordsMoveTheLiveTree) {
        {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;False;1;",
         "+;Buddies.bob;False;False;False;1;:"},
        "Buddies (2/2)[ann#1/Body,bob#1/Body] work(0/1)[]",
+       ""},
+      {"a new node leaves one that went idle since",
+       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;False;1;", "u;ann;False;False;True;1;",
+        "+;Buddies.bob;False;False;False;1;:"},
+       "Buddies (2/2)[ann#1/Away,bob#1/Body] work(0/1)[]",
+       ""},
+      {"not idle again after that settles at the next new node",
+       {"+;Buddies.ann;False;False;False;1;:", "u;ann;False;False;False;1;",
+        "+;work.cy;False;False;False;1;:", "u;ann;False;False;True;1;", "u;ann;False;False;False;1;",
+        "+;Buddies.bob;False;False;False;1;:"},
+       "Buddies (2/2)[ann#1/Body,bob#1/Body] work (1/1)[cy#1/Body]",
        ""},
       {"no group: the list's group",
        {"+;cy;False;False;False;1;"},
@@ -309,6 +323,37 @@ TEST(BuddyList, EditsKeepNamesUniqueWithinEachKind) {
   EXPECT_TRUE(list.removeGroup("job"));
   EXPECT_EQ(listText(list), QStringLiteral("Buddies[]"));
   EXPECT_FALSE(list.isBuddy("cy"));
+}
+
+// Groups are found by name after any of them went or was renamed.
+TEST(BuddyList, LookupsFollowGroupsThatGoAndGroupsRenamed) {
+  BuddyList list;
+  for (const char *g : {"Alpha", "Beta", "Gamma", "Delta"}) ASSERT_TRUE(list.addGroup(g));
+  ASSERT_TRUE(list.addBuddy("gamma", "cy"));
+  ASSERT_TRUE(list.addBuddy("DELTA", "dan"));
+  ASSERT_TRUE(list.removeGroup("beta"));
+  // Every group after the one that went is still found, each as itself.
+  EXPECT_TRUE(list.addBuddy("Delta", "dee"));
+  EXPECT_TRUE(list.addBuddy("Gamma", "gus"));
+  EXPECT_EQ(list.groupSize("gamma"), 2);
+  EXPECT_EQ(list.groupOf("DEE"), QStringLiteral("Delta"));
+  EXPECT_FALSE(list.groupSize("Beta").has_value());
+  EXPECT_FALSE(list.addBuddy("Beta", "bo"));
+  EXPECT_TRUE(list.addGroup("BETA")) << "the name of a group that went is free";
+
+  EXPECT_EQ(list.renameGroup("gamma", "Omega"), buddy::NameCheck::Ok);
+  EXPECT_EQ(list.groupOf("cy"), QStringLiteral("Omega"));
+  EXPECT_FALSE(list.groupSize("Gamma").has_value());
+  EXPECT_TRUE(list.addGroup("gamma")) << "the old name of a renamed group is free";
+  EXPECT_EQ(list.renameGroup("Delta", "OMEGA"), buddy::NameCheck::Duplicate);
+  EXPECT_EQ(list.renameGroup("omega", "OMEGA"), buddy::NameCheck::Ok) << "its own name in capitals";
+  EXPECT_TRUE(list.moveBuddy("dan", "omega"));
+  EXPECT_EQ(listText(list), QStringLiteral("Buddies[] Alpha[] OMEGA[cy,gus,dan] Delta[dee] BETA[] gamma[]"));
+  EXPECT_TRUE(list.removeGroup("Alpha"));
+  EXPECT_TRUE(list.removeBuddy("GUS"));
+  EXPECT_EQ(list.groupSize("omega"), 2);
+  EXPECT_EQ(list.groupOf("dan"), QStringLiteral("OMEGA"));
+  EXPECT_EQ(listText(list), QStringLiteral("Buddies[] OMEGA[cy,dan] Delta[dee] BETA[] gamma[]"));
 }
 
 // The upload lists buddies in the order they were made, wherever they moved.

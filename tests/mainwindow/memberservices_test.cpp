@@ -110,6 +110,37 @@ TEST(MailRecords, InboxAddsEachMailOnceAndPrunesOneRowPerRecord) {
   }
 }
 
+// Mails that a deletion cannot tell apart go in the order they were listed,
+// also after rows went and came back.
+TEST(MailRecords, PruningTakesTheFirstListedOfMailsThatLookAlike) {
+  const char *date = "1/2/2004 - 1:00:00 PM";
+  const auto one = mailOf("Ann", date, "Hi", "one");
+  const auto two = mailOf("Ann", date, "Hi", "two");
+  const auto three = mailOf("Ann", date, "Hi", "three");
+  const auto bob = mailOf("Bob", date, "Hi");
+  const in::MailInboxPruned::Deleted ann{"Ann", date, "Hi"};
+  MailInbox inbox;
+  ASSERT_EQ(inbox.add({one, bob, two, three}), 4);
+  const quint64 firstId = inbox.rows().first().id;
+
+  QList<quint64> gone;
+  EXPECT_EQ(inbox.remove({ann, ann}, &gone), 2);
+  EXPECT_EQ(senders(inbox), (QStringList{"Bob/Hi/hi", "Ann/Hi/three"}));
+  EXPECT_EQ(gone.size(), 2);
+  EXPECT_TRUE(gone.contains(firstId));
+  for (quint64 id : gone) EXPECT_EQ(inbox.find(id), nullptr);
+  ASSERT_NE(inbox.find(inbox.rows().last().id), nullptr);
+  EXPECT_EQ(inbox.find(inbox.rows().last().id)->body, QStringLiteral("three"));
+
+  EXPECT_EQ(inbox.add({one, three}), 1) << "a deleted mail listed again is new; a kept one is not";
+  EXPECT_EQ(inbox.remove({ann}), 1);
+  EXPECT_EQ(senders(inbox), (QStringList{"Bob/Hi/hi", "Ann/Hi/one"})) << "the row listed first goes";
+  EXPECT_EQ(inbox.remove({ann, ann}), 1) << "no row is left for the second record";
+  EXPECT_EQ(senders(inbox), QStringList{"Bob/Hi/hi"});
+  inbox.clear();
+  EXPECT_EQ(inbox.add({one, bob}), 2) << "nothing is listed after the inbox is emptied";
+}
+
 TEST(MailRecords, PrunedListAndTheDeletionRecordMatch) {
   const auto a = mailOf("Ann", "1/2/2004 - 1:00:00 PM", "Hello");
   const out::MailRef ref = MailInbox::refOf(a);

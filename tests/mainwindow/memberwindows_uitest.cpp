@@ -10,6 +10,7 @@
 #include "foundation/listfiles.h"
 #include "foundation/settingsstore.h"
 #include "foundation/windows/safebrowser.h"
+#include "mainwindow/mailinbox.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatnewaway.h"
@@ -37,6 +38,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -263,6 +268,43 @@ TEST_F(SearchWindow, RowMenuFollowsTheRowAndTheBuddyList) {
   EXPECT_EQ(mailTo.first().first().toString(), QStringLiteral("Cy"));
 }
 
+// Later answers of a search go into the sorted list, answers of a few rows
+// and of hundreds alike: a row goes above those equal to it.
+TEST_F(SearchWindow, AnswersOfAnySizeGoWhereTheSortPutsThem) {
+  ChatSearch search(&settings, &sender);
+  // Member i: one of seven names, told apart by the e-mail address.
+  const auto answer = [](int from, int to) {
+    QByteArray payload;
+    for (int i = from; i < to; ++i)
+      payload += "Name" + QByteArray::number(i % 7) + F + "m" + QByteArray::number(1000 + i) + F + F + F + F +
+                 F + F + R;
+    return in::SearchResultList::parse(payload).value->members;
+  };
+  const auto shown = [&] {
+    QStringList out;
+    for (int i = 0; i < search.results()->topLevelItemCount(); ++i)
+      out << search.results()->topLevelItem(i)->text(0) + u' ' + search.results()->topLevelItem(i)->text(1);
+    return out;
+  };
+  for (const auto &[from, to] : {std::pair{0, 5}, {5, 200}, {200, 203}})
+    search.ShowSearchResults(answer(from, to));
+  // Names descending; of one name, the later answer first.
+  QStringList byName;
+  for (int name = 6; name >= 0; --name)
+    for (int i = 202; i >= 0; --i)
+      if (i % 7 == name) byName << QStringLiteral("Name%1 m%2").arg(name).arg(1000 + i);
+  EXPECT_EQ(shown(), byName);
+
+  search.results()->header()->sectionClicked(1);
+  ASSERT_EQ(search.sortColumn(), 1);
+  ASSERT_EQ(search.sortOrder(), Qt::AscendingOrder);
+  for (const auto &[from, to] : {std::pair{203, 400}, {400, 402}}) search.ShowSearchResults(answer(from, to));
+  QStringList byMail;
+  for (int i = 0; i < 402; ++i) byMail << QStringLiteral("Name%1 m%2").arg(i % 7).arg(1000 + i);
+  EXPECT_EQ(shown(), byMail);
+  EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search. (Done. 402 Results.. )"));
+}
+
 TEST_F(SearchWindow, ColumnWidthsOutliveTheWindow) {
   {
     auto *search = new ChatSearch(&settings, &sender);
@@ -377,6 +419,101 @@ TEST_F(MailWindow, ReadingPaneShowsTheMailAsTextAndColumnsAreKept) {
   delete mail;
   ChatMail again(&settings, &sender);
   EXPECT_EQ(again.inboxList()->columnWidth(1), 250);
+}
+
+// Listings and deletions of a few mails go row by row, of hundreds all at
+// once: either way the rows stay newest first (mails of one time in the
+// order they came), and what the member picked stays picked.
+TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
+  ChatMail mail(&settings, &sender);
+  QTreeWidget *rows = mail.inboxList();
+  // Mail i is sent on one of five days at one of three hours: many share a time.
+  const auto mailNo = [](int i) {
+    const QString date = QStringLiteral("1/%1/2004 - %2:00:00 PM").arg(i % 5 + 1).arg(i % 3 + 1);
+    return in::MailRecord{QStringLiteral("Ann"), date, QStringLiteral("hi"), QStringLiteral("mail %1").arg(i),
+                          in::MailSortKey(date).value_or(QString())};
+  };
+  QList<in::MailRecord> listed;
+  const auto list = [&](int from, int to) {
+    QList<in::MailRecord> records;
+    for (int i = from; i < to; ++i) records << mailNo(i);
+    listed += records;
+    mail.AddMailRows(records);
+  };
+  const auto prune = [&](const QList<in::MailRecord> &going) {
+    QList<in::MailInboxPruned::Deleted> deleted;
+    for (const in::MailRecord &m : going) {
+      deleted << in::MailInboxPruned::Deleted{m.sender, m.date, m.subject};
+      listed.removeIf([&m](const in::MailRecord &l) { return l.subject == m.subject; });
+    }
+    mail.RemoveDeletedMailRows(deleted);
+  };
+  const auto expected = [&] {
+    QList<in::MailRecord> sorted = listed;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const in::MailRecord &a, const in::MailRecord &b) {
+      return mail::KeyBefore(b.sortKey, a.sortKey);
+    });
+    QStringList out;
+    for (const in::MailRecord &m : sorted) out << m.subject;
+    return out;
+  };
+  const auto shown = [&] {
+    QStringList out;
+    for (int i = 0; i < rows->topLevelItemCount(); ++i) out << rows->topLevelItem(i)->text(1);
+    return out;
+  };
+  const auto picked = [&] {
+    QStringList out;
+    for (QTreeWidgetItem *row : rows->selectedItems()) out << row->text(1);
+    out.sort();
+    return out;
+  };
+
+  list(0, 3);
+  list(3, 300);
+  list(300, 302);
+  ASSERT_EQ(mail.rowCount(), 302);
+  EXPECT_EQ(shown(), expected());
+
+  // The member reads one mail and picks two more.
+  rows->setCurrentItem(rows->topLevelItem(10));
+  rows->topLevelItem(20)->setSelected(true);
+  rows->topLevelItem(30)->setSelected(true);
+  const QString current = rows->topLevelItem(10)->text(1);
+  QStringList chosen = {current, rows->topLevelItem(20)->text(1), rows->topLevelItem(30)->text(1)};
+  chosen.sort();
+  QList<in::MailRecord> others;
+  for (const in::MailRecord &m : listed)
+    if (!chosen.contains(m.subject)) others << m;
+
+  const struct {
+    const char *what;
+    std::function<void()> step;
+  } steps[] = {
+      {"hundreds deleted", [&] { prune(others.mid(0, 200)); }},
+      {"a few deleted", [&] { prune(others.mid(200, 3)); }},
+      {"hundreds listed", [&] { list(302, 500); }},
+      {"one listed", [&] { list(500, 501); }},
+  };
+  for (const auto &step : steps) {
+    step.step();
+    EXPECT_EQ(mail.rowCount(), listed.size()) << step.what;
+    EXPECT_EQ(shown(), expected()) << step.what;
+    EXPECT_EQ(picked(), chosen) << step.what;
+    ASSERT_NE(rows->currentItem(), nullptr) << step.what;
+    EXPECT_EQ(rows->currentItem()->text(1), current) << step.what;
+  }
+
+  // The mail being read goes: none is current, the others stay picked.
+  for (const in::MailRecord &m : std::as_const(listed))
+    if (m.subject == current) {
+      prune({m});
+      break;
+    }
+  EXPECT_EQ(rows->currentItem(), nullptr);
+  chosen.removeOne(current);
+  EXPECT_EQ(picked(), chosen);
+  EXPECT_EQ(shown(), expected());
 }
 
 TEST_F(ProfileWindows, EditorCountsLineEndsTwiceRefusesOverTheLimitAndSendsCrLf) {

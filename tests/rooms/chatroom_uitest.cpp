@@ -260,6 +260,12 @@ TEST_F(Rooms, LinesShowInTheirRoomWithTheirColoursMarksAndSounds) {
   said("Lobby:Bob:hi <b>all</b>");
   EXPECT_EQ(sounds, (QList<int>{3, 2}));
   EXPECT_EQ(room->tabs().at(0).image, 3);
+  // The strip shows each tab's image, also after more lines for the same tab.
+  const auto shows = [&](int position, int image) {
+    return room->tabStrip()->tabIcon(position).cacheKey() == roompictures::tab(image).cacheKey();
+  };
+  EXPECT_TRUE(shows(0, 3));
+  EXPECT_TRUE(shows(1, 2));
   said("Nowhere:Bob:lost");
   EXPECT_EQ(sounds, (QList<int>{3, 2, 2})) << "a room without a tab still sounds";
 
@@ -278,6 +284,14 @@ TEST_F(Rooms, LinesShowInTheirRoomWithTheirColoursMarksAndSounds) {
   room->selectTab(0);
   EXPECT_EQ(room->tabs().at(0).image, 2);
   EXPECT_EQ(room->tabs().at(1).image, 1);
+  EXPECT_TRUE(shows(0, 2));
+  EXPECT_TRUE(shows(1, 1));
+  said("Help:Bob:over here");
+  said("Help:Bob:still here");
+  EXPECT_TRUE(shows(1, 3));
+  room->selectTab(1);
+  EXPECT_TRUE(shows(0, 1));
+  EXPECT_TRUE(shows(1, 2));
 
   // A private message shown in the rooms goes to every tab, "off" ones too.
   room->SetRoomOff(QStringLiteral("Help"), QStringLiteral("gone"));

@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <functional>
+
 namespace hostile {
 
 namespace {
@@ -155,43 +157,79 @@ QList<Frame> traversalNames(const QByteArray &room) {
   return out;
 }
 
+namespace {
+
+// `prefix`, then the records `record` makes of 0, 1, 2 ..., each followed
+// by `sep`, as many as one frame holds.
+QByteArray filled(char sep, const QByteArray &prefix,
+                  const std::function<QByteArray(const QByteArray &)> &record) {
+  QByteArray out = prefix;
+  out.reserve(frame::kMaxPayload);
+  for (int i = 0;; ++i) {
+    const QByteArray next = record(QByteArray::number(i)) + sep;
+    if (out.size() + next.size() > qsizetype(frame::kMaxPayload)) return out;
+    out += next;
+  }
+}
+
+}  // namespace
+
+QList<Frame> longLists(const QByteArray &room) {
+  const QByteArray date = "1/2/2004 - 1:00:00 AM";
+  QList<Frame> out = {
+      {2, 5, filled(';', room + ":", [](const QByteArray &i) { return "@Crowd" + i; })},
+      {2, 2,
+       filled('\x02', {},
+              [](const QByteArray &i) {
+                return "1\x01Room" + i +
+                       "\x01"
+                       "False\x01topic\x01True";
+              })},
+      // Every buddy in a group of its own, then every one of them online.
+      {2, 12, filled(':', {}, [](const QByteArray &i) { return "Group" + i + ".Buddy" + i; })},
+      {2, 13,
+       filled(':', {},
+              [](const QByteArray &i) { return "+;Group" + i + ".Buddy" + i + ";False;True;False;1.0;"; })},
+      {1, 11,
+       filled('\x02', {},
+              [&](const QByteArray &i) {
+                return "Sender" + i + "\x01" + date +
+                       "\x01"
+                       "body\x01subject";
+              })},
+      // The same mails, deleted.
+      {1, 15,
+       filled('\x02', {},
+              [&](const QByteArray &i) {
+                return "Sender" + i + "\x01" + date +
+                       "\x01"
+                       "subject";
+              })},
+      {6, 1,
+       filled('\x02', {},
+              [](const QByteArray &i) {
+                return "Member" + i +
+                       "\x01"
+                       "e\x01w\x01l\x01s\x01g\x01r\x01x";
+              })},
+      {7, 4,
+       filled('\x02', {},
+              [](const QByteArray &i) {
+                return "2\x01Table" + i +
+                       "\x01"
+                       "d\x01"
+                       "False";
+              })},
+      {2, 9, filled(';', "+:" + QByteArray(kSender) + ":", [](const QByteArray &i) { return "Room" + i; })},
+  };
+  for (Frame &f : out) f.timed = true;
+  return out;
+}
+
 QList<Frame> oversize(const QByteArray &room) {
-  constexpr int kMany = 20000;
   const QByteArray from = kSender;
   const QByteArray word(300 * 1024, 'W');
   QList<Frame> out;
-  out += {2, 5, room + ":" + numbered("Crowd", kMany, {}, ';')};
-  out += {2, 2,
-          numbered("1\x01Room", kMany,
-                   "\x01"
-                   "False\x01topic\x01True",
-                   '\x02')};
-  out += {2, 12, numbered("Friends.Buddy", kMany, {}, ':')};
-  out += {2, 13, numbered("+;Friends.Buddy", kMany, ";False;True;False;1.0;", ':')};
-  out += {1, 11,
-          numbered("Sender", kMany,
-                   "\x01"
-                   "1/2/2004 - 1:00:00 AM\x01"
-                   "body\x01subject",
-                   '\x02')};
-  out += {1, 15,
-          numbered("Sender", kMany,
-                   "\x01"
-                   "1/2/2004 - 1:00:00 AM\x01"
-                   "subject",
-                   '\x02')};
-  out += {6, 1,
-          numbered("Member", kMany,
-                   "\x01"
-                   "e\x01w\x01l\x01s\x01g\x01r\x01x",
-                   '\x02')};
-  out += {7, 4,
-          numbered("2\x01Table", kMany,
-                   "\x01"
-                   "d\x01"
-                   "False",
-                   '\x02')};
-  out += {2, 9, "+:" + from + ":" + numbered("Room", 2000, {}, ';')};
   out += {2, 7, room + ":" + from + ":" + word};
   out += {2, 8, from + ":" + word};
   out += {2, 7, room + ":" + QByteArray(70000, 'N') + ":long nick"};

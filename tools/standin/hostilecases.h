@@ -19,6 +19,9 @@ struct Frame {
   int type = 0;
   int subtype = 0;
   QByteArray payload;
+  // The run sends a ping right after it and waits for the answer, whose
+  // delay it reports.
+  bool timed = false;
 };
 
 // Script, event attributes, forged and outside links, remote and local
@@ -28,7 +31,9 @@ QList<Frame> unsafeContent(const QByteArray &room, const QByteArray &trap);
 // Names that climb out of folders or name devices, wherever the server
 // names something the client might store or look up.
 QList<Frame> traversalNames(const QByteArray &room);
-// Huge lists, huge texts and numbers past every range.
+// Every list the client reads, each as long as a frame allows; all timed.
+QList<Frame> longLists(const QByteArray &room);
+// Huge texts and numbers past every range.
 QList<Frame> oversize(const QByteArray &room);
 // Pairs the client does not handle, and types and subtypes past 32767.
 QList<Frame> strangePairs();

@@ -48,10 +48,15 @@ void HostileService::joined(StandinClient &client, const QString &payload) {
   m_started.insert(key);
   const QByteArray name = cp1252::toWire(room->name);
   const QByteArray trap = "http://127.0.0.1:" + QByteArray::number(m_trap.serverPort());
-  Run run{&client, key, {}, 0};
+  Run run;
+  run.client = &client;
+  run.key = key;
   // The unsafe content last: the views keep it, past the huge lines.
-  run.frames = hostile::strangePairs() + hostile::oversize(name) + hostile::truncations(name) +
+  const QList<hostile::Frame> longLists = hostile::longLists(name);
+  run.frames = hostile::strangePairs() + longLists + hostile::oversize(name) + hostile::truncations(name) +
                hostile::traversalNames(name) + hostile::unsafeContent(name, trap);
+  QTextStream(stdout) << "tavemo-standin hostile: " << longLists.size() << " timed cases for " << key
+                      << Qt::endl;
   // 2130706433 is 127.0.0.1.
   run.frames.append(
       {2, 17, QByteArray(hostile::kSender) + ":2130706433:1:" + QByteArray::number(m_peer.serverPort())});
@@ -68,15 +73,51 @@ void HostileService::answered(StandinClient &client, const QString &payload) {
   ++sent;
 }
 
+void HostileService::ponged(StandinClient &client) {
+  for (Run &run : m_runs)
+    if (run.client == &client && run.awaitedPing > 0 && client.pongsReceived >= run.awaitedPing)
+      reportPong(run, true);
+}
+
+void HostileService::reportPong(Run &run, bool answered) {
+  QTextStream out(stdout);
+  out << "tavemo-standin hostile: ";
+  if (answered)
+    out << "pong after " << (run.delivered.isValid() ? run.delivered.elapsed() : 0) << " ms for "
+        << run.timedCase << " (" << run.pingSent.elapsed() << " ms after it was sent)";
+  else
+    out << "no pong in " << kPongWaitMs << " ms for " << run.timedCase;
+  out << Qt::endl;
+  run.awaitedPing = 0;
+  run.delivered.invalidate();
+  run.answered.start();
+}
+
 void HostileService::step() {
   for (auto it = m_runs.begin(); it != m_runs.end();) {
     Run &run = *it;
-    while (run.client && run.client->connected() && run.next < run.frames.size() &&
-           run.client->unsentBytes() < kMaxQueued) {
+    if (run.awaitedPing > 0 && !run.delivered.isValid() && run.client && run.client->unsentBytes() == 0)
+      run.delivered.start();
+    if (run.awaitedPing > 0 && run.pingSent.elapsed() > kPongWaitMs) reportPong(run, false);
+    const bool resting = run.answered.isValid() && run.answered.elapsed() < kRestMs;
+    while (run.client && run.client->connected() && run.awaitedPing == 0 && !resting &&
+           run.next < run.frames.size() && run.client->unsentBytes() < kMaxQueued) {
       const hostile::Frame &f = run.frames.at(run.next++);
-      if (const auto frame = BuildServerPacket(f.payload, f.type, f.subtype)) run.client->sendRaw(*frame);
+      const auto frame = BuildServerPacket(f.payload, f.type, f.subtype);
+      if (!frame) continue;
+      run.client->sendRaw(*frame);
+      if (!f.timed) continue;
+      // Measured from here: the time to take the list in, and to answer.
+      // Raw, as the list went: past it the server holds more than it lets
+      // a member leave unread.
+      if (const auto ping =
+              BuildServerPacket("Ping", msg::out::SessionPing.type, msg::out::SessionPing.subtype))
+        run.client->sendRaw(*ping);
+      run.awaitedPing = ++run.client->pingsSent;
+      run.pingSent.start();
+      run.timedCase = QStringLiteral("%1/%2 of %3 bytes").arg(f.type).arg(f.subtype).arg(f.payload.size());
     }
-    if (run.next >= run.frames.size()) {
+    if (run.next >= run.frames.size() && run.awaitedPing == 0) {
       // Said so that a test waiting for the run's last line can tell a run
       // never sent from a line the client lost.
       QTextStream(stdout) << "tavemo-standin hostile: the run for " << run.key << " was sent" << Qt::endl;

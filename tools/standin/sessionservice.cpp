@@ -22,7 +22,10 @@ void SessionService::install(Router &router) {
              [this](StandinClient &c, const QString &p) { signUpHello(c, p); });
   router.add(SessionLogin, A::Anyone, [this](StandinClient &c, const QString &p) { login(c, p); });
   router.add(SessionAdAck, A::Anyone, [this](StandinClient &c, const QString &) { adAck(c); });
-  router.add(SessionPong, A::Anyone, [](StandinClient &c, const QString &) { c.missedPongs = 0; });
+  router.add(SessionPong, A::Anyone, [](StandinClient &c, const QString &) {
+    c.missedPongs = 0;
+    ++c.pongsReceived;
+  });
   router.add(RegisterSubmit, A::Anyone,
              [this](StandinClient &c, const QString &p) { registerAccount(c, p); });
   router.add(AccountFormatNick, A::SignedOn,

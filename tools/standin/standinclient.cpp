@@ -14,6 +14,9 @@ StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject 
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket, &QTcpSocket::readyRead, this, &StandinClient::onReadyRead);
   connect(socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
+  connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+    if (m_socket && m_socket->bytesToWrite() == 0) m_rawQueued = 0;
+  });
   connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
     if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
   });
@@ -30,7 +33,7 @@ void StandinClient::send(msg::Id id, const QString &payload) {
   if (!frame) return;
   if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
   m_socket->write(*frame);
-  if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
+  if (m_socket->bytesToWrite() > kMaxUnsentBytes + m_rawQueued) {
     // Ended from the event loop: the caller may be walking a list of members.
     m_closing = true;
     QMetaObject::invokeMethod(this, &StandinClient::dropSlowReader, Qt::QueuedConnection);
@@ -40,6 +43,7 @@ void StandinClient::send(msg::Id id, const QString &payload) {
 void StandinClient::sendRaw(const QByteArray &bytes) {
   if (!connected() || m_closing) return;
   if (m_log) m_log->note(m_id, QStringLiteral("raw %1 bytes").arg(bytes.size()));
+  m_rawQueued += bytes.size();
   m_socket->write(bytes);
 }
 

@@ -51,6 +51,10 @@ class StandinClient : public QObject {
   bool away = false;
   QString awayText;
   int missedPongs = 0;
+  // Pings sent and pongs come back since the connection began: the client
+  // answers in order, so the n-th pong answers the n-th ping.
+  int pingsSent = 0;
+  int pongsReceived = 0;
   qsizetype onlineCountShown = -1;
 
  Q_SIGNALS:
@@ -71,4 +75,7 @@ class StandinClient : public QObject {
   int m_paused = 0;
   bool m_closing = false;
   bool m_reported = false;
+  // Raw bytes queued on purpose (the hostile mode's frames, up to the
+  // largest a frame may be): they do not make the member a slow reader.
+  qint64 m_rawQueued = 0;
 };

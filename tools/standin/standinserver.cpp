@@ -97,6 +97,7 @@ void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByte
   if (m_hostile && client->stage == StandinClient::Stage::SignedOn) {
     if (msg::Id{type, subtype} == msg::in::RoomJoin) m_hostile->joined(*client, text);
     if (msg::Id{type, subtype} == msg::in::PmSend) m_hostile->answered(*client, text);
+    if (msg::Id{type, subtype} == msg::in::SessionPong) m_hostile->ponged(*client);
   }
 }
 
@@ -125,6 +126,7 @@ void StandinServer::pingAll() {
       continue;
     }
     ++c->missedPongs;
+    ++c->pingsSent;
     c->send(msg::out::SessionPing, QStringLiteral("Ping"));
   }
 }

@@ -8,6 +8,7 @@
 #include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
+#include "mainwindow/windows/listrows.h"
 #include "mainwindow/windows/servicewidgets.h"
 
 #include <QAction>
@@ -29,15 +30,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <numeric>
-
 using namespace servicewidgets;
 
 namespace {
 
 constexpr int kStoredColumns = 3;
-constexpr int kRecordRole = Qt::UserRole;
+constexpr int kRecordRole = Qt::UserRole;  // the row's id in the inbox
+constexpr int kKeyColumn = 4;
+
+// Newest first; mails of one time in the order they came.
+bool newestFirst(const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+  const QString keyA = a->text(kKeyColumn);
+  const QString keyB = b->text(kKeyColumn);
+  if (keyA != keyB) return mail::KeyBefore(keyB, keyA);
+  return a->data(0, kRecordRole).toULongLong() < b->data(0, kRecordRole).toULongLong();
+}
 
 // The reading pane before any mail is read.
 QString blankPage() {
@@ -140,6 +147,7 @@ void ChatMail::buildInboxPage(QWidget *page) {
   m_list = new QTreeWidget(split);
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setHeaderLabels({QStringLiteral("From:"), QStringLiteral("Subject:"), QStringLiteral("Date:"),
                            QStringLiteral("message"), QStringLiteral("sorting")});
@@ -213,44 +221,38 @@ void ChatMail::DoSkin() {
 // --- the inbox ---
 
 const in::MailRecord *ChatMail::recordOf(const QTreeWidgetItem *row) const {
-  if (!row) return nullptr;
-  const int index = row->data(0, kRecordRole).toInt();
-  return index >= 0 && index < m_inbox.count() ? &m_inbox.rows()[index] : nullptr;
-}
-
-void ChatMail::rebuildList() {
-  // Newest first; the inbox keeps the server's order for deletions.
-  const in::MailRecord *current = recordOf(m_list->currentItem());
-  const in::MailRecord keep = current ? *current : in::MailRecord{};
-  const bool hadCurrent = current != nullptr;
-  QList<int> order(m_inbox.count());
-  std::iota(order.begin(), order.end(), 0);
-  const auto &rows = m_inbox.rows();
-  std::stable_sort(order.begin(), order.end(),
-                   [&rows](int a, int b) { return mail::KeyBefore(rows[b].sortKey, rows[a].sortKey); });
-  const QSignalBlocker quiet(m_list);
-  m_list->clear();
-  QTreeWidgetItem *restore = nullptr;
-  for (int index : order) {
-    const in::MailRecord &r = rows[index];
-    auto *item = new QTreeWidgetItem(QStringList{r.sender, r.subject, r.date, r.body, r.sortKey});
-    item->setData(0, kRecordRole, index);
-    item->setIcon(0, windowIcon());
-    m_list->addTopLevelItem(item);
-    if (hadCurrent && !restore && r.sender == keep.sender && r.subject == keep.subject &&
-        r.date == keep.date && r.body == keep.body)
-      restore = item;
-  }
-  if (restore) m_list->setCurrentItem(restore);
+  return row ? m_inbox.find(row->data(0, kRecordRole).toULongLong()) : nullptr;
 }
 
 void ChatMail::AddMailRows(const QList<in::MailRecord> &records) {
-  if (m_inbox.add(records) > 0) rebuildList();
+  const int added = m_inbox.add(records);
+  QList<QTreeWidgetItem *> rows;
+  rows.reserve(added);
+  const QIcon icon = windowIcon();
+  for (qsizetype i = m_inbox.count() - added; i < m_inbox.count(); ++i) {
+    const MailInbox::Row &r = m_inbox.rows()[i];
+    auto *item = new QTreeWidgetItem(QStringList{r.sender, r.subject, r.date, r.body, r.sortKey});
+    item->setData(0, kRecordRole, r.id);
+    item->setIcon(0, icon);
+    m_items.insert(r.id, item);
+    rows << item;
+  }
+  if (!rows.isEmpty()) {
+    const QSignalBlocker quiet(m_list);
+    listrows::insertSorted(m_list, rows, newestFirst);
+  }
   ShowMailCount();
 }
 
 void ChatMail::RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted) {
-  if (m_inbox.remove(deleted) > 0) rebuildList();
+  QList<quint64> gone;
+  if (m_inbox.remove(deleted, &gone) > 0) {
+    QList<QTreeWidgetItem *> rows;
+    for (quint64 id : std::as_const(gone))
+      if (QTreeWidgetItem *item = m_items.take(id)) rows << item;
+    const QSignalBlocker quiet(m_list);
+    listrows::remove(m_list, rows);
+  }
   blankPane();
   ShowMailCount();
   if (isVisible()) m_list->setFocus();
@@ -374,6 +376,7 @@ void ChatMail::MailComposeFailed(const QString &text) {
 void ChatMail::SetMailOnline(bool online) {
   if (!online) {
     m_inbox.clear();
+    m_items.clear();
     m_list->clear();
     blankPane();
     m_send->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "foundation/windows/skinnable.h"
 #include "mainwindow/mailinbox.h"
 
+#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -88,7 +89,6 @@ class ChatMail : public QWidget, public Skinnable {
  private:
   void buildInboxPage(QWidget *page);
   void buildComposePage(QWidget *page);
-  void rebuildList();
   void blankPane();
   void updateSendButton();
   const in::MailRecord *recordOf(const QTreeWidgetItem *row) const;
@@ -98,6 +98,7 @@ class ChatMail : public QWidget, public Skinnable {
   ChatSettings *m_settings;
   Sender *m_sender;
   MailInbox m_inbox;
+  QHash<quint64, QTreeWidgetItem *> m_items;  // the row of each mail, by its id
   QPointer<QMessageBox> m_box;
   QWidget *m_frame;           // Picture2
   QWidget *m_titleStrip;      // Picture4

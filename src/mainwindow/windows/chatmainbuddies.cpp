@@ -136,13 +136,17 @@ void ChatMain::showBuddy(QTreeWidgetItem *item, const BuddyModel::Buddy &buddy) 
   item->setForeground(0, tintColour(buddy.tint));
 }
 
+// Items are filled before they join the tree: each change of an item in a
+// tree is a signal the view handles, and a roster adds thousands.
 void ChatMain::onGroupAdded(int id) {
   const BuddyModel::Group *g = m_buddies.group(id);
-  auto *item = new QTreeWidgetItem(m_tree);
+  auto *item = new QTreeWidgetItem;
   item->setData(0, kIdRole, id);
   item->setData(0, kGroupRole, true);
   m_items.insert(id, item);
   showGroup(item, *g);
+  m_tree->addTopLevelItem(item);
+  if (item->isExpanded() != g->expanded) item->setExpanded(g->expanded);
 }
 
 void ChatMain::onGroupChanged(int id) {
@@ -153,10 +157,11 @@ void ChatMain::onBuddyAdded(int id) {
   const BuddyModel::Buddy *b = m_buddies.buddy(id);
   QTreeWidgetItem *parent = m_items.value(b->groupId);
   if (!parent) return;
-  auto *item = new QTreeWidgetItem(parent);
+  auto *item = new QTreeWidgetItem;
   item->setData(0, kIdRole, id);
   m_items.insert(id, item);
   showBuddy(item, *b);
+  parent->addChild(item);
   // A group shows expanded once it has someone to show.
   if (m_buddies.group(b->groupId)->expanded && !parent->isExpanded()) parent->setExpanded(true);
 }

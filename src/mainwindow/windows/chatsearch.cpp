@@ -12,6 +12,7 @@
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/searchrules.h"
+#include "mainwindow/windows/listrows.h"
 #include "mainwindow/windows/servicewidgets.h"
 
 #include <QAction>
@@ -84,6 +85,7 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent)
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setToolTip(QStringLiteral("Member Search Area..."));
   m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
   m_list->setColumnCount(kColumns);
   m_list->setHeaderLabels(search::Columns());
   m_list->setSortingEnabled(false);
@@ -165,15 +167,22 @@ void ChatSearch::Search() {
 }
 
 void ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members) {
+  QList<QTreeWidgetItem *> rows;
+  rows.reserve(members.size());
+  const QIcon icon = windowIcon();
   for (const auto &m : members) {
-    auto *item = new QTreeWidgetItem;
-    const QString fields[kColumns] = {m.userName,  m.email,  m.website,      m.location,
-                                      m.lineSpeed, m.gender, m.referralType, m.referral};
-    for (int i = 0; i < kColumns; ++i) item->setText(i, fields[i]);
-    item->setIcon(0, windowIcon());
-    m_list->insertTopLevelItem(0, item);
+    auto *item = new QTreeWidgetItem(QStringList{m.userName, m.email, m.website, m.location, m.lineSpeed,
+                                                 m.gender, m.referralType, m.referral});
+    item->setIcon(0, icon);
+    rows << item;
   }
-  m_list->sortItems(m_sortColumn, m_sortOrder);
+  // Each row goes into its place in the sorted list, as a sort would put it.
+  const int column = m_sortColumn;
+  const bool descending = m_sortOrder == Qt::DescendingOrder;
+  listrows::insertSorted(
+      m_list, rows, [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return descending ? b->text(column) < a->text(column) : a->text(column) < b->text(column);
+      });
   m_status->setText(search::DoneText(m_list->topLevelItemCount()));
 }
 

@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 using namespace servicewidgets;
 
 namespace {
@@ -43,7 +45,7 @@ class TableRow : public QTreeWidgetItem {
 
 // A small table seen from above: green with a free seat, red when full, and
 // a padlock over it when it asks for a password.
-QIcon tableIcon(poker::TableIcon kind) {
+QIcon drawTableIcon(poker::TableIcon kind) {
   QPixmap pix(16, 16);
   pix.fill(Qt::transparent);
   QPainter p(&pix);
@@ -61,6 +63,14 @@ QIcon tableIcon(poker::TableIcon kind) {
     p.drawRoundedRect(QRectF(4, 5, 8, 7), 1.5, 1.5);
   }
   return QIcon(pix);
+}
+
+// Once per kind: a list of many tables shares three pictures.
+QIcon tableIcon(poker::TableIcon kind) {
+  static const std::array<QIcon, 3> pictures{drawTableIcon(poker::TableIcon::Open),
+                                             drawTableIcon(poker::TableIcon::Protected),
+                                             drawTableIcon(poker::TableIcon::Full)};
+  return pictures.at(static_cast<int>(kind) - 1);
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ QIcon drawLevel(int level) {
   return QIcon(pixmap);
 }
 
+QIcon padlock() {
+  QPixmap pixmap = canvas();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+  p.drawLine(QPointF(4.5, 6), QPointF(4.5, 7.5));
+  p.drawLine(QPointF(11.5, 6), QPointF(11.5, 7.5));
+  p.setPen(QPen(QColor(0x8D, 0x6E, 0x00), 1));
+  p.setBrush(QColor(0xFF, 0xC1, 0x07));
+  p.drawRoundedRect(QRectF(2.5, 7, 11, 8), 1.5, 1.5);
+  p.setBrush(QColor(0x5D, 0x40, 0x37));
+  p.drawEllipse(QRectF(7, 9.5, 2, 2.5));
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 namespace roompictures {
@@ -96,31 +113,11 @@ QIcon smiley() {
 }
 
 QIcon roomKind(int icon) {
-  switch (icon) {
-    case 2:
-      return bubble(QColor(0x4C, 0xAF, 0x50));
-    case 4:
-      return bubble(QColor(0x42, 0xA5, 0xF5));
-    case 3:
-      break;
-    default:
-      return bubble(QColor(0xB0, 0xB0, 0xB0));
-  }
-  // A padlock.
-  QPixmap pixmap = canvas();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.6));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
-  p.drawLine(QPointF(4.5, 6), QPointF(4.5, 7.5));
-  p.drawLine(QPointF(11.5, 6), QPointF(11.5, 7.5));
-  p.setPen(QPen(QColor(0x8D, 0x6E, 0x00), 1));
-  p.setBrush(QColor(0xFF, 0xC1, 0x07));
-  p.drawRoundedRect(QRectF(2.5, 7, 11, 8), 1.5, 1.5);
-  p.setBrush(QColor(0x5D, 0x40, 0x37));
-  p.drawEllipse(QRectF(7, 9.5, 2, 2.5));
-  return QIcon(pixmap);
+  // Once per kind: a list of many rooms shares four pictures.
+  static const std::array<QIcon, 4> pictures{bubble(QColor(0xB0, 0xB0, 0xB0)),
+                                             bubble(QColor(0x4C, 0xAF, 0x50)), padlock(),
+                                             bubble(QColor(0x42, 0xA5, 0xF5))};
+  return pictures.at(icon >= 2 && icon <= 4 ? icon - 1 : 0);
 }
 
 }  // namespace roompictures
