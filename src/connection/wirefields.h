@@ -55,11 +55,9 @@ QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit = 0);
 // The most records one list message brings in. Every record costs time
 // and memory in the windows that show it, so a longer list (a frame may
 // carry 16 MiB, a million short records) is cut here: the records before
-// the cut are applied and the cut is reported. This many of the costliest
-// kind (a buddy per group, mails) take a few tenths of a second on a busy
-// machine, so the client still answers its next ping within a second; no
-// real list comes near it.
-inline constexpr int kMaxListRecords = 16384;
+// the cut are applied and the cut is reported. A roster or an inbox of
+// 32,000 still comes in whole.
+inline constexpr int kMaxListRecords = 32768;
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.
 QList<QByteArray> splitList(QByteArrayView text, char sep, bool *cut);
