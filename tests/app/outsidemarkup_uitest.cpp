@@ -27,6 +27,7 @@
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/startedprogram.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -49,37 +50,12 @@ namespace {
 
 const QByteArray kOkay = "http://127.0.0.1:9/okay";
 
-// The program started over a fresh data folder whose one saved account is
-// Alice, pointed at the scripted server.
-struct Program {
-  TempHome home;
-  MemorySecretStore secrets;
-  Startup startup;
+struct Program : StartedProgram {
+  explicit Program(quint16 port) : StartedProgram(port) { startup.settings()->PerformList.clear(); }
 
-  explicit Program(quint16 port) {
-    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
-                         QStringLiteral("Alice\x02\x03"));
-    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
-                           QStringLiteral("alice-pass"));
-    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
-    startup.setMediaProbe([] { return true; });
-    startup.setSecretStore(&secrets);
-    startup.Main();
-    startup.settings()->PerformList.clear();
-  }
-
-  WindowRegistry &windows() { return *startup.windows(); }
   // The login, with the server's ad and the member's inbox.
   void logIn(ScriptedServer &server, const QByteArray &ad, const QByteArray &inbox) {
-    ASSERT_TRUE(
-        waitUntil([this] { return !startup.loginWindow()->accounts().rows().value(0).password.isEmpty(); }));
-    startup.loginWindow()->loginButton()->click();
-    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
-    server.send(1, 4, "Please log in.");
-    ASSERT_TRUE(server.expectNext(1, 1, "Alice:alice-pass"));
-    server.send(1, 1, "Alice");
-    server.send(1, 5, ad);
-    ASSERT_TRUE(server.expectNext(1, 5, "OK"));
+    greet(server, ad);
     server.send(1, 6, "False;False;False;False;False;False;False");
     ASSERT_TRUE(server.expectNext(1, 11, "Mail-Recv"));
     server.send(1, 11, inbox);

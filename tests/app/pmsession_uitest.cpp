@@ -18,6 +18,7 @@
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/startedprogram.h"
 #include "support/ui/stripwork.h"
 
 #include <QAction>
@@ -34,37 +35,13 @@
 
 namespace {
 
-// The program over a fresh data folder with Alice's account, pointed at `port`.
-struct Program {
-  TempHome home;
-  MemorySecretStore secrets;
-  Startup startup;
+// Alice's program, its timers at a hundredth of their length.
+struct Program : ScaledClock, StartedProgram {
+  explicit Program(quint16 port) : ScaledClock(0.01), StartedProgram(port) {}
 
-  explicit Program(quint16 port) {
-    Clock::setScale(0.01);
-    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
-                         QStringLiteral("Alice\x02\x03"));
-    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
-                           QStringLiteral("alice-pass"));
-    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
-    startup.setMediaProbe([] { return true; });
-    startup.setSecretStore(&secrets);
-    startup.Main();
-  }
-  ~Program() { Clock::setScale(1); }
-
-  Session &session() { return startup.session(); }
   ChatPM *pm() { return startup.windows()->loadedPM(); }
   void logIn(ScriptedServer &server) {
-    ChatLogin *login = startup.loginWindow();
-    ASSERT_TRUE(waitUntil([&] { return !login->accounts().rows()[0].password.isEmpty(); }));
-    login->loginButton()->click();
-    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
-    server.send(1, 4, QByteArray("Please log in."));
-    ASSERT_TRUE(server.expectNext(1, 1, QByteArray("Alice:alice-pass")));
-    server.send(1, 1, QByteArray("Alice"));
-    server.send(1, 5, QByteArray("ad"));
-    ASSERT_TRUE(server.expectNext(1, 5, QByteArray("OK")));
+    greet(server, "ad");
     ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
   }
   // The payloads of the client's frames of one kind, in order.

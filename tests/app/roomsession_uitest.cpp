@@ -17,6 +17,7 @@
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/startedprogram.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,44 +30,18 @@
 
 namespace {
 
-// The program started over a fresh data folder whose one saved account is
-// Alice (password in an in-memory keyring), pointed at `port`.
-struct Program {
-  TempHome home;
-  MemorySecretStore secrets;
-  Startup startup;
-
-  explicit Program(quint16 port) {
-    Clock::setScale(0.01);
-    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
-                         QStringLiteral("Alice\x02\x03"));
-    secrets.secrets.insert(SavedAccountList::secretKey(QStringLiteral("Alice")),
-                           QStringLiteral("alice-pass"));
-    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(port));
-    startup.setMediaProbe([] { return true; });
-    startup.setSecretStore(&secrets);
-    startup.Main();
+// Alice's program, its timers at a hundredth of their length.
+struct Program : ScaledClock, StartedProgram {
+  explicit Program(quint16 port) : ScaledClock(0.01), StartedProgram(port) {
     // No on-join commands: the member's rooms are the ones the server opens.
     startup.settings()->PerformList.clear();
   }
-  ~Program() { Clock::setScale(1); }
 
-  Session &session() { return startup.session(); }
   ChatRoom *room() { return startup.windows()->loadedRoom(); }
   // The whole login; the member presses the button unless the automatic
   // relogin does.
   void logIn(ScriptedServer &server, bool press = true) {
-    if (press) {
-      ASSERT_TRUE(waitUntil(
-          [this] { return !startup.loginWindow()->accounts().rows().value(0).password.isEmpty(); }));
-      startup.loginWindow()->loginButton()->click();
-    }
-    ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
-    server.send(1, 4, "Please log in.");
-    ASSERT_TRUE(server.expectNext(1, 1, "Alice:alice-pass"));
-    server.send(1, 1, "Alice");
-    server.send(1, 5, "<body>ad</body>");
-    ASSERT_TRUE(server.expectNext(1, 5, "OK"));
+    greet(server, "<body>ad</body>", press);
     server.send(1, 6, "False;False;False;False;False;False;False");
     ASSERT_TRUE(server.expectNext(1, 11, "Mail-Recv"));
     ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
