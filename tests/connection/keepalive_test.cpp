@@ -2,17 +2,13 @@
 
 #include "foundation/clock.h"
 #include "support/clientrig.h"
+#include "support/scaledclock.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ScaledClock {
-  explicit ScaledClock(double scale) { Clock::setScale(scale); }
-  ~ScaledClock() { Clock::setScale(1.0); }
-};
 
 struct LoggedIn {
   ScriptedServer server;

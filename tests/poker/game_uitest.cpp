@@ -16,6 +16,7 @@
 #include "poker/windows/tablehandlers.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "tablefixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,93 +39,15 @@ using poker::TurnMark;
 
 constexpr int kBack = CardSlot::kBack;
 
-struct ScaledClock {
-  explicit ScaledClock(double scale) { Clock::setScale(scale); }
-  ~ScaledClock() { Clock::setScale(1.0); }
-};
-
-// A seat record as the server writes it.
 QByteArray seat(const char *nick, int seat, int cash, bool inHand) {
-  return QByteArray(nick) + '\x02' + QByteArray::number(seat) + '\x02' + QByteArray::number(cash) + '\x02' +
-         (inHand ? "True" : "False");
-}
-
-QByteArray join(const QList<QByteArray> &parts, char separator) {
-  QByteArray out;
-  for (qsizetype i = 0; i < parts.size(); ++i)
-    out += (i ? QByteArray(1, separator) : QByteArray()) + parts[i];
-  return out;
+  return seatRecord(nick, seat, cash, inHand);
 }
 
 QByteArray fields(const QList<QByteArray> &parts) {
-  return join(parts, '\x01');
+  return joined(parts, '\x01');
 }
 
-// Windows of one test, answering for the table handlers.
-class Tables : public TableWindows {
- public:
-  explicit Tables(const QString &nick) {
-    QLocale::setDefault(QLocale::c());
-    session.MyNick = nick;
-    registerTableHandlers(dispatcher, *this);
-  }
-  ~Tables() override {
-    for (const QPointer<Game> &g : std::as_const(windows)) delete g.data();
-  }
-
-  Game *OpenTableWindow() override {
-    Game::Services s;
-    s.session = &session;
-    s.sender = &sender;
-    s.cards = &cards;
-    s.playSound = [this](int e) { sounds.append(e); };
-    s.openPrivate = [this](const QString &nick) { privates.append(nick); };
-    s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
-    auto *g = new Game(s);
-    windows.append(g);
-    return g;
-  }
-  QList<Game *> FindTableWindow(const QString &table) const override {
-    QList<Game *> found;
-    for (Game *g : loadedTables())
-      if (g->isNamed(table)) found.append(g);
-    return found;
-  }
-  QList<Game *> loadedTables() const override {
-    QList<Game *> open;
-    for (const QPointer<Game> &g : windows)
-      if (g && !g->closed()) open.append(g);
-    return open;
-  }
-  void RefuseTable(const QString &table) override { refused.append(table); }
-
-  void receive(int subtype, const QByteArray &payload) {
-    dispatcher.DispatchServerPacket(7, subtype, payload);
-  }
-  // Opens `table` with these seats; the newest window.
-  Game *open(const char *table, const QList<QByteArray> &seats, int turnSeat = 0, int pot = 0) {
-    receive(1, fields({table, "A friendly game", join(seats, '\x03'), "0", QByteArray::number(pot),
-                       QByteArray::number(turnSeat)}));
-    return windows.isEmpty() ? nullptr : windows.last().data();
-  }
-  QList<int> sent(int type, int subtype) const {
-    QList<int> n;
-    for (const OutMessage &m : sender.sent)
-      if (m.type == type && m.subtype == subtype) n.append(1);
-    return n;
-  }
-
-  TempHome home;
-  Session session;
-  RecordingSender sender;
-  Dispatcher dispatcher;
-  frmCards cards;
-  QList<int> sounds;
-  QStringList privates;
-  QStringList buddies;
-  QList<QPointer<Game>> windows;
-  QStringList refused;
-};
+using Tables = TestTables;
 
 QLabel *labelOf(Game *g, const QString &name) {
   return g->findChild<QLabel *>(name);
@@ -180,7 +103,7 @@ TEST(GameSeats, SeatMessagesReachTheWindowOfTheirTableOnly) {
 
   // A refresh that lists fewer players hides the missing seats there only.
   t.receive(
-      3, fields({join({seat("Ann", 1, 90, true), seat("Bob", 2, 80, false)}, '\x03') + '\x03', "lobby 1"}));
+      3, fields({joined({seat("Ann", 1, 90, true), seat("Bob", 2, 80, false)}, '\x03') + '\x03', "lobby 1"}));
   for (int s = 1; s <= 8; ++s) EXPECT_EQ(lobby->model().seats[s].occupied, s <= 2) << s;
   EXPECT_FALSE(lobby->model().seats[2].inHand);
   EXPECT_TRUE(other->model().seats[4].occupied);
@@ -193,7 +116,7 @@ TEST(GameSeats, SeatMessagesReachTheWindowOfTheirTableOnly) {
 
   // A record with a seat the table does not have stops the list there.
   t.receive(2,
-            fields({join({seat("Gus", 7, 5, true), seat("Hal", 9, 5, true), seat("Ida", 8, 5, true)}, '\x03'),
+            fields({joined({seat("Gus", 7, 5, true), seat("Hal", 9, 5, true), seat("Ida", 8, 5, true)}, '\x03'),
                     "Other"}));
   EXPECT_TRUE(other->model().seats[7].occupied);
   EXPECT_FALSE(other->model().seats[8].occupied);
@@ -216,7 +139,7 @@ TEST(GameSeats, ASecondSnapshotOfAnOpenTableIsDrawnInItsWindow) {
 
   t.receive(1,
             fields({"LOBBY 1", "Now with Dee",
-                    join({seat("Ann", 3, 1400, true), seat("Dee", 4, 900, true)}, '\x03'), "0", "75", "4"}));
+                    joined({seat("Ann", 3, 1400, true), seat("Dee", 4, 900, true)}, '\x03'), "0", "75", "4"}));
   ASSERT_EQ(t.windows.size(), 1) << "no second window";
   EXPECT_EQ(g->TableName(), QStringLiteral("Lobby 1")) << "the name it opened with";
   EXPECT_EQ(g->windowTitle(), QStringLiteral("Tavemo Texas Hold'em (Lobby 1)"));

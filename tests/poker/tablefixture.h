@@ -10,15 +10,11 @@
 #include "poker/windows/frmcards.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablehandlers.h"
+#include "support/scaledclock.h"
 #include "support/temphome.h"
 
 #include <QLocale>
 #include <QPointer>
-
-struct ScaledClock {
-  explicit ScaledClock(double scale) { Clock::setScale(scale); }
-  ~ScaledClock() { Clock::setScale(1.0); }
-};
 
 // A seat record as the server writes it.
 inline QByteArray seatRecord(const char *nick, int seat, int cash = 500, bool inHand = true) {
@@ -51,6 +47,8 @@ class TestTables : public TableWindows {
     s.sender = &sender;
     s.cards = &cards;
     s.playSound = [this](int e) { sounds.append(e); };
+    s.openPrivate = [this](const QString &nick) { privates.append(nick); };
+    s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
     auto *g = new Game(s);
     windows.append(g);
     return g;
@@ -73,9 +71,17 @@ class TestTables : public TableWindows {
     dispatcher.DispatchServerPacket(7, subtype, payload);
   }
   // Opens `table` with these seats; the newest window.
-  Game *open(const char *table, const QList<QByteArray> &seats) {
-    receive(1, joined({table, "A friendly game", joined(seats, '\x03'), "0", "0", "0"}, '\x01'));
+  Game *open(const char *table, const QList<QByteArray> &seats, int turnSeat = 0, int pot = 0) {
+    receive(1, joined({table, "A friendly game", joined(seats, '\x03'), "0", QByteArray::number(pot),
+                       QByteArray::number(turnSeat)},
+                      '\x01'));
     return windows.isEmpty() ? nullptr : windows.last().data();
+  }
+  QList<int> sent(int type, int subtype) const {
+    QList<int> n;
+    for (const OutMessage &m : sender.sent)
+      if (m.type == type && m.subtype == subtype) n.append(1);
+    return n;
   }
   void say(const char *table, const char *nick, const QByteArray &text) {
     receive(5, QByteArray(table) + '\x01' + nick + '\x01' + text);
@@ -87,6 +93,8 @@ class TestTables : public TableWindows {
   Dispatcher dispatcher;
   frmCards cards;
   QList<int> sounds;
+  QStringList privates;
+  QStringList buddies;
   QList<QPointer<Game>> windows;
   QStringList refused;
 };

@@ -9,9 +9,9 @@
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
-#include "foundation/clock.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "support/scaledclock.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -19,15 +19,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
-// The program's timers run `scale` times their length while it lives; a
-// fixture names it before StartedProgram, so the timers the start arms are scaled.
-struct ScaledClock {
-  explicit ScaledClock(double scale) { Clock::setScale(scale); }
-  ~ScaledClock() { Clock::setScale(1); }
-  ScaledClock(const ScaledClock &) = delete;
-  ScaledClock &operator=(const ScaledClock &) = delete;
-};
 
 struct StartedProgram {
   TempHome home;
