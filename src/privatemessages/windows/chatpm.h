@@ -216,7 +216,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void locateUser();
   void viewProfile(bool evenWithoutPartner);
   void Block();
-  void finishBlock(int slot, const QString &partner);
+  void closeBlockedTab(const QString &partner);
   void sendFileClick();
   void startCapture(bool minimiseFirst);
   void openWrittenFile(const QString &target, bool checkExists);
