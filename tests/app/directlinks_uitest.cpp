@@ -16,6 +16,7 @@
 #include "directconnect/peersocket.h"
 #include "directconnect/windows/chatcapturerectangle.h"
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
@@ -25,6 +26,7 @@
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
 #include "support/memberclient.h"
+#include "support/scaledclock.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -34,6 +36,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -344,6 +347,62 @@ TEST_F(DirectLinks, ACancelAndARefusedConnectionAreToldToTheOtherSide) {
     EXPECT_EQ(m->state(m == alice.get() ? "Bob" : "Alice"), LinkState::Connect);
     EXPECT_TRUE(m->toolbar()->linkText()->isVisible());
   }
+}
+
+// Whichever side closes the conversation, nothing is left waiting on the
+// other: an open link is lost there, a waiting offer or request cancelled.
+TEST_F(DirectLinks, ClosingTheTabOfAnOfferOrALinkEndsItForThePartner) {
+  // Alice closes her only conversation, and with it the window, on an open link.
+  linkUp();
+  alice->pm()->closeButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }));
+  EXPECT_TRUE(bob->says("Alice", "Direct Connection: Connection Has Been Lost.."));
+  EXPECT_TRUE(waitUntil([&] { return bob->status() == "Status: Connection Closed"; }));
+
+  // Bob asks; Alice's window comes back with the offer, and she closes it.
+  bob->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return alice->pm() && alice->state("Bob") == LinkState::Accept; }));
+  ASSERT_EQ(bob->status(), QString("Status: Listening: (%1)").arg(bob->link("Alice")->localPort()));
+  alice->pm()->closeButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }))
+      << bob->conversation("Alice").toStdString();
+  EXPECT_TRUE(bob->says("Alice", "Alice: ** Canceled Direct Connection Request.. **"));
+  EXPECT_EQ(bob->link("Alice")->socketState(), SocketState::kClosed) << "Bob no longer listens";
+  EXPECT_TRUE(waitUntil([&] { return bob->status() == "Status: Connection Closed"; }));
+  EXPECT_EQ(bob->toolbar()->linkText()->text(), "- Connect to Share Files/Pictures..");
+
+  // Bob's request goes with the tab he closes while it waits; Carol's stays.
+  bob->pm()->OpenPMTab(QStringLiteral("Carol"));
+  bob->pm()->OpenPMTab(QStringLiteral("Alice"));
+  bob->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return alice->pm() && alice->state("Bob") == LinkState::Accept; }));
+  bob->pm()->closeButton()->click();
+  ASSERT_EQ(bob->pm()->SelectedPartner(), "Carol");
+  ASSERT_TRUE(waitUntil([&] { return alice->state("Bob") == LinkState::Connect; }));
+  EXPECT_TRUE(alice->says("Bob", "Bob: ** Canceled Direct Connection Request.. **"));
+  EXPECT_EQ(bob->linkSignals().last(), "Alice:2:0");
+}
+
+TEST_F(DirectLinks, ARequestNobodyAnswersEndsAfterItsTimeWithALineOnBothSides) {
+  ScaledClock fast(0.05);  // the two minutes in 6 s
+  alice->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Accept; }));
+  const QElapsedTimer waited = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  ASSERT_TRUE(waitUntil([&] { return alice->state("Bob") == LinkState::Connect; }, 15000));
+  EXPECT_GE(waited.elapsed(), Clock::interval(DirectConnection::kOfferTimeoutMs) - 100);
+  EXPECT_TRUE(alice->says("Bob", "Alice: ** No Answer: Direct Connection Request Timed Out.. **"))
+      << alice->conversation("Bob").toStdString();
+  EXPECT_EQ(alice->link("Bob")->socketState(), SocketState::kClosed);
+  EXPECT_EQ(alice->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+  EXPECT_EQ(alice->linkSignals().last(), "Bob:2:0");
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }));
+  EXPECT_TRUE(bob->says("Alice", "Alice: ** Canceled Direct Connection Request.. **"));
+  EXPECT_FALSE(waitUntil([&] { return bob->link("Alice")->transferState() != TransferState::Connect; }, 300))
+      << "the offer no longer blinks";
 }
 
 TEST_F(DirectLinks, WithTheFirstPortBusyTheNextIsAnnouncedAndWithNoneFreeTheSettingsOpen) {

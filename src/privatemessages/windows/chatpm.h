@@ -177,7 +177,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void buildMenus();
   const SlotWidgets *widgetsOf(int slot) const;
   void makeSlot(int slot, const QString &partner);
-  void dropSlot(int slot, bool lastTab);
+  void dropSlot(int slot);
   void selectTab(int position);
   void TabSwitch();
   void drawLink(IdleWording idle);
