@@ -405,6 +405,36 @@ TEST_F(DirectLinks, ARequestNobodyAnswersEndsAfterItsTimeWithALineOnBothSides) {
       << "the offer no longer blinks";
 }
 
+// The send dialog starts in the member's home folder, then where the last
+// file sent came from.
+TEST_F(DirectLinks, TheSendDialogOpensInTheHomeFolderThenInTheLastFolderUsed) {
+  linkUp();
+  const auto dialogFolder = [&]() -> QString {
+    alice->toolbar()->sendButton()->click();
+    QFileDialog *dialog = nullptr;
+    const bool open = waitUntil([&] {
+      for (QFileDialog *d : alice->pm()->findChildren<QFileDialog *>())
+        if (d->isVisible()) dialog = d;
+      return dialog != nullptr;
+    });
+    if (!open) return QStringLiteral("no dialog");
+    const QString folder = dialog->directory().absolutePath();
+    dialog->reject();
+    waitUntil([&] { return !dialog->isVisible(); });
+    return folder;
+  };
+  EXPECT_EQ(dialogFolder(), QDir(QDir::homePath()).absolutePath());
+  ASSERT_TRUE(QDir(sources.path()).mkpath("holiday"));
+  const QString path = sources.filePath("holiday/notes.txt");
+  ASSERT_TRUE(writeFile(path, "sand and sea"));
+  ASSERT_TRUE(alice->sendThroughDialog(path));
+  expectArrives(path, "notes.txt");
+  EXPECT_EQ(dialogFolder(), QFileInfo(path).absolutePath());
+  // A folder gone since: home again.
+  ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+  EXPECT_EQ(dialogFolder(), QDir(QDir::homePath()).absolutePath());
+}
+
 TEST_F(DirectLinks, WithTheFirstPortBusyTheNextIsAnnouncedAndWithNoneFreeTheSettingsOpen) {
   // Three free ports in a row; the first is taken by another program.
   quint16 first = 0;

@@ -11,6 +11,7 @@
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "mainwindow/windows/servicewidgets.h"
+#include "privatemessages/sendfolder.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/printlibrary.h"
@@ -209,7 +210,7 @@ void ChatPM::closeBlockedTab(const QString &partner) {
 void ChatPM::sendFileClick() {
   DirectConnection *l = link(selectedSlot());
   if (!l || l->SendOrAbortClick() != DirectConnection::SendClick::ChooseFile) return;
-  auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."));
+  auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."), SendFileFolder());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilters({QStringLiteral("All Files (*)"),
@@ -218,6 +219,7 @@ void ChatPM::sendFileClick() {
                           QStringLiteral("GIF Files (*.gif)"), QStringLiteral("PNG Files (*.png)")});
   const QPointer<DirectConnection> target = l;
   connect(dialog, &QFileDialog::fileSelected, this, [target](const QString &path) {
+    RememberSendFileFolder(path);
     if (target && !path.isEmpty()) target->SendFile(path, QFileInfo(path).fileName());
   });
   dialog->open();
