@@ -671,9 +671,12 @@ TEST_F(DirectLinks, ScreenshotsGoFromAliceToBobAndShowInline) {
 }
 
 // Under an X server the real screen is captured: a known pattern on it
-// reaches the partner.
-TEST_F(DirectLinks, AScreenshotOfTheRealScreenReachesThePartner) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+// reaches the partner. Fixtures named "OnX11" run only with the x11 tests,
+// on a virtual display with a window manager (tests/app/CMakeLists.txt).
+class DirectLinksOnX11 : public DirectLinks {};
+
+TEST_F(DirectLinksOnX11, AScreenshotOfTheRealScreenReachesThePartner) {
+  ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "needs an X display";
   linkUp();
   QWidget pattern(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   pattern.setAutoFillBackground(true);
