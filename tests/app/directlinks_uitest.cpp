@@ -49,6 +49,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -612,6 +613,58 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
   EXPECT_EQ(own->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).value<QImage>().size(),
             QSize(400, 240))
       << "the sender sees what it sent";
+}
+
+// The widest run of `colour` in one row of the view as it is on screen.
+int shownWidth(ConversationView *view, const QColor &colour) {
+  view->flush();
+  view->scrollToEnd();
+  const QImage shown = view->viewport()->grab().toImage();
+  int widest = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < shown.width(); ++x) {
+      run = shown.pixelColor(x, y) == colour ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+  }
+  return widest;
+}
+
+// A picture wider than the room its line leaves is shown narrower still, so
+// the view never scrolls sideways; where there is room the 400-pixel rule
+// holds, and the picture follows the window's width both ways.
+TEST_F(DirectLinks, AWidePictureFitsTheViewAtEveryWidth) {
+  linkUp();
+  const QColor colour(20, 190, 40);
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(colour);
+  const QString path = sources.filePath("wide.png");
+  ASSERT_TRUE(picture.save(path));
+  ASSERT_TRUE(alice->sendThroughDialog(path));
+  expectArrives(path, "wide.png");
+  ChatPM *pm = bob->pm();
+  ConversationView *view = pm->view(bob->slotOf("Alice"));
+  const auto fits = [&] {
+    view->flush();
+    QApplication::processEvents();
+    return view->horizontalScrollBar()->maximum() == 0;
+  };
+  const struct {
+    int windowWidth;  // 0: as the window opened
+    bool ruleWidth;   // room for the whole 400 pixels
+  } widths[] = {{0, false}, {900, true}, {320, false}, {700, true}};
+  for (const auto &w : widths) {
+    if (w.windowWidth) pm->resize(w.windowWidth, pm->height());
+    EXPECT_TRUE(waitUntil(fits)) << w.windowWidth << ": sideways by "
+                                 << view->horizontalScrollBar()->maximum();
+    const int shown = shownWidth(view, colour);
+    if (w.ruleWidth)
+      EXPECT_EQ(shown, 400) << w.windowWidth;
+    else
+      EXPECT_TRUE(shown > 100 && shown < std::min(400, view->viewport()->width()))
+          << w.windowWidth << ": " << shown;
+  }
 }
 
 // The screen as the capture freezes it in these tests: red left of x = 200,
