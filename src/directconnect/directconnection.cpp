@@ -281,6 +281,8 @@ void DirectConnection::OfferTimedOut() {
     sendSignal(out::LinkCode::Cancel);
   } else if (m_link == LinkState::Accept) {
     line(pmline::offerTimedOut(m_partner));
+    // A request of ours that the offer crossed listens no longer either.
+    if (m_socket->state() == SocketState::kListening) m_socket->close();
     setStates(LinkState::Connect, TransferState::Connect, IdleWording::Share);
     sendSignal(out::LinkCode::Cancel);
   }

@@ -494,6 +494,15 @@ TEST_F(Pair, ARequestNobodyAnswersEndsOnBothSidesAfterItsTime) {
   EXPECT_EQ(carol.transfer(), TransferState::Connect);
   EXPECT_EQ(carol.signalsSent(), QStringList{"2:0"});
 
+  // An offer that crossed our own request: its time-out ends the listening too.
+  Endpoint dave("Dave", "Alice");
+  dave.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return dave.state() == LinkState::Cancel; }));
+  dave.link->ShowOffer("127.0.0.1:9");
+  ASSERT_EQ(dave.link->socketState(), SocketState::kListening);
+  ASSERT_TRUE(waitUntil([&] { return dave.state() == LinkState::Connect; }, 10000));
+  EXPECT_EQ(dave.link->socketState(), SocketState::kClosed);
+
   // Answered in time, the link stays up past the time-out.
   ASSERT_TRUE(linkUp(alice, bob));
   EXPECT_FALSE(
