@@ -772,10 +772,10 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   };
   const QString absolute = sources.filePath("abs.txt");
   const QString bad[] = {"../escape.txt", "..\\escape.txt", absolute, "sub/inner.txt",
-                         "C:evil.txt",    ".hidden.txt",    "..",     "a..txt",
-                         "noextension"};
+                         "C:evil.txt",    ".hidden.txt",    "..",     "noextension"};
   QByteArray all;
   for (const QString &name : bad) all += frame(name, "evil");
+  all += frame("a..txt", "dots inside a name are plain characters");
   all += frame("fine.txt", "good");
   peer->write(all);
   const QString fine = QDir(alice->downloads).filePath("fine.txt");
@@ -783,7 +783,7 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
       << alice->conversation("Carol").toStdString();
   EXPECT_EQ(alice->conversation("Carol").count("Carol: Bad Filename Recieved.."), qsizetype(std::size(bad)));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"fine.txt"});
+            (QStringList{"a..txt", "fine.txt"}));
   for (const QString &outside : {home.path("alice/escape.txt"), home.path("escape.txt"), absolute})
     EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
   QDirIterator walk(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -797,7 +797,7 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   EXPECT_TRUE(alice->says("Carol", "PMT Failure")) << alice->conversation("Carol").toStdString();
   EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"fine.txt"});
+            (QStringList{"a..txt", "fine.txt"}));
 }
 
 TEST_F(DirectLinks, TheServerTellsTheMemberItsAddressInABox) {
