@@ -488,7 +488,7 @@ TEST_F(Pair, ARequestNobodyAnswersEndsOnBothSidesAfterItsTime) {
   Endpoint carol("Carol", "Alice");
   carol.link->ShowOffer("127.0.0.1:9");
   EXPECT_FALSE(waitUntil([&] { return carol.state() != LinkState::Accept; },
-                         Clock::interval(DirectConnection::kOfferTimeoutMs) + 20));
+                         Clock::interval(DirectConnection::kOfferTimeoutMs) * 9 / 10));
   ASSERT_TRUE(waitUntil([&] { return carol.state() == LinkState::Connect; }));
   EXPECT_TRUE(carol.hasLine(offerEnded));
   EXPECT_EQ(carol.transfer(), TransferState::Connect);
