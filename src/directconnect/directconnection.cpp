@@ -28,6 +28,8 @@ DirectConnection::DirectConnection(const QString &partner, const DirectEnv &env,
   connect(&m_search, &QTimer::timeout, this, &DirectConnection::searchStep);
   connect(&m_blink, &QTimer::timeout, this, &DirectConnection::BlinkOffer);
   connect(&m_transferTimer, &QTimer::timeout, this, &DirectConnection::TransferTick);
+  m_offerTimeout.setSingleShot(true);
+  connect(&m_offerTimeout, &QTimer::timeout, this, &DirectConnection::OfferTimedOut);
 
   connect(m_socket, &PeerSocket::connectionRequest, this, &DirectConnection::OnLinkRequest);
   connect(m_socket, &PeerSocket::connected, this, &DirectConnection::OnLinkConnected);
@@ -106,6 +108,13 @@ void DirectConnection::setStates(LinkState link, TransferState transfer, IdleWor
   } else {
     m_blink.stop();
   }
+  // Each request and each offer gets its full time; every other step ends it.
+  if (link == LinkState::Cancel)
+    m_offerTimeout.start(Clock::interval(kOfferTimeoutMs));
+  else if (link == LinkState::Accept)
+    m_offerTimeout.start(Clock::interval(kOfferTimeoutMs + kOfferGraceMs));
+  else
+    m_offerTimeout.stop();
   Q_EMIT changed();
 }
 
@@ -211,9 +220,15 @@ void DirectConnection::CloseLink() {
   OnLinkClosed();
 }
 
-void DirectConnection::AboutToClose(bool lastTab) {
+void DirectConnection::AboutToClose(bool tellPartner) {
   stopSearch();
-  if (!lastTab && m_transfer == TransferState::Accepting) sendSignal(out::LinkCode::Cancel);
+  // A pending request, offer or acceptance would otherwise wait on the
+  // partner's side with nothing to end it. An open link ends there through
+  // its socket's close ("Connection Has Been Lost..").
+  const bool pending =
+      m_link == LinkState::Cancel || m_link == LinkState::Accept || m_link == LinkState::Accepting;
+  if (tellPartner && pending) sendSignal(out::LinkCode::Cancel);
+  m_offerTimeout.stop();
   m_blink.stop();
   m_transferTimer.stop();
   m_sender->reset();
@@ -254,6 +269,23 @@ void DirectConnection::OnPeerAbort() {
   m_inTick = 0;
   line(pmline::peerAbort(m_partner));
   Q_EMIT progressChanged();
+}
+
+// Our request or the partner's offer waited its time with no answer. The
+// partner is told as by a cancel, so both sides end.
+void DirectConnection::OfferTimedOut() {
+  if (m_link == LinkState::Cancel) {
+    dropLink();
+    line(pmline::requestTimedOut(myNick()));
+    setStates(LinkState::Connect, TransferState::Connect);
+    sendSignal(out::LinkCode::Cancel);
+  } else if (m_link == LinkState::Accept) {
+    line(pmline::offerTimedOut(m_partner));
+    // A request of ours that the offer crossed listens no longer either.
+    if (m_socket->state() == SocketState::kListening) m_socket->close();
+    setStates(LinkState::Connect, TransferState::Connect, IdleWording::Share);
+    sendSignal(out::LinkCode::Cancel);
+  }
 }
 
 void DirectConnection::BlinkOffer() {

@@ -72,8 +72,9 @@ class DirectConnection : public QObject {
   bool GoForIt(const QString &path);  // the name is the path's last part
   enum class Drop { Sending, Refused, Ignored };
   Drop DropFiles(const QStringList &paths);
-  // The tab closes; `lastTab`: the whole window goes with it.
-  void AboutToClose(bool lastTab);
+  // The tab closes, alone or with the whole window; `tellPartner` is false
+  // only as the program ends, which sends nothing.
+  void AboutToClose(bool tellPartner);
 
   // The partner's notices through the server.
   void ShowOffer(const QString &address);
@@ -84,12 +85,19 @@ class DirectConnection : public QObject {
   // Timer steps, public so a test can take them one at a time.
   void BlinkOffer();
   void TransferTick();
+  void OfferTimedOut();
 
   PeerSocket *socket() const { return m_socket; }
   FileSender *sender() const { return m_sender; }
 
   static constexpr int kBlinkMs = 400;
   static constexpr int kTransferTickMs = 1000;
+  // A request nobody takes ends after two minutes: long enough to notice a
+  // blinking offer and click it, short enough that the listening port,
+  // open to whoever connects first, does not wait all day. The partner's
+  // side waits a little longer, so the requester's cancel normally ends it.
+  static constexpr int kOfferTimeoutMs = 120 * 1000;
+  static constexpr int kOfferGraceMs = 15 * 1000;
 
  Q_SIGNALS:
   // linkState(), transferState() or the toolbar changed.
@@ -147,6 +155,7 @@ class DirectConnection : public QObject {
   QTimer m_blink;
   QTimer m_transferTimer;
   QTimer m_search;
+  QTimer m_offerTimeout;
 
   LinkState m_link = LinkState::Connect;
   TransferState m_transfer = TransferState::Connect;

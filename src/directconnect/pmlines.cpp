@@ -110,6 +110,17 @@ QString cancelNotice() {
   return QStringLiteral("** Canceled Direct Connection Request.. **");
 }
 
+PmLine requestTimedOut(const QString &myNick) {
+  return line(own(myNick), LabelColor::OwnNick,
+              QStringLiteral("  ** No Answer: Direct Connection Request Timed Out.. **"), LineColor::kRed,
+              true);
+}
+
+PmLine offerTimedOut(const QString &partner) {
+  return line(own(partner), LabelColor::OtherNick,
+              QStringLiteral("  ** Direct Connection Request Timed Out.. **"), LineColor::kRed, true);
+}
+
 PmLine established() {
   return line(kDirect, LabelColor::Red, QStringLiteral("<b>Connection Established!</b>"), LineColor::kGreen,
               false);

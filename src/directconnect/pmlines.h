@@ -50,6 +50,9 @@ PmLine peerAccepting(const QString &partner);
 // "** Error: Your Buddy Could NOT Connect Because: (" reason ") **", escaped.
 QString buddyErrorNotice(const QString &reason);
 QString cancelNotice();
+// A request or an offer that nobody answered in time.
+PmLine requestTimedOut(const QString &myNick);
+PmLine offerTimedOut(const QString &partner);
 
 // The socket's events.
 PmLine established();  // the requester took the partner's connection

@@ -6,8 +6,10 @@ namespace {
 constexpr int kMaxBase = 50;
 constexpr int kMaxExtension = 10;
 
+// Without a separator the only names that leave the folder are "." and
+// ".."; dots inside a name ("a..b", "v1..2.zip") are plain characters.
 bool staysInFolder(const QString &name) {
-  if (name.contains(QStringLiteral(".."))) return false;
+  if (name == u'.' || name == QLatin1String("..")) return false;
   for (const QChar c : name) {
     if (c == u'/' || c == u'\\' || c == u':') return false;
     if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;

@@ -8,7 +8,8 @@
 // "downloaded". It must be base "." extension, split at the first ".": a
 // base of 1 to 50 characters and an extension of 1 to 10 (which may hold
 // further dots). Beyond that it must stay inside the folder: no "/" or "\",
-// no "..", no ":" (a drive mark elsewhere), no control characters. A good
+// not "." or "..", no ":" (a drive mark elsewhere), no control characters;
+// dots elsewhere in a name ("a..b", "v1..2.zip") are fine. A good
 // name comes back unchanged; a name starting with "." never passes, which
 // keeps our own spool files apart from received ones.
 std::optional<QString> checkReceivedName(const QString &name);

@@ -30,7 +30,7 @@ void PmSlot::report(OwnTyping status) {
   if (m_env.SendPacket) m_env.SendPacket(out::PmSendTyping(m_partner, typingCodeOf(status)));
 }
 
-void PmSlot::close(bool lastTab) {
+void PmSlot::close(bool tellPartner) {
   m_typing.stop();
-  m_link->AboutToClose(lastTab);
+  m_link->AboutToClose(tellPartner);
 }

@@ -32,9 +32,9 @@ class PmSlot : public QObject {
   QString peerTyping() const { return m_peerTyping; }
   void setPeerTyping(const QString &text);
 
-  // The tab closes (`lastTab`: the window with it): the sampler stops and
-  // the link ends as closing requires.
-  void close(bool lastTab);
+  // The tab closes: the sampler stops and the link ends, told to the
+  // partner where it was still pending unless the program is ending.
+  void close(bool tellPartner);
 
  Q_SIGNALS:
   void ownTypingChanged(const QString &text);

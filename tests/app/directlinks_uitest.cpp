@@ -16,6 +16,7 @@
 #include "directconnect/peersocket.h"
 #include "directconnect/windows/chatcapturerectangle.h"
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
@@ -25,6 +26,7 @@
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
 #include "support/memberclient.h"
+#include "support/scaledclock.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -34,6 +36,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -46,6 +49,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -346,6 +350,90 @@ TEST_F(DirectLinks, ACancelAndARefusedConnectionAreToldToTheOtherSide) {
   }
 }
 
+// Whichever side closes the conversation, nothing is left waiting on the
+// other: an open link is lost there, a waiting offer or request cancelled.
+TEST_F(DirectLinks, ClosingTheTabOfAnOfferOrALinkEndsItForThePartner) {
+  // Alice closes her only conversation, and with it the window, on an open link.
+  linkUp();
+  alice->pm()->closeButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }));
+  EXPECT_TRUE(bob->says("Alice", "Direct Connection: Connection Has Been Lost.."));
+  EXPECT_TRUE(waitUntil([&] { return bob->status() == "Status: Connection Closed"; }));
+
+  // Bob asks; Alice's window comes back with the offer, and she closes it.
+  bob->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return alice->pm() && alice->state("Bob") == LinkState::Accept; }));
+  ASSERT_EQ(bob->status(), QString("Status: Listening: (%1)").arg(bob->link("Alice")->localPort()));
+  alice->pm()->closeButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }))
+      << bob->conversation("Alice").toStdString();
+  EXPECT_TRUE(bob->says("Alice", "Alice: ** Canceled Direct Connection Request.. **"));
+  EXPECT_EQ(bob->link("Alice")->socketState(), SocketState::kClosed) << "Bob no longer listens";
+  EXPECT_TRUE(waitUntil([&] { return bob->status() == "Status: Connection Closed"; }));
+  EXPECT_EQ(bob->toolbar()->linkText()->text(), "- Connect to Share Files/Pictures..");
+
+  // Bob's request goes with the tab he closes while it waits; Carol's stays.
+  bob->pm()->OpenPMTab(QStringLiteral("Carol"));
+  bob->pm()->OpenPMTab(QStringLiteral("Alice"));
+  bob->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return alice->pm() && alice->state("Bob") == LinkState::Accept; }));
+  bob->pm()->closeButton()->click();
+  ASSERT_EQ(bob->pm()->SelectedPartner(), "Carol");
+  ASSERT_TRUE(waitUntil([&] { return alice->state("Bob") == LinkState::Connect; }));
+  EXPECT_TRUE(alice->says("Bob", "Bob: ** Canceled Direct Connection Request.. **"));
+  EXPECT_EQ(bob->linkSignals().last(), "Alice:2:0");
+}
+
+TEST_F(DirectLinks, ARequestNobodyAnswersEndsAfterItsTimeWithALineOnBothSides) {
+  ScaledClock fast(0.05);  // the two minutes in 6 s
+  QElapsedTimer waited;
+  waited.start();
+  alice->toolbar()->linkButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Accept; }));
+  ASSERT_TRUE(waitUntil([&] { return alice->state("Bob") == LinkState::Connect; }, 15000));
+  // A coarse timer may fire up to 5% early.
+  EXPECT_GE(waited.elapsed(), Clock::interval(DirectConnection::kOfferTimeoutMs) * 9 / 10);
+  EXPECT_TRUE(alice->says("Bob", "Alice: ** No Answer: Direct Connection Request Timed Out.. **"))
+      << alice->conversation("Bob").toStdString();
+  EXPECT_EQ(alice->link("Bob")->socketState(), SocketState::kClosed);
+  EXPECT_EQ(alice->toolbar()->linkText()->text(), "- Connect to Send Files/Pictures..");
+  EXPECT_EQ(alice->linkSignals().last(), "Bob:2:0");
+  ASSERT_TRUE(waitUntil([&] { return bob->state("Alice") == LinkState::Connect; }));
+  EXPECT_TRUE(bob->says("Alice", "Alice: ** Canceled Direct Connection Request.. **"));
+  EXPECT_FALSE(waitUntil([&] { return bob->link("Alice")->transferState() != TransferState::Connect; }, 300))
+      << "the offer no longer blinks";
+}
+
+// The send dialog starts in the member's home folder, then where the last
+// file sent came from.
+TEST_F(DirectLinks, TheSendDialogOpensInTheHomeFolderThenInTheLastFolderUsed) {
+  linkUp();
+  const auto dialogFolder = [&]() -> QString {
+    alice->toolbar()->sendButton()->click();
+    QFileDialog *dialog = nullptr;
+    const bool open = waitUntil([&] {
+      for (QFileDialog *d : alice->pm()->findChildren<QFileDialog *>())
+        if (d->isVisible()) dialog = d;
+      return dialog != nullptr;
+    });
+    if (!open) return QStringLiteral("no dialog");
+    const QString folder = dialog->directory().absolutePath();
+    dialog->reject();
+    waitUntil([&] { return !dialog->isVisible(); });
+    return folder;
+  };
+  EXPECT_EQ(dialogFolder(), QDir(QDir::homePath()).absolutePath());
+  ASSERT_TRUE(QDir(sources.path()).mkpath("holiday"));
+  const QString path = sources.filePath("holiday/notes.txt");
+  ASSERT_TRUE(writeFile(path, "sand and sea"));
+  ASSERT_TRUE(alice->sendThroughDialog(path));
+  expectArrives(path, "notes.txt");
+  EXPECT_EQ(dialogFolder(), QFileInfo(path).absolutePath());
+  // A folder gone since: home again.
+  ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+  EXPECT_EQ(dialogFolder(), QDir(QDir::homePath()).absolutePath());
+}
+
 TEST_F(DirectLinks, WithTheFirstPortBusyTheNextIsAnnouncedAndWithNoneFreeTheSettingsOpen) {
   // Three free ports in a row; the first is taken by another program.
   quint16 first = 0;
@@ -525,6 +613,58 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
       << "the sender sees what it sent";
 }
 
+// The widest run of `colour` in one row of the view as it is on screen.
+int shownWidth(ConversationView *view, const QColor &colour) {
+  view->flush();
+  view->scrollToEnd();
+  const QImage shown = view->viewport()->grab().toImage();
+  int widest = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < shown.width(); ++x) {
+      run = shown.pixelColor(x, y) == colour ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+  }
+  return widest;
+}
+
+// A picture wider than the room its line leaves is shown narrower still, so
+// the view never scrolls sideways; where there is room the 400-pixel rule
+// holds, and the picture follows the window's width both ways.
+TEST_F(DirectLinks, AWidePictureFitsTheViewAtEveryWidth) {
+  linkUp();
+  const QColor colour(20, 190, 40);
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(colour);
+  const QString path = sources.filePath("wide.png");
+  ASSERT_TRUE(picture.save(path));
+  ASSERT_TRUE(alice->sendThroughDialog(path));
+  expectArrives(path, "wide.png");
+  ChatPM *pm = bob->pm();
+  ConversationView *view = pm->view(bob->slotOf("Alice"));
+  const auto fits = [&] {
+    view->flush();
+    QApplication::processEvents();
+    return view->horizontalScrollBar()->maximum() == 0;
+  };
+  const struct {
+    int windowWidth;  // 0: as the window opened
+    bool ruleWidth;   // room for the whole 400 pixels
+  } widths[] = {{0, false}, {900, true}, {320, false}, {700, true}};
+  for (const auto &w : widths) {
+    if (w.windowWidth) pm->resize(w.windowWidth, pm->height());
+    EXPECT_TRUE(waitUntil(fits)) << w.windowWidth << ": sideways by "
+                                 << view->horizontalScrollBar()->maximum();
+    const int shown = shownWidth(view, colour);
+    if (w.ruleWidth)
+      EXPECT_EQ(shown, 400) << w.windowWidth;
+    else
+      EXPECT_TRUE(shown > 100 && shown < std::min(400, view->viewport()->width()))
+          << w.windowWidth << ": " << shown;
+  }
+}
+
 // The screen as the capture freezes it in these tests: red left of x = 200,
 // blue from there on.
 QPixmap testScreen(const QSize &size) {
@@ -582,9 +722,12 @@ TEST_F(DirectLinks, ScreenshotsGoFromAliceToBobAndShowInline) {
 }
 
 // Under an X server the real screen is captured: a known pattern on it
-// reaches the partner.
-TEST_F(DirectLinks, AScreenshotOfTheRealScreenReachesThePartner) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+// reaches the partner. Fixtures named "OnX11" run only with the x11 tests,
+// on a virtual display with a window manager (tests/app/CMakeLists.txt).
+class DirectLinksOnX11 : public DirectLinks {};
+
+TEST_F(DirectLinksOnX11, AScreenshotOfTheRealScreenReachesThePartner) {
+  ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "needs an X display";
   linkUp();
   QWidget pattern(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   pattern.setAutoFillBackground(true);
@@ -627,10 +770,10 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   };
   const QString absolute = sources.filePath("abs.txt");
   const QString bad[] = {"../escape.txt", "..\\escape.txt", absolute, "sub/inner.txt",
-                         "C:evil.txt",    ".hidden.txt",    "..",     "a..txt",
-                         "noextension"};
+                         "C:evil.txt",    ".hidden.txt",    "..",     "noextension"};
   QByteArray all;
   for (const QString &name : bad) all += frame(name, "evil");
+  all += frame("a..txt", "dots inside a name are plain characters");
   all += frame("fine.txt", "good");
   peer->write(all);
   const QString fine = QDir(alice->downloads).filePath("fine.txt");
@@ -638,7 +781,7 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
       << alice->conversation("Carol").toStdString();
   EXPECT_EQ(alice->conversation("Carol").count("Carol: Bad Filename Recieved.."), qsizetype(std::size(bad)));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"fine.txt"});
+            (QStringList{"a..txt", "fine.txt"}));
   for (const QString &outside : {home.path("alice/escape.txt"), home.path("escape.txt"), absolute})
     EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
   QDirIterator walk(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -652,7 +795,7 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   EXPECT_TRUE(alice->says("Carol", "PMT Failure")) << alice->conversation("Carol").toStdString();
   EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"fine.txt"});
+            (QStringList{"a..txt", "fine.txt"}));
 }
 
 TEST_F(DirectLinks, TheServerTellsTheMemberItsAddressInABox) {

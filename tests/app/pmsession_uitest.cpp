@@ -282,4 +282,47 @@ TEST(PmSession, TheMembersOwnConversationPastTheMostGetsOneBoxSayingWhy) {
   EXPECT_TRUE(boxes().isEmpty());
 }
 
+// Block writes the ignore entry at once; only the tab's closing waits, and
+// it closes the blocked partner's tab, never whatever holds its slot then.
+TEST(PmSession, BlockIgnoresAtOnceAndItsDelayedCloseTakesOnlyTheBlockedPartnersTab) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  Clock::setScale(1);  // the half-second pause, so the window can close during it
+  server.send(2, 8, QByteArray("Eve:buy now"));
+  ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
+  p.pm()->blockButton()->click();
+  p.pm()->close();
+  ASSERT_TRUE(waitUntil([&] { return p.pm() == nullptr; }));
+  EXPECT_EQ(p.startup.settings()->IgnoreList, QStringList{"eve"});
+  EXPECT_EQ(p.home.readFile("ignore.dat"), "'eve\r\n");
+  server.send(2, 8, QByteArray("Eve:still there?"));
+  server.send(2, 8, QByteArray("Ann:hi"));
+  ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
+  EXPECT_EQ(p.pm()->tabs().find("Eve"), -1) << "a blocked member is not heard";
+
+  // Cat's tab closes during the pause and Dan's conversation takes its slot.
+  server.send(2, 8, QByteArray("Bob:hi"));
+  server.send(2, 8, QByteArray("Cat:hi"));
+  ChatPM *pm = p.pm();
+  ASSERT_TRUE(waitUntil([&] { return pm->tabs().count() == 3; }));
+  pm->tabBar()->setCurrentIndex(2);
+  ASSERT_EQ(pm->SelectedPartner(), "Cat");
+  const int catSlot = pm->selectedSlot();
+  pm->blockButton()->click();
+  pm->closeButton()->click();
+  pm->OpenPMTab(QStringLiteral("Dan"));
+  ASSERT_EQ(pm->selectedSlot(), catSlot) << "the test needs Dan in Cat's old slot";
+  // Blocking Bob afterwards: once his tab has gone, Cat's pause is over too.
+  pm->tabBar()->setCurrentIndex(1);
+  ASSERT_EQ(pm->SelectedPartner(), "Bob");
+  pm->blockButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return pm->tabs().find("Bob") < 0; }));
+  QStringList open;
+  for (const PmTabs::Tab &t : pm->tabs().tabs()) open << t.caption;
+  EXPECT_EQ(open, (QStringList{"Ann", "Dan"}));
+  EXPECT_EQ(p.startup.settings()->IgnoreList, (QStringList{"eve", "cat", "bob"}));
+  EXPECT_EQ(p.home.readFile("ignore.dat"), "'eve\r\n'cat\r\n'bob\r\n");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "directconnect/toolbarlook.h"
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
+#include "support/scaledclock.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -423,37 +425,90 @@ TEST_F(Pair, AnOfferOnAConnectedLinkWaitsWithTheSocketUp) {
   EXPECT_FALSE(bob.link->toolbar().transferControls);
 }
 
-TEST_F(Pair, ClosingATabTellsThePartnerOnlyWhileAccepting) {
+TEST_F(Pair, ClosingATabCancelsWhatIsPendingTowardsThePartner) {
   const struct {
     const char *what;
     std::function<void(Endpoint &)> prepare;
-    bool lastTab;
-    QStringList sent;
+    QStringList sentOnClose;
+    bool tellPartner = true;  // false: the program ends
   } rows[] = {
       {"accepting",
        [](Endpoint &e) {
          e.link->ShowOffer("127.0.0.1:9");
          e.link->LinkClick();
        },
-       false,
-       {"5:0", "2:0"}},
-      {"accepting, last tab",
+       {"2:0"}},
+      {"offer waiting", [](Endpoint &e) { e.link->ShowOffer("127.0.0.1:9"); }, {"2:0"}},
+      {"own request listening",
        [](Endpoint &e) {
-         e.link->ShowOffer("127.0.0.1:9");
          e.link->LinkClick();
+         ASSERT_TRUE(waitUntil([&] { return e.state() == LinkState::Cancel; }));
        },
-       true,
-       {"5:0"}},
-      {"offer waiting", [](Endpoint &e) { e.link->ShowOffer("127.0.0.1:9"); }, false, {}},
-      {"idle", [](Endpoint &) {}, false, {}},
+       {"2:0"}},
+      {"idle", [](Endpoint &) {}, {}},
+      {"offer waiting as the program ends", [](Endpoint &e) { e.link->ShowOffer("127.0.0.1:9"); }, {}, false},
   };
   for (const auto &r : rows) {
     Endpoint e("Bob", "Alice");
     r.prepare(e);
-    e.link->AboutToClose(r.lastTab);
-    EXPECT_EQ(e.signalsSent(), r.sent) << r.what;
+    const qsizetype before = e.sent.size();
+    e.link->AboutToClose(r.tellPartner);
+    EXPECT_EQ(e.signalsSent().mid(before), r.sentOnClose) << r.what;
     EXPECT_EQ(e.link->socketState(), SocketState::kClosed) << r.what;
   }
+}
+
+TEST_F(Pair, ClosingATabWithAnOpenLinkEndsItForThePartner) {
+  ASSERT_TRUE(linkUp(alice, bob));
+  const qsizetype before = alice.sent.size();
+  alice.link->AboutToClose(true);
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  EXPECT_TRUE(bob.hasLine(pmline::lost().html));
+  EXPECT_EQ(bob.link->socketState(), SocketState::kClosed);
+  EXPECT_EQ(alice.signalsSent().mid(before), QStringList{}) << "the socket's close tells it";
+}
+
+TEST_F(Pair, ARequestNobodyAnswersEndsOnBothSidesAfterItsTime) {
+  ScaledClock fast(0.01);  // two minutes in 1.2 s
+  const QString requestEnded = pmline::requestTimedOut("Alice").html;
+  const QString offerEnded = pmline::offerTimedOut("Alice").html;
+  alice.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Accept; }));
+  ASSERT_TRUE(waitUntil([&] { return alice.state() == LinkState::Connect; }));
+  EXPECT_TRUE(alice.hasLine(requestEnded)) << alice.lineTexts().join('\n').toStdString();
+  EXPECT_EQ(alice.link->socketState(), SocketState::kClosed) << "the port is no longer open";
+  EXPECT_EQ(alice.signalsSent().last(), "2:0");
+  ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }));
+  EXPECT_TRUE(bob.hasLine("  " + pmline::cancelNotice()));
+  EXPECT_FALSE(bob.hasLine(offerEnded)) << "the requester's cancel came first";
+  EXPECT_TRUE(bob.signalsSent().isEmpty());
+
+  // An offer whose requester is gone ends by itself, a little later, and
+  // is cancelled back in case the requester still listens.
+  Endpoint carol("Carol", "Alice");
+  carol.link->ShowOffer("127.0.0.1:9");
+  EXPECT_FALSE(waitUntil([&] { return carol.state() != LinkState::Accept; },
+                         Clock::interval(DirectConnection::kOfferTimeoutMs) * 9 / 10));
+  ASSERT_TRUE(waitUntil([&] { return carol.state() == LinkState::Connect; }));
+  EXPECT_TRUE(carol.hasLine(offerEnded));
+  EXPECT_EQ(carol.transfer(), TransferState::Connect);
+  EXPECT_EQ(carol.signalsSent(), QStringList{"2:0"});
+
+  // An offer that crossed our own request: its time-out ends the listening too.
+  Endpoint dave("Dave", "Alice");
+  dave.link->LinkClick();
+  ASSERT_TRUE(waitUntil([&] { return dave.state() == LinkState::Cancel; }));
+  dave.link->ShowOffer("127.0.0.1:9");
+  ASSERT_EQ(dave.link->socketState(), SocketState::kListening);
+  ASSERT_TRUE(waitUntil([&] { return dave.state() == LinkState::Connect; }, 10000));
+  EXPECT_EQ(dave.link->socketState(), SocketState::kClosed);
+
+  // Answered in time, the link stays up past the time-out.
+  ASSERT_TRUE(linkUp(alice, bob));
+  EXPECT_FALSE(
+      waitUntil([&] { return alice.state() != LinkState::Close || bob.state() != LinkState::Close; },
+                Clock::interval(DirectConnection::kOfferTimeoutMs + DirectConnection::kOfferGraceMs) + 100));
+  EXPECT_EQ(alice.link->socketState(), SocketState::kConnected);
 }
 
 TEST_F(Pair, EveryLinkUpAndDownForgetsAHalfReceivedFrame) {

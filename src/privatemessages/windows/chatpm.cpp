@@ -68,7 +68,7 @@ ChatPM::ChatPM(const Services &services, QWidget *parent) : QWidget(parent, Qt::
 ChatPM::~ChatPM() {
   // Links end without telling anyone, as the program's end does.
   for (auto &[slot, w] : m_slots)
-    if (w.state) w.state->close(true);
+    if (w.state) w.state->close(false);
 }
 
 void ChatPM::buildWindow() {
@@ -293,7 +293,7 @@ void ChatPM::makeSlot(int slot, const QString &partner) {
   state->typing().start();
 }
 
-void ChatPM::dropSlot(int slot, bool lastTab) {
+void ChatPM::dropSlot(int slot) {
   auto it = m_slots.find(slot);
   if (it == m_slots.end()) return;
   SlotWidgets w = std::move(it->second);
@@ -302,7 +302,7 @@ void ChatPM::dropSlot(int slot, bool lastTab) {
     // What the link says while it closes is no longer this window's.
     w.state->disconnect(this);
     w.state->link().disconnect(this);
-    w.state->close(lastTab);
+    w.state->close(true);
   }
   // Later: a key in the input box may be what closes its tab.
   for (QWidget *gone : {static_cast<QWidget *>(w.view), static_cast<QWidget *>(w.input)}) {
@@ -450,7 +450,7 @@ void ChatPM::closeSlotTab(int slot) {
     return;
   }
   const bool wasSelected = position == m_tabs.selected();
-  dropSlot(slot, false);
+  dropSlot(slot);
   const int next = m_tabs.remove(position);
   {
     const QSignalBlocker quiet(m_tabBar);
@@ -519,7 +519,7 @@ void ChatPM::closeEvent(QCloseEvent *event) {
     m_closing = true;
     SaveFormPos(this);
     if (m_s.magnet) m_s.magnet->RemoveWindow(this);
-    while (!m_slots.empty()) dropSlot(m_slots.begin()->first, true);
+    while (!m_slots.empty()) dropSlot(m_slots.begin()->first);
   }
   event->accept();
 }

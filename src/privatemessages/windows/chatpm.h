@@ -177,7 +177,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void buildMenus();
   const SlotWidgets *widgetsOf(int slot) const;
   void makeSlot(int slot, const QString &partner);
-  void dropSlot(int slot, bool lastTab);
+  void dropSlot(int slot);
   void selectTab(int position);
   void TabSwitch();
   void drawLink(IdleWording idle);
@@ -216,7 +216,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void locateUser();
   void viewProfile(bool evenWithoutPartner);
   void Block();
-  void finishBlock(int slot, const QString &partner);
+  void closeBlockedTab(const QString &partner);
   void sendFileClick();
   void startCapture(bool minimiseFirst);
   void openWrittenFile(const QString &target, bool checkExists);

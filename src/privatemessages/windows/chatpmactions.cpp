@@ -11,6 +11,7 @@
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "mainwindow/windows/servicewidgets.h"
+#include "privatemessages/sendfolder.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/printlibrary.h"
@@ -173,7 +174,8 @@ void ChatPM::viewProfile(bool evenWithoutPartner) {
 }
 
 // Block adds the partner to the ignore list (lower-cased, never the member
-// himself), shows why the tab goes, and closes it half a second later.
+// himself) at once, shows why the tab goes, and closes it half a second
+// later. Only the closing waits: the window may be gone by then.
 void ChatPM::Block() {
   const int slot = selectedSlot();
   const QString partner = SelectedPartner();
@@ -184,11 +186,6 @@ void ChatPM::Block() {
     return;
   }
   line(partner, QStringLiteral("Ignoring User..."), ChatText(), kBlockLabel, kBlockText, false);
-  QTimer::singleShot(Clock::interval(kBlockPauseMs), this,
-                     [this, slot, partner] { finishBlock(slot, partner); });
-}
-
-void ChatPM::finishBlock(int slot, const QString &partner) {
   if (ChatSettings *settings = m_s.settings;
       settings && !settings->IgnoreList.contains(partner, Qt::CaseInsensitive)) {
     if (CheckWireText(QStringLiteral("Ignore list"), partner, this)) {
@@ -197,9 +194,15 @@ void ChatPM::finishBlock(int slot, const QString &partner) {
       if (m_s.ignoreListChanged) m_s.ignoreListChanged();
     }
   }
-  // The blocked partner's own tab goes, even when the member moved to
-  // another one during the pause.
-  closeSlotTab(slot);
+  QTimer::singleShot(Clock::interval(kBlockPauseMs), this, [this, partner] { closeBlockedTab(partner); });
+}
+
+// Found by the partner, not by the slot: his tab may have closed during the
+// pause and another conversation taken its slot. Goes even when the member
+// moved to another tab meanwhile.
+void ChatPM::closeBlockedTab(const QString &partner) {
+  const int position = m_tabs.find(partner);
+  if (position >= 0) closeSlotTab(m_tabs.at(position).slot);
 }
 
 // --- the link's file and screenshot ---
@@ -207,7 +210,7 @@ void ChatPM::finishBlock(int slot, const QString &partner) {
 void ChatPM::sendFileClick() {
   DirectConnection *l = link(selectedSlot());
   if (!l || l->SendOrAbortClick() != DirectConnection::SendClick::ChooseFile) return;
-  auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."));
+  auto *dialog = new QFileDialog(this, QStringLiteral("Send File.."), SendFileFolder());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilters({QStringLiteral("All Files (*)"),
@@ -216,6 +219,7 @@ void ChatPM::sendFileClick() {
                           QStringLiteral("GIF Files (*.gif)"), QStringLiteral("PNG Files (*.png)")});
   const QPointer<DirectConnection> target = l;
   connect(dialog, &QFileDialog::fileSelected, this, [target](const QString &path) {
+    RememberSendFileFolder(path);
     if (target && !path.isEmpty()) target->SendFile(path, QFileInfo(path).fileName());
   });
   dialog->open();

@@ -2,9 +2,13 @@
 
 #include "privatemessages/writtenfiles.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +18,59 @@ namespace {
 
 constexpr int kInlineEdge = 400;
 
+// Draws the view's pictures as Qt would, but never wider than the room their
+// line leaves in the view: a picture shown 400 wide would otherwise need
+// scrolling sideways in a narrower window. The layout asks again at every
+// width change, so a picture grows back as the window widens.
+class FittedPictures : public QObject, public QTextObjectInterface {
+  Q_OBJECT
+  Q_INTERFACES(QTextObjectInterface)
+ public:
+  using QObject::QObject;
+
+  QSizeF intrinsicSize(QTextDocument *doc, int position, const QTextFormat &format) override {
+    const QTextImageFormat image = format.toImageFormat();
+    const QImage picture = pictureOf(doc, image);
+    QSizeF size(image.width(), image.height());
+    const QSizeF own = picture.isNull() ? QSizeF(16, 16) : QSizeF(picture.size());
+    if (size.width() <= 0 && size.height() <= 0)
+      size = own;
+    else if (size.width() <= 0)
+      size.setWidth(own.height() > 0 ? size.height() * own.width() / own.height() : own.width());
+    else if (size.height() <= 0)
+      size.setHeight(own.width() > 0 ? size.width() * own.height() / own.width() : own.height());
+    const QTextBlockFormat block = doc->findBlock(position).blockFormat();
+    const qreal room = doc->textWidth() - 2 * doc->documentMargin() - block.leftMargin() -
+                       block.rightMargin() - std::max<qreal>(0, block.textIndent());
+    if (room >= 1 && size.width() > room)
+      size = QSizeF(room, std::max<qreal>(1, size.height() * room / size.width()));
+    return size;
+  }
+
+  void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,
+                  const QTextFormat &format) override {
+    const QImage picture = pictureOf(doc, format.toImageFormat());
+    if (picture.isNull()) return;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(rect, picture);
+    painter->restore();
+  }
+
+ private:
+  static QImage pictureOf(QTextDocument *doc, const QTextImageFormat &image) {
+    const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(image.name()));
+    if (resource.canConvert<QImage>()) return resource.value<QImage>();
+    return {};
+  }
+};
+
 }  // namespace
 
 ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
-    : ChatView(parent), m_files(files) {}
+    : ChatView(parent), m_files(files) {
+  document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new FittedPictures(this));
+}
 
 QVariant ConversationView::loadResource(int type, const QUrl &name) {
   if (type == QTextDocument::ImageResource && m_files && name.isLocalFile() && name.host().isEmpty()) {
@@ -55,3 +108,5 @@ QImage ConversationView::LoadWrittenPicture(const QString &path) {
   if (shown != size) reader.setScaledSize(shown);
   return reader.read();
 }
+
+#include "conversationview.moc"
