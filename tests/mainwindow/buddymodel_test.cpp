@@ -389,4 +389,20 @@ TEST(BuddyRecords, TypedNamesAreCleaned) {
   }
 }
 
+// An edit in place keeps spaces and refuses a blank label.
+TEST(BuddyRecords, RenamedNamesLoseOnlySeparators) {
+  const struct {
+    const char *typed;
+    const char *name;
+  } cases[] = {
+      {"my friend", "my friend"},
+      {" a.b:c;d ", " abcd "},
+      {"tab\there", "tabhere"},
+      {"   ", ""},
+      {" ;:. ", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(buddy::CleanRenamedName(c.typed), QLatin1String(c.name)) << c.typed;
+}
+
 }  // namespace
