@@ -18,7 +18,9 @@ void ConsoleHandlers::registerWith(Dispatcher &d) {
   d.on<in::ConsoleReply>([this](const in::ConsoleReply &m) { m_windows->console()->ConsoleAppend(m.text); });
   d.on<in::SessionOwnAddress>([this](const in::SessionOwnAddress &m) {
     if (m_session) m_session->LocalAddress = m.localAddress;
-    m_address = OpenBox(QMessageBox::NoIcon, QString::fromLatin1(ConnectionLife::kBoxTitle), m.localAddress);
+    // The member most often asked for it in the console and may type on:
+    // the box takes no keystroke from there.
+    m_address = ShowQuietBox(QString::fromLatin1(ConnectionLife::kBoxTitle), m.localAddress);
     WhenBoxCloses(m_address, this, [this](QMessageBox::StandardButton) {
       m_windows->console()->RunPerformList(PerformPlan::Trigger::OwnAddress);
     });

@@ -10,7 +10,8 @@ class WindowRegistry;
 
 // The handlers of the console's messages: the server's console replies,
 // and the member's own address, which also runs the on-join commands when
-// the sign-on has not run them.
+// the sign-on of this login has not run them: the list runs once per login,
+// so no room is joined twice and a later address report only shows itself.
 class ConsoleHandlers : public QObject {
   Q_OBJECT
  public:

@@ -120,12 +120,14 @@ Parsed<TableBoard> TableBoard::parse(QByteArrayView payload) {
   TableBoard m;
   m.table = r.text(0);
   m.stage = r.text(1);
+  if (r.failure()) return Parsed<TableBoard>::fail(*r.failure());
   if (m.stage == u"1") {
     m.cards = {r.small(2), r.small(3), r.small(4)};
   } else if (m.stage == u"2" || m.stage == u"3") {
     m.cards = {r.small(2)};
   }
-  return r.result(m);
+  m.unread = r.failure();
+  return Parsed<TableBoard>::ok(m);
 }
 
 Parsed<TablePot> TablePot::parse(QByteArrayView payload) {

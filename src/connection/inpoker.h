@@ -80,12 +80,14 @@ struct TableDealt {
 };
 
 // 7/7: stage "1" (three flop cards), "2" (turn), "3" (river); any other
-// stage does nothing.
+// stage does nothing. Cards that do not read fail the message only where a
+// window of the table is open, so they are kept as `unread`.
 struct TableBoard {
   static constexpr int kType = 7, kSubtype = 7;
   QString table;
   QString stage;
   QList<int> cards;
+  std::optional<Failure> unread;
   static Parsed<TableBoard> parse(QByteArrayView payload);
 };
 

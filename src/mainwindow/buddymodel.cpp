@@ -33,16 +33,18 @@ BuddyModel::Group *BuddyModel::addGroup(const QString &key) {
 }
 
 void BuddyModel::setTint(Buddy &b, Tint tint) {
-  --m_tints[static_cast<int>(b.tint)];
   b.tint = tint;
-  ++m_tints[static_cast<int>(tint)];
+  if (tint == Tint::Online || tint == Tint::Offline)
+    m_unsettled.insert(b.id);
+  else
+    m_unsettled.erase(b.id);
   if (tint == Tint::Black) m_black.insert(b.id);
 }
 
 void BuddyModel::removeBuddy(Group &g, size_t row) {
   const std::unique_ptr<Buddy> b = std::move(g.children[row]);
   g.children.erase(g.children.begin() + static_cast<std::ptrdiff_t>(row));
-  --m_tints[static_cast<int>(b->tint)];
+  m_unsettled.erase(b->id);
   m_buddyByKey.remove(b->key.toLower());
   m_buddyById.remove(b->id);
   Q_EMIT buddyRemoved(b->id);
@@ -113,10 +115,9 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
       made->key = nick;
       made->text = nick;
       made->picture = buddy::PresenceImage(away, inRoom);
-      made->tint = tint;
       made->tooltip = tooltip;
-      ++m_tints[static_cast<int>(tint)];
       b = made.get();
+      setTint(*b, tint);
       g->children.push_back(std::move(made));
       m_buddyByKey.insert(nick.toLower(), b);
       m_buddyById.insert(b->id, b);
@@ -147,7 +148,7 @@ void BuddyModel::ClearBuddyList(Clear form) {
   m_groupById.clear();
   m_buddyById.clear();
   m_black.clear();
-  std::fill(std::begin(m_tints), std::end(m_tints), 0);
+  m_unsettled.clear();
   Q_EMIT liveCleared();
   if (form == Clear::Empty) return;
   m_list.reset();
@@ -158,21 +159,25 @@ void BuddyModel::ClearBuddyList(Clear form) {
 }
 
 void BuddyModel::Refresh() {
-  if (m_tints[static_cast<int>(Tint::Online)] == 0 && m_tints[static_cast<int>(Tint::Offline)] == 0) return;
-  for (const std::unique_ptr<Group> &g : m_groups) {
-    for (size_t row = 0; row < g->children.size(); ++row) {
-      Buddy &b = *g->children[row];
-      if (b.tint == Tint::Online) {
-        setTint(b, Tint::Body);
-        Q_EMIT buddyChanged(b.id);
-      } else if (b.tint == Tint::Offline) {
-        g->caption = buddy::GroupCaption(g->key, static_cast<int>(g->children.size()) - 1, total(g->key));
-        Q_EMIT groupChanged(g->id);
-        removeBuddy(*g, row);
-        // One at a time: the next goes at the next tick.
-        return;
-      }
+  // The set changes as the walk settles its buddies: walk a copy of the ids.
+  const std::vector<int> ids(m_unsettled.begin(), m_unsettled.end());
+  for (int id : ids) {
+    Buddy *b = m_buddyById.value(id);
+    // Gone, or tinted otherwise, while an earlier step's signal ran.
+    if (!b || (b->tint != Tint::Online && b->tint != Tint::Offline)) continue;
+    if (b->tint == Tint::Online) {
+      setTint(*b, Tint::Body);
+      Q_EMIT buddyChanged(id);
+      continue;
     }
+    Group &g = *m_groupById.value(b->groupId);
+    const auto at = std::find_if(g.children.begin(), g.children.end(),
+                                 [id](const std::unique_ptr<Buddy> &child) { return child->id == id; });
+    g.caption = buddy::GroupCaption(g.key, static_cast<int>(g.children.size()) - 1, total(g.key));
+    Q_EMIT groupChanged(g.id);
+    removeBuddy(g, static_cast<size_t>(at - g.children.begin()));
+    // One at a time: the next goes at the next tick.
+    return;
   }
 }
 

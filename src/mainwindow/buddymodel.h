@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -117,7 +118,10 @@ class BuddyModel : public QObject {
   QHash<QString, Buddy *> m_buddyByKey;  // lower-case key
   QHash<int, Group *> m_groupById;
   QHash<int, Buddy *> m_buddyById;
-  int m_tints[5] = {};  // buddies per tint, so an idle tick costs nothing
+  // Ids of the buddies the refresh acts on (just online, or offline), in
+  // node order: ids grow with every node made, so a tick walks only these,
+  // the oldest node first, and an idle tick costs nothing.
+  std::set<int> m_unsettled;
   // Buddies tinted black since the theme was last applied: each new buddy
   // applies it, and must not walk the whole tree to find them.
   QSet<int> m_black;

@@ -64,6 +64,11 @@ QString CleanGroupName(const QString &typed) {
   return withoutSeparators(typed.trimmed()).trimmed();
 }
 
+QString CleanRenamedName(const QString &typed) {
+  const QString name = withoutSeparators(typed);
+  return name.trimmed().isEmpty() ? QString() : name;
+}
+
 QString InvalidBuddyText() {
   return QStringLiteral("Invalid Buddy Name: {buddies}");
 }

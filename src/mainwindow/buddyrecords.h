@@ -45,6 +45,11 @@ QString CleanBuddyName(const QString &typed);
 // and no spaces at either end (inner spaces stay).
 QString CleanGroupName(const QString &typed);
 
+// A label the member edited in place, buddy or group: only ";", ":", "." and
+// control characters go; spaces stay where they are typed. Empty when
+// nothing but spaces remains, which refuses the edit.
+QString CleanRenamedName(const QString &typed);
+
 // What a name for a new or renamed buddy meets.
 enum class NameCheck { Ok, Empty, Reserved, Duplicate };
 

@@ -162,6 +162,37 @@ TEST_F(RoomTools, TheOwnAddressIsShownAndThenRunsThePerformListWithPauses) {
   EXPECT_EQ(sender.sent.size(), 2);
 }
 
+// The list runs once per login, at the first of the sign-on and the address
+// report: a later "/myaddress" shows the address only, in a box that blocks
+// no window, so the console the member types in keeps every keystroke (the
+// keyboard itself is checked on a desktop, tests/x11).
+TEST_F(RoomTools, TheAddressAfterTheSignOnNeitherRunsTheListAgainNorBlocksTheConsole) {
+  settings.PerformList = {QStringLiteral("/join Lobby"), QStringLiteral("/time")};
+  ChatDB *console = windows.console();
+  console->EnableConsole(true);
+  console->show();
+  console->RunPerformList(PerformPlan::Trigger::SignedOn);
+  const QList<OutMessage> signedOn{out::RoomJoin(QStringLiteral("Lobby")),
+                                   out::SessionCommand(QStringLiteral("/time"))};
+  ASSERT_EQ(sender.sent, signedOn);
+
+  console->input()->setText(QStringLiteral("/myaddress"));
+  QTest::keyClick(console->input(), Qt::Key_Return);
+  ASSERT_EQ(sender.sent.size(), 3);
+  EXPECT_EQ(sender.sent.last(), out::SessionCommand(QStringLiteral("/myaddress")));
+  receive(2, 14, "10.0.0.1");
+  ASSERT_NE(handlers.addressBox(), nullptr);
+  EXPECT_TRUE(handlers.addressBox()->isVisible());
+  EXPECT_EQ(handlers.addressBox()->text(), QStringLiteral("167772161"));
+  EXPECT_FALSE(handlers.addressBox()->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QTest::keyClicks(console->input(), QStringLiteral("join Games"));
+  handlers.addressBox()->accept();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sender.sent.size(), 3) << "the list ran at the sign-on";
+  EXPECT_EQ(console->input()->text(), QStringLiteral("/join Games"));
+}
+
 TEST_F(RoomTools, TheRadioLookupPrintsIntoTheRoomAndListenOpensThePlayer) {
   LookupServer server;
   server.setPage("/7.html", "<html><body>12,1,40,100,30,128,Artist - Song, Live</body></html>");

@@ -114,7 +114,8 @@ TEST(Incoming, RefusesMalformedPayloadsWithoutCrashing) {
        "Fun\x01"
        "1\x01"
        "5",
-       Refuse},
+       Apply},
+      {"board no stage", P(TableBoard), "Fun", Refuse},
       {"pot text", P(TablePot), "Fun\x01lots", Refuse},
       {"turn short", P(TableTurn),
        "Fun\x01"

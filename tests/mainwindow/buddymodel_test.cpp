@@ -241,7 +241,9 @@ TEST(BuddyModel, RefreshSettlesNewcomersAndRemovesOneOfflineBuddyPerTick) {
   const char *ticks[] = {
       "Buddies (2/2)[bob#5/Offline,dan#1/Online] gone (1/0)[cy#5/Offline]",
       "Buddies (1/2)[dan#1/Online] gone (1/0)[cy#5/Offline]",
-      // The group is not in the list: its count reads 0, never empty.
+      // The group is not in the list: its count reads 0, never empty. Dan
+      // came after cy, so the tick ends before it reaches him.
+      "Buddies (1/2)[dan#1/Online] gone (0/0)[]",
       "Buddies (1/2)[dan#1/Body] gone (0/0)[]",
       "Buddies (1/2)[dan#1/Body] gone (0/0)[]",
   };
@@ -253,6 +255,31 @@ TEST(BuddyModel, RefreshSettlesNewcomersAndRemovesOneOfflineBuddyPerTick) {
   QSignalSpy changed(&m, &BuddyModel::buddyChanged);
   m.Refresh();
   EXPECT_EQ(changed.count(), 0);
+}
+
+// The tick walks the nodes in the order they were made, across groups: a
+// buddy of a later group who came online first is reached first.
+TEST(BuddyModel, RefreshFollowsTheNodeOrderNotTheGroups) {
+  BuddyModel m;
+  roster(m, "Buddies.ann:Buddies.bob:work.cy:work.dee:");
+  status(m, "+;work.cy;False;False;False;1;");
+  status(m, "+;Buddies.ann;False;False;False;1;");
+  status(m, "+;work.dee;False;False;False;1;");
+  status(m, "+;Buddies.bob;False;False;False;1;");
+  status(m, "-;Buddies.ann;False;False;False;1;");
+  status(m, "-;work.dee;False;False;False;1;");
+  ASSERT_EQ(liveText(m), QStringLiteral("Buddies (2/2)[ann#5/Offline,bob#1/Online] "
+                                        "work (2/2)[cy#1/Online,dee#5/Offline]"));
+  const char *ticks[] = {
+      // cy settles, ann (made next) goes; dee and bob wait.
+      "Buddies (1/2)[bob#1/Online] work (2/2)[cy#1/Body,dee#5/Offline]",
+      "Buddies (1/2)[bob#1/Online] work (1/2)[cy#1/Body]",
+      "Buddies (1/2)[bob#1/Body] work (1/2)[cy#1/Body]",
+  };
+  for (const char *after : ticks) {
+    m.Refresh();
+    EXPECT_EQ(liveText(m), QLatin1String(after));
+  }
 }
 
 TEST(BuddyModel, ClearEmptiesTheLiveTreeOrResetsBoth) {
@@ -387,6 +414,22 @@ TEST(BuddyRecords, TypedNamesAreCleaned) {
     EXPECT_EQ(buddy::CleanBuddyName(c.typed), QLatin1String(c.buddy)) << c.typed;
     EXPECT_EQ(buddy::CleanGroupName(c.typed), QLatin1String(c.group)) << c.typed;
   }
+}
+
+// An edit in place keeps spaces and refuses a blank label.
+TEST(BuddyRecords, RenamedNamesLoseOnlySeparators) {
+  const struct {
+    const char *typed;
+    const char *name;
+  } cases[] = {
+      {"my friend", "my friend"},
+      {" a.b:c;d ", " abcd "},
+      {"tab\there", "tabhere"},
+      {"   ", ""},
+      {" ;:. ", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(buddy::CleanRenamedName(c.typed), QLatin1String(c.name)) << c.typed;
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(Editor, RemovesGroupsAfterAQuestionAndBuddiesAtOnce) {
   EXPECT_FALSE(remove->isEnabled());
 }
 
+// An edit in place loses only ";", ":" and "."; spaces stay, and a label
+// left blank is refused.
 TEST_F(Editor, RenamingInPlaceCleansAndRefusesTakenNames) {
   const struct {
     const char *node;
@@ -243,7 +245,9 @@ TEST_F(Editor, RenamingInPlaceCleansAndRefusesTakenNames) {
     const char *tree;
     const char *box;
   } rows[] = {
-      {"ann", false, "a.n;n e", "Buddies*+[ann_e,bob] work*+[cy]", ""},
+      {"ann", false, "a.n;n e", "Buddies*+[ann e,bob] work*+[cy]", ""},
+      {"ann", false, "   ", "Buddies*+[ann,bob] work*+[cy]", ""},
+      {"ann", false, " .: ", "Buddies*+[ann,bob] work*+[cy]", ""},
       {"bob", false, "CY", "Buddies*+[ann,bob] work*+[cy]",
        "User Already Exists. | A buddy with the user name CY already exists."},
       {"bob", false, "Buddies", "Buddies*+[ann,bob] work*+[cy]",
@@ -252,7 +256,8 @@ TEST_F(Editor, RenamingInPlaceCleansAndRefusesTakenNames) {
       {"bob", false, "BOB", "Buddies*+[ann,BOB] work*+[cy]", ""},
       {"work", true, "buddies", "Buddies*+[ann,bob] work*+[cy]",
        "Folder Already Exists. | A folder with the name buddies already exists."},
-      {"work", true, " Jo.b ", "Buddies*+[ann,bob] Job*+[cy]", ""},
+      {"work", true, " Jo.b ", "Buddies*+[ann,bob]  Job *+[cy]", ""},
+      {"work", true, "  ", "Buddies*+[ann,bob] work*+[cy]", ""},
       {"work", true, "cy", "Buddies*+[ann,bob] cy*+[cy]", ""},
   };
   for (const auto &r : rows) {

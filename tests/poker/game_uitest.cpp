@@ -8,6 +8,7 @@
 #include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "foundation/clock.h"
+#include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "poker/besthand.h"
 #include "poker/cashformat.h"
@@ -251,17 +252,34 @@ TEST(GameDeal, CardsGoDownOneAtATimeWithMarkersAndTheHandDescription) {
   EXPECT_TRUE(m.seats[3].handText.isEmpty());
 }
 
+// A deal that cannot be dealt stops without an error-log entry; so does a
+// board for a table with no window. A board with a window refuses what is
+// not a card, with one entry.
 TEST(GameDeal, WireNumbersOutsideTheDeckOrTheTableDealNothing) {
   Tables t(QStringLiteral("Ann"));
+  ErrorLog log;
+  t.dispatcher.setErrorLog(&log);
   Game *g = t.open("T", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true)});
-  const QList<QByteArray> refused[] = {{"T", "0", "5", "0", "1"},
-                                       {"T", "5", "53", "0", "1"},
-                                       {"T", "5", "6", "0", "9"},
-                                       {"T", "5", "x", "0", "1"}};
-  for (const auto &deal : refused) {
-    t.receive(6, fields(deal));
-    EXPECT_FALSE(g->dealing()) << fields(deal).toStdString();
+  const struct {
+    int subtype;
+    QList<QByteArray> fields;
+    int logged;
+  } refused[] = {
+      {6, {"T", "0", "5", "0", "1"}, 0},    {6, {"T", "5", "53", "0", "1"}, 0},
+      {6, {"T", "5", "6", "0", "9"}, 0},    {6, {"T", "5", "6", "0", "0"}, 0},
+      {6, {"T", "5", "x", "0", "1"}, 0},    {6, {"Gone", "0", "5", "0", "1"}, 0},
+      {6, {"Gone", "5", "6", "0", "1"}, 0}, {7, {"Gone", "1", "0", "53", "5"}, 0},
+      {7, {"Gone", "2", "x"}, 0},           {7, {"Gone", "1", "5"}, 0},
+      {7, {"T", "1", "0", "5", "6"}, 1},    {7, {"T", "2", "x"}, 1},
+  };
+  for (const auto &r : refused) {
+    SCOPED_TRACE(fields(r.fields).toStdString());
+    const int before = log.count();
+    t.receive(r.subtype, fields(r.fields));
+    EXPECT_EQ(log.count() - before, r.logged) << log.text().toStdString();
+    EXPECT_FALSE(g->dealing());
     for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(g->model().cards[slot].shown, kBack);
+    for (int slot = 17; slot <= 21; ++slot) EXPECT_EQ(g->model().cards[slot].shown, 0);
   }
   EXPECT_TRUE(t.sounds.isEmpty());
 }

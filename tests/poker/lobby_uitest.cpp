@@ -164,6 +164,42 @@ TEST(TableList, JoinSendsTheNameOrAsksForThePasswordOnceTheProgressEnds) {
   }
 }
 
+TEST(TableList, ClosingTheListWhileItJoinsStillJoinsOnceTheProgressEnds) {
+  const struct {
+    const char *name;
+    const char *table;
+    bool escape;  // else the title bar's close
+  } cases[] = {{"open, closed", "Open Table", false},
+               {"open, Escape", "Open Table", true},
+               {"protected, closed", "Den", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Lobby l;
+    l.listing({listingRow("3", "Open Table", "", "False"), listingRow("5", "Den", "", "True")});
+    QPointer<gameList> list = l.lobby->tableList();
+    list->show();
+    l.select(QString::fromLatin1(c.table));
+    list->findChild<QPushButton *>(QStringLiteral("XPButton4"))->click();
+    ASSERT_TRUE(list->joining());
+    if (c.escape)
+      QTest::keyClick(list.data(), Qt::Key_Escape);
+    else
+      list->close();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(l.sent().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !list; }));
+    if (QString::fromLatin1(c.table) == QStringLiteral("Den")) {
+      EXPECT_TRUE(l.sent().isEmpty());
+      ASSERT_NE(l.prompt(), nullptr);
+      EXPECT_EQ(l.prompt()->name(), QStringLiteral("Den"));
+      l.prompt()->close();
+    } else {
+      EXPECT_EQ(l.sent(), QList<OutMessage>{out::TableJoin(QStringLiteral("Open Table"))});
+    }
+  }
+}
+
 TEST(TableList, JoiningATableAlreadyOpenBringsItForwardAndClosesTheList) {
   Lobby l;
   Game *den = l.tables.open("Den", {seatRecord("Ann", 1)});

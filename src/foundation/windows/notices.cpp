@@ -62,3 +62,13 @@ bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAnd
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent) {
   return OpenBox(QMessageBox::NoIcon, QStringLiteral("Success!"), text, QMessageBox::Ok, parent);
 }
+
+QMessageBox *ShowQuietBox(const QString &title, const QString &text) {
+  auto *box = new QMessageBox(QMessageBox::NoIcon, title.left(kMaxBoxText), QString(), QMessageBox::Ok);
+  setPlainBoxText(box, BoundedText(text));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  return box;
+}

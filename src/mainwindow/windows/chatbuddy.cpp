@@ -271,7 +271,7 @@ void ChatBuddy::onRenamed(QTreeWidgetItem *item) {
   const QString old = nameOf(item);
   const QString typed = item->text(0);
   if (typed == old) return;
-  const QString name = group ? buddy::CleanGroupName(typed) : buddy::CleanBuddyName(typed);
+  const QString name = buddy::CleanRenamedName(typed);
   ++m_deferRebuild;
   buddy::NameCheck result = buddy::NameCheck::Empty;
   if (!name.isEmpty() &&

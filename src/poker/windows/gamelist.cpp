@@ -287,8 +287,18 @@ void gameList::resizeEvent(QResizeEvent *event) {
 }
 
 void gameList::closeEvent(QCloseEvent *event) {
-  m_joinTimer.stop();
-  SaveFormPos(this);
-  SaveColumnWidths(m_list, ChatSettings::ColumnList::Table, kColumns);
+  // Placement was stored when the member closed it during a join.
+  if (!m_closedWhileJoining) {
+    SaveFormPos(this);
+    SaveColumnWidths(m_list, ChatSettings::ColumnList::Table, kColumns);
+  }
+  // The join the member asked for still goes out: the window leaves the
+  // screen now and closes once the progress has run.
+  if (joining()) {
+    m_closedWhileJoining = true;
+    hide();
+    event->ignore();
+    return;
+  }
   event->accept();
 }

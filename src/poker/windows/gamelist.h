@@ -72,4 +72,5 @@ class gameList : public QWidget, public Skinnable {
   int m_joinStep = 0;
   QString m_joinTable;
   bool m_joinProtected = false;
+  bool m_closedWhileJoining = false;
 };

@@ -50,18 +50,20 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
   });
   d.on<in::TableText>(
       [w](const in::TableText &m) { eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); }); });
-  d.on<in::TableDealt>([w](const in::TableDealt &m) -> StepResult {
-    if (!m.deal) return std::nullopt;
+  // A deal that cannot be dealt (no window, cards outside the deck, a dealer
+  // outside the table) stops there without a trace.
+  d.on<in::TableDealt>([w](const in::TableDealt &m) {
+    if (!m.deal) return;
     const auto card1 = poker::cardFromWire(m.deal->card1);
     const auto card2 = poker::cardFromWire(m.deal->card2);
     const auto dealer = poker::seatFromWire(m.deal->dealerSeat);
-    if (!card1) return outOfRange(m.deal->card1);
-    if (!card2) return outOfRange(m.deal->card2);
-    if (!dealer) return outOfRange(m.deal->dealerSeat);
+    if (!card1 || !card2 || !dealer) return;
     eachWindow(*w, m.table, [&](Game &g) { g.Deal(*card1, *card2, *dealer); });
-    return std::nullopt;
   });
+  // The board of a table with no window is not read at all.
   d.on<in::TableBoard>([w](const in::TableBoard &m) -> StepResult {
+    if (w->FindTableWindow(m.table).isEmpty()) return std::nullopt;
+    if (m.unread) return m.unread;
     QList<int> cards;
     for (int c : m.cards) {
       const auto card = poker::cardFromWire(c);
