@@ -146,6 +146,38 @@ TEST_F(RoomInvitations, AcceptJoinsAsksForThePasswordOrPointsToTheRoomAlreadyJoi
   EXPECT_EQ(sent(), QStringList{"2/4 Open"});
 }
 
+// The prompt an accepted invitation opens says which room it is for, in one
+// line: a name too long for it is cut in the middle, whole in the tip.
+TEST_F(RoomInvitations, ThePasswordPromptNamesTheRoomItIsFor) {
+  windows.main()->show();
+  const QString longName = QStringLiteral("Night Owls ") + QString(60, u'o') + QStringLiteral(" Club");
+  for (const QString &room : {QStringLiteral("Secret"), longName}) {
+    SCOPED_TRACE(room.toStdString());
+    QPointer<ChatInvite> invitation = windows.ShowRoomInvitation(in::RoomInvitation{room, QStringLiteral("Bob"), QStringLiteral("True")});
+    ASSERT_FALSE(invitation.isNull());
+    invitation->Accept();
+    ASSERT_EQ(windows.loadedPasswordPrompts().size(), 1);
+    ChatPassword *prompt = windows.loadedPasswordPrompts().first();
+    auto *label = prompt->findChild<QLabel *>(QStringLiteral("LabelFor"));
+    ASSERT_NE(label, nullptr);
+    const QString full = QStringLiteral("Password for room: ") + room;
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->toolTip(), full);
+    if (room == longName) {
+      EXPECT_NE(label->text(), full);
+      EXPECT_TRUE(label->text().startsWith(QStringLiteral("Password for room: Night"))) << label->text().toStdString();
+      EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+      EXPECT_TRUE(label->text().endsWith(QStringLiteral(" Club")));
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), prompt->width());
+    } else {
+      EXPECT_EQ(label->text(), full);
+    }
+    windows.closePasswordPrompts();
+    ASSERT_TRUE(waitUntil([&] { return windows.loadedPasswordPrompts().isEmpty(); }));
+  }
+}
+
 TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   ChatMain *main = windows.main();
   windows.InviteUserToRoom(QStringLiteral("bob"), main);
