@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -202,28 +203,40 @@ TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   sender.connected = true;
   sender.sent.clear();
 
-  // Several rooms: the chooser lists them in tab order and waits for a pick.
+  // Several rooms: the chooser lists them in tab order, the first one
+  // chosen: the row drawn as current is the one Send takes.
   join({QStringLiteral("Help Desk")});
   windows.InviteUserToRoom(QStringLiteral("bob"), main);
-  ChatSendInvite *chooser = windows.loadedInviteChooser();
-  ASSERT_NE(chooser, nullptr);
+  QPointer<ChatSendInvite> chooser = windows.loadedInviteChooser();
+  ASSERT_FALSE(chooser.isNull());
   EXPECT_TRUE(chooser->isVisible());
   EXPECT_EQ(chooser->nick(), QStringLiteral("bob"));
-  ASSERT_EQ(chooser->roomList()->count(), 2);
-  EXPECT_EQ(chooser->roomList()->item(0)->text(), QStringLiteral("Lobby"));
-  EXPECT_EQ(chooser->roomList()->item(1)->text(), QStringLiteral("Help Desk"));
-  chooser->Send();
-  ASSERT_TRUE(chooser->lastBox());
-  EXPECT_EQ(chooser->lastBox()->text(), QStringLiteral("Select a channel first!"));
-  EXPECT_EQ(chooser->lastBox()->windowTitle(), QStringLiteral("Select a channel..."));
-  EXPECT_TRUE(sent().isEmpty());
-  chooser->lastBox()->button(QMessageBox::Ok)->click();
+  QListWidget *rooms = chooser->roomList();
+  ASSERT_EQ(rooms->count(), 2);
+  EXPECT_EQ(rooms->item(0)->text(), QStringLiteral("Lobby"));
+  EXPECT_EQ(rooms->item(1)->text(), QStringLiteral("Help Desk"));
+  rooms->setFocus();
+  EXPECT_EQ(rooms->currentRow(), 0);
+  EXPECT_EQ(rooms->selectedItems(), QList<QListWidgetItem *>{rooms->item(0)});
+  // A click with Ctrl on the chosen row does not leave it drawn but unchosen.
+  const QRect first = rooms->visualItemRect(rooms->item(0));
+  QTest::mouseClick(rooms->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+  EXPECT_EQ(rooms->selectedItems(), QList<QListWidgetItem *>{rooms->currentItem()});
+  chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  EXPECT_EQ(sent(), QStringList{"2/3 bob;Lobby"});
+  EXPECT_TRUE(chooser.isNull() || chooser->closed());
+  EXPECT_NE(windows.lastInviteBox(), nullptr);
+  sender.sent.clear();
 
-  // The same chooser is refilled for the next member.
+  // The chooser is refilled for the next member; a click picks another room.
   windows.InviteUserToRoom(QStringLiteral("carol"), main);
-  EXPECT_EQ(windows.loadedInviteChooser(), chooser);
+  chooser = windows.loadedInviteChooser();
+  ASSERT_FALSE(chooser.isNull());
   EXPECT_EQ(chooser->nick(), QStringLiteral("carol"));
-  chooser->roomList()->setCurrentRow(1);
+  windows.InviteUserToRoom(QStringLiteral("carol"), main);
+  EXPECT_EQ(windows.loadedInviteChooser(), chooser.data()) << "one chooser, refilled";
+  rooms = chooser->roomList();
+  QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, rooms->visualItemRect(rooms->item(1)).center());
   chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   EXPECT_EQ(sent(), QStringList{"2/3 carol;Help Desk"});
   EXPECT_EQ(windows.loadedInviteChooser(), nullptr) << "closed at once";
