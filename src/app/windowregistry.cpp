@@ -377,7 +377,9 @@ ChatMail *WindowRegistry::loadedMail() const {
 
 ChatSearch *WindowRegistry::search() {
   return single(m_search, [this] {
-    auto *window = new ChatSearch(m_services.settings, m_services.sender);
+    auto *window = new ChatSearch(m_services.settings, m_services.sender, [this](const QString &nick) {
+      return m_main && m_main->buddies().IsBuddy(nick);
+    });
     connect(window, &ChatSearch::mailToRequested, this,
             [this](const QString &nick) { mail()->ComposeTo(nick, QStringLiteral("Search Contact")); });
     return window;
