@@ -19,6 +19,7 @@
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/linkrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -561,7 +562,7 @@ TEST_F(ProfileWindows, LinksActByTheirIdAndTheWindowNeverNavigates) {
                      "<a id='nick' href='http://example.org/nick'>nick</a> "
                      "<a href='file:///etc/passwd'>file</a></p>"));
   QSignalSpy radio(&window, &ChatProfile::radioRequested);
-  QSignalSpy opened(&window, &ChatProfile::linkOpened);
+  LinkRecorder opened({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")});
   // The id of the link under each word.
   const QString text = window.view()->toPlainText();
   for (const char *word : {"radio", "nick", "file"}) {
@@ -576,7 +577,7 @@ TEST_F(ProfileWindows, LinksActByTheirIdAndTheWindowNeverNavigates) {
   window.LinkClicked(QString(), QUrl(QStringLiteral("file:///etc/passwd")));
   ASSERT_EQ(radio.size(), 1);
   EXPECT_EQ(radio.first().first().toUrl(), QUrl(QStringLiteral("http://radio.example/stream")));
-  EXPECT_TRUE(opened.isEmpty()) << "a file link never leaves the window";
+  EXPECT_TRUE(opened.opened.isEmpty()) << "a file link never leaves the window";
   EXPECT_EQ(window.view()->contextMenuPolicy(), Qt::NoContextMenu);
   EXPECT_FALSE(window.view()->openLinks());
 }

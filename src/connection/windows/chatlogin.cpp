@@ -13,10 +13,10 @@
 #include "foundation/version.h"
 #include "foundation/twips.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/openlink.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -470,8 +470,7 @@ void ChatLogin::updateStateText() {
 
 void ChatLogin::openHomepage() {
   const QUrl page(ChatSettings::homePage());
-  if (IsWebAddress(page))
-    QDesktopServices::openUrl(page);
+  if (IsWebAddress(page)) OpenLinkOutside(page, this);
 }
 
 void ChatLogin::showAccountMenu(const QPoint &pos) {

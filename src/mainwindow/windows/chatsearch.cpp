@@ -222,7 +222,7 @@ void ChatSearch::addBuddy() {
 }
 
 void ChatSearch::launchWebsite() {
-  OpenLinkOutside(m_launch->data().toUrl());
+  OpenLinkOutside(m_launch->data().toUrl(), this);
 }
 
 void ChatSearch::keyPressEvent(QKeyEvent *event) {
