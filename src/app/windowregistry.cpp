@@ -3,6 +3,7 @@
 #include "connection/floodmeters.h"
 #include "connection/inrooms.h"
 #include "connection/outrooms.h"
+#include "connection/secretstore.h"
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
 #include "connection/windows/chatlogin.h"
@@ -139,6 +140,13 @@ ChatConfig *WindowRegistry::config() {
     connect(config, &ChatConfig::allSkinsRequested, this, &WindowRegistry::doAllSkins);
     connect(config, &ChatConfig::transparencyAllRequested, this, &WindowRegistry::setTransparencyAll);
     connect(config, &ChatConfig::newAwayRequested, this, [this] { openNewAway(true); });
+    if (SecretStore *secrets = m_services.secrets) {
+      const auto showKeyring = [config, secrets] {
+        config->ShowKeyringMissing(secrets->keyring() == SecretStore::Keyring::Absent);
+      };
+      connect(secrets, &SecretStore::keyringKnown, config, showKeyring);
+      showKeyring();
+    }
     return config;
   });
 }
@@ -377,7 +385,9 @@ ChatMail *WindowRegistry::loadedMail() const {
 
 ChatSearch *WindowRegistry::search() {
   return single(m_search, [this] {
-    auto *window = new ChatSearch(m_services.settings, m_services.sender);
+    auto *window = new ChatSearch(m_services.settings, m_services.sender, [this](const QString &nick) {
+      return m_main && m_main->buddies().IsBuddy(nick);
+    });
     connect(window, &ChatSearch::mailToRequested, this,
             [this](const QString &nick) { mail()->ComposeTo(nick, QStringLiteral("Search Contact")); });
     return window;

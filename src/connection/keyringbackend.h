@@ -13,7 +13,7 @@ class QObject;
 // keyring's own library. Each request answers once, later, on the event
 // loop of `owner`; a keyring that fails or gives no answer within
 // `timeoutMs` answers as absent (no password, not stored).
-#define TAVEMO_KEYRING_IID "org.tavemo.Keyring/1.0"
+#define TAVEMO_KEYRING_IID "org.tavemo.Keyring/1.1"
 
 class KeyringBackend {
  public:
@@ -23,6 +23,9 @@ class KeyringBackend {
   virtual void write(const QString &service, const QString &key, const QString &password, int timeoutMs,
                      QObject *owner, std::function<void(bool)> done) = 0;
   virtual void remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) = 0;
+  // Whether a keyring answers at all: true when it does, even without an
+  // entry to give.
+  virtual void probe(const QString &service, int timeoutMs, QObject *owner, std::function<void(bool)> done) = 0;
 };
 
 Q_DECLARE_INTERFACE(KeyringBackend, TAVEMO_KEYRING_IID)

@@ -27,6 +27,17 @@ void SecretStore::release() {
   for (const auto &request : waiting) request();
 }
 
+void SecretStore::checkKeyring() {
+  if (m_checking || m_keyring != Keyring::Unknown) return;
+  m_checking = true;
+  submit([this] {
+    probeKeyring([this](bool present) {
+      m_keyring = present ? Keyring::Present : Keyring::Absent;
+      Q_EMIT keyringKnown(present);
+    });
+  });
+}
+
 KeychainSecretStore::KeychainSecretStore(QObject *parent) : SecretStore(parent) {}
 
 // The library stays loaded: its jobs may still answer while the store goes.
@@ -64,6 +75,15 @@ void KeychainSecretStore::deletePassword(const QString &key) {
   submit([this, key] {
     if (KeyringBackend *keyring = backend()) keyring->remove(kService, key, kTimeoutMs, this);
   });
+}
+
+void KeychainSecretStore::probeKeyring(std::function<void(bool present)> done) {
+  if (KeyringBackend *keyring = backend()) return keyring->probe(kService, kTimeoutMs, this, done);
+  QTimer::singleShot(0, this, [done] { done(false); });
+}
+
+void MemorySecretStore::probeKeyring(std::function<void(bool present)> done) {
+  QTimer::singleShot(0, this, [this, done] { done(available); });
 }
 
 void MemorySecretStore::readPassword(const QString &key, ReadDone done) {

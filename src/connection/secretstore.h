@@ -33,12 +33,25 @@ class SecretStore : public QObject {
   void hold() { m_held = true; }
   void release();
 
+  // Whether the desktop has a keyring to keep passwords in. Asked once per
+  // run, as a request like the others; keyringKnown gives the answer.
+  enum class Keyring { Unknown, Present, Absent };
+  Keyring keyring() const { return m_keyring; }
+  void checkKeyring();
+
+ Q_SIGNALS:
+  void keyringKnown(bool present);
+
  protected:
   // Runs a request now, or at release() while held.
   void submit(std::function<void()> request);
+  // Asks whether a keyring answers; `done` runs once, later.
+  virtual void probeKeyring(std::function<void(bool present)> done) = 0;
 
  private:
   bool m_held = false;
+  bool m_checking = false;
+  Keyring m_keyring = Keyring::Unknown;
   QList<std::function<void()>> m_waiting;
 };
 
@@ -61,6 +74,9 @@ class KeychainSecretStore : public SecretStore {
 
   static constexpr int kTimeoutMs = 3000;
 
+ protected:
+  void probeKeyring(std::function<void(bool present)> done) override;
+
  private:
   KeyringBackend *backend();
 
@@ -82,4 +98,7 @@ class MemorySecretStore : public SecretStore {
 
   bool available = true;
   QHash<QString, QString> secrets;
+
+ protected:
+  void probeKeyring(std::function<void(bool present)> done) override;
 };

@@ -182,6 +182,34 @@ TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   EXPECT_EQ(mail->subjectField()->text(), QStringLiteral("Search Contact"));
 }
 
+// The search the program makes knows the member's buddies: a member already
+// in the list, whatever the letter case, cannot be added again.
+TEST_F(Services, TheSearchOffersToAddOnlyMembersNotInTheBuddyList) {
+  windows.main()->registerWith(dispatcher);
+  receive(2, 12, "Buddies.ANN:work.cy:");
+  receive(6, 1, QByteArray("Ann") + F + F + F + F + F + F + F + R + "Bea" + F + F + F + F + F + F + F + R);
+  ChatSearch *search = windows.loadedSearch();
+  ASSERT_NE(search, nullptr);
+  const struct {
+    const char *nick;
+    bool addable;
+    const char *text;
+  } rows[] = {{"Ann", false, "Already in Buddylist.."}, {"Bea", true, "Add User to Buddylist.."}};
+  QAction *add = search->rowMenu()->findChild<QAction *>(QStringLiteral("mnuadd"));
+  ASSERT_NE(add, nullptr);
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.nick);
+    const auto found = search->results()->findItems(QLatin1String(r.nick), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    search->results()->setCurrentItem(found.first());
+    ASSERT_TRUE(search->prepareRowMenu());
+    EXPECT_EQ(add->isEnabled(), r.addable);
+    EXPECT_EQ(add->text(), QLatin1String(r.text));
+    add->trigger();
+  }
+  EXPECT_EQ(sent(2, 14), QList<QByteArray>{"Bea"}) << "only the member not yet a buddy is added";
+}
+
 TEST_F(Services, NewAwayOpensModalFromTheMainWindowAndSavingFromTheSettings) {
   ChatMain *main = windows.main();
   main->item(QStringLiteral("newaway"))->trigger();

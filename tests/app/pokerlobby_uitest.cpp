@@ -160,6 +160,8 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   QList<ChatPassword *> prompts = bob.windows->loadedPasswordPrompts();
   ASSERT_EQ(prompts.size(), 1);
   EXPECT_TRUE(prompts[0]->isVisible());
+  EXPECT_EQ(prompts[0]->findChild<QLabel *>(QStringLiteral("LabelFor"))->text(),
+            QStringLiteral("Password for table: Alice's Den"));
   EXPECT_EQ(bob.table(), nullptr);
   auto *password = prompts[0]->findChild<QLineEdit *>(QStringLiteral("Text1"));
   QTest::keyClicks(password, QStringLiteral("s3cret"));

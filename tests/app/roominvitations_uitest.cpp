@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +147,38 @@ TEST_F(RoomInvitations, AcceptJoinsAsksForThePasswordOrPointsToTheRoomAlreadyJoi
   EXPECT_EQ(sent(), QStringList{"2/4 Open"});
 }
 
+// The prompt an accepted invitation opens says which room it is for, in one
+// line: a name too long for it is cut in the middle, whole in the tip.
+TEST_F(RoomInvitations, ThePasswordPromptNamesTheRoomItIsFor) {
+  windows.main()->show();
+  const QString longName = QStringLiteral("Night Owls ") + QString(60, u'o') + QStringLiteral(" Club");
+  for (const QString &room : {QStringLiteral("Secret"), longName}) {
+    SCOPED_TRACE(room.toStdString());
+    QPointer<ChatInvite> invitation = windows.ShowRoomInvitation(in::RoomInvitation{room, QStringLiteral("Bob"), QStringLiteral("True")});
+    ASSERT_FALSE(invitation.isNull());
+    invitation->Accept();
+    ASSERT_EQ(windows.loadedPasswordPrompts().size(), 1);
+    ChatPassword *prompt = windows.loadedPasswordPrompts().first();
+    auto *label = prompt->findChild<QLabel *>(QStringLiteral("LabelFor"));
+    ASSERT_NE(label, nullptr);
+    const QString full = QStringLiteral("Password for room: ") + room;
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->toolTip(), full);
+    if (room == longName) {
+      EXPECT_NE(label->text(), full);
+      EXPECT_TRUE(label->text().startsWith(QStringLiteral("Password for room: Night"))) << label->text().toStdString();
+      EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+      EXPECT_TRUE(label->text().endsWith(QStringLiteral(" Club")));
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), prompt->width());
+    } else {
+      EXPECT_EQ(label->text(), full);
+    }
+    windows.closePasswordPrompts();
+    ASSERT_TRUE(waitUntil([&] { return windows.loadedPasswordPrompts().isEmpty(); }));
+  }
+}
+
 TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   ChatMain *main = windows.main();
   windows.InviteUserToRoom(QStringLiteral("bob"), main);
@@ -170,28 +203,40 @@ TEST_F(RoomInvitations, InvitingGoesToTheOneRoomAtOnceOrThroughTheChooser) {
   sender.connected = true;
   sender.sent.clear();
 
-  // Several rooms: the chooser lists them in tab order and waits for a pick.
+  // Several rooms: the chooser lists them in tab order, the first one
+  // chosen: the row drawn as current is the one Send takes.
   join({QStringLiteral("Help Desk")});
   windows.InviteUserToRoom(QStringLiteral("bob"), main);
-  ChatSendInvite *chooser = windows.loadedInviteChooser();
-  ASSERT_NE(chooser, nullptr);
+  QPointer<ChatSendInvite> chooser = windows.loadedInviteChooser();
+  ASSERT_FALSE(chooser.isNull());
   EXPECT_TRUE(chooser->isVisible());
   EXPECT_EQ(chooser->nick(), QStringLiteral("bob"));
-  ASSERT_EQ(chooser->roomList()->count(), 2);
-  EXPECT_EQ(chooser->roomList()->item(0)->text(), QStringLiteral("Lobby"));
-  EXPECT_EQ(chooser->roomList()->item(1)->text(), QStringLiteral("Help Desk"));
-  chooser->Send();
-  ASSERT_TRUE(chooser->lastBox());
-  EXPECT_EQ(chooser->lastBox()->text(), QStringLiteral("Select a channel first!"));
-  EXPECT_EQ(chooser->lastBox()->windowTitle(), QStringLiteral("Select a channel..."));
-  EXPECT_TRUE(sent().isEmpty());
-  chooser->lastBox()->button(QMessageBox::Ok)->click();
+  QListWidget *rooms = chooser->roomList();
+  ASSERT_EQ(rooms->count(), 2);
+  EXPECT_EQ(rooms->item(0)->text(), QStringLiteral("Lobby"));
+  EXPECT_EQ(rooms->item(1)->text(), QStringLiteral("Help Desk"));
+  rooms->setFocus();
+  EXPECT_EQ(rooms->currentRow(), 0);
+  EXPECT_EQ(rooms->selectedItems(), QList<QListWidgetItem *>{rooms->item(0)});
+  // A click with Ctrl on the chosen row does not leave it drawn but unchosen.
+  const QRect first = rooms->visualItemRect(rooms->item(0));
+  QTest::mouseClick(rooms->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+  EXPECT_EQ(rooms->selectedItems(), QList<QListWidgetItem *>{rooms->currentItem()});
+  chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  EXPECT_EQ(sent(), QStringList{"2/3 bob;Lobby"});
+  EXPECT_TRUE(chooser.isNull() || chooser->closed());
+  EXPECT_NE(windows.lastInviteBox(), nullptr);
+  sender.sent.clear();
 
-  // The same chooser is refilled for the next member.
+  // The chooser is refilled for the next member; a click picks another room.
   windows.InviteUserToRoom(QStringLiteral("carol"), main);
-  EXPECT_EQ(windows.loadedInviteChooser(), chooser);
+  chooser = windows.loadedInviteChooser();
+  ASSERT_FALSE(chooser.isNull());
   EXPECT_EQ(chooser->nick(), QStringLiteral("carol"));
-  chooser->roomList()->setCurrentRow(1);
+  windows.InviteUserToRoom(QStringLiteral("carol"), main);
+  EXPECT_EQ(windows.loadedInviteChooser(), chooser.data()) << "one chooser, refilled";
+  rooms = chooser->roomList();
+  QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, rooms->visualItemRect(rooms->item(1)).center());
   chooser->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   EXPECT_EQ(sent(), QStringList{"2/3 carol;Help Desk"});
   EXPECT_EQ(windows.loadedInviteChooser(), nullptr) << "closed at once";

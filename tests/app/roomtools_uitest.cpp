@@ -22,6 +22,7 @@
 #include "rooms/windows/chatradio.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
+#include "support/pluginfolder.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -247,4 +249,44 @@ TEST_F(RoomTools, OneRadioPlayerServesEveryRadioLink) {
   ASSERT_NE(windows.loadedRadio(), nullptr);
   EXPECT_FALSE(windows.loadedRadio()->closing());
   EXPECT_EQ(windows.loadedRadio()->player()->url(), first);
+}
+
+// The player the program makes for a radio link, without a stand-in: one
+// that cannot start says why in the window's status bar, whether the media
+// library is missing or the station refuses the stream.
+TEST(RadioPlayer, APlayerThatCannotStartShowsWhyInTheStatusBar) {
+  TempHome home;
+  qputenv("NOTIBAR_TRAY", "fake");
+  QTemporaryDir empty;
+  // Nothing listens on port 1 of the loopback: the connection is refused.
+  const QUrl refused(QStringLiteral("http://127.0.0.1:1/station"));
+  const struct {
+    const char *what;
+    QString plugins;
+    const char *status;  // how the status starts; empty: any failure
+  } cases[] = {
+      {"no media library", empty.path(), "Error: The media library"},
+      {"stream refused", QStringLiteral(PLUGIN_DIR), ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    PluginFolder folder(c.plugins);
+    Session session;
+    ErrorLog log;
+    ChatSettings settings{&session, &log};
+    RecordingSender sender;
+    WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+    ASSERT_TRUE(windows.PlayRadioStream(refused));
+    ChatRadio *radio = windows.loadedRadio();
+    ASSERT_NE(radio, nullptr);
+    EXPECT_TRUE(radio->isVisible());
+    const auto failed = [&] {
+      const QString status = radio->statusText();
+      return *c.status ? status.startsWith(QLatin1String(c.status))
+                       : status.startsWith(QLatin1String("Error")) ||
+                             status == QLatin1String("Cannot play this stream");
+    };
+    EXPECT_TRUE(waitUntil(failed, 20000)) << radio->statusText().toStdString();
+  }
+  qunsetenv("NOTIBAR_TRAY");
 }

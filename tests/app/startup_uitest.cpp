@@ -19,10 +19,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTcpServer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -322,4 +327,67 @@ TEST(Startup, TheKeyringTheMainWindowAndTheTrayWaitForTheLoginWindowsFirstPaint)
   EXPECT_TRUE(startup.windows()->tray()->trayLoaded());
   EXPECT_EQ(startup.windows()->loadedMain(), nullptr);  // made when first needed
   EXPECT_EQ(startup.windows()->toolWindow(ToolWindow::Config, false), nullptr);  // made when first opened
+}
+
+// Without a desktop keyring the login window says in one line that passwords
+// cannot be remembered, the automatic login's prompt says why it asks, and
+// the option in the settings says so too; the typed password is stored
+// nowhere. With a keyring nothing of this shows.
+TEST(Startup, WithoutAKeyringTheLoginAndTheAutoLoginOptionSayPasswordsCannotBeRemembered) {
+  const QString noKeyring = QStringLiteral("Passwords cannot be remembered without a keyring (Secret Service).");
+  for (const bool keyring : {false, true}) {
+    SCOPED_TRACE(keyring ? "keyring" : "no keyring");
+    TempHome home;
+    SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(), QStringLiteral("Alice\x02\x03"));
+    SettingsStore::write(QStringLiteral("General"), SettingsStore::folderKey(QStringLiteral("nick")),
+                         QStringLiteral("Alice"));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("autologin"), QStringLiteral("1"));
+    // The login goes to a port where nothing listens.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("serverport"), QString::number(closed.serverPort()));
+    closed.close();
+    MemorySecretStore secrets;
+    secrets.available = keyring;
+    Startup startup;
+    startup.setMediaProbe([] { return true; });
+    startup.setSecretStore(&secrets);
+    startup.Main();
+    ChatLogin *login = startup.loginWindow();
+    ASSERT_NE(login, nullptr);
+    // No password is known: the automatic login asks for it.
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QInputDialog *>(login->pendingPrompt()) != nullptr; }));
+    auto *prompt = qobject_cast<QInputDialog *>(login->pendingPrompt());
+    auto *note = login->findChild<QLabel *>(QStringLiteral("LabelKeyring"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->isVisible(), !keyring);
+    EXPECT_EQ(note->text(), noKeyring);
+    EXPECT_FALSE(note->wordWrap()) << "one line";
+    EXPECT_EQ(prompt->labelText(), keyring ? QStringLiteral("Password for Alice:")
+                                           : noKeyring + QStringLiteral("\nPassword for Alice:"));
+
+    auto *config = qobject_cast<ChatConfig *>(startup.windows()->toolWindow(ToolWindow::Config, true));
+    ASSERT_NE(config, nullptr);
+    auto *option = config->findChild<QAbstractButton *>(QStringLiteral("Check4"));
+    auto *optionNote = config->findChild<QLabel *>(QStringLiteral("LabelKeyring"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_NE(optionNote, nullptr);
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_EQ(optionNote->isVisibleTo(config), !keyring);
+    EXPECT_TRUE(optionNote->text().contains(QStringLiteral("Passwords cannot be remembered without a keyring")));
+    EXPECT_EQ(option->toolTip().contains(QStringLiteral("keyring")), !keyring);
+
+    // The typed password goes to the keyring if there is one, and nowhere else.
+    prompt->setTextValue(QStringLiteral("alice-pass"));
+    prompt->accept();
+    login->accounts().SaveAccountList();
+    EXPECT_EQ(SettingsStore::read(QStringLiteral("Users"), SavedAccountList::storeKey()),
+              QStringLiteral("Alice\x02\x03"));
+    QTest::qWait(0);
+    EXPECT_EQ(secrets.secrets.contains(SavedAccountList::secretKey(QStringLiteral("Alice"))), keyring);
+    QFile settingsFile(home.path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settingsFile.readAll().contains("alice-pass"));
+    login->Unload();
+  }
 }

@@ -23,7 +23,9 @@
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatnewaway.h"
+#include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/game.h"
 #include "rooms/windows/chatroom.h"
@@ -35,7 +37,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -355,3 +362,111 @@ TEST_F(WindowRegistryTest, AboutOpensAndClosesFromItsItem) {
   EXPECT_FALSE(item(main, "abouttavemo")->isChecked());
 }
 
+
+namespace {
+
+// A desktop with no program to open links: no browser variable and nothing
+// on the search path, for one test.
+class NoBrowser {
+ public:
+  NoBrowser() : m_path(qgetenv("PATH")), m_browser(qgetenv("BROWSER")) {
+    qputenv("PATH", m_empty.path().toUtf8());
+    qunsetenv("BROWSER");
+  }
+  ~NoBrowser() {
+    qputenv("PATH", m_path);
+    if (!m_browser.isNull()) qputenv("BROWSER", m_browser);
+  }
+
+ private:
+  QTemporaryDir m_empty;
+  QByteArray m_path;
+  QByteArray m_browser;
+};
+
+QMessageBox *linkBox() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w);
+        box && box->isVisible() && box->windowTitle() == QLatin1String("Link not opened"))
+      return box;
+  return nullptr;
+}
+
+}  // namespace
+
+// A link the desktop cannot open does not fail silently: the window it was
+// clicked in gets a box with the address and the reason.
+TEST_F(WindowRegistryTest, ALinkThatCannotBeOpenedGetsABoxSayingWhy) {
+  NoBrowser desktop;
+  const QString noBrowser = QStringLiteral("No web browser is set up on this desktop");
+  const char F = '\x01', R = '\x02';
+  const struct {
+    const char *what;
+    std::function<QWidget *()> click;  // clicks the link; the window it is in
+    const char *address;
+    QString why;
+  } cases[] = {
+      {"ads pane: Visit the web site",
+       [&]() -> QWidget * {
+         session.AdHtml = QStringLiteral("<a id='new' href='https://www.tavemo.net/'>Visit the web site</a>");
+         ChatMain *main = windows.main();
+         main->ShowAdsOnce();
+         if (!waitUntil([&] { return main->adsPane()->links().size() == 1; })) return nullptr;
+         main->adsPane()->followLink(QUrl(QStringLiteral("tavad:0")));
+         return main;
+       },
+       "https://www.tavemo.net/", noBrowser},
+      {"login window: Homepage..",
+       [&]() -> QWidget * {
+         ChatLogin *login = windows.login();
+         login->show();
+         login->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+         return login;
+       },
+       "http", noBrowser},
+      {"member search: Launch Users Website..",
+       [&]() -> QWidget * {
+         ChatSearch *search = windows.search();
+         search->show();
+         search->ShowSearchResults(in::SearchResultList::parse(QByteArray("Ann") + F + F + "http://ann.example/" +
+                                                               F + F + F + F + F + R)
+                                       .value->members);
+         search->results()->setCurrentItem(search->results()->topLevelItem(0));
+         if (!search->prepareRowMenu()) return nullptr;
+         search->rowMenu()->findChild<QAction *>(QStringLiteral("mnulaunch"))->trigger();
+         return search;
+       },
+       "http://ann.example/", noBrowser},
+      {"help window: a mail link",
+       [&]() -> QWidget * {
+         ChatHelp *help = windows.help();
+         help->show();
+         Q_EMIT help->view()->anchorClicked(QUrl(QStringLiteral("mailto:bea@mail.example")));
+         return help;
+       },
+       "mailto:bea@mail.example", QStringLiteral("No mail program is set up on this desktop")},
+      {"help window: a file link",
+       [&]() -> QWidget * {
+         ChatHelp *help = windows.help();
+         Q_EMIT help->view()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+         return help;
+       },
+       "file:///etc/passwd", QStringLiteral("Only web (http, https), ftp and mail (mailto) addresses are opened.")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget *window = c.click();
+    ASSERT_NE(window, nullptr);
+    QMessageBox *box = linkBox();
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("The address could not be opened:\n") +
+                                       QLatin1String(c.address)))
+        << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(c.why)) << box->text().toStdString();
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    ASSERT_NE(box->parentWidget(), nullptr);
+    EXPECT_EQ(box->parentWidget()->window(), window);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitUntil([] { return linkBox() == nullptr; }));
+  }
+}

@@ -33,7 +33,13 @@ struct Rig {
   ClientRig client;
   MemorySecretStore secrets;
   SavedAccountList accounts{&secrets};
-  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; }, {}}};
+  // A registered account is stored as the login window stores it, and the
+  // row it went to is recorded.
+  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; },
+                          [this](const QString &nick, const QString &password) {
+                            events << QStringLiteral("stored:%1")
+                                          .arg(accounts.StoreRegisteredAccount(nick, password));
+                          }}};
   QStringList events;
 
   Rig() {
@@ -49,8 +55,6 @@ struct Rig {
       client.connection.endAttempt();
       events << "loginReset";
     });
-    QObject::connect(&windows, &AccountWindows::registeredAccountStored,
-                     [this](int row) { events << QStringLiteral("stored:%1").arg(row); });
     accounts.load();
     client.session.MyNick = "alice";
     client.connectTo(server.port());

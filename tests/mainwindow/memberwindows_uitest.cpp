@@ -19,6 +19,7 @@
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/linkrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,7 +194,7 @@ TEST_F(AwayWindow, MenuAndToolbarItemsSendTheirCommands) {
 }
 
 TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
-  ChatSearch search(&settings, &sender);
+  ChatSearch search(&settings, &sender, {});
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search."));
   EXPECT_EQ(search.fieldBox()->currentText(), QStringLiteral("Email"));
   search.fieldBox()->setCurrentText(QStringLiteral("Location"));
@@ -234,9 +235,9 @@ TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
 }
 
 TEST_F(SearchWindow, RowMenuFollowsTheRowAndTheBuddyList) {
-  ChatSearch search(&settings, &sender);
-  search.setBuddyCheck(
-      [](const QString &nick) { return nick.compare(QStringLiteral("ann"), Qt::CaseInsensitive) == 0; });
+  ChatSearch search(&settings, &sender, [](const QString &nick) {
+    return nick.compare(QStringLiteral("ann"), Qt::CaseInsensitive) == 0;
+  });
   QSignalSpy mailTo(&search, &ChatSearch::mailToRequested);
   EXPECT_FALSE(search.prepareRowMenu()) << "no rows, no menu";
   search.ShowSearchResults(in::SearchResultList::parse(QByteArray("Ann") + F + F + "www.ann.org" + F + F + F +
@@ -271,7 +272,7 @@ TEST_F(SearchWindow, RowMenuFollowsTheRowAndTheBuddyList) {
 // Later answers of a search go into the sorted list, answers of a few rows
 // and of hundreds alike: a row goes above those equal to it.
 TEST_F(SearchWindow, AnswersOfAnySizeGoWhereTheSortPutsThem) {
-  ChatSearch search(&settings, &sender);
+  ChatSearch search(&settings, &sender, {});
   // Member i: one of seven names, told apart by the e-mail address.
   const auto answer = [](int from, int to) {
     QByteArray payload;
@@ -307,13 +308,13 @@ TEST_F(SearchWindow, AnswersOfAnySizeGoWhereTheSortPutsThem) {
 
 TEST_F(SearchWindow, ColumnWidthsOutliveTheWindow) {
   {
-    auto *search = new ChatSearch(&settings, &sender);
+    auto *search = new ChatSearch(&settings, &sender, {});
     search->show();
     search->results()->setColumnWidth(3, 211);
     search->close();
   }
   EXPECT_EQ(ChatSettings::columnWidth(ChatSettings::ColumnList::Search, 4), 211 * 15);
-  ChatSearch again(&settings, &sender);
+  ChatSearch again(&settings, &sender, {});
   EXPECT_EQ(again.results()->columnWidth(3), 211);
 }
 
@@ -561,7 +562,7 @@ TEST_F(ProfileWindows, LinksActByTheirIdAndTheWindowNeverNavigates) {
                      "<a id='nick' href='http://example.org/nick'>nick</a> "
                      "<a href='file:///etc/passwd'>file</a></p>"));
   QSignalSpy radio(&window, &ChatProfile::radioRequested);
-  QSignalSpy opened(&window, &ChatProfile::linkOpened);
+  LinkRecorder opened({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")});
   // The id of the link under each word.
   const QString text = window.view()->toPlainText();
   for (const char *word : {"radio", "nick", "file"}) {
@@ -576,7 +577,7 @@ TEST_F(ProfileWindows, LinksActByTheirIdAndTheWindowNeverNavigates) {
   window.LinkClicked(QString(), QUrl(QStringLiteral("file:///etc/passwd")));
   ASSERT_EQ(radio.size(), 1);
   EXPECT_EQ(radio.first().first().toUrl(), QUrl(QStringLiteral("http://radio.example/stream")));
-  EXPECT_TRUE(opened.isEmpty()) << "a file link never leaves the window";
+  EXPECT_TRUE(opened.opened.isEmpty()) << "a file link never leaves the window";
   EXPECT_EQ(window.view()->contextMenuPolicy(), Qt::NoContextMenu);
   EXPECT_FALSE(window.view()->openLinks());
 }

@@ -93,8 +93,8 @@ TEST(OutsideText, StatusPanelsShowServerTextAsTyped) {
 // subject, never the attachment the page asked for.
 TEST(OutsideText, MailLinksReachTheDesktopWithoutAttachments) {
   LinkRecorder desktop;
-  EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example?attach=/etc/passwd&subject=Hi"))));
-  EXPECT_FALSE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example%3Fattach=/etc/passwd"))));
+  EXPECT_TRUE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example?attach=/etc/passwd&subject=Hi")), nullptr));
+  EXPECT_FALSE(OpenLinkOutside(QUrl(QStringLiteral("mailto:a@b.example%3Fattach=/etc/passwd")), nullptr));
   ASSERT_EQ(desktop.opened.size(), 1);
   EXPECT_EQ(desktop.opened[0], QUrl(QStringLiteral("mailto:a@b.example?subject=Hi")));
 }

@@ -81,7 +81,11 @@ class AccountsAgainstStandin : public ::testing::Test {
   ClientRig client;
   MemorySecretStore secrets;
   SavedAccountList accounts{&secrets};
-  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; }, {}}};
+  // A registered account is stored as the login window stores it.
+  AccountWindows windows{{&client.link, &client.session, nullptr, [this] { return &accounts; },
+                          [this](const QString &nick, const QString &password) {
+                            accounts.StoreRegisteredAccount(nick, password);
+                          }}};
   QString password;
   int confirmed = 0;
   bool signedOn = false;

@@ -17,4 +17,5 @@ class KeychainBackend : public QObject, public KeyringBackend {
   void write(const QString &service, const QString &key, const QString &password, int timeoutMs,
              QObject *owner, std::function<void(bool)> done) override;
   void remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) override;
+  void probe(const QString &service, int timeoutMs, QObject *owner, std::function<void(bool)> done) override;
 };

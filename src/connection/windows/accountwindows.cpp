@@ -156,13 +156,7 @@ void AccountWindows::RegisterSucceeded(const QString &message,
   WhenBoxCloses(m_box, this, [this, credentials](QMessageBox::StandardButton) {
     if (!credentials) return;
     unloadRegister();
-    if (m_context.storeRegisteredAccount) {
+    if (m_context.storeRegisteredAccount)
       m_context.storeRegisteredAccount(credentials->nick, credentials->password);
-      return;
-    }
-    SavedAccountList *accounts = m_context.accounts ? m_context.accounts() : nullptr;
-    if (!accounts) return;
-    Q_EMIT registeredAccountStored(
-        accounts->StoreRegisteredAccount(credentials->nick, credentials->password));
   });
 }

@@ -32,8 +32,7 @@ class AccountWindows : public QObject, public AccountReplies {
     // The login window's saved accounts, loaded first when they are not.
     std::function<SavedAccountList *()> accounts;
     // The login window's storing of a registered account (row selected,
-    // "&Login"); without it the account goes into `accounts` and
-    // registeredAccountStored tells the row.
+    // "&Login").
     std::function<void(const QString &nick, const QString &password)> storeRegisteredAccount;
   };
 
@@ -85,9 +84,6 @@ class AccountWindows : public QObject, public AccountReplies {
   // the session is to end the connection, and the login button and account
   // list are to be reset and enabled.
   void loginReset();
-  // A registered account is in the saved accounts at `row`: the login window
-  // selects it and its button reads "&Login".
-  void registeredAccountStored(int row);
   // A dialog or the form was made; it joins the program's windows.
   void windowCreated(QWidget *window);
 

@@ -4,6 +4,7 @@
 #include "connection/windows/chatnewuser.h"
 #include "connection/loginbutton.h"
 #include "connection/newaccountrules.h"
+#include "connection/secretstore.h"
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
@@ -13,10 +14,10 @@
 #include "foundation/version.h"
 #include "foundation/twips.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/openlink.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -34,6 +35,7 @@
 
 namespace {
 
+const QString kNoKeyringText = QStringLiteral("Passwords cannot be remembered without a keyring (Secret Service).");
 
 QIcon drawRowPicture(bool account) {
   QPixmap pixmap(16, 16);
@@ -63,7 +65,7 @@ QIcon rowPicture(bool account) {
 }  // namespace
 
 ChatLogin::ChatLogin(Session *session, ChatSettings *settings, SecretStore *secrets, QWidget *parent)
-    : QWidget(parent), m_session(session), m_settings(settings), m_accounts(secrets) {
+    : QWidget(parent), m_session(session), m_settings(settings), m_secrets(secrets), m_accounts(secrets) {
   setObjectName(QStringLiteral("ChatLogin"));
   setWindowTitle(QStringLiteral("Tavemo Chat Login."));
   buildWindow();
@@ -78,6 +80,11 @@ ChatLogin::ChatLogin(Session *session, ChatSettings *settings, SecretStore *secr
     connect(m_settings, &ChatSettings::checkChanged, this, [this](ChatSettings::Check check, int) {
       if (check == ChatSettings::Check::autoreconnect) scheduleReconnectCheck();
     });
+  }
+  if (m_secrets) {
+    connect(m_secrets, &SecretStore::keyringKnown, this, [this] { m_keyringNote->setVisible(keyringMissing()); });
+    // An account added later needs the keyring too.
+    connect(&m_accounts, &SavedAccountList::rowsChanged, this, &ChatLogin::checkKeyring);
   }
   Load();
 }
@@ -98,6 +105,15 @@ void ChatLogin::buildWindow() {
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(m_list, 1);
+
+  m_keyringNote = new QLabel(kNoKeyringText, this);
+  m_keyringNote->setObjectName(QStringLiteral("LabelKeyring"));
+  m_keyringNote->setTextFormat(Qt::PlainText);
+  m_keyringNote->setToolTip(
+      QStringLiteral("No desktop keyring answers: the password is asked for at each login and kept "
+                     "nowhere else."));
+  m_keyringNote->hide();
+  layout->addWidget(m_keyringNote);
 
   auto *status = new QHBoxLayout;
   auto *statusCaption = new QLabel(QStringLiteral("Connection Status:"), this);
@@ -169,6 +185,8 @@ void ChatLogin::Load() {
   RestoreFormPos(this, true);
   if (!m_loadedOnce) {
     m_loadedOnce = true;
+    // Asked before the passwords are, so a prompt for one knows the answer.
+    if (!savedaccounts::decode(SavedAccountList::storedText()).isEmpty()) checkKeyring();
     m_accounts.load();
   } else {
     fillList();
@@ -353,12 +371,26 @@ void ChatLogin::passwordLookupDone(const QString &name) {
   askPassword(account->name);
 }
 
+void ChatLogin::checkKeyring() {
+  if (!m_secrets) return;
+  // Without a saved account nothing needs the keyring, nor its library.
+  bool saved = false;
+  for (const SavedAccount &row : m_accounts.rows()) saved = saved || !savedaccounts::isPlaceholder(row.name);
+  if (saved || !savedaccounts::decode(SavedAccountList::storedText()).isEmpty()) m_secrets->checkKeyring();
+  m_keyringNote->setVisible(keyringMissing());
+}
+
+bool ChatLogin::keyringMissing() const {
+  return m_secrets && m_secrets->keyring() == SecretStore::Keyring::Absent;
+}
+
 void ChatLogin::askPassword(const QString &name, const QString &why) {
   // One prompt at a time; one already answered is on its way out.
   if (m_passwordPrompt && m_passwordPrompt->isVisible()) return;
   auto *prompt = new QInputDialog(this);
   prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
-  setPlainPrompt(prompt, why + QStringLiteral("Password for ") + name + QLatin1Char(':'));
+  const QString reason = why.isEmpty() && keyringMissing() ? kNoKeyringText + QLatin1Char('\n') : why;
+  setPlainPrompt(prompt, reason + QStringLiteral("Password for ") + name + QLatin1Char(':'));
   prompt->setTextEchoMode(QLineEdit::Password);
   prompt->setAttribute(Qt::WA_DeleteOnClose);
   if (auto *edit = prompt->findChild<QLineEdit *>()) {
@@ -470,8 +502,7 @@ void ChatLogin::updateStateText() {
 
 void ChatLogin::openHomepage() {
   const QUrl page(ChatSettings::homePage());
-  if (IsWebAddress(page))
-    QDesktopServices::openUrl(page);
+  if (IsWebAddress(page)) OpenLinkOutside(page, this);
 }
 
 void ChatLogin::showAccountMenu(const QPoint &pos) {

@@ -136,11 +136,17 @@ class ChatLogin : public QWidget, public Skinnable {
   void passwordLookupDone(const QString &name);
   void updateStateText();
   void openHomepage();
+  // Asks the keyring whether it answers, once there is an account to keep
+  // a password for.
+  void checkKeyring();
+  // No keyring: the note shows and the password prompt says why it asks.
+  bool keyringMissing() const;
   void showAccountMenu(const QPoint &pos);
   void removeSelected();
 
   Session *m_session;
   ChatSettings *m_settings;
+  SecretStore *m_secrets;
   SavedAccountList m_accounts;
   ReconnectCountdown m_countdown;
   bool m_loadedOnce = false;
@@ -158,6 +164,7 @@ class ChatLogin : public QWidget, public Skinnable {
   QPushButton *m_settingsButton = nullptr;
   QPushButton *m_homepage = nullptr;
   QLabel *m_state = nullptr;
+  QLabel *m_keyringNote = nullptr;  // shown only where no keyring answers
   QLabel *m_version = nullptr;
   QMenu *m_menu = nullptr;
   QAction *m_temp = nullptr;

@@ -58,7 +58,7 @@ ChatSrvMSG::ChatSrvMSG(ChatSettings *settings, QWidget *parent) : QWidget(parent
   DoSkin();
   connect(m_close, &QPushButton::clicked, this, &QWidget::close);
   connect(m_view, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-    OpenLinkOutside(url);
+    OpenLinkOutside(url, this);
     RefreshIT();
   });
 }

@@ -49,6 +49,10 @@ class ChatConfig : public QWidget, public Skinnable {
 
   int currentPage() const;
 
+  // No desktop keyring: "Auto Login on Startup." says that the password
+  // cannot be remembered, so the login asks for it.
+  void ShowKeyringMissing(bool missing);
+
  Q_SIGNALS:
   // The window was hidden by Cancel, the close box or a save: the main
   // window's settings item loses its check mark.
@@ -117,6 +121,8 @@ class ChatConfig : public QWidget, public Skinnable {
   QList<QCheckBox *> m_checks;
 
   // General and UI Options.
+  QCheckBox *m_autoLogin = nullptr;              // Check4
+  QLabel *m_autoLoginNote = nullptr;             // shown without a keyring
   QSlider *m_translevel = nullptr;               // Slider2
   QSlider *m_autoScroll = nullptr;               // Slider1
   ClickLabel *m_schemeName = nullptr;            // Label26: title text sample and scheme name

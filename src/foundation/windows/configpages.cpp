@@ -59,8 +59,16 @@ QWidget *ChatConfig::buildGeneralPage() {
   behaviour->setContentsMargins(16, 0, 0, 0);
   behaviour->addWidget(makeCheck("Check15", QStringLiteral("&Auto Accept PM Connections"), page), 0, 0);
   behaviour->addWidget(makeCheck("Check11", QStringLiteral("&Auto Reconnect."), page), 0, 1);
-  behaviour->addWidget(makeCheck("Check4", QStringLiteral("&Auto Login on Startup."), page), 1, 0);
+  m_autoLogin = makeCheck("Check4", QStringLiteral("&Auto Login on Startup."), page);
+  behaviour->addWidget(m_autoLogin, 1, 0);
   behaviour->addWidget(makeCheck("Check5", QStringLiteral("&Load On Windows Startup."), page), 1, 1);
+  m_autoLoginNote = note(makeLabel(
+      "LabelKeyring",
+      QStringLiteral("Note: Passwords cannot be remembered without a keyring (Secret Service): "
+                     "Auto Login asks for the password at every start."),
+      page));
+  m_autoLoginNote->hide();
+  behaviour->addWidget(m_autoLoginNote, 2, 0, 1, 2);
   v->addLayout(behaviour);
 
   v->addWidget(makeLabel("Label4", QStringLiteral("Transparency:"), page));
@@ -97,6 +105,13 @@ QWidget *ChatConfig::buildGeneralPage() {
   v->addLayout(pms);
   v->addStretch();
   return page;
+}
+
+void ChatConfig::ShowKeyringMissing(bool missing) {
+  m_autoLoginNote->setVisible(missing);
+  m_autoLogin->setToolTip(missing ? QStringLiteral("Passwords cannot be remembered without a keyring "
+                                                   "(Secret Service): the login asks for the password.")
+                                  : QString());
 }
 
 QWidget *ChatConfig::buildProxyPage() {

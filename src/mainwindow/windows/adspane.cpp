@@ -38,7 +38,7 @@ void AdsPane::followLink(const QUrl &reference) {
   const QUrl address = ads::WebAddress(link.address, m_base);
   if (!address.isValid()) return;
   if (link.external) {
-    if (OpenLinkOutside(address)) Q_EMIT externalLinkOpened(address);
+    OpenLinkOutside(address, this);
     return;
   }
   m_fetcher->fetch(address);

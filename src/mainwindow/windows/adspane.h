@@ -21,7 +21,6 @@ class AdsPane : public SafeBrowser {
   void followLink(const QUrl &reference);
 
  Q_SIGNALS:
-  void externalLinkOpened(const QUrl &address);
   // A page is on show (after a fetch, or inline at once).
   void pageShown();
 

@@ -393,7 +393,6 @@ AdsPane *ChatMain::adsPane() {
   if (!m_ads) {
     m_ads = new AdsPane(m_surface);
     m_ads->stackUnder(m_toolbar);
-    connect(m_ads, &AdsPane::externalLinkOpened, this, &ChatMain::adLinkOpened);
     connect(m_ads, &QTextBrowser::highlighted, this, [this] { hideBuddyTooltip(); });
     m_ads->navigate(ads::kLoadingText);
     m_ads->hide();

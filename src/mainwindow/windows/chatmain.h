@@ -161,8 +161,6 @@ class ChatMain : public QMainWindow, public Skinnable {
   void mailPageRequested(int page, bool mark);
   // The new-away-message window, modal over the main window.
   void newAwayRequested();
-  // An external link of the ads pane was opened.
-  void adLinkOpened(const QUrl &address);
   // A "Switch to: " item: log in as this saved account.
   void switchUserRequested(const QString &name);
   // A double click on a buddy, or "&Send Private Message...": open or select

@@ -134,7 +134,7 @@ void ChatProfile::LinkClicked(const QString &linkId, const QUrl &address) {
     case profile::LinkAction::Nothing:
       break;
     case profile::LinkAction::Open:
-      if (OpenLinkOutside(address)) Q_EMIT linkOpened(address);
+      OpenLinkOutside(address, this);
       break;
   }
 }

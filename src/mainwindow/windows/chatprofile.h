@@ -38,8 +38,6 @@ class ChatProfile : public QWidget, public Skinnable {
  Q_SIGNALS:
   // A link with the id "radio": play its address as a radio stream.
   void radioRequested(const QUrl &address);
-  // A link was handed to the desktop.
-  void linkOpened(const QUrl &address);
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

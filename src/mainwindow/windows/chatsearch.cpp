@@ -38,8 +38,8 @@ constexpr int kMinWidth = 4185;  // twips
 
 }  // namespace
 
-ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_settings(settings), m_sender(sender) {
+ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, BuddyCheck isBuddy, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_settings(settings), m_sender(sender), m_isBuddy(std::move(isBuddy)) {
   setObjectName(QStringLiteral("ChatSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Tavemo Member Search."));
@@ -222,7 +222,7 @@ void ChatSearch::addBuddy() {
 }
 
 void ChatSearch::launchWebsite() {
-  OpenLinkOutside(m_launch->data().toUrl());
+  OpenLinkOutside(m_launch->data().toUrl(), this);
 }
 
 void ChatSearch::keyPressEvent(QKeyEvent *event) {

@@ -24,7 +24,11 @@ class Sender;
 class ChatSearch : public QWidget, public Skinnable {
   Q_OBJECT
  public:
-  ChatSearch(ChatSettings *settings, Sender *sender, QWidget *parent = nullptr);
+  // Whether a nick is in the member's buddy list; an empty check counts
+  // nobody as a buddy.
+  using BuddyCheck = std::function<bool(const QString &)>;
+
+  ChatSearch(ChatSettings *settings, Sender *sender, BuddyCheck isBuddy, QWidget *parent = nullptr);
   ~ChatSearch() override;
 
   void DoSkin() override;
@@ -34,8 +38,6 @@ class ChatSearch : public QWidget, public Skinnable {
   void ShowSearchResults(const QList<in::SearchResultList::Member> &members);
   // The Search button, or Enter in the value box.
   void Search();
-  // Whether a nick is in the member's buddy list; without one nobody is.
-  void setBuddyCheck(std::function<bool(const QString &)> isBuddy) { m_isBuddy = std::move(isBuddy); }
 
   QString statusText() const;
   QTreeWidget *results() const { return m_list; }
@@ -65,7 +67,7 @@ class ChatSearch : public QWidget, public Skinnable {
 
   ChatSettings *m_settings;
   Sender *m_sender;
-  std::function<bool(const QString &)> m_isBuddy;
+  BuddyCheck m_isBuddy;
   QWidget *m_frame;             // Picture1
   QWidget *m_titleStrip;        // Picture2
   QWidget *m_panel;             // Picture4

@@ -122,7 +122,7 @@ void WebPageWindow::closeEvent(QCloseEvent *event) {
 }
 
 void WebPageWindow::openLink(const QUrl &link) {
-  OpenLinkOutside(m_address.resolved(link));
+  OpenLinkOutside(m_address.resolved(link), this);
 }
 
 ChatHelp::ChatHelp(const ChatSettings *settings, QWidget *parent)

@@ -388,7 +388,7 @@ void Game::InsertSmiley(const QString &code) {
 void Game::chatLinkClicked(const ViewLink &link) {
   switch (GameLinkAction(link)) {
     case LinkAction::OpenOutside:
-      OpenLinkOutside(QUrl(link.target));
+      OpenLinkOutside(QUrl(link.target), this);
       break;
     case LinkAction::JoinRoom: {
       const QString room = JoinRoomName(link.target);

@@ -110,7 +110,7 @@ void ChatPM::buildMenus() {
   });
   on(nothing, "mnuprintconvo", [this] { printPreview(m_menuSubject.toInt()); });
   const QMenu *links = viewMenu(QStringLiteral("mnuLinkMenu"));
-  on(links, "mnuShowLink", [this] { OpenLinkOutside(QUrl(m_menuSubject)); });
+  on(links, "mnuShowLink", [this] { OpenLinkOutside(QUrl(m_menuSubject), this); });
   on(links, "mnuCopyLink", [this] { QGuiApplication::clipboard()->setText(m_menuSubject); });
   on(viewMenu(QStringLiteral("mnuImage")), "mnuViewImage", [this] { openWrittenFile(m_menuSubject, false); });
   on(viewMenu(QStringLiteral("mnuImage")), "mnuSaveImageAs", [this] { saveCopy(m_menuSubject); });
@@ -263,7 +263,7 @@ void ChatPM::ViewLinkClicked(int slot, const ViewLink &link) {
       return;
     }
     case LinkAction::OpenOutside:
-      OpenLinkOutside(QUrl(link.target));
+      OpenLinkOutside(QUrl(link.target), this);
       return;
     case LinkAction::PlayRadio:
     case LinkAction::Nothing:

@@ -5,6 +5,7 @@
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -36,6 +37,9 @@ ChatPassword::ChatPassword(Sender *sender, ChatSettings *settings, QWidget *pare
   m_box = new QGroupBox(QStringLiteral("Enter Password"), m_frame);
   m_box->setObjectName(QStringLiteral("Frame1"));
   auto *boxLayout = new QVBoxLayout(m_box);
+  m_for = plainLabel(QString(), m_box);
+  m_for->setObjectName(QStringLiteral("LabelFor"));
+  boxLayout->addWidget(m_for);
   m_password = new QLineEdit(m_box);
   m_password->setObjectName(QStringLiteral("Text1"));
   m_password->setMaxLength(kPasswordMax);
@@ -58,17 +62,32 @@ ChatPassword::ChatPassword(Sender *sender, ChatSettings *settings, QWidget *pare
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
   setWindowPicture(this, m_titleStrip);
-  setFixedSize(270, 125);
+  setFixedSize(270, 150);
   DoSkin();
 }
 
 void ChatPassword::AskPassword(const QString &name, bool isTable) {
   m_name = name;
   m_isTable = isTable;
+  // Names are the server's: one line, the name cut in the middle to the
+  // prompt's width, whole in the tip.
+  const QString prefix = forPrefix();
+  const QFontMetrics metrics = m_for->fontMetrics();
+  const int room = width() - 40 - metrics.horizontalAdvance(prefix);
+  setPlainText(m_for, prefix + metrics.elidedText(m_name, Qt::ElideMiddle, room));
+  setPlainToolTip(m_for, forText());
   show();
   raise();
   activateWindow();
   m_password->setFocus();
+}
+
+QString ChatPassword::forPrefix() const {
+  return m_isTable ? QStringLiteral("Password for table: ") : QStringLiteral("Password for room: ");
+}
+
+QString ChatPassword::forText() const {
+  return forPrefix() + m_name;
 }
 
 void ChatPassword::DoSkin() {
@@ -78,6 +97,7 @@ void ChatPassword::DoSkin() {
   Skin::apply(m_buttons, Skin::Role::Panel, c);
   Skin::apply(m_frame, Skin::Role::Frame, c);
   Skin::setBack(m_box, c.FrameColor);
+  Skin::setFore(m_for, c.BodyTextColor);
   Skin::apply(m_password, Skin::Role::Input, c);
 }
 

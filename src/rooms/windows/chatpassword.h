@@ -27,11 +27,14 @@ class ChatPassword : public QWidget, public Skinnable {
 
   const QString &name() const { return m_name; }
   bool isTable() const { return m_isTable; }
+  // What the prompt says it is for: the room or the table, by name.
+  QString forText() const;
 
   void DoSkin() override;
 
  private:
   void enter();
+  QString forPrefix() const;
 
   Sender *m_sender;
   ChatSettings *m_settings;
@@ -41,5 +44,6 @@ class ChatPassword : public QWidget, public Skinnable {
   QWidget *m_frame = nullptr;       // Picture1
   QWidget *m_buttons = nullptr;     // Picture4
   QGroupBox *m_box = nullptr;       // Frame1
+  QLabel *m_for = nullptr;          // names the room or table
   QLineEdit *m_password = nullptr;  // Text1
 };

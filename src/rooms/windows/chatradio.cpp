@@ -50,8 +50,7 @@ ChatRadio::ChatRadio(std::unique_ptr<StreamPlayer> player, MagneticHook *magnet,
   m_statusText = panelText(m_status, "Panel1", QStringLiteral("Status:"));
   layout->addWidget(m_status);
 
-  connect(m_player.get(), &StreamPlayer::statusChanged, this,
-          [this] { m_statusText->setText(m_player->statusText()); });
+  connect(m_player.get(), &StreamPlayer::statusChanged, this, &ChatRadio::showStatus);
   connect(m_player.get(), &StreamPlayer::buffering, this, [this](bool start) {
     if (!start) m_stationText->setText(m_player->currentMediaName());
   });
@@ -61,6 +60,11 @@ ChatRadio::ChatRadio(std::unique_ptr<StreamPlayer> player, MagneticHook *magnet,
 }
 
 ChatRadio::~ChatRadio() = default;
+
+void ChatRadio::showStatus() {
+  const QString status = m_player->statusText();
+  if (!status.isEmpty()) m_statusText->setText(status);
+}
 
 QString ChatRadio::stationText() const {
   return m_stationText->text();
@@ -74,6 +78,8 @@ bool ChatRadio::PlayStream(const QUrl &url) {
   if (!IsStreamUrl(url)) return false;
   m_player->setUrl(url);
   m_player->play();
+  // A player that cannot start may never report a change: show where it stands.
+  showStatus();
   if (!isVisible()) show();
   return true;
 }

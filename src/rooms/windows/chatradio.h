@@ -40,6 +40,10 @@ class ChatRadio : public QWidget, public Skinnable {
   void closeEvent(QCloseEvent *event) override;
 
  private:
+  // The player's status text in the status bar (the failure of one that
+  // cannot play too).
+  void showStatus();
+
   std::unique_ptr<StreamPlayer> m_player;
   MagneticHook *m_magnet;
   QWidget *m_screen = nullptr;

@@ -286,7 +286,7 @@ void ChatRoom::onViewLink(const ViewLink &link) {
       return;
     }
     case LinkAction::OpenOutside:
-      OpenLinkOutside(QUrl(link.target));
+      OpenLinkOutside(QUrl(link.target), this);
       return;
     case LinkAction::OpenFile:
     case LinkAction::Nothing:

@@ -54,6 +54,12 @@ ChatSendInvite::ChatSendInvite(Sender *sender, ChatSettings *settings, QWidget *
   connect(send, &QPushButton::clicked, this, &ChatSendInvite::Send);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &ChatSendInvite::Send);
+  // The row drawn as chosen is the one Send takes: the list never shows a
+  // current row without selecting it, nor lets the selection go.
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+    if (m_list->selectedItems().isEmpty() && m_list->currentItem()) m_list->currentItem()->setSelected(true);
+  });
 
   setWindowPicture(this, m_titleStrip);
   resize(twips::toPixels(4200), twips::toPixels(3360));
@@ -64,11 +70,13 @@ void ChatSendInvite::Fill(const QString &nick, const QStringList &rooms) {
   m_nick = nick;
   m_list->clear();
   m_list->addItems(rooms);
+  m_list->setCurrentRow(0);
 }
 
 void ChatSendInvite::Send() {
-  QListWidgetItem *selected = m_list->currentItem();
-  if (!selected || !selected->isSelected()) {
+  const QList<QListWidgetItem *> chosen = m_list->selectedItems();
+  QListWidgetItem *selected = chosen.isEmpty() ? nullptr : chosen.first();
+  if (!selected) {
     m_box = OpenBox(QMessageBox::Information, QStringLiteral("Select a channel..."),
                     QStringLiteral("Select a channel first!"), QMessageBox::Ok, this);
     return;

@@ -19,7 +19,8 @@ class ChatSendInvite : public QWidget, public Skinnable {
  public:
   ChatSendInvite(Sender *sender, ChatSettings *settings, QWidget *parent = nullptr);
 
-  // Text1 and List1: whom to invite, into which rooms (in tab order).
+  // Text1 and List1: whom to invite, into which rooms (in tab order); the
+  // first room is chosen.
   void Fill(const QString &nick, const QStringList &rooms);
   const QString &nick() const { return m_nick; }
   QListWidget *roomList() const { return m_list; }

@@ -33,7 +33,10 @@ QUrl PluginStreamPlayer::url() const {
 }
 
 void PluginStreamPlayer::play() {
-  if (m_stream) m_stream->play();
+  if (m_stream)
+    m_stream->play();
+  else
+    Q_EMIT statusChanged();  // the status names what is missing
 }
 
 QString PluginStreamPlayer::statusText() const {
