@@ -154,4 +154,28 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   EXPECT_TRUE(bob.hasUsers(den, {"Bob", "Alice"}));
 }
 
+// The general chat every member's on-join list opens is the service's: the
+// first member in runs nothing there and cannot kick who comes next.
+TEST_F(RoomModeration, TheFirstMemberIntoTheGeneralChatRunsNothing) {
+  Member alice(QStringLiteral("Alice"));
+  Member bob(QStringLiteral("Bob"));
+  alice.logIn();
+  bob.logIn();
+  const QString general = QStringLiteral("Tavemo General Chat");
+  alice.windows->JoinRoom(QStringLiteral("tavemo general chat"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(general, {"Alice"})) << server.output().toStdString();
+  EXPECT_EQ(alice.room()->tabs().at(0).users.first().level, 1) << "a member's mark, not the owner's";
+  bob.windows->JoinRoom(general, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(general, {"Alice", "Bob"}));
+
+  ASSERT_NE(alice.rightClick(QStringLiteral("Bob")), nullptr);
+  alice.room()->userMenu()->hide();
+  alice.room()->userMenuItem(QStringLiteral("kick"))->trigger();
+  ASSERT_NE(alice.room()->pendingPrompt(), nullptr);
+  alice.room()->pendingPrompt()->accept();
+  EXPECT_TRUE(alice.sees(general, QStringLiteral("You have no right to /kick.")));
+  EXPECT_TRUE(bob.hasUsers(general, {"Alice", "Bob"}));
+  EXPECT_EQ(bob.room()->tabs().at(0).state, RoomState::On);
+}
+
 }  // namespace

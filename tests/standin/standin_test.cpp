@@ -740,6 +740,42 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
 
 }  // namespace
 
+// The service's rooms are there before anyone comes, and nobody runs them:
+// the first member into the general chat cannot throw the others out.
+TEST_F(Standin, TheServiceRoomsExistFromStartRunByNobody) {
+  auto a = alice();
+  a->send(in::RoomGetList, "Get");
+  const auto listing = a->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  for (const char *room : {"Lobby", "Help Desk", "Poker Talk", "Tavemo General Chat"})
+    EXPECT_TRUE(listing->contains(F + QLatin1String(room) + F + "False" + F)) << room;
+  EXPECT_FALSE(listing->contains(F + QStringLiteral("True") + R)) << "no member-created room yet";
+
+  // As every member's on-join list sends it.
+  a->send(in::RoomJoin, "tavemo general chat");
+  EXPECT_EQ(a->next(out::RoomJoined), "Tavemo General Chat");
+  EXPECT_EQ(a->next(out::RoomUsers), "Tavemo General Chat:Alice;") << "no owner's mark";
+  auto b = bob();
+  b->send(in::RoomJoin, "Tavemo General Chat");
+  EXPECT_EQ(b->next(out::RoomUsers), "Tavemo General Chat:Alice;Bob;");
+  a->send(in::RoomSay, "Tavemo General Chat:/kick Bob:mine");
+  a->send(in::RoomSay, "Tavemo General Chat:/topic Mine now");
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomText).contains("Tavemo General Chat:**ChanHost:You have no right to /kick."));
+  EXPECT_TRUE(a->unread(out::RoomText).contains(
+      "Tavemo General Chat:**ChanHost:Only a channel operator can change the topic."));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomRemoved).isEmpty());
+
+  // Empty again, it stays.
+  a->send(in::RoomLeave, "Tavemo General Chat");
+  b->send(in::RoomLeave, "Tavemo General Chat");
+  ASSERT_TRUE(a->sync());
+  ASSERT_TRUE(b->sync());
+  ASSERT_NE(server->hub().rooms().find("tavemo general chat"), nullptr);
+  EXPECT_TRUE(server->hub().rooms().find("tavemo general chat")->owner.isEmpty());
+}
+
 // Moderation is the server's: each command needs its right, whatever the
 // member's menu showed, and invitations go only where they can be taken.
 TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
