@@ -140,6 +140,8 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   ASSERT_TRUE(bob.hasUsers(tavern, {"Bob"}));
   EXPECT_TRUE(bob.sees(tavern, QStringLiteral("Alice was kicked by Bob (too loud).")));
   EXPECT_TRUE(alice.sees(tavern, QStringLiteral("You have been removed from this channel...")));
+  EXPECT_TRUE(alice.sees(tavern, QStringLiteral("Alice was kicked by Bob (too loud).")))
+      << "the member removed reads who and why";
   EXPECT_TRUE(alice.users(tavern).isEmpty());
   EXPECT_EQ(alice.room()->tabs().at(alice.room()->tabs().find(tavern).value()).state, RoomState::Off);
 

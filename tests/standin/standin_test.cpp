@@ -231,6 +231,8 @@ TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
 
   a->send(in::RoomSay, "Secret Club:/kick Bob:too loud");
   EXPECT_EQ(b->next(out::RoomRemoved), "Secret Club");
+  EXPECT_TRUE(b->unread(out::RoomText).contains("Secret Club:**ChanHost:Bob was kicked by Alice (too loud)."))
+      << "the member removed is told who and why, before the removal";
   EXPECT_EQ(a->next(out::RoomUsers), "Secret Club:@Alice;");
 
   a->send(in::RoomLeave, "Secret Club");
@@ -812,6 +814,8 @@ TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
   // The administrator bans Carol from the channel: out, and kept out.
   admin->send(in::RoomSay, "Lobby:/chanban carol:  flooding ");
   EXPECT_EQ(carol->next(out::RoomRemoved), "Lobby");
+  EXPECT_TRUE(carol->unread(out::RoomText).contains(
+      "Lobby:**ChanHost:Carol was banned from the channel by Admin (flooding)."));
   carol->send(in::RoomJoin, "Lobby");
   EXPECT_EQ(carol->next(out::NoticeAttention), "You are banned from the channel Lobby.");
   a->send(in::RoomInvite, "Carol;Lobby");
@@ -820,9 +824,16 @@ TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
   EXPECT_TRUE(carol->unread(out::RoomInvitation).isEmpty());
 
   // A suspension ends Bob's connection and his next login.
+  // Bob is in a second room too: each of his tabs says who and why.
+  b->send(in::RoomJoin, "Help Desk");
+  ASSERT_TRUE(b->next(out::RoomJoined));
   admin->send(in::RoomSay, "Lobby:/suspend Bob");
-  EXPECT_EQ(b->next(out::RoomRemoved), "Lobby");
+  EXPECT_EQ(b->next(out::NoticeAttention), "Your account has been suspended by Admin: No Reason");
   EXPECT_TRUE(b->waitClosed());
+  EXPECT_EQ(b->unread(out::RoomRemoved), (QList<QString>{"Lobby", "Help Desk"}));
+  for (const QString room : {"Lobby", "Help Desk"})
+    EXPECT_TRUE(b->unread(out::RoomText).contains(room + ":**ChanHost:Bob was suspended by Admin (No Reason)."))
+        << room.toStdString();
   RawClient again(server->port());
   EXPECT_FALSE(again.signOn("Bob", "bob-pass"));
   ASSERT_TRUE(a->sync());
