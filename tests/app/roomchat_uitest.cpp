@@ -23,6 +23,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -167,6 +168,42 @@ TEST_F(RoomChat, TwoMembersTalkInRoomsAndTheRoomsComeBackAfterADroppedConnection
   EXPECT_TRUE(bob.hasUsers(lobby, {"Bob"}));
   EXPECT_TRUE(alice.session.LoggedIn);
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+// The server means the flood limit it announces: of a burst typed into the
+// room, what passes the limit never reaches the other member, and the one
+// who typed it is told.
+TEST_F(RoomChat, TheFloodLimitTheMeterShowsIsTheServersRule) {
+  Member alice(QStringLiteral("Alice"));
+  Member bob(QStringLiteral("Bob"));
+  alice.logIn();
+  bob.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
+  bob.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice", "Bob"}))
+      << alice.users(lobby).join(',').toStdString() << server.output().toStdString();
+  const int limit = alice.room()->floodBar()->maximum();
+  ASSERT_EQ(limit, 10);
+  // Twice the limit at once: the server's meter drains as the members'
+  // do, so the lines past the limit that come in the same few seconds are
+  // dropped.
+  for (int i = 1; i <= 2 * limit; ++i) alice.type(QStringLiteral("burst %1").arg(i));
+  EXPECT_TRUE(bob.sees(lobby, QStringLiteral("burst %1").arg(limit)));
+  const auto box = [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible() && b->text().contains("too fast"))
+        return b;
+    return static_cast<QMessageBox *>(nullptr);
+  };
+  ASSERT_TRUE(waitUntil([&] { return box() != nullptr; })) << "Alice is told";
+  box()->accept();
+  bob.type(QStringLiteral("a line from Bob"));
+  ASSERT_TRUE(alice.sees(lobby, QStringLiteral("a line from Bob")));
+  for (int i = 2 * limit - 3; i <= 2 * limit; ++i)
+    EXPECT_TRUE(bob.line(lobby, QStringLiteral("burst %1").arg(i)).isEmpty()) << i;
+  EXPECT_TRUE(alice.session.LoggedIn) << "dropped, not yet disconnected";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "rawclient.h"
 
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 #include "mailservice.h"
 #include "roomservice.h"
@@ -578,6 +579,12 @@ TEST_F(Standin, MalformedPayloadsChangeNothingElse) {
                     Id{5, 1},
                     Id{65535, 65535}};
   const QString payloads[] = {"", ":", ";;;", QString(F) + R + QChar(3) + QChar(0), "::::", "/", "/kick"};
+  // A second between messages: the flood limit is not what this is about.
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now = now.addSecs(1); });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
   auto a = alice();
   RawClient stranger(server->port());
   for (const Id &id : ids)
@@ -728,6 +735,12 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
     ASSERT_TRUE(m->next(out::RoomJoined));
   }
   a->stopReading();
+  // A second between lines, as the flood limit wants.
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now = now.addSecs(1); });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
   const QString line = QStringLiteral("Lobby:") + QString(60000, QLatin1Char('x'));
   const qint64 lines = 3 * StandinClient::kMaxUnsentBytes / 60000;
   for (qint64 i = 0; i < lines && a->isOpen(); ++i) {
@@ -776,6 +789,53 @@ TEST_F(Standin, TheServiceRoomsExistFromStartRunByNobody) {
   ASSERT_TRUE(b->sync());
   ASSERT_NE(server->hub().rooms().find("tavemo general chat"), nullptr);
   EXPECT_TRUE(server->hub().rooms().find("tavemo general chat")->owner.isEmpty());
+}
+
+// The flood limit announced at sign-on is the server's rule: a burst up to
+// the limit goes through, what follows is dropped until the member slows
+// down, and a member who keeps on is disconnected.
+TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now; });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
+  auto a = alice();
+  auto b = bob();
+  for (RawClient *c : {a.get(), b.get()}) {
+    c->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(c->next(out::RoomJoined));
+  }
+  const auto relayed = [&] {
+    EXPECT_TRUE(b->sync());
+    QStringList lines;
+    for (const QString &line : b->unread(out::RoomText))
+      if (line.startsWith("Lobby:Alice:")) lines << line.mid(12);
+    return lines;
+  };
+  const int limit = Hub::kFloodLimit;
+  for (int i = 1; i <= limit + 3; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:line %1").arg(i));
+  a->send(in::PmSend, "Bob:a private line counts too");
+  QStringList expected;
+  for (int i = 1; i <= limit; ++i) expected << QStringLiteral("line %1").arg(i);
+  EXPECT_EQ(relayed(), expected);
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(b->unread(out::PmText).isEmpty());
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 1) << "told once, not once a line";
+  EXPECT_TRUE(a->isOpen());
+
+  // After a pause as long as what was sent past the limit, lines go again.
+  now = now.addSecs(5);
+  a->send(in::RoomSay, "Lobby:calm again");
+  EXPECT_EQ(relayed().mid(limit), QStringList{"calm again"});
+
+  // Keeping on: the rest of a second burst is dropped, then the link ends.
+  for (int i = 0; i < 3 * limit; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
+  EXPECT_TRUE(a->waitClosed());
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 3);
+  EXPECT_EQ(a->unread(out::NoticeAttention).last(), "You have been disconnected for flooding.");
+  EXPECT_EQ(relayed().size(), limit + 1) << "nothing of the second burst";
+  EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
 }
 
 // Moderation is the server's: each command needs its right, whatever the
