@@ -207,3 +207,36 @@ TEST_F(RoomChat, TheFloodLimitTheMeterShowsIsTheServersRule) {
 }
 
 }  // namespace
+
+// The run command points a client's weather and radio look-ups at the
+// stand-in's sample replies through the seed helper: "/weather" and
+// "/radio" typed into a room print them there.
+TEST(RoomLookupsAgainstStandin, WeatherAndRadioAnswerFromTheStandin) {
+  Clock::setScale(0.02);
+  struct Restore {
+    ~Restore() { Clock::setScale(1); }
+  } restore;
+  TempHome home;
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--web-port", "0"}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  const quint16 web = server.webPort();
+  ASSERT_NE(web, 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--lookups",
+                  QStringLiteral("127.0.0.1:%1").arg(web)}),
+            0);
+  RoomMember alice(QStringLiteral("Alice"));
+  alice.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
+
+  alice.type(QStringLiteral("/weather 10001"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("New York, NY (10001)")));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Partly Cloudy")));
+  alice.type(QStringLiteral("/weather 99999"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Invalid location provided")));
+  alice.type(QStringLiteral("/radio"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Online")));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Tavemo Radio - Sample Song, Live")));
+  EXPECT_TRUE(alice.line(lobby, QStringLiteral("Error")).isEmpty()) << alice.line(lobby, "Error").toStdString();
+}
