@@ -202,6 +202,14 @@ SettingsStore::Entry ChatSettings::webHostEntry(const QString &hostAndPort) {
   return {kGeneral, QLatin1String(kWebHost.key), hostAndPort};
 }
 
+QList<SettingsStore::Entry> ChatSettings::lookupEntries(const QString &host, quint16 port) {
+  const QString number = QString::number(port);
+  return {{kGeneral, QLatin1String(kWeatherHost.key), host},
+          {kGeneral, QLatin1String(kWeatherPort.key), number},
+          {kGeneral, QLatin1String(kRadioHost.key), host},
+          {kGeneral, QLatin1String(kRadioPort.key), number}};
+}
+
 void ChatSettings::setShowAds(bool on) {
   SettingsStore::write(kGeneral, QStringLiteral("ShowAds"), on ? QStringLiteral("True") : QStringLiteral("False"));
 }

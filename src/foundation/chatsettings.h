@@ -147,6 +147,8 @@ class ChatSettings : public QObject {
   // The entry that points it at a web host ("host" or "host:port") for the
   // help, news and ads pages.
   static SettingsStore::Entry webHostEntry(const QString &hostAndPort);
+  // The entries that send the weather and radio look-ups to one host.
+  static QList<SettingsStore::Entry> lookupEntries(const QString &host, quint16 port);
 
   // Written at once: the main window's switches and the nick the server
   // confirmed (kept per data folder).

@@ -27,9 +27,12 @@ BlindMarkers DealMarkers(int dealerSeat, const SeatsInHand &inHand) {
   if (!isSeatNumber(dealerSeat)) return {};
   BlindMarkers m;
   m.dealer = dealerSeat;
+  if (PlayerCount(inHand) == 2) {
+    m.bigBlind = firstInHand(seatAfter(dealerSeat, 1), 1, inHand, {dealerSeat});
+    return m;
+  }
   m.littleBlind = firstInHand(seatAfter(dealerSeat, 1), 1, inHand);
-  if (PlayerCount(inHand) != 2)
-    m.bigBlind = firstInHand(seatAfter(dealerSeat, 2), 1, inHand, {m.littleBlind});
+  m.bigBlind = firstInHand(seatAfter(dealerSeat, 2), 1, inHand, {m.littleBlind});
   return m;
 }
 
@@ -37,8 +40,8 @@ BlindMarkers BigBlindMarkers(int bigBlindSeat, const SeatsInHand &inHand) {
   if (!isSeatNumber(bigBlindSeat)) return {};
   BlindMarkers m;
   if (PlayerCount(inHand) == 2) {
-    m.dealer = bigBlindSeat;
-    m.littleBlind = firstInHand(seatAfter(bigBlindSeat, 1), 1, inHand);
+    m.bigBlind = bigBlindSeat;
+    m.dealer = firstInHand(seatAfter(bigBlindSeat, 1), 1, inHand, {bigBlindSeat});
     return m;
   }
   m.bigBlind = bigBlindSeat;

@@ -23,6 +23,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -169,4 +170,73 @@ TEST_F(RoomChat, TwoMembersTalkInRoomsAndTheRoomsComeBackAfterADroppedConnection
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
 }
 
+// The server means the flood limit it announces: of a burst typed into the
+// room, what passes the limit never reaches the other member, and the one
+// who typed it is told.
+TEST_F(RoomChat, TheFloodLimitTheMeterShowsIsTheServersRule) {
+  Member alice(QStringLiteral("Alice"));
+  Member bob(QStringLiteral("Bob"));
+  alice.logIn();
+  bob.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
+  bob.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice", "Bob"}))
+      << alice.users(lobby).join(',').toStdString() << server.output().toStdString();
+  const int limit = alice.room()->floodBar()->maximum();
+  ASSERT_EQ(limit, 10);
+  // Twice the limit at once: the server's meter drains as the members'
+  // do, so the lines past the limit that come in the same few seconds are
+  // dropped.
+  for (int i = 1; i <= 2 * limit; ++i) alice.type(QStringLiteral("burst %1").arg(i));
+  EXPECT_TRUE(bob.sees(lobby, QStringLiteral("burst %1").arg(limit)));
+  const auto box = [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible() && b->text().contains("too fast"))
+        return b;
+    return static_cast<QMessageBox *>(nullptr);
+  };
+  ASSERT_TRUE(waitUntil([&] { return box() != nullptr; })) << "Alice is told";
+  box()->accept();
+  bob.type(QStringLiteral("a line from Bob"));
+  ASSERT_TRUE(alice.sees(lobby, QStringLiteral("a line from Bob")));
+  for (int i = 2 * limit - 3; i <= 2 * limit; ++i)
+    EXPECT_TRUE(bob.line(lobby, QStringLiteral("burst %1").arg(i)).isEmpty()) << i;
+  EXPECT_TRUE(alice.session.LoggedIn) << "dropped, not yet disconnected";
+}
+
 }  // namespace
+
+// The run command points a client's weather and radio look-ups at the
+// stand-in's sample replies through the seed helper: "/weather" and
+// "/radio" typed into a room print them there.
+TEST(RoomLookupsAgainstStandin, WeatherAndRadioAnswerFromTheStandin) {
+  Clock::setScale(0.02);
+  struct Restore {
+    ~Restore() { Clock::setScale(1); }
+  } restore;
+  TempHome home;
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--web-port", "0"}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  const quint16 web = server.webPort();
+  ASSERT_NE(web, 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--lookups",
+                  QStringLiteral("127.0.0.1:%1").arg(web)}),
+            0);
+  RoomMember alice(QStringLiteral("Alice"));
+  alice.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
+
+  alice.type(QStringLiteral("/weather 10001"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("New York, NY (10001)")));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Partly Cloudy")));
+  alice.type(QStringLiteral("/weather 99999"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Invalid location provided")));
+  alice.type(QStringLiteral("/radio"));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Online")));
+  EXPECT_TRUE(alice.sees(lobby, QStringLiteral("Tavemo Radio - Sample Song, Live")));
+  EXPECT_TRUE(alice.line(lobby, QStringLiteral("Error")).isEmpty()) << alice.line(lobby, "Error").toStdString();
+}

@@ -140,6 +140,8 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   ASSERT_TRUE(bob.hasUsers(tavern, {"Bob"}));
   EXPECT_TRUE(bob.sees(tavern, QStringLiteral("Alice was kicked by Bob (too loud).")));
   EXPECT_TRUE(alice.sees(tavern, QStringLiteral("You have been removed from this channel...")));
+  EXPECT_TRUE(alice.sees(tavern, QStringLiteral("Alice was kicked by Bob (too loud).")))
+      << "the member removed reads who and why";
   EXPECT_TRUE(alice.users(tavern).isEmpty());
   EXPECT_EQ(alice.room()->tabs().at(alice.room()->tabs().find(tavern).value()).state, RoomState::Off);
 
@@ -152,6 +154,30 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   alice.room()->pendingPrompt()->accept();
   EXPECT_TRUE(alice.sees(den, QStringLiteral("You have no right to /kick.")));
   EXPECT_TRUE(bob.hasUsers(den, {"Bob", "Alice"}));
+}
+
+// The general chat every member's on-join list opens is the service's: the
+// first member in runs nothing there and cannot kick who comes next.
+TEST_F(RoomModeration, TheFirstMemberIntoTheGeneralChatRunsNothing) {
+  Member alice(QStringLiteral("Alice"));
+  Member bob(QStringLiteral("Bob"));
+  alice.logIn();
+  bob.logIn();
+  const QString general = QStringLiteral("Tavemo General Chat");
+  alice.windows->JoinRoom(QStringLiteral("tavemo general chat"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(general, {"Alice"})) << server.output().toStdString();
+  EXPECT_EQ(alice.room()->tabs().at(0).users.first().level, 1) << "a member's mark, not the owner's";
+  bob.windows->JoinRoom(general, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(general, {"Alice", "Bob"}));
+
+  ASSERT_NE(alice.rightClick(QStringLiteral("Bob")), nullptr);
+  alice.room()->userMenu()->hide();
+  alice.room()->userMenuItem(QStringLiteral("kick"))->trigger();
+  ASSERT_NE(alice.room()->pendingPrompt(), nullptr);
+  alice.room()->pendingPrompt()->accept();
+  EXPECT_TRUE(alice.sees(general, QStringLiteral("You have no right to /kick.")));
+  EXPECT_TRUE(bob.hasUsers(general, {"Alice", "Bob"}));
+  EXPECT_EQ(bob.room()->tabs().at(0).state, RoomState::On);
 }
 
 }  // namespace

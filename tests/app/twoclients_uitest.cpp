@@ -579,3 +579,16 @@ TEST(SeedHelper, PointsTheClientAtTheWebPages) {
   ASSERT_EQ(seed({"--host", "127.0.0.1", "--port", "5678", "--webhost", "127.0.0.1:8765"}), 0);
   EXPECT_EQ(ChatSettings::webHost(), QStringLiteral("127.0.0.1:8765"));
 }
+
+// ... and its weather and radio look-ups at the stand-in's sample replies.
+TEST(SeedHelper, PointsTheLookupsAtTheStandin) {
+  TempHome home;
+  ASSERT_EQ(seed({"--port", "5678", "--lookups", "127.0.0.1:8766"}), 0);
+  EXPECT_EQ(ChatSettings::weatherHost(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(ChatSettings::weatherPort(), 8766);
+  EXPECT_EQ(ChatSettings::radioHost(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(ChatSettings::radioPort(), 8766);
+  for (const char *bad : {"127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", ":8766", "host:port"})
+    EXPECT_EQ(seed({"--port", "5678", "--lookups", bad}), 2) << bad;
+  EXPECT_EQ(ChatSettings::weatherPort(), 8766) << "a refused address changes nothing";
+}

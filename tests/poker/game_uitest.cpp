@@ -557,6 +557,32 @@ TEST(GameWinner, TheWinnerEndsTheTurnAndShowsInTheBannerAndTheChat) {
   EXPECT_FALSE(g->outOfCashShown());
 }
 
+// A hand with side pots has one winner's line per pot: the banner shows
+// them all, until the next hand begins.
+TEST(GameWinner, EveryWinnersLineOfAHandShowsInTheBanner) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true), seat("Cy", 3, 500, true)});
+  const QString main = QStringLiteral("Ann wins $300 with Pair of Aces");
+  const QString side = QStringLiteral("Side pot: Bob wins $400 with Pair of Kings");
+  t.receive(14, fields({"T", main.toLatin1()}));
+  t.receive(14, fields({"T", side.toLatin1()}));
+  EXPECT_EQ(g->bannerText(), main + u'\n' + side);
+  EXPECT_TRUE(g->chat()->text().contains(main));
+  EXPECT_TRUE(g->chat()->text().contains(side));
+
+  // The next hand's winner starts the banner afresh.
+  t.receive(11, fields({"T"}));
+  t.receive(14, fields({"T", "Cy wins $20"}));
+  EXPECT_EQ(g->bannerText(), QStringLiteral("Cy wins $20"));
+
+  // So does a winner after the banner closed.
+  ScaledClock fast(0.01);
+  t.receive(14, fields({"T", "Cy wins $30"}));
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  t.receive(14, fields({"T", "Bob wins $40"}));
+  EXPECT_EQ(g->bannerText(), QStringLiteral("Bob wins $40"));
+}
+
 TEST(GameSeats, TheSeatLabelOpensAPrivateTabAndTheSeatMenu) {
   Tables t(QStringLiteral("Ann"));
   t.buddies << QStringLiteral("BOB");

@@ -92,19 +92,20 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
     EXPECT_EQ(seats[0].table, "Fun Table");
     ASSERT_EQ(seats[0].seats.size(), 2);
     EXPECT_TRUE(seats[0].seats[0].inHand && seats[0].seats[1].inHand);
-    // Heads-up the dealer posts the big blind, as the client's markers say.
+    // Heads-up the dealer posts the little blind, as the client's markers say.
     const auto bets = t.read<in::TableBetShown>(n);
     ASSERT_EQ(bets.size(), 2);
-    EXPECT_EQ(bets[0].nick, "Bob");
+    EXPECT_EQ(bets[0].nick, "Alice");
+    EXPECT_EQ(bets[0].action, "Little Blind");
     EXPECT_EQ(bets[0].amount, 5);
-    EXPECT_EQ(bets[1].nick, "Alice");
+    EXPECT_EQ(bets[1].nick, "Bob");
     EXPECT_EQ(bets[1].action, "Big Blind");
     EXPECT_EQ(bets[1].amount, 10);
   }
   poker::SeatsInHand inHand{};
   inHand[1] = inHand[2] = true;
-  EXPECT_EQ(poker::DealMarkers(1, inHand).littleBlind, 2);
-  EXPECT_EQ(poker::BigBlindMarkers(1, inHand).dealer, 1);
+  EXPECT_EQ(poker::DealMarkers(1, inHand), (poker::BlindMarkers{1, 0, 2}));
+  EXPECT_EQ(poker::BigBlindMarkers(2, inHand), (poker::BlindMarkers{1, 0, 2}));
 
   const auto aliceDeal = t.read<in::TableDealt>("Alice");
   const auto bobDeal = t.read<in::TableDealt>("Bob");
@@ -116,14 +117,15 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
   EXPECT_EQ(bobDeal[0].deal->card1, card("As"));
   EXPECT_EQ(bobDeal[0].deal->card2, card("Ah"));
 
-  // Before the flop the little blind acts first, with 5 to call.
+  // Before the flop the dealer, the little blind, acts first with 5 to
+  // call; after it the big blind acts first.
   auto turns = t.read<in::TableTurn>("Alice");
   ASSERT_EQ(turns.size(), 1);
-  EXPECT_EQ(turns[0].seat, 2);
+  EXPECT_EQ(turns[0].seat, 1);
   EXPECT_EQ(turns[0].amount, 5);
   EXPECT_EQ(turns[0].flag, 1);
-  t.act("Bob", "2");
-  t.act("Alice", "3");
+  t.act("Alice", "2");
+  t.act("Bob", "3");
   EXPECT_EQ(t.read<in::TablePot>("Bob").last().pot, 20);
   for (int street = 0; street < 3; ++street) {
     t.act("Bob", "3");
@@ -222,7 +224,8 @@ TEST(PokerEngine, FoldsAndLeavingHandThePotToTheLastPlayer) {
     t.act("Alice", "1" + QString(F) + "40");
     t.act("Bob", "4");
     t.act("Carol", "4");
-    EXPECT_EQ(t.winners("Bob"), QStringList{"Alice wins $55"});
+    // Her bet nobody called goes back to her before she takes the pot.
+    EXPECT_EQ(t.winners("Bob"), QStringList{"Alice wins $25"});
     EXPECT_EQ(t.engine.cashOf("Alice"), 1015);
     EXPECT_EQ(t.read<in::TableFolded>("Alice").size(), 2);
     const auto seat = t.read<in::TableSeatUpdate>("Alice").last();
@@ -231,10 +234,10 @@ TEST(PokerEngine, FoldsAndLeavingHandThePotToTheLastPlayer) {
   }
   {
     Table t({"Alice", "Bob"});
-    t.engine.startHand();  // Bob to act
+    t.engine.startHand();  // Alice to act
     t.engine.leave("Bob");
     EXPECT_EQ(t.winners("Alice"), QStringList{"Alice wins $15"}) << "his blind stays in the pot";
-    EXPECT_EQ(t.engine.cashOf("Alice"), 1005);
+    EXPECT_EQ(t.engine.cashOf("Alice"), 1010);
     EXPECT_EQ(t.read<in::TableSeatsRefresh>("Alice").last().seats.size(), 1);
     EXPECT_FALSE(t.engine.canDeal());
   }
@@ -264,8 +267,8 @@ TEST(PokerEngine, BrokePlayersAskForCashAndSittersOutAreNotDealt) {
   Table t({"Alice", "Bob"});
   t.engine.setCash("Bob", 10);
   t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
-  t.engine.startHand();  // Bob, little blind, all in with the call
-  t.act("Bob", "2");
+  t.engine.startHand();  // Bob all in with the big blind
+  t.act("Alice", "2");
   EXPECT_FALSE(t.engine.handRunning()) << "nobody left to bet against: the board runs out";
   EXPECT_EQ(t.winners("Alice"), QStringList{"Bob wins $20 with Pair of Aces"});
 
@@ -295,7 +298,7 @@ TEST(PokerEngine, LateJoinerSeesTheHandInPlay) {
   EXPECT_TRUE(opened[0].seats[0].inHand);
   EXPECT_FALSE(opened[0].seats[2].inHand);
   EXPECT_EQ(opened[0].seats[2].seat, 3);
-  EXPECT_EQ(opened[0].turnSeat, 2);
+  EXPECT_EQ(opened[0].turnSeat, 1);
   EXPECT_EQ(t.read<in::TableSeatUpdate>("Alice").last().seats[0].nick, "carol");
 
   PokerEngine locked("Den", "", "pw", 1, [](const QString &, msg::Id, const QString &) {});
@@ -303,4 +306,90 @@ TEST(PokerEngine, LateJoinerSeesTheHandInPlay) {
   EXPECT_EQ(locked.join("Alice", "pw"), PokerEngine::Join::Seated);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(locked.join(QString("p%1").arg(i), "pw"), PokerEngine::Join::Seated);
   EXPECT_EQ(locked.join("late", "pw"), PokerEngine::Join::Full);
+}
+
+// An all-in nobody could match goes back to its owner: the hand has one
+// winner's line, not a "Side pot" won by the one who put in most.
+TEST(PokerEngine, AnAllInNobodyMatchedGoesBackToItsOwner) {
+  Table t({"Alice", "Bob"});
+  t.engine.setCash("Bob", 200);
+  t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
+  t.engine.startHand();  // Alice, the dealer, has the little blind
+  t.act("Alice", "5" + QString(F) + "ALLIN");
+  t.act("Bob", "2");  // all in for 200
+  EXPECT_FALSE(t.engine.handRunning());
+  for (const char *n : {"Alice", "Bob"}) {
+    EXPECT_EQ(t.winners(n), QStringList{"Bob wins $400 with Pair of Aces"}) << n;
+    const auto lines = t.read<in::TableText>(n);
+    ASSERT_EQ(lines.size(), 1) << n;
+    EXPECT_EQ(lines[0].nick, PokerEngine::kDealer);
+    EXPECT_EQ(lines[0].text, "$800 not called goes back to Alice.");
+  }
+  EXPECT_EQ(t.read<in::TablePot>("Alice").last().pot, 400);
+  EXPECT_EQ(t.engine.cashOf("Alice"), 800);
+  EXPECT_EQ(t.engine.cashOf("Bob"), 400);
+}
+
+// A raise is at least the last bet or raise of the round and at least the
+// big blind; a smaller one is refused and the turn stays. Going all in for
+// less is allowed and leaves the minimum as it was.
+TEST(PokerEngine, ARaiseBelowTheMinimumIsRefused) {
+  const QString raise = "1" + QString(F);
+  Table t({"Alice", "Bob", "Carol"});
+  t.engine.stackDeck(cards({"2c", "3d", "4h", "5c", "6d", "7h", "Ts", "Js", "Qs", "Ks", "As"}));
+  t.engine.startHand();  // dealer Alice, first to act with 10 to call
+  const struct {
+    const char *who;
+    int put;           // the amount sent: what goes in now
+    bool taken;
+    const char *said;  // what the refused player reads
+  } steps[] = {
+      {"Alice", 15, false, "A raise must be at least $10 more than $10: you have $10 to call."},
+      {"Alice", 20, true, ""},   // to 20: raises by 10
+      {"Bob", 20, false, "A raise must be at least $10 more than $20: you have $15 to call."},
+      {"Bob", 45, true, ""},     // to 50: raises by 30
+      {"Carol", 60, false, "A raise must be at least $30 more than $50: you have $40 to call."},
+      {"Carol", 70, true, ""},   // to 80
+      {"Alice", 60, true, ""},   // a call
+      {"Bob", 30, true, ""},     // a call
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(std::string(step.who) + " " + std::to_string(step.put));
+    t.log.clear();
+    const double cash = t.engine.cashOf(step.who);
+    t.act(step.who, raise + QString::number(step.put));
+    if (step.taken) {
+      EXPECT_EQ(t.engine.cashOf(step.who), cash - step.put);
+      continue;
+    }
+    EXPECT_EQ(t.engine.cashOf(step.who), cash);
+    EXPECT_EQ(t.turn(), step.who) << "still his turn";
+    EXPECT_TRUE(t.read<in::TableBetShown>(step.who).isEmpty());
+    ASSERT_EQ(t.read<in::TableTurn>("Carol").size(), 1) << "asked again";
+    const auto lines = t.read<in::TableText>(step.who);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].text, step.said);
+    for (const char *other : {"Alice", "Bob", "Carol"}) {
+      if (QLatin1String(other) != QLatin1String(step.who)) {
+        EXPECT_TRUE(t.read<in::TableText>(other).isEmpty()) << other;
+      }
+    }
+  }
+  // After the flop the big blind is the least bet.
+  EXPECT_EQ(t.read<in::TableBoard>("Alice").size(), 1);
+  t.act("Bob", raise + "9");
+  EXPECT_EQ(t.turn(), "Bob");
+  t.act("Bob", raise + "10");
+  EXPECT_EQ(t.read<in::TableBetShown>("Alice").last().action, "Bet");
+
+  // All in short of a full raise is taken.
+  Table s({"Alice", "Bob", "Carol"});
+  s.engine.setCash("Alice", 15);
+  s.engine.startHand();
+  s.act("Alice", raise + "15");
+  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "All In");
+  s.act("Bob", raise + "19");  // to 24: 9 more than 15 is short of the 10
+  EXPECT_EQ(s.turn(), "Bob");
+  s.act("Bob", raise + "20");  // to 25
+  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "Raise");
 }

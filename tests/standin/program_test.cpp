@@ -76,8 +76,9 @@ std::pair<QByteArray, QByteArray> httpGet(quint16 port, const QByteArray &path) 
   return {reply.left(reply.indexOf("\r\n")), head < 0 ? QByteArray() : reply.mid(head + 4)};
 }
 
-// With --web-port the help, news and ads pages are served on loopback, and
-// the ad banner names the ads page; nothing else is served.
+// With --web-port the help, news and ads pages and the sample weather and
+// radio replies are served on loopback, and the ad banner names the ads
+// page; nothing else is served.
 TEST(Program, ServesTheServicePagesOverHttp) {
   Program p({"--web-port", "0"});
   ASSERT_NE(p.port, 0) << p.out.toStdString();
@@ -100,7 +101,15 @@ TEST(Program, ServesTheServicePagesOverHttp) {
                {"/help", "HTTP/1.0 200 OK", "Tavemo Help"},
                {"/../accounts.json", "HTTP/1.0 404 Not Found", ""},
                {"/standin/pages/help.html", "HTTP/1.0 404 Not Found", ""},
-               {"/", "HTTP/1.0 404 Not Found", ""}};
+               {"/", "HTTP/1.0 404 Not Found", ""},
+               // The weather and radio look-ups, as the client asks for them.
+               {"/weather/local/10001?cc=*", "HTTP/1.0 200 OK", "<dnam>New York, NY (10001)</dnam>"},
+               {"/weather/local/90210?cc=*", "HTTP/1.0 200 OK", "<dnam>Beverly Hills, CA (90210)</dnam>"},
+               {"/weather/local/99999?cc=*", "HTTP/1.0 200 OK", "Invalid location provided</err></error>"},
+               {"/weather/local/unknown", "HTTP/1.0 404 Not Found", ""},
+               {"/weather/local/../../help/", "HTTP/1.0 404 Not Found", ""},
+               {"/weather/local/", "HTTP/1.0 404 Not Found", ""},
+               {"/7.html", "HTTP/1.0 200 OK", "<body>12,1,40,100,30,128,Tavemo Radio - Sample Song, Live</body>"}};
   for (const auto &c : cases) {
     const auto [status, body] = httpGet(web, c.path);
     EXPECT_EQ(status, c.status) << c.path;

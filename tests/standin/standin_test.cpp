@@ -1,5 +1,6 @@
 #include "rawclient.h"
 
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 #include "mailservice.h"
 #include "roomservice.h"
@@ -231,6 +232,8 @@ TEST_F(Standin, MemberRoomsPasswordsAndInvitations) {
 
   a->send(in::RoomSay, "Secret Club:/kick Bob:too loud");
   EXPECT_EQ(b->next(out::RoomRemoved), "Secret Club");
+  EXPECT_TRUE(b->unread(out::RoomText).contains("Secret Club:**ChanHost:Bob was kicked by Alice (too loud)."))
+      << "the member removed is told who and why, before the removal";
   EXPECT_EQ(a->next(out::RoomUsers), "Secret Club:@Alice;");
 
   a->send(in::RoomLeave, "Secret Club");
@@ -576,6 +579,12 @@ TEST_F(Standin, MalformedPayloadsChangeNothingElse) {
                     Id{5, 1},
                     Id{65535, 65535}};
   const QString payloads[] = {"", ":", ";;;", QString(F) + R + QChar(3) + QChar(0), "::::", "/", "/kick"};
+  // A second between messages: the flood limit is not what this is about.
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now = now.addSecs(1); });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
   auto a = alice();
   RawClient stranger(server->port());
   for (const Id &id : ids)
@@ -726,6 +735,12 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
     ASSERT_TRUE(m->next(out::RoomJoined));
   }
   a->stopReading();
+  // A second between lines, as the flood limit wants.
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now = now.addSecs(1); });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
   const QString line = QStringLiteral("Lobby:") + QString(60000, QLatin1Char('x'));
   const qint64 lines = 3 * StandinClient::kMaxUnsentBytes / 60000;
   for (qint64 i = 0; i < lines && a->isOpen(); ++i) {
@@ -739,6 +754,89 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
 }
 
 }  // namespace
+
+// The service's rooms are there before anyone comes, and nobody runs them:
+// the first member into the general chat cannot throw the others out.
+TEST_F(Standin, TheServiceRoomsExistFromStartRunByNobody) {
+  auto a = alice();
+  a->send(in::RoomGetList, "Get");
+  const auto listing = a->next(out::RoomListing);
+  ASSERT_TRUE(listing);
+  for (const char *room : {"Lobby", "Help Desk", "Poker Talk", "Tavemo General Chat"})
+    EXPECT_TRUE(listing->contains(F + QLatin1String(room) + F + "False" + F)) << room;
+  EXPECT_FALSE(listing->contains(F + QStringLiteral("True") + R)) << "no member-created room yet";
+
+  // As every member's on-join list sends it.
+  a->send(in::RoomJoin, "tavemo general chat");
+  EXPECT_EQ(a->next(out::RoomJoined), "Tavemo General Chat");
+  EXPECT_EQ(a->next(out::RoomUsers), "Tavemo General Chat:Alice;") << "no owner's mark";
+  auto b = bob();
+  b->send(in::RoomJoin, "Tavemo General Chat");
+  EXPECT_EQ(b->next(out::RoomUsers), "Tavemo General Chat:Alice;Bob;");
+  a->send(in::RoomSay, "Tavemo General Chat:/kick Bob:mine");
+  a->send(in::RoomSay, "Tavemo General Chat:/topic Mine now");
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(a->unread(out::RoomText).contains("Tavemo General Chat:**ChanHost:You have no right to /kick."));
+  EXPECT_TRUE(a->unread(out::RoomText).contains(
+      "Tavemo General Chat:**ChanHost:Only a channel operator can change the topic."));
+  ASSERT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomRemoved).isEmpty());
+
+  // Empty again, it stays.
+  a->send(in::RoomLeave, "Tavemo General Chat");
+  b->send(in::RoomLeave, "Tavemo General Chat");
+  ASSERT_TRUE(a->sync());
+  ASSERT_TRUE(b->sync());
+  ASSERT_NE(server->hub().rooms().find("tavemo general chat"), nullptr);
+  EXPECT_TRUE(server->hub().rooms().find("tavemo general chat")->owner.isEmpty());
+}
+
+// The flood limit announced at sign-on is the server's rule: a burst up to
+// the limit goes through, what follows is dropped until the member slows
+// down, and a member who keeps on is disconnected.
+TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
+  QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+  Clock::setNowSource([&now] { return now; });
+  struct Restore {
+    ~Restore() { Clock::setNowSource({}); }
+  } restore;
+  auto a = alice();
+  auto b = bob();
+  for (RawClient *c : {a.get(), b.get()}) {
+    c->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(c->next(out::RoomJoined));
+  }
+  const auto relayed = [&] {
+    EXPECT_TRUE(b->sync());
+    QStringList lines;
+    for (const QString &line : b->unread(out::RoomText))
+      if (line.startsWith("Lobby:Alice:")) lines << line.mid(12);
+    return lines;
+  };
+  const int limit = Hub::kFloodLimit;
+  for (int i = 1; i <= limit + 3; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:line %1").arg(i));
+  a->send(in::PmSend, "Bob:a private line counts too");
+  QStringList expected;
+  for (int i = 1; i <= limit; ++i) expected << QStringLiteral("line %1").arg(i);
+  EXPECT_EQ(relayed(), expected);
+  ASSERT_TRUE(a->sync());
+  EXPECT_TRUE(b->unread(out::PmText).isEmpty());
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 1) << "told once, not once a line";
+  EXPECT_TRUE(a->isOpen());
+
+  // After a pause as long as what was sent past the limit, lines go again.
+  now = now.addSecs(5);
+  a->send(in::RoomSay, "Lobby:calm again");
+  EXPECT_EQ(relayed().mid(limit), QStringList{"calm again"});
+
+  // Keeping on: the rest of a second burst is dropped, then the link ends.
+  for (int i = 0; i < 3 * limit; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
+  EXPECT_TRUE(a->waitClosed());
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 3);
+  EXPECT_EQ(a->unread(out::NoticeAttention).last(), "You have been disconnected for flooding.");
+  EXPECT_EQ(relayed().size(), limit + 1) << "nothing of the second burst";
+  EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
+}
 
 // Moderation is the server's: each command needs its right, whatever the
 // member's menu showed, and invitations go only where they can be taken.
@@ -776,6 +874,8 @@ TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
   // The administrator bans Carol from the channel: out, and kept out.
   admin->send(in::RoomSay, "Lobby:/chanban carol:  flooding ");
   EXPECT_EQ(carol->next(out::RoomRemoved), "Lobby");
+  EXPECT_TRUE(carol->unread(out::RoomText).contains(
+      "Lobby:**ChanHost:Carol was banned from the channel by Admin (flooding)."));
   carol->send(in::RoomJoin, "Lobby");
   EXPECT_EQ(carol->next(out::NoticeAttention), "You are banned from the channel Lobby.");
   a->send(in::RoomInvite, "Carol;Lobby");
@@ -784,9 +884,16 @@ TEST_F(Standin, ModerationNeedsItsRightAndInvitationsReachOnlyThoseWhoCanJoin) {
   EXPECT_TRUE(carol->unread(out::RoomInvitation).isEmpty());
 
   // A suspension ends Bob's connection and his next login.
+  // Bob is in a second room too: each of his tabs says who and why.
+  b->send(in::RoomJoin, "Help Desk");
+  ASSERT_TRUE(b->next(out::RoomJoined));
   admin->send(in::RoomSay, "Lobby:/suspend Bob");
-  EXPECT_EQ(b->next(out::RoomRemoved), "Lobby");
+  EXPECT_EQ(b->next(out::NoticeAttention), "Your account has been suspended by Admin: No Reason");
   EXPECT_TRUE(b->waitClosed());
+  EXPECT_EQ(b->unread(out::RoomRemoved), (QList<QString>{"Lobby", "Help Desk"}));
+  for (const QString room : {"Lobby", "Help Desk"})
+    EXPECT_TRUE(b->unread(out::RoomText).contains(room + ":**ChanHost:Bob was suspended by Admin (No Reason)."))
+        << room.toStdString();
   RawClient again(server->port());
   EXPECT_FALSE(again.signOn("Bob", "bob-pass"));
   ASSERT_TRUE(a->sync());

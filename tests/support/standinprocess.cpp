@@ -21,6 +21,19 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &extraA
       15000);
 }
 
+quint16 StandinProcess::webPort() {
+  // Written apart from the listening line, so it may come a moment later.
+  const QRegularExpression web(QStringLiteral("web pages on 127\\.0\\.0\\.1:(\\d+)"));
+  waitUntil(
+      [&] {
+        const auto m = web.match(QString::fromUtf8(output()));
+        if (m.hasMatch()) m_webPort = m.captured(1).toUShort();
+        return m_webPort != 0 || m_process.state() == QProcess::NotRunning;
+      },
+      15000);
+  return m_webPort;
+}
+
 StandinProcess::~StandinProcess() {
   if (m_process.state() == QProcess::NotRunning) return;
   if (!stop(5000)) {

@@ -18,6 +18,9 @@ class StandinProcess {
 
   // 0 when the server did not report its port in time.
   quint16 port() const { return m_port; }
+  // The web pages' port of a server started with --web-port, 0 when it did
+  // not report one in time.
+  quint16 webPort();
   // Everything the server printed so far.
   QByteArray output();
   QString dataPath() const { return m_dir.filePath(QStringLiteral("data")); }
@@ -31,4 +34,5 @@ class StandinProcess {
   QProcess m_process;
   QByteArray m_out;
   quint16 m_port = 0;
+  quint16 m_webPort = 0;
 };

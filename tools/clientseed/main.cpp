@@ -32,7 +32,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption webOption(QStringLiteral("webhost"),
                                      QStringLiteral("Where the help, news and ads pages are (host:port)."),
                                      QStringLiteral("host"));
-  parser.addOptions({homeOption, hostOption, portOption, accountOption, webOption});
+  const QCommandLineOption lookupsOption(
+      QStringLiteral("lookups"), QStringLiteral("Where the weather and radio look-ups go (host:port)."),
+      QStringLiteral("host:port"));
+  parser.addOptions({homeOption, hostOption, portOption, accountOption, webOption, lookupsOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -46,6 +49,19 @@ int main(int argc, char **argv) {
   if (!ok || port == 0 || port > 65535) {
     err << "tavemo-seed: bad port " << parser.value(portOption) << '\n';
     return 2;
+  }
+  QString lookupHost;
+  quint16 lookupPort = 0;
+  if (parser.isSet(lookupsOption)) {
+    const QString value = parser.value(lookupsOption);
+    const qsizetype colon = value.lastIndexOf(u':');
+    const uint p = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
+    if (colon <= 0 || !ok || p == 0 || p > 65535) {
+      err << "tavemo-seed: bad look-up address " << value << '\n';
+      return 2;
+    }
+    lookupHost = value.left(colon);
+    lookupPort = static_cast<quint16>(p);
   }
   QList<SavedAccount> rows;
   for (const QString &nick : parser.values(accountOption)) {
@@ -65,6 +81,7 @@ int main(int argc, char **argv) {
   QList<SettingsStore::Entry> entries =
       ChatSettings::serverEntries(parser.value(hostOption), QString::number(port));
   if (parser.isSet(webOption)) entries.append(ChatSettings::webHostEntry(parser.value(webOption)));
+  if (lookupPort) entries.append(ChatSettings::lookupEntries(lookupHost, lookupPort));
   const QString users = QStringLiteral("Users");
   if (!rows.isEmpty() && !SettingsStore::contains(users, SavedAccountList::storeKey()))
     entries.append({users, SavedAccountList::storeKey(), savedaccounts::encode(rows)});

@@ -170,8 +170,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption loginsOption(QStringLiteral("logins"),
                                         QStringLiteral("Members signing on while the room chats."),
                                         QStringLiteral("n"), QStringLiteral("200"));
-  const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Lines per second per chatter."),
-                                      QStringLiteral("n"), QStringLiteral("2"));
+  const QCommandLineOption rateOption(
+      QStringLiteral("rate"),
+      QStringLiteral("Lines per second per chatter (the stand-in's flood limit lets one a second through)."),
+      QStringLiteral("n"), QStringLiteral("1"));
   parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption});
   parser.process(app);
   const int burst = parser.value(burstOption).toInt();

@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
                                            QStringLiteral("ms"), QStringLiteral("4000"));
   const QCommandLineOption webOption(
       QStringLiteral("web-port"),
-      QStringLiteral("Also serve the help, news and ads pages over HTTP on this port (0: any free port)."),
+      QStringLiteral("Also serve the help, news and ads pages and sample weather and radio replies over\n"
+                     "HTTP on this port (0: any free port)."),
       QStringLiteral("port"));
   const QCommandLineOption hostileOption(
       QStringLiteral("hostile"),

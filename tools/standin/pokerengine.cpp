@@ -117,7 +117,10 @@ void PokerEngine::leave(const QString &nick) {
   const int seat = seatOf(*p);
   const bool wasTurn = m_running && m_turn == seat;
   if (m_running && p->contending()) fold(*p);
-  if (m_running) m_deadMoney += p->committed;  // what he put in stays in the pot
+  if (m_running) {
+    m_deadMoney += p->committed;  // what he put in stays in the pot
+    m_leftRoundBet = std::max(m_leftRoundBet, p->roundBet);
+  }
   m_seats[seat].reset();
   toAll(msg::out::TableSeatsRefresh, {seatList(), m_name});
   if (!m_running) return;
@@ -177,7 +180,7 @@ void PokerEngine::startHand() {
   m_running = true;
   m_street = Street::PreFlop;
   m_board.clear();
-  m_deadMoney = m_currentBet = 0;
+  m_deadMoney = m_currentBet = m_leftRoundBet = 0;
   m_deck = shuffledDeck();
 
   toAll(msg::out::TableNewHand, {m_name});
@@ -185,14 +188,15 @@ void PokerEngine::startHand() {
   const auto dealtIn = [](const Player &p) { return p.inHand; };
   int little, big;
   if (poker::PlayerCount(inHand) == 2) {
-    big = m_dealer;
-    little = nextSeat(m_dealer, dealtIn);
+    little = m_dealer;
+    big = nextSeat(m_dealer, dealtIn);
   } else {
     little = nextSeat(m_dealer, dealtIn);
     big = nextSeat(little, dealtIn);
   }
   post(little, kLittleBlind, QStringLiteral("Little Blind"));
   post(big, kBigBlind, QStringLiteral("Big Blind"));
+  m_lastRaise = kBigBlind;
 
   const QList<int> order = poker::SeatsFrom(m_dealer, inHand);
   for (int pass = 0; pass < 2; ++pass)
@@ -250,6 +254,15 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
     if (!ok || !(want > 0)) return;
     stake = std::min(want, p->cash);
     if (p->roundBet + stake <= m_currentBet) stake = std::min(toCall, p->cash);  // no raise: a call
+    const double minimum = std::max(m_lastRaise, kBigBlind);
+    const double by = p->roundBet + stake - m_currentBet;
+    if (by > 0 && by < minimum && stake < p->cash) {
+      dealerLine(p->nick, QStringLiteral("A %1 must be at least $%2 more than $%3: you have $%4 to call.")
+                              .arg(m_currentBet == 0 ? QStringLiteral("bet") : QStringLiteral("raise"),
+                                   amount(minimum), amount(m_currentBet), amount(toCall)));
+      prompt(m_turn);
+      return;
+    }
   } else if (code == QLatin1String("2")) {
     stake = std::min(toCall, p->cash);
   } else if (code == QLatin1String("3")) {
@@ -264,6 +277,8 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
   p->acted = true;
   const bool raised = p->roundBet > m_currentBet;
   if (raised) {
+    // An all-in short of a full raise leaves the minimum where it was.
+    m_lastRaise = std::max(m_lastRaise, p->roundBet - m_currentBet);
     m_currentBet = p->roundBet;
     for (auto &q : m_seats)
       if (q && &*q != p) q->acted = false;
@@ -318,13 +333,41 @@ void PokerEngine::prompt(int seat) {
 }
 
 void PokerEngine::collectBets() {
+  returnUncalled();
   for (auto &p : m_seats) {
     if (!p) continue;
     p->roundBet = 0;
     p->acted = false;
   }
-  m_currentBet = 0;
+  m_currentBet = m_lastRaise = m_leftRoundBet = 0;
   toAll(msg::out::TablePot, {m_name, amount(pot())});
+}
+
+void PokerEngine::returnUncalled() {
+  Player *top = nullptr;
+  double second = m_leftRoundBet;
+  for (auto &p : m_seats) {
+    if (!p || !p->inHand) continue;
+    if (!top || p->roundBet > top->roundBet) {
+      if (top) second = std::max(second, top->roundBet);
+      top = &*p;
+    } else {
+      second = std::max(second, p->roundBet);
+    }
+  }
+  if (!top || top->roundBet <= second) return;
+  const double excess = top->roundBet - second;
+  top->roundBet -= excess;
+  top->committed -= excess;
+  top->cash += excess;
+  toAll(msg::out::TableCash, {m_name, top->nick, amount(top->cash), QString::number(seatOf(*top))});
+  const QString line = QStringLiteral("$%1 not called goes back to %2.").arg(amount(excess), top->nick);
+  for (const auto &p : m_seats)
+    if (p) dealerLine(p->nick, line);
+}
+
+void PokerEngine::dealerLine(const QString &nick, const QString &text) {
+  toOne(nick, msg::out::TableText, {m_name, QLatin1String(kDealer), text});
 }
 
 void PokerEngine::dealStreet() {

@@ -7,10 +7,16 @@ bool Room::has(const QString &nick) const {
 }
 
 RoomRegistry::RoomRegistry() {
-  create(QStringLiteral("Lobby"), {}, QStringLiteral("Welcome to Tavemo!"), {}).memberCreated = false;
-  create(QStringLiteral("Help Desk"), {}, QStringLiteral("Questions about Tavemo"), {}).memberCreated = false;
-  create(QStringLiteral("Poker Talk"), {}, QStringLiteral("Cards, chips and bad beats"), {}).memberCreated =
-      false;
+  // The service's rooms, owned by nobody: whoever comes first runs none of
+  // them. The last is the one every new member's on-join list opens.
+  const struct {
+    const char *name, *topic;
+  } service[] = {{"Lobby", "Welcome to Tavemo!"},
+                 {"Help Desk", "Questions about Tavemo"},
+                 {"Poker Talk", "Cards, chips and bad beats"},
+                 {"Tavemo General Chat", "Talk about anything"}};
+  for (const auto &room : service)
+    create(QLatin1String(room.name), {}, QLatin1String(room.topic), {}).memberCreated = false;
 }
 
 Room *RoomRegistry::find(const QString &name) {

@@ -237,7 +237,7 @@ void RoomService::moderate(StandinClient &c, Room &room, const QString &word, co
   const QString nick = f.value(0).trimmed();
   const QString reason = f.value(1).trimmed().isEmpty()
                              ? QStringLiteral("No Reason")
-                             : Hub::relayable(withoutControls(f.value(1))).left(200);
+                             : Hub::relayable(withoutControls(f.value(1))).trimmed().left(200);
   const Account *target = m_hub.accounts().find(nick);
   StandinClient *online = m_hub.online(nick);
   if (!target) {
@@ -267,11 +267,15 @@ void RoomService::moderate(StandinClient &c, Room &room, const QString &word, co
     const QString what =
         word == QLatin1String("suspend") ? QStringLiteral("suspended") : QStringLiteral("banned");
     m_hub.bar(target->nick);
-    hostLine(room, QStringLiteral("%1 was %2 by %3 (%4).").arg(target->nick, what, c.nick, reason));
+    const QString notice = QStringLiteral("%1 was %2 by %3 (%4).").arg(target->nick, what, c.nick, reason);
+    hostLine(room, notice);
     if (online) {
-      for (Room *in : m_hub.rooms().roomsOf(online->nick)) online->send(msg::out::RoomRemoved, in->name);
+      for (Room *in : m_hub.rooms().roomsOf(online->nick)) {
+        if (in != &room) hostLine(*in, notice, online);
+        online->send(msg::out::RoomRemoved, in->name);
+      }
       leaveAll(*online);
-      m_hub.attention(*online, QStringLiteral("Your account has been %1: %2").arg(what, reason));
+      m_hub.attention(*online, QStringLiteral("Your account has been %1 by %2: %3").arg(what, c.nick, reason));
       online->closeAfterSending();
     }
   }
@@ -279,6 +283,8 @@ void RoomService::moderate(StandinClient &c, Room &room, const QString &word, co
 
 void RoomService::removeFrom(Room &room, StandinClient &target, const QString &notice) {
   const QString name = room.name;
+  // The member removed reads who did it and why in the tab that stays.
+  hostLine(room, notice, &target);
   target.send(msg::out::RoomRemoved, name);
   leaveRoom(target, room, notice);
 }

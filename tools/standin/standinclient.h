@@ -2,6 +2,7 @@
 
 #include "connection/framesplitter.h"
 #include "connection/serverpacket.h"
+#include "floodguard.h"
 #include "protocol.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ class StandinClient : public QObject {
   int pingsSent = 0;
   int pongsReceived = 0;
   qsizetype onlineCountShown = -1;
+  // Lines this member sends to others, against the announced limit.
+  FloodGuard flood;
 
  Q_SIGNALS:
   // The payload is valid during the call only.

@@ -1,10 +1,14 @@
 #include "standinserver.h"
 
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+
+#include <algorithm>
+#include <iterator>
 
 StandinServer::StandinServer(StandinConfig config, QObject *parent)
     : QObject(parent),
@@ -92,6 +96,7 @@ void StandinServer::onNewConnection() {
 
 void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload) {
   // Unknown pairs, and member messages before sign-on, are dropped.
+  if (!withinFloodLimit(*client, msg::Id{type, subtype})) return;
   const QString text = cp1252::toText(payload);
   m_router.route(*client, type, subtype, text);
   if (m_hostile && client->stage == StandinClient::Stage::SignedOn) {
@@ -99,6 +104,32 @@ void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByte
     if (msg::Id{type, subtype} == msg::in::PmSend) m_hostile->answered(*client, text);
     if (msg::Id{type, subtype} == msg::in::SessionPong) m_hostile->ponged(*client);
   }
+}
+
+bool StandinServer::withinFloodLimit(StandinClient &client, msg::Id id) {
+  // What reaches other members: lines, private messages and invitations.
+  using namespace msg::in;
+  static constexpr msg::Id counted[] = {RoomSay, PmSend, TableSay, RoomInvite, TableInvite};
+  if (client.stage != StandinClient::Stage::SignedOn ||
+      std::find(std::begin(counted), std::end(counted), id) == std::end(counted))
+    return true;
+  switch (client.flood.take(Clock::now().toMSecsSinceEpoch(), Hub::kFloodLimit)) {
+    case FloodGuard::Verdict::Pass:
+      return true;
+    case FloodGuard::Verdict::Drop:
+      if (client.flood.firstDrop())
+        m_hub.attention(client, QStringLiteral("You are sending too fast: what you send is dropped until you "
+                                               "slow down (%1 at once, then one a second).")
+                                    .arg(Hub::kFloodLimit));
+      return false;
+    case FloodGuard::Verdict::Disconnect:
+      if (m_log) m_log->note(client.id(), QStringLiteral("disconnected for flooding"));
+      m_hub.attention(client, QStringLiteral("You have been disconnected for flooding."));
+      signOff(client);
+      client.closeAfterSending();
+      return false;
+  }
+  return false;
 }
 
 void StandinServer::onClosed(StandinClient *client) {

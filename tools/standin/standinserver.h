@@ -61,6 +61,9 @@ class StandinServer : public QObject {
  private:
   void onNewConnection();
   void onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload);
+  // False when the member sends faster than the announced limit: the line
+  // is dropped, or the member disconnected.
+  bool withinFloodLimit(StandinClient &client, msg::Id id);
   void onClosed(StandinClient *client);
   void signOff(StandinClient &client);
   void pingAll();

@@ -7,9 +7,12 @@
 
 class QTcpSocket;
 
-// The service's web pages the client fetches (help, news, the ads page),
-// served over HTTP on 127.0.0.1 from the sample pages built into the
-// stand-in: GET of "/help/", "/news/" or "/ads/", anything else is 404.
+// The service's web pages the client fetches (help, news, the ads page) and
+// its weather and radio look-ups, served over HTTP on 127.0.0.1 from the
+// sample replies built into the stand-in: GET of "/help/", "/news/",
+// "/ads/", "/weather/local/<digits>" (a report for 10001 and 90210, the
+// service's "no such location" for any other code) and the radio's status
+// page "/7.html"; anything else is 404.
 class WebPages : public QObject {
   Q_OBJECT
  public:
@@ -21,8 +24,12 @@ class WebPages : public QObject {
   // http://127.0.0.1:<port><path>
   QString address(const QString &path) const;
 
-  // The page served for a request path, or an empty array for none.
-  static QByteArray page(const QByteArray &path);
+  struct Page {
+    QByteArray body;  // empty: none
+    QByteArray type;
+  };
+  // The page served for a request path.
+  static Page page(const QByteArray &path);
 
   // A request line and headers longer than this are refused.
   static constexpr qsizetype kMaxRequest = 8 * 1024;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -228,6 +229,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   NamedTimers *m_captionTimers = nullptr;  // ActionTimer
   QTimer m_blink;                          // Timer1
   QTimer m_bannerTimer;                    // WinningHand
+  QStringList m_winnerLines;               // the banner's, for the hand just ended
   QTimer m_cashBlink;                      // Timer3
 
   // Card steps in order; each answers the pause before the next (0: none).

@@ -64,7 +64,11 @@ void Game::ShowWinner(const QString &text) {
   m_model.ClearTurnMarks();
   m_panel->hide();
   m_turnTimer->stop();
-  m_bannerText->setText(text);
+  // Each pot of a hand has its winner's line: the banner shows them all
+  // until it closes or the next hand begins.
+  if (m_banner->isHidden()) m_winnerLines.clear();
+  m_winnerLines.append(text);
+  m_bannerText->setText(m_winnerLines.join(u'\n'));
   m_banner->show();
   m_banner->raise();
   // A second winner within the six seconds gets six seconds of its own.

@@ -142,6 +142,7 @@ void Game::NewGame() {
   // Cards of the hand before that are still waiting are dropped.
   cancelSteps();
   m_newHand = true;
+  m_winnerLines.clear();
   for (int i = 1; i <= 4; ++i) m_commands[static_cast<std::size_t>(i)]->hide();
   m_panel->hide();
   m_model.ClearTurnMarks();
