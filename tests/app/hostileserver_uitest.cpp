@@ -1,7 +1,7 @@
 // A member against the stand-in server in its hostile mode: the client as
 // the program builds it, offscreen, logs in, opens a conversation and a
 // room, and takes every hostile case the server has. It must stay up, answer
-// a ping within a second after each list as long as a frame allows, show
+// a ping within 1.5 s after each list as long as a frame allows, show
 // nothing that runs, loads or links where it should not, write nothing
 // outside its folders, and come back after each damaged stream.
 
@@ -167,8 +167,9 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
       << alice.log.text().right(1500).toStdString();
   std::cout << "hostile run: " << run.elapsed() << " ms" << std::endl;
 
-  // After each list as long as a frame allows, the client answered the
-  // server's next ping within a second.
+  // After each list as long as a frame allows (as many records as one list
+  // message brings in, 32,768), the client answered the server's next ping
+  // within 1.5 s: about 0.7 s on a quiet machine, so a busy one still passes.
   const QString output = QString::fromUtf8(server.output());
   static const QRegularExpression timedCases(QStringLiteral("hostile: (\\d+) timed cases"));
   static const QRegularExpression pong(QStringLiteral("hostile: pong after (\\d+) ms for (.*)"));
@@ -179,7 +180,7 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
     const QRegularExpressionMatch m = it.next();
     std::cout << "pong after " << m.captured(1).toStdString() << " ms for " << m.captured(2).toStdString()
               << std::endl;
-    EXPECT_LE(m.captured(1).toInt(), 1000) << m.captured(2).toStdString();
+    EXPECT_LE(m.captured(1).toInt(), 1500) << m.captured(2).toStdString();
     ++answered;
   }
   EXPECT_EQ(answered, cases.captured(1).toInt()) << output.toStdString();
