@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -486,10 +488,12 @@ TEST_F(Pair, ARequestNobodyAnswersEndsOnBothSidesAfterItsTime) {
   // An offer whose requester is gone ends by itself, a little later, and
   // is cancelled back in case the requester still listens.
   Endpoint carol("Carol", "Alice");
+  QElapsedTimer offered;
+  offered.start();
   carol.link->ShowOffer("127.0.0.1:9");
-  EXPECT_FALSE(waitUntil([&] { return carol.state() != LinkState::Accept; },
-                         Clock::interval(DirectConnection::kOfferTimeoutMs) * 9 / 10));
   ASSERT_TRUE(waitUntil([&] { return carol.state() == LinkState::Connect; }));
+  // Measured from the offer, not from a wait that a slow run may start late.
+  EXPECT_GE(offered.elapsed(), Clock::interval(DirectConnection::kOfferTimeoutMs) * 9 / 10);
   EXPECT_TRUE(carol.hasLine(offerEnded));
   EXPECT_EQ(carol.transfer(), TransferState::Connect);
   EXPECT_EQ(carol.signalsSent(), QStringList{"2:0"});
