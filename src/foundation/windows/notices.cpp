@@ -25,11 +25,22 @@ QString BoundedText(const QString &text) {
   return out;
 }
 
-QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
-                     QMessageBox::StandardButtons buttons, QWidget *parent) {
+namespace {
+
+// A box that goes when closed, its title and text bounded and its text plain.
+QMessageBox *newBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                    QMessageBox::StandardButtons buttons, QWidget *parent) {
   auto *box = new QMessageBox(icon, title.left(kMaxBoxText), QString(), buttons, parent);
   setPlainBoxText(box, BoundedText(text));
   box->setAttribute(Qt::WA_DeleteOnClose);
+  return box;
+}
+
+}  // namespace
+
+QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                     QMessageBox::StandardButtons buttons, QWidget *parent) {
+  QMessageBox *box = newBox(icon, title, text, buttons, parent);
   box->open();
   return box;
 }
@@ -64,9 +75,7 @@ QMessageBox *ShowSuccess(const QString &text, QWidget *parent) {
 }
 
 QMessageBox *ShowQuietBox(const QString &title, const QString &text) {
-  auto *box = new QMessageBox(QMessageBox::NoIcon, title.left(kMaxBoxText), QString(), QMessageBox::Ok);
-  setPlainBoxText(box, BoundedText(text));
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QMessageBox *box = newBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, nullptr);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->setWindowModality(Qt::NonModal);
   box->show();
