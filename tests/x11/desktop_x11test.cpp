@@ -19,6 +19,7 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -94,7 +95,9 @@ TEST_F(Desktop, MinimisedToTheTrayTheWindowLeavesTheScreenCleanlyAndComesBackRes
       xdesktop::MapWatch watch(window.get());
       xdesktop::iconify(window.get());
       ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000))
-          << "window manager state " << xdesktop::wmState(window.get());
+          << "window manager state " << xdesktop::wmState(window.get()) << ", net state "
+          << xdesktop::netWmState(window.get()).toStdString() << ", widget state "
+          << int(window->windowState()) << ", window state " << int(window->windowHandle()->windowState());
       ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(window.get()) == 0; }, 10000)) << "not withdrawn";
       // Nothing of it mapped once the window manager has handled everything
       // asked of it so far.

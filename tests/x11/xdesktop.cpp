@@ -78,6 +78,25 @@ int wmState(const QWidget *window) {
   return static_cast<int>(*static_cast<const uint32_t *>(xcb_get_property_value(p.get())));
 }
 
+QString netWmState(const QWidget *window) {
+  xcb_connection_t *c = connection();
+  Reply<xcb_get_property_reply_t> p(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window->winId(), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+                             nullptr),
+      &std::free);
+  QString names;
+  if (!p) return names;
+  const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(p.get()));
+  for (int i = 0; i < xcb_get_property_value_length(p.get()) / 4; ++i) {
+    Reply<xcb_get_atom_name_reply_t> n(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr),
+                                       &std::free);
+    if (n)
+      names += QString::fromLatin1(xcb_get_atom_name_name(n.get()), xcb_get_atom_name_name_length(n.get())) +
+               QLatin1Char(' ');
+  }
+  return names;
+}
+
 bool onScreen(const QWidget *window) {
   const xcb_window_t w = window->winId();
   return viewable(w) || viewable(topLevel(w));

@@ -17,6 +17,8 @@ bool windowManagerRunning();
 // WM_STATE as the window manager set it: 0 withdrawn (or none), 1 normal,
 // 3 iconic.
 int wmState(const QWidget *window);
+// The names in _NET_WM_STATE, for messages.
+QString netWmState(const QWidget *window);
 // Something of the window is on screen: the window itself, or the frame the
 // window manager put around it.
 bool onScreen(const QWidget *window);
