@@ -91,6 +91,12 @@ TEST_F(Desktop, MinimisedToTheTrayTheWindowLeavesTheScreenCleanlyAndComesBackRes
       SCOPED_TRACE(round);
       window->show();
       ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+      // Qt takes the window state from what it reads when it handles each
+      // state change, and drops a change to the state it last reported; a
+      // window minimised before Qt handled its coming back would look
+      // unchanged to it. A member's click never comes that soon, so let Qt
+      // catch up.
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
 
       xdesktop::MapWatch watch(window.get());
       xdesktop::iconify(window.get());

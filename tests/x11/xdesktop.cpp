@@ -5,6 +5,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -154,7 +155,8 @@ bool syncWithWindowManager() {
   probe.setWindowTitle(QStringLiteral("probe"));
   probe.resize(10, 10);
   probe.show();
-  const bool managed = waitUntil([&] { return wmState(&probe) == 1 && onScreen(&probe); }, 10000);
+  const bool managed = waitUntil(
+      [&] { return wmState(&probe) == 1 && onScreen(&probe) && probe.windowHandle()->isExposed(); }, 10000);
   probe.hide();
   return managed;
 }

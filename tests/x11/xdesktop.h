@@ -46,9 +46,10 @@ class MapWatch {
 // Asks the window manager to minimise the window, as its own minimise
 // button or a task bar does, behind Qt's back.
 void iconify(const QWidget *window);
-// Waits until the window manager has handled every request made so far: a
-// probe window is mapped after them, and the window manager handles
-// requests in order.
+// Waits until the window manager has handled every request made so far,
+// and Qt every event that came of them: a probe window is mapped after
+// them, the window manager handles requests in order and Qt events in
+// order, and Qt is waited on until it has the probe's exposure.
 bool syncWithWindowManager();
 
 }  // namespace xdesktop
