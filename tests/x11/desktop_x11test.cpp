@@ -91,11 +91,10 @@ TEST_F(Desktop, MinimisedToTheTrayTheWindowLeavesTheScreenCleanlyAndComesBackRes
       SCOPED_TRACE(round);
       window->show();
       ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
-      // Qt takes the window state from what it reads when it handles each
-      // state change, and drops a change to the state it last reported; a
-      // window minimised before Qt handled its coming back would look
-      // unchanged to it. A member's click never comes that soon, so let Qt
-      // catch up.
+      // Qt reads the window's state when it handles each change and drops
+      // one that matches the state it last reported: minimised before Qt
+      // has handled its coming back, the window would look unchanged to it.
+      // The test acts far sooner than a member could, so Qt catches up first.
       ASSERT_TRUE(xdesktop::syncWithWindowManager());
 
       xdesktop::MapWatch watch(window.get());
