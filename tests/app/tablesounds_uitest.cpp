@@ -1,0 +1,138 @@
+// The table's sounds through the client as the program builds it: the
+// registry's table window, the event sounds and the player of the media
+// library. Hand after hand in a burst, each sound still goes to the player
+// (or is dropped by its row's rule), and none of them starts a thread.
+#include "app/connectionparts.h"
+#include "app/windowregistry.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/eventsounds.h"
+#include "foundation/session.h"
+#include "foundation/windows/pluginsoundplayer.h"
+#include "poker/windows/game.h"
+#include "support/pluginfolder.h"
+#include "support/temphome.h"
+#include "support/threadstarts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The program's player, with what it was asked to play noted on the way.
+struct TapPlayer : SoundPlayer {
+  void play(const QString &path) override {
+    played << QFileInfo(path).completeBaseName();
+    real.play(path);
+  }
+  PluginSoundPlayer real;
+  QStringList played;
+};
+
+struct Client {
+  Client() {
+    EXPECT_TRUE(WriteDefaultSounds().isEmpty());
+    settings.LoadSettings();
+    auto player = std::make_unique<TapPlayer>();
+    tap = player.get();
+    sounds = std::make_unique<EventSounds>(&settings, std::move(player));
+    EventSounds::setCurrent(sounds.get());
+    session.MyNick = QStringLiteral("Me");
+    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    windows = std::make_unique<WindowRegistry>(
+        WindowRegistry::Services{&session, &settings, &log, sounds.get(), net->secrets(), &net->link});
+    windows->main();
+    net->wire(*windows);
+  }
+  ~Client() {
+    windows.reset();
+    net.reset();
+    EventSounds::setCurrent(nullptr);
+  }
+  void receive(int subtype, const QList<QByteArray> &fields) {
+    net->dispatcher.DispatchServerPacket(7, subtype, fields.join('\x01'));
+  }
+
+  PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
+  TempHome home;
+  ErrorLog log;
+  Session session;
+  MemorySecretStore secrets;
+  ChatSettings settings{&session, &log};
+  std::unique_ptr<EventSounds> sounds;
+  TapPlayer *tap = nullptr;
+  std::unique_ptr<ConnectionParts> net;
+  std::unique_ptr<WindowRegistry> windows;
+};
+
+QByteArray card(int n) {
+  return QByteArray::number(n % 52 + 1);
+}
+
+// A hand as a seated member gets it, each frame handled as it comes: the
+// deal, a raise and a call, the board, the pot and the winner.
+void playHand(Client &c, int i) {
+  const QByteArray t = "Table1";
+  c.receive(11, {t});
+  c.receive(6, {t, card(i), card(i + 1), "0", "1"});
+  c.receive(9, {t, "20", "Bob", "Raise"});
+  c.receive(9, {t, "20", "Me", "Call"});
+  c.receive(7, {t, "1", card(i + 2), card(i + 3), card(i + 4)});
+  c.receive(7, {t, "2", card(i + 5)});
+  c.receive(7, {t, "3", card(i + 6)});
+  c.receive(8, {t, "40"});
+  c.receive(14, {t, "Bob wins 40"});
+}
+
+TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
+  constexpr int kHands = 100;
+  // The files are loaded and the audio back end starts once: a handful of
+  // threads in all, where a thread per sound would make hundreds.
+  constexpr int kThreadsAtMost = 8;
+  struct Case {
+    const char *what;
+    std::function<void(Client &)> set;
+    QStringList perHand;  // what each hand asks the player for
+  };
+  const Case cases[] = {
+      {"every sound on", [](Client &) {}, {"them_deal", "them_bet", "them_check"}},
+      {"the check/call row switched off",
+       [](Client &c) { c.sounds->disableRow(11); },
+       {"them_deal", "them_bet"}},
+      {"Play Sounds off", [](Client &c) { c.settings.setCheck(&ChatSettings::Play, 0); }, {}},
+  };
+  for (const Case &k : cases) {
+    Client c;
+    k.set(c);
+    c.receive(1, {"Table1", "A friendly game",
+                  "Me\x02"
+                  "1\x02"
+                  "500\x02True\x03"
+                  "Bob\x02"
+                  "2\x02"
+                  "500\x02True",
+                  "0", "0", "0"});
+    ASSERT_EQ(c.windows->loadedTables().size(), 1) << k.what;
+    const int threadsBefore = threadStarts();
+    QStringList expected;
+    for (int i = 0; i < kHands; ++i) {
+      playHand(c, i);
+      expected += k.perHand;
+      // The loop turns between hands, as between reads from the server:
+      // the files load and the sounds start meanwhile.
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(c.tap->played, expected) << k.what;
+    EXPECT_EQ(c.tap->real.isLoaded(), !k.perHand.isEmpty())
+        << k.what << ": " << c.tap->real.errorString().toStdString();
+    EXPECT_LE(threadStarts() - threadsBefore, kThreadsAtMost) << k.what;
+  }
+}
+
+}  // namespace
