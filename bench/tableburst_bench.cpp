@@ -2,9 +2,11 @@
 // hands of nine frames each (27,000) written to the client's socket at once
 // by a loopback server, then a ping. Reports the frames per second up to the
 // answer to that ping beside the goal of 3,000 with sounds on, the threads
-// started meanwhile, and the memory when the burst starts and when it is
-// answered. The same burst with sounds off is the yardstick: on a busy
-// machine the ratio between the two is steadier than either.
+// started meanwhile, and the memory when the burst starts, when it is
+// answered and when the same burst three times more is answered: past the
+// first burst (the media library loaded, the table's chat full) flat memory
+// grows no more. The same burst with sounds off is the yardstick:
+// on a busy machine the ratio between the two is steadier than either.
 #include "app/connectionparts.h"
 #include "app/windowregistry.h"
 #include "connection/secretstore.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
 constexpr double kGoalFramesPerSecond = 3000;
+// The same burst again on the same client, for the memory only.
+constexpr int kRounds = 4;
 
 double residentMiB() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -108,10 +112,11 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
 }
 
 struct Burst {
-  double seconds = 0;
+  double seconds = 0;  // the first burst
   int threads = 0;
   double startMiB = 0;
-  double endMiB = 0;
+  double firstMiB = 0;  // after the first burst
+  double endMiB = 0;    // after the last round
   QString error;
 };
 
@@ -140,13 +145,18 @@ Burst burst(bool sounds) {
 
   out.startMiB = residentMiB();
   const int threads = threadStarts();
-  QElapsedTimer clock;
-  clock.start();
-  server.sendRaw(bytes);
-  if (!waitFor([&] { return server.countOf(1, 10) > 0; }, 600000))
-    return {.error = QStringLiteral("no answer to the ping")};
-  out.seconds = clock.nsecsElapsed() / 1e9;
-  out.threads = threadStarts() - threads;
+  for (int round = 1; round <= kRounds; ++round) {
+    QElapsedTimer clock;
+    clock.start();
+    server.sendRaw(bytes);
+    if (!waitFor([&] { return server.countOf(1, 10) >= round; }, 600000))
+      return {.error = QStringLiteral("no answer to the ping")};
+    if (round == 1) {
+      out.seconds = clock.nsecsElapsed() / 1e9;
+      out.threads = threadStarts() - threads;
+      out.firstMiB = residentMiB();
+    }
+  }
   out.endMiB = residentMiB();
   return out;
 }
@@ -170,6 +180,7 @@ void BM_TableBurst(benchmark::State &state) {
     state.counters["on_vs_off"] = off.seconds / on.seconds;
     state.counters["threads_started"] = on.threads;
     state.counters["rss_start_MiB"] = on.startMiB;
+    state.counters["rss_first_burst_MiB"] = on.firstMiB;
     state.counters["rss_end_MiB"] = on.endMiB;
   }
 }
