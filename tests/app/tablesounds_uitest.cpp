@@ -1,7 +1,8 @@
 // The table's sounds through the client as the program builds it: the
 // registry's table window, the event sounds and the player of the media
-// library. Hand after hand in a burst, each sound still goes to the player
-// (or is dropped by its row's rule), and none of them starts a thread.
+// library. Hand after hand in a burst, each sound still starts playing (or
+// is dropped by its row's rule), cutting off the one before, and none of
+// them starts a thread.
 #include "app/connectionparts.h"
 #include "app/windowregistry.h"
 #include "connection/secretstore.h"
@@ -17,13 +18,62 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QSoundEffect>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
+// Qt's hook for watching every signal of the process, as QtTest's signal
+// dumper does.
+struct QSignalSpyCallbackSet {
+  using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
+  using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+  BeginCallback signal_begin_callback, slot_begin_callback;
+  EndCallback signal_end_callback, slot_end_callback;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callback_set);
+
 namespace {
+
+// Which files the media library's sound effects start, seen from Qt's side:
+// every signal of an effect tells whether it plays now.
+class EffectWatch {
+ public:
+  EffectWatch() {
+    s_watch = this;
+    qt_register_signal_spy_callbacks(&m_callbacks);
+  }
+  ~EffectWatch() {
+    qt_register_signal_spy_callbacks(nullptr);
+    s_watch = nullptr;
+  }
+  EffectWatch(const EffectWatch &) = delete;
+  EffectWatch &operator=(const EffectWatch &) = delete;
+
+  QStringList started;  // the file of each start, in order
+  int mostAtOnce = 0;   // effects playing at the same time
+
+ private:
+  static void signal(QObject *caller, int, void **) {
+    auto *effect = qobject_cast<QSoundEffect *>(caller);
+    if (!effect || !s_watch) return;
+    EffectWatch &w = *s_watch;
+    bool &was = w.m_playing[effect];
+    if (effect->isPlaying() && !was)
+      w.started << QFileInfo(effect->source().toLocalFile()).completeBaseName();
+    was = effect->isPlaying();
+    w.mostAtOnce =
+        std::max(w.mostAtOnce, static_cast<int>(std::count(w.m_playing.begin(), w.m_playing.end(), true)));
+  }
+
+  static inline EffectWatch *s_watch = nullptr;
+  QSignalSpyCallbackSet m_callbacks{&EffectWatch::signal, nullptr, nullptr, nullptr};
+  QHash<QSoundEffect *, bool> m_playing;
+};
 
 // The program's player, with what it was asked to play noted on the way.
 struct TapPlayer : SoundPlayer {
@@ -109,6 +159,7 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
   };
   for (const Case &k : cases) {
     Client c;
+    EffectWatch watch;
     k.set(c);
     c.receive(1, {"Table1", "A friendly game",
                   "Me\x02"
@@ -129,6 +180,8 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
       QCoreApplication::processEvents();
     }
     EXPECT_EQ(c.tap->played, expected) << k.what;
+    EXPECT_EQ(watch.started, expected) << k.what;
+    EXPECT_LE(watch.mostAtOnce, 1) << k.what << ": a new sound cuts off the one playing";
     EXPECT_EQ(c.tap->real.isLoaded(), !k.perHand.isEmpty())
         << k.what << ": " << c.tap->real.errorString().toStdString();
     EXPECT_LE(threadStarts() - threadsBefore, kThreadsAtMost) << k.what;
