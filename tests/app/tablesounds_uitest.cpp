@@ -14,6 +14,7 @@
 #include "poker/windows/game.h"
 #include "support/pluginfolder.h"
 #include "support/temphome.h"
+#include "support/testhelpers.h"
 #include "support/threadstarts.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,11 @@ struct QSignalSpyCallbackSet {
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callback_set);
 
 namespace {
+
+// A list of file names as one readable line in a failure.
+std::string names(const QStringList &list) {
+  return list.join(u' ').toStdString();
+}
 
 // Which files the media library's sound effects start, seen from Qt's side:
 // every signal of an effect tells whether it plays now.
@@ -108,6 +114,18 @@ struct Client {
   void receive(int subtype, const QList<QByteArray> &fields) {
     net->dispatcher.DispatchServerPacket(7, subtype, fields.join('\x01'));
   }
+  // Table1, with this member on seat 1 and Bob on seat 2.
+  bool openTable() {
+    receive(1, {"Table1", "A friendly game",
+                "Me\x02"
+                "1\x02"
+                "500\x02True\x03"
+                "Bob\x02"
+                "2\x02"
+                "500\x02True",
+                "0", "0", "0"});
+    return windows->loadedTables().size() == 1;
+  }
 
   PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
   TempHome home;
@@ -161,15 +179,7 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
     Client c;
     EffectWatch watch;
     k.set(c);
-    c.receive(1, {"Table1", "A friendly game",
-                  "Me\x02"
-                  "1\x02"
-                  "500\x02True\x03"
-                  "Bob\x02"
-                  "2\x02"
-                  "500\x02True",
-                  "0", "0", "0"});
-    ASSERT_EQ(c.windows->loadedTables().size(), 1) << k.what;
+    ASSERT_TRUE(c.openTable()) << k.what;
     const int threadsBefore = threadStarts();
     QStringList expected;
     for (int i = 0; i < kHands; ++i) {
@@ -179,13 +189,32 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
       // the files load and the sounds start meanwhile.
       QCoreApplication::processEvents();
     }
-    EXPECT_EQ(c.tap->played, expected) << k.what;
-    EXPECT_EQ(watch.started, expected) << k.what;
+    EXPECT_EQ(names(c.tap->played), names(expected)) << k.what;
+    EXPECT_EQ(names(watch.started), names(expected)) << k.what;
     EXPECT_LE(watch.mostAtOnce, 1) << k.what << ": a new sound cuts off the one playing";
     EXPECT_EQ(c.tap->real.isLoaded(), !k.perHand.isEmpty())
         << k.what << ": " << c.tap->real.errorString().toStdString();
     EXPECT_LE(threadStarts() - threadsBefore, kThreadsAtMost) << k.what;
   }
+}
+
+// A file that cannot be played gives the default sound instead, at every
+// try: the file may have been put right meanwhile.
+TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
+  Client c;
+  EffectWatch watch;
+  c.home.writeFile(QStringLiteral("sounds/broken.wav"), "not a wave file");
+  c.sounds->chooseFile(10, c.home.path(QStringLiteral("sounds/broken.wav")));
+  ASSERT_TRUE(c.openTable());
+  QStringList expected;
+  for (int i = 0; i < 3; ++i) {
+    c.receive(9, {"Table1", "20", "Bob", "Raise"});
+    expected << "broken"
+             << "default";
+    EXPECT_TRUE(waitUntil([&] { return watch.started.size() >= expected.size(); })) << i;
+  }
+  EXPECT_EQ(names(watch.started), names(expected));
+  EXPECT_LE(watch.mostAtOnce, 1);
 }
 
 }  // namespace
