@@ -89,6 +89,37 @@ TEST(GameSeats, ATableSnapshotDrawsItsSeatsAndCardBacks) {
   EXPECT_EQ(m.seats[3].turn, TurnMark::On);
 }
 
+// The player caption's colour follows the seat in and out of the hand, as
+// the label shows it, however often the table is drawn in between.
+TEST(GameSeats, ThePlayerCaptionTurnsRedOutOfTheHandAndBlackBackInIt) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("Lobby 1", {seat("Ann", 1, 100, true), seat("Bob", 2, 100, true)});
+  ASSERT_NE(g, nullptr);
+  const QColor black(Qt::black);
+  const QColor outOfHand(183, 3, 4);
+  struct Step {
+    const char *what;
+    bool bobInHand;
+    int redraws;  // pot messages after the seats, each drawing the table again
+  };
+  const Step steps[] = {{"out of the hand", false, 0},
+                        {"still out, drawn again", false, 3},
+                        {"back in the hand", true, 0},
+                        {"still in, drawn again", true, 3},
+                        {"out once more", false, 1}};
+  QLabel *bob = labelOf(g, "Label2_2");
+  QLabel *ann = labelOf(g, "Label2_1");
+  for (const Step &step : steps) {
+    t.receive(3, fields({joined({seat("Ann", 1, 100, true), seat("Bob", 2, 100, step.bobInHand)}, '\x03'),
+                         "Lobby 1"}));
+    for (int i = 0; i < step.redraws; ++i) t.receive(8, fields({"Lobby 1", "40"}));
+    bob->ensurePolished();
+    ann->ensurePolished();
+    EXPECT_EQ(bob->palette().color(QPalette::WindowText), step.bobInHand ? black : outOfHand) << step.what;
+    EXPECT_EQ(ann->palette().color(QPalette::WindowText), black) << step.what;
+  }
+}
+
 TEST(GameSeats, SeatMessagesReachTheWindowOfTheirTableOnly) {
   Tables t(QStringLiteral("Ann"));
   Game *lobby =

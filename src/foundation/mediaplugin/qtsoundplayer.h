@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSoundEffect;
 
@@ -17,6 +19,15 @@ class QtSoundPlayer : public SoundPlayer {
   void play(const QString &path) override;
 
  private:
-  std::unique_ptr<QSoundEffect> m_effect;
-  bool m_fallingBack = false;
+  QSoundEffect *effectFor(const QString &path);
+  void start(QSoundEffect *effect);
+  void fallBack(QSoundEffect *failed);
+
+  // One effect per file, each loaded once: giving an effect another file
+  // makes Qt load it on a thread of its own and wait for the last one, at
+  // every sound. The event sounds and the default are at most sixteen
+  // files; the least recently played goes first past that.
+  static constexpr std::size_t kFiles = 16;
+  std::vector<std::pair<QString, std::unique_ptr<QSoundEffect>>> m_effects;
+  QSoundEffect *m_playing = nullptr;
 };

@@ -252,8 +252,10 @@ void Game::refresh() {
     const poker::Seat &seat = m_model.seats[s];
     SeatLabels &l = m_seatLabels[s];
     l.player->setText(seat.caption());
-    l.player->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                                .arg(seat.inHand ? QStringLiteral("black") : rgb(poker::kOutOfHandColour)));
+    const QString sheet = QStringLiteral("background: transparent; color: %1;")
+                              .arg(seat.inHand ? QStringLiteral("black") : rgb(poker::kOutOfHandColour));
+    // Setting a style sheet styles the label anew even when nothing changed.
+    if (l.player->styleSheet() != sheet) l.player->setStyleSheet(sheet);
     l.player->setVisible(seat.occupied);
     l.cash->setText(seat.cashCaption());
     l.cash->setVisible(seat.occupied);

@@ -1,0 +1,201 @@
+// A burst of table frames through the client as the program runs it: 3,000
+// hands of nine frames each (27,000) written to the client's socket at once
+// by a loopback server, then a ping. Reports the frames per second up to the
+// answer to that ping beside the goal of 3,000 with sounds on, the threads
+// started meanwhile, and the memory when the burst starts, when it is
+// answered and when the same burst three times more is answered: past the
+// first burst (the media library loaded, the table's chat full) flat memory
+// grows no more. The same burst with sounds off is the yardstick:
+// on a busy machine the ratio between the two is steadier than either.
+#include "app/connectionparts.h"
+#include "app/windowregistry.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/eventsounds.h"
+#include "foundation/session.h"
+#include "foundation/windows/pluginsoundplayer.h"
+#include "support/pluginfolder.h"
+#include "support/scriptedserver.h"
+#include "support/temphome.h"
+#include "support/threadstarts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kHands = 3000;
+constexpr int kFramesPerHand = 9;
+constexpr double kGoalFramesPerSecond = 3000;
+// The same burst again on the same client, for the memory only.
+constexpr int kRounds = 4;
+
+double residentMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+// One member's client with the program's sounds, connected to `server`.
+struct Client {
+  Client() {
+    WriteDefaultSounds();
+    settings.LoadSettings();
+    sounds = std::make_unique<EventSounds>(&settings, std::make_unique<PluginSoundPlayer>());
+    EventSounds::setCurrent(sounds.get());
+    session.PacketTag = 20;
+    session.MyNick = QStringLiteral("Me");
+    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    windows = std::make_unique<WindowRegistry>(
+        WindowRegistry::Services{&session, &settings, &log, sounds.get(), net->secrets(), &net->link});
+    windows->main();
+    net->wire(*windows);
+  }
+  ~Client() {
+    windows.reset();
+    net.reset();
+    EventSounds::setCurrent(nullptr);
+  }
+
+  PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
+  TempHome home;
+  ErrorLog log;
+  Session session;
+  MemorySecretStore secrets;
+  ChatSettings settings{&session, &log};
+  std::unique_ptr<EventSounds> sounds;
+  std::unique_ptr<ConnectionParts> net;
+  std::unique_ptr<WindowRegistry> windows;
+};
+
+QByteArray fields(const QList<QByteArray> &parts) {
+  return parts.join('\x01');
+}
+
+QByteArray card(int n) {
+  return QByteArray::number(n % 52 + 1);
+}
+
+// A hand as the server sends it to a seated member: the deal, a raise and a
+// call, the flop, turn and river, the pot and the winner.
+QByteArray hand(int i) {
+  const QByteArray t = "Table1";
+  QByteArray out;
+  out += ScriptedServer::frame(7, 11, t);
+  out += ScriptedServer::frame(7, 6, fields({t, card(i), card(i + 1), "0", "1"}));
+  out += ScriptedServer::frame(7, 9, fields({t, "20", "Bob", "Raise"}));
+  out += ScriptedServer::frame(7, 9, fields({t, "20", "Me", "Call"}));
+  out += ScriptedServer::frame(7, 7, fields({t, "1", card(i + 2), card(i + 3), card(i + 4)}));
+  out += ScriptedServer::frame(7, 7, fields({t, "2", card(i + 5)}));
+  out += ScriptedServer::frame(7, 7, fields({t, "3", card(i + 6)}));
+  out += ScriptedServer::frame(7, 8, fields({t, "40"}));
+  out += ScriptedServer::frame(7, 14, fields({t, "Bob wins 40 with a pair"}));
+  return out;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
+struct Burst {
+  double seconds = 0;  // the first burst
+  int threads = 0;
+  double startMiB = 0;
+  double firstMiB = 0;  // after the first burst
+  double endMiB = 0;    // after the last round
+  QString error;
+};
+
+// The burst into a fresh client, its table open.
+Burst burst(bool sounds) {
+  Burst out;
+  Client client;
+  if (!sounds) client.settings.setCheck(&ChatSettings::Play, 0);
+  ScriptedServer server;
+  client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+  if (!server.waitForClient()) return {.error = QStringLiteral("the client did not connect")};
+  server.send(7, 1,
+              fields({"Table1", "A friendly game",
+                      "Me\x02"
+                      "1\x02"
+                      "500\x02True\x03"
+                      "Bob\x02"
+                      "2\x02"
+                      "500\x02True",
+                      "0", "0", "0"}));
+  if (!waitFor([&] { return !client.windows->loadedTables().isEmpty(); }, 5000))
+    return {.error = QStringLiteral("no table window")};
+  QByteArray bytes;
+  for (int i = 0; i < kHands; ++i) bytes += hand(i);
+  bytes += ScriptedServer::frame(1, 10, "Ping");
+
+  out.startMiB = residentMiB();
+  const int threads = threadStarts();
+  for (int round = 1; round <= kRounds; ++round) {
+    QElapsedTimer clock;
+    clock.start();
+    server.sendRaw(bytes);
+    if (!waitFor([&] { return server.countOf(1, 10) >= round; }, 600000))
+      return {.error = QStringLiteral("no answer to the ping")};
+    if (round == 1) {
+      out.seconds = clock.nsecsElapsed() / 1e9;
+      out.threads = threadStarts() - threads;
+      out.firstMiB = residentMiB();
+    }
+  }
+  out.endMiB = residentMiB();
+  return out;
+}
+
+void BM_TableBurst(benchmark::State &state) {
+  for (auto _ : state) {
+    const Burst on = burst(true);
+    const Burst off = burst(false);
+    for (const Burst *b : {&on, &off}) {
+      if (!b->error.isEmpty()) {
+        state.SkipWithError(qPrintable(b->error));
+        return;
+      }
+    }
+    constexpr double frames = kHands * kFramesPerHand;
+    state.SetIterationTime(on.seconds);
+    state.counters["frames_per_s"] = frames / on.seconds;
+    state.counters["goal_frames_per_s"] = kGoalFramesPerSecond;
+    state.counters["of_goal"] = frames / on.seconds / kGoalFramesPerSecond;
+    state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
+    state.counters["on_vs_off"] = off.seconds / on.seconds;
+    state.counters["threads_started"] = on.threads;
+    state.counters["rss_start_MiB"] = on.startMiB;
+    state.counters["rss_first_burst_MiB"] = on.firstMiB;
+    state.counters["rss_end_MiB"] = on.endMiB;
+  }
+}
+
+// Timed: the burst with sounds on, up to the answer to its ping.
+BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("NOTIBAR_TRAY", "fake");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,220 @@
+// The table's sounds through the client as the program builds it: the
+// registry's table window, the event sounds and the player of the media
+// library. Hand after hand in a burst, each sound still starts playing (or
+// is dropped by its row's rule), cutting off the one before, and none of
+// them starts a thread.
+#include "app/connectionparts.h"
+#include "app/windowregistry.h"
+#include "connection/secretstore.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/eventsounds.h"
+#include "foundation/session.h"
+#include "foundation/windows/pluginsoundplayer.h"
+#include "poker/windows/game.h"
+#include "support/pluginfolder.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "support/threadstarts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QSoundEffect>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+// Qt's hook for watching every signal of the process, as QtTest's signal
+// dumper does.
+struct QSignalSpyCallbackSet {
+  using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
+  using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+  BeginCallback signal_begin_callback, slot_begin_callback;
+  EndCallback signal_end_callback, slot_end_callback;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callback_set);
+
+namespace {
+
+// A list of file names as one readable line in a failure.
+std::string names(const QStringList &list) {
+  return list.join(u' ').toStdString();
+}
+
+// Which files the media library's sound effects start, seen from Qt's side:
+// every signal of an effect tells whether it plays now.
+class EffectWatch {
+ public:
+  EffectWatch() {
+    s_watch = this;
+    qt_register_signal_spy_callbacks(&m_callbacks);
+  }
+  ~EffectWatch() {
+    qt_register_signal_spy_callbacks(nullptr);
+    s_watch = nullptr;
+  }
+  EffectWatch(const EffectWatch &) = delete;
+  EffectWatch &operator=(const EffectWatch &) = delete;
+
+  QStringList started;  // the file of each start, in order
+  int mostAtOnce = 0;   // effects playing at the same time
+
+ private:
+  static void signal(QObject *caller, int, void **) {
+    auto *effect = qobject_cast<QSoundEffect *>(caller);
+    if (!effect || !s_watch) return;
+    EffectWatch &w = *s_watch;
+    bool &was = w.m_playing[effect];
+    if (effect->isPlaying() && !was)
+      w.started << QFileInfo(effect->source().toLocalFile()).completeBaseName();
+    was = effect->isPlaying();
+    w.mostAtOnce =
+        std::max(w.mostAtOnce, static_cast<int>(std::count(w.m_playing.begin(), w.m_playing.end(), true)));
+  }
+
+  static inline EffectWatch *s_watch = nullptr;
+  QSignalSpyCallbackSet m_callbacks{&EffectWatch::signal, nullptr, nullptr, nullptr};
+  QHash<QSoundEffect *, bool> m_playing;
+};
+
+// The program's player, with what it was asked to play noted on the way.
+struct TapPlayer : SoundPlayer {
+  void play(const QString &path) override {
+    played << QFileInfo(path).completeBaseName();
+    real.play(path);
+  }
+  PluginSoundPlayer real;
+  QStringList played;
+};
+
+struct Client {
+  Client() {
+    EXPECT_TRUE(WriteDefaultSounds().isEmpty());
+    settings.LoadSettings();
+    auto player = std::make_unique<TapPlayer>();
+    tap = player.get();
+    sounds = std::make_unique<EventSounds>(&settings, std::move(player));
+    EventSounds::setCurrent(sounds.get());
+    session.MyNick = QStringLiteral("Me");
+    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
+    windows = std::make_unique<WindowRegistry>(
+        WindowRegistry::Services{&session, &settings, &log, sounds.get(), net->secrets(), &net->link});
+    windows->main();
+    net->wire(*windows);
+  }
+  ~Client() {
+    windows.reset();
+    net.reset();
+    EventSounds::setCurrent(nullptr);
+  }
+  void receive(int subtype, const QList<QByteArray> &fields) {
+    net->dispatcher.DispatchServerPacket(7, subtype, fields.join('\x01'));
+  }
+  // Table1, with this member on seat 1 and Bob on seat 2.
+  bool openTable() {
+    receive(1, {"Table1", "A friendly game",
+                "Me\x02"
+                "1\x02"
+                "500\x02True\x03"
+                "Bob\x02"
+                "2\x02"
+                "500\x02True",
+                "0", "0", "0"});
+    return windows->loadedTables().size() == 1;
+  }
+
+  PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
+  TempHome home;
+  ErrorLog log;
+  Session session;
+  MemorySecretStore secrets;
+  ChatSettings settings{&session, &log};
+  std::unique_ptr<EventSounds> sounds;
+  TapPlayer *tap = nullptr;
+  std::unique_ptr<ConnectionParts> net;
+  std::unique_ptr<WindowRegistry> windows;
+};
+
+QByteArray card(int n) {
+  return QByteArray::number(n % 52 + 1);
+}
+
+// A hand as a seated member gets it, each frame handled as it comes: the
+// deal, a raise and a call, the board, the pot and the winner.
+void playHand(Client &c, int i) {
+  const QByteArray t = "Table1";
+  c.receive(11, {t});
+  c.receive(6, {t, card(i), card(i + 1), "0", "1"});
+  c.receive(9, {t, "20", "Bob", "Raise"});
+  c.receive(9, {t, "20", "Me", "Call"});
+  c.receive(7, {t, "1", card(i + 2), card(i + 3), card(i + 4)});
+  c.receive(7, {t, "2", card(i + 5)});
+  c.receive(7, {t, "3", card(i + 6)});
+  c.receive(8, {t, "40"});
+  c.receive(14, {t, "Bob wins 40"});
+}
+
+TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
+  constexpr int kHands = 100;
+  // The files are loaded and the audio back end starts once: a handful of
+  // threads in all, where a thread per sound would make hundreds.
+  constexpr int kThreadsAtMost = 8;
+  struct Case {
+    const char *what;
+    std::function<void(Client &)> set;
+    QStringList perHand;  // what each hand asks the player for
+  };
+  const Case cases[] = {
+      {"every sound on", [](Client &) {}, {"them_deal", "them_bet", "them_check"}},
+      {"the check/call row switched off",
+       [](Client &c) { c.sounds->disableRow(11); },
+       {"them_deal", "them_bet"}},
+      {"Play Sounds off", [](Client &c) { c.settings.setCheck(&ChatSettings::Play, 0); }, {}},
+  };
+  for (const Case &k : cases) {
+    Client c;
+    EffectWatch watch;
+    k.set(c);
+    ASSERT_TRUE(c.openTable()) << k.what;
+    const int threadsBefore = threadStarts();
+    QStringList expected;
+    for (int i = 0; i < kHands; ++i) {
+      playHand(c, i);
+      expected += k.perHand;
+      // The loop turns between hands, as between reads from the server:
+      // the files load and the sounds start meanwhile.
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(names(c.tap->played), names(expected)) << k.what;
+    EXPECT_EQ(names(watch.started), names(expected)) << k.what;
+    EXPECT_LE(watch.mostAtOnce, 1) << k.what << ": a new sound cuts off the one playing";
+    EXPECT_EQ(c.tap->real.isLoaded(), !k.perHand.isEmpty())
+        << k.what << ": " << c.tap->real.errorString().toStdString();
+    EXPECT_LE(threadStarts() - threadsBefore, kThreadsAtMost) << k.what;
+  }
+}
+
+// A file that cannot be played gives the default sound instead, at every
+// try: the file may have been put right meanwhile.
+TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
+  Client c;
+  EffectWatch watch;
+  c.home.writeFile(QStringLiteral("sounds/broken.wav"), "not a wave file");
+  c.sounds->chooseFile(10, c.home.path(QStringLiteral("sounds/broken.wav")));
+  ASSERT_TRUE(c.openTable());
+  QStringList expected;
+  for (int i = 0; i < 3; ++i) {
+    c.receive(9, {"Table1", "20", "Bob", "Raise"});
+    expected << "broken"
+             << "default";
+    EXPECT_TRUE(waitUntil([&] { return watch.started.size() >= expected.size(); })) << i;
+  }
+  EXPECT_EQ(names(watch.started), names(expected));
+  EXPECT_LE(watch.mostAtOnce, 1);
+}
+
+}  // namespace
