@@ -95,6 +95,11 @@ QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUs
       ++j;
     }
   }
+  if (steps.size() > kMostUserRowSteps) {
+    steps = {{Kind::Remove, 0, static_cast<int>(shown.size())},
+             {Kind::Insert, 0, static_cast<int>(now.size())}};
+    steps.removeIf([](const UserRowStep &step) { return step.count == 0; });
+  }
   return steps;
 }
 

@@ -33,7 +33,9 @@ struct UserRowStep {
 // The steps, in order, that turn the rows `shown` into `now`, each row
 // counted after the steps before it. Rows are matched by nick, so a join, a
 // leave or a change of rank is one step however long the list; time linear
-// in the two lists.
+// in the two lists. Past kMostUserRowSteps steps, every row is removed and
+// the new list inserted, as each step moves the rows after it.
+inline constexpr qsizetype kMostUserRowSteps = 256;
 QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now);
 
 // The pictures of a room tab.

@@ -185,6 +185,22 @@ TEST_F(RoomUserList, JoinsLeavesAndChangesShowWhatAFreshListShows) {
       {"many leave at once", [](QStringList &n) { n = n.mid(0, 5); }, 1000, 3},
       {"everyone leaves but one", [](QStringList &n) { n = {QStringLiteral("Last")}; }, 0, 0},
       {"the room fills again", [&](QStringList &n) { n = names; }, 0, 0},
+      {"a big room",
+       [](QStringList &n) {
+         n.clear();
+         for (int i = 0; i < 400; ++i) n << QStringLiteral("B%1").arg(i);
+       },
+       0, 0},
+      {"a crowd comes in between everyone",
+       [](QStringList &n) {
+         QStringList crowded;
+         for (const QString &name : n) crowded << name << QStringLiteral("@C") + name;
+         n = crowded;
+       },
+       200, 210},
+      {"and leaves again",
+       [](QStringList &n) { n.removeIf([](const QString &name) { return name.startsWith(u'@'); }); }, 500,
+       520},
   };
   QStringList now;
   for (const auto &c : changes) {

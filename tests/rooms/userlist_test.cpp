@@ -225,6 +225,23 @@ TEST(UserList, AChangeOfTheListTouchesOnlyTheRowsThatChanged) {
   }
 }
 
+// Many scattered changes at once: each step would move the rows after it,
+// so the rows are replaced in two steps.
+TEST(UserList, ManyChangesAtOnceReplaceTheRows) {
+  using K = UserRowStep::Kind;
+  QList<RoomUser> shown;
+  for (int i = 0; i < 2 * kMostUserRowSteps + 2; ++i) shown.append({QStringLiteral("m%1").arg(i), 1});
+  QList<RoomUser> now = shown;
+  for (int i = 0; i <= kMostUserRowSteps; ++i) now[2 * i].level = 2;
+  EXPECT_EQ(UserRowSteps(shown, now), (QList<UserRowStep>{{K::Remove, 0, static_cast<int>(shown.size())},
+                                                          {K::Insert, 0, static_cast<int>(now.size())}}));
+  now.removeLast();
+  EXPECT_EQ(applied(shown, now, UserRowSteps(shown, now)), now);
+  now[0].level = 1;
+  now[2].level = 1;
+  EXPECT_EQ(UserRowSteps(shown, now).size(), kMostUserRowSteps) << "as many as may be, each on its own";
+}
+
 // Lists that churn at random from a small crowd, so that nicks repeat,
 // ranks change, members move and many things change at once: the steps
 // always give the new list; one join, leave or change of rank is one step.
