@@ -26,12 +26,20 @@ Parsed<RoomInvitation> RoomInvitation::parse(QByteArrayView payload) {
   return r.result(m);
 }
 
+// Read at every join and leave for each name of the room: one look at the
+// first two characters.
 int RoomUsers::levelOf(const QString &name) {
-  if (name.startsWith(u"@\u00b3")) return 5;
-  if (name.startsWith(u"@\u00b2")) return 4;
-  if (name.startsWith(u"@\u00b9")) return 3;
-  if (name.startsWith(u'@')) return 2;
-  return 1;
+  if (!name.startsWith(u'@')) return 1;
+  switch (name.size() > 1 ? name[1].unicode() : 0) {
+    case 0x00b3:
+      return 5;
+    case 0x00b2:
+      return 4;
+    case 0x00b9:
+      return 3;
+    default:
+      return 2;
+  }
 }
 
 Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {

@@ -31,9 +31,12 @@ bool InIDE() {
   return false;
 }
 
+// One pass, and no copy of a name without marks: a room's whole list of
+// names comes through here at every join and leave.
 QString StripNickMarks(const QString &name) {
   QString out = name;
-  for (const QChar mark : {QChar(0x00B9), QChar(0x00B2), QChar(0x00B3), QChar(u'@')}) out.remove(mark);
+  out.removeIf(
+      [](QChar c) { return c == u'@' || c == QChar(0x00B9) || c == QChar(0x00B2) || c == QChar(0x00B3); });
   return out;
 }
 

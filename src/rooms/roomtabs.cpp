@@ -3,7 +3,105 @@
 #include "connection/inrooms.h"
 #include "foundation/utilities.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// A user of a stretch of a list, keyed by nick and by how many before him in
+// the stretch had that nick, so that repeated nicks pair up in order.
+using UserKey = std::pair<QString, int>;
+
+QList<UserKey> keysOf(const QList<RoomUser> &users, qsizetype begin, qsizetype end) {
+  QList<UserKey> keys;
+  keys.reserve(end - begin);
+  QHash<QString, int> seen;
+  for (qsizetype i = begin; i < end; ++i) keys.append({users[i].nick, seen[users[i].nick]++});
+  return keys;
+}
+
+// Where each of `keys` stands in `other`, or -1.
+QList<int> positionsIn(const QList<UserKey> &keys, const QList<UserKey> &other) {
+  QHash<UserKey, int> at;
+  at.reserve(other.size());
+  for (int i = 0; i < other.size(); ++i) at.insert(other[i], i);
+  QList<int> out;
+  out.reserve(keys.size());
+  for (const UserKey &key : keys) out.append(at.value(key, -1));
+  return out;
+}
+
+// The step, or the last one grown when the step goes on where it ends.
+void addStep(QList<UserRowStep> &steps, UserRowStep::Kind kind, int row) {
+  if (!steps.isEmpty() && steps.last().kind == kind) {
+    UserRowStep &last = steps.last();
+    if (last.row + (kind == UserRowStep::Kind::Remove ? 0 : last.count) == row) {
+      ++last.count;
+      return;
+    }
+  }
+  steps.append({kind, row, 1});
+}
+
+}  // namespace
+
+QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now) {
+  using Kind = UserRowStep::Kind;
+  // The rows alike at either end stay as they are; between them, rows are
+  // matched by key.
+  qsizetype head = 0;
+  while (head < shown.size() && head < now.size() && shown[head] == now[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < shown.size() - head && tail < now.size() - head &&
+         shown[shown.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  const QList<UserKey> was = keysOf(shown, head, shown.size() - tail);
+  const QList<UserKey> is = keysOf(now, head, now.size() - tail);
+  // Where each shown row's user is in the new list and where each new
+  // user's row is among the shown ones, both within the stretch; -1 for one
+  // who left or came.
+  QList<int> goesTo = positionsIn(was, is);
+  QList<int> cameFrom = positionsIn(is, was);
+  const int rows = static_cast<int>(was.size());
+  const int users = static_cast<int>(is.size());
+  QList<UserRowStep> steps;
+  // Rows before head + j show the first head + j users of the new list; the
+  // rows after them are the shown rows from i on.
+  int i = 0;
+  int j = 0;
+  while (i < rows || j < users) {
+    const int row = static_cast<int>(head) + j;
+    if (i < rows && j < users && (goesTo[i] == j || (goesTo[i] < 0 && cameFrom[j] < 0))) {
+      if (shown[head + i] != now[head + j]) addStep(steps, Kind::Update, row);
+      ++i;
+      ++j;
+    } else if (i < rows && (j == users || goesTo[i] < 0)) {
+      addStep(steps, Kind::Remove, row);
+      ++i;
+    } else if (j < users && (i == rows || cameFrom[j] < 0)) {
+      addStep(steps, Kind::Insert, row);
+      ++j;
+    } else if (goesTo[i] - j > cameFrom[j] - i) {
+      // The shown row moved further down than the new user came up: the row
+      // goes, and comes back where it now belongs.
+      cameFrom[goesTo[i]] = -1;
+      addStep(steps, Kind::Remove, row);
+      ++i;
+    } else {
+      goesTo[cameFrom[j]] = -1;
+      addStep(steps, Kind::Insert, row);
+      ++j;
+    }
+  }
+  if (steps.size() > kMostUserRowSteps) {
+    steps = {{Kind::Remove, 0, static_cast<int>(shown.size())},
+             {Kind::Insert, 0, static_cast<int>(now.size())}};
+    steps.removeIf([](const UserRowStep &step) { return step.count == 0; });
+  }
+  return steps;
+}
 
 RoomTabs::RoomTabs() : m_tabs{RoomTab{}} {}
 
@@ -96,6 +194,7 @@ void RoomTabs::remove(int position) {
 void RoomTabs::setUsers(int position, const QStringList &names) {
   if (position < 0 || position >= count()) return;
   QList<RoomUser> users;
+  users.reserve(names.size());
   for (const QString &name : names)
     if (!name.isEmpty()) users.append({StripNickMarks(name), in::RoomUsers::levelOf(name)});
   m_tabs[position].users = users;

@@ -17,6 +17,27 @@ struct RoomUser {
   bool operator==(const RoomUser &) const = default;
 };
 
+// One step that brings a shown user list closer to the list the server sent
+// last: `count` rows at `row` removed, or inserted there, or shown in place
+// as other users (a rank changed, or one member took another's place). An
+// inserted or updated row shows the user at the same position of the new
+// list.
+struct UserRowStep {
+  enum class Kind { Remove, Insert, Update };
+  Kind kind = Kind::Update;
+  int row = 0;
+  int count = 1;
+  bool operator==(const UserRowStep &) const = default;
+};
+
+// The steps, in order, that turn the rows `shown` into `now`, each row
+// counted after the steps before it. Rows are matched by nick, so a join, a
+// leave or a change of rank is one step however long the list; time linear
+// in the two lists. Past kMostUserRowSteps steps, every row is removed and
+// the new list inserted, as each step moves the rows after it.
+inline constexpr qsizetype kMostUserRowSteps = 256;
+QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now);
+
 // The pictures of a room tab.
 inline constexpr int kOtherTabImage = 1;
 inline constexpr int kSelectedTabImage = 2;

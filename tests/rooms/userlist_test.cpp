@@ -3,7 +3,11 @@
 #include "rooms/roomtabs.h"
 #include "rooms/usermenu.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,6 +149,149 @@ TEST(UserList, NoticesShowNicksAsText) {
             QStringLiteral("  \u2022^v^\u2013[ You have invited user Ann to Fun ]\u2013^v^\u2022"));
   EXPECT_EQ(usernotice::Unignored("Lobby", "Ann", colours).text,
             QStringLiteral("<b>Ann</b> can now make contact with you.."));
+}
+
+// Users written "nick/level", blank-separated; a level left out is 1.
+QList<RoomUser> usersOf(const char *text) {
+  QList<RoomUser> out;
+  for (const QString &word : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts)) {
+    const QStringList parts = word.split(u'/');
+    out.append({parts[0], parts.size() > 1 ? parts[1].toInt() : 1});
+  }
+  return out;
+}
+
+// The rows `shown` after the steps, as the window does them; a step outside
+// the rows fails the test.
+QList<RoomUser> applied(QList<RoomUser> rows, const QList<RoomUser> &now, const QList<UserRowStep> &steps) {
+  for (const UserRowStep &step : steps) {
+    EXPECT_GE(step.row, 0);
+    EXPECT_GT(step.count, 0);
+    EXPECT_LE(step.row + step.count, step.kind == UserRowStep::Kind::Insert ? now.size() : rows.size());
+    if (step.row < 0 || step.count <= 0 || step.row + step.count > now.size() + rows.size()) return {};
+    for (int k = 0; k < step.count; ++k) {
+      switch (step.kind) {
+        case UserRowStep::Kind::Remove:
+          if (step.row < rows.size()) rows.removeAt(step.row);
+          break;
+        case UserRowStep::Kind::Insert:
+          if (step.row + k <= rows.size()) rows.insert(step.row + k, now.at(step.row + k));
+          break;
+        case UserRowStep::Kind::Update:
+          if (step.row + k < rows.size()) rows[step.row + k] = now.at(step.row + k);
+          break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST(UserList, AChangeOfTheListTouchesOnlyTheRowsThatChanged) {
+  using K = UserRowStep::Kind;
+  const struct {
+    const char *shown;
+    const char *now;
+    QList<UserRowStep> steps;
+  } cases[] = {
+      {"Ann Bob Cid", "Ann Bob Cid", {}},
+      {"Ann Bob Cid", "Ann Bob Cid Dan", {{K::Insert, 3, 1}}},
+      {"Ann Bob Cid", "Ann Cid", {{K::Remove, 1, 1}}},
+      {"Ann Bob Cid", "Ann Bob/2 Cid", {{K::Update, 1, 1}}},
+      // Another letter case is another nick; in the same place it is shown
+      // in place.
+      {"Ann Bob Cid", "Ann BOB Cid", {{K::Update, 1, 1}}},
+      {"Ann Bob Cid", "Eve Fay Ann Bob Cid", {{K::Insert, 0, 2}}},
+      {"Ann Bob Cid Dan", "Dan", {{K::Remove, 0, 3}}},
+      {"Ann Bob Cid", "", {{K::Remove, 0, 3}}},
+      {"", "Ann Bob", {{K::Insert, 0, 2}}},
+      // Changes far apart stay apart, however many rows lie between.
+      {"Ann Bob Cid Dan Eve Fay", "Bob Cid Dan Eve Fay Gus", {{K::Remove, 0, 1}, {K::Insert, 5, 1}}},
+      {"Ann Bob Cid Dan Eve Fay", "Ann/2 Bob Cid Dan Eve Fay/3", {{K::Update, 0, 1}, {K::Update, 5, 1}}},
+      // One member moved, as on a list the server sorts by rank: out of his
+      // old place and into his new one.
+      {"Ann/2 Bob Cid Dan Eve", "Ann/2 Eve/2 Bob Cid Dan", {{K::Insert, 1, 1}, {K::Remove, 5, 1}}},
+      {"Ann Bob Cid Dan Eve", "Bob Cid Dan Eve Ann", {{K::Remove, 0, 1}, {K::Insert, 4, 1}}},
+      // Repeated nicks pair up in order.
+      {"Ann Ann/2 Bob", "Ann Bob", {{K::Remove, 1, 1}}},
+      {"Ann Bob Ann", "Ann Bob Ann Ann", {{K::Insert, 3, 1}}},
+      {"/2 Ann /2", "/2 Ann", {{K::Remove, 2, 1}}},
+  };
+  for (const auto &c : cases) {
+    const QList<RoomUser> shown = usersOf(c.shown);
+    const QList<RoomUser> now = usersOf(c.now);
+    const QList<UserRowStep> steps = UserRowSteps(shown, now);
+    EXPECT_EQ(steps, c.steps) << c.shown << " -> " << c.now;
+    EXPECT_EQ(applied(shown, now, steps), now) << c.shown << " -> " << c.now;
+  }
+}
+
+// Many scattered changes at once: each step would move the rows after it,
+// so the rows are replaced in two steps.
+TEST(UserList, ManyChangesAtOnceReplaceTheRows) {
+  using K = UserRowStep::Kind;
+  QList<RoomUser> shown;
+  for (int i = 0; i < 2 * kMostUserRowSteps + 2; ++i) shown.append({QStringLiteral("m%1").arg(i), 1});
+  QList<RoomUser> now = shown;
+  for (int i = 0; i <= kMostUserRowSteps; ++i) now[2 * i].level = 2;
+  EXPECT_EQ(UserRowSteps(shown, now), (QList<UserRowStep>{{K::Remove, 0, static_cast<int>(shown.size())},
+                                                          {K::Insert, 0, static_cast<int>(now.size())}}));
+  now.removeLast();
+  EXPECT_EQ(applied(shown, now, UserRowSteps(shown, now)), now);
+  now[0].level = 1;
+  now[2].level = 1;
+  EXPECT_EQ(UserRowSteps(shown, now).size(), kMostUserRowSteps) << "as many as may be, each on its own";
+}
+
+// Lists that churn at random from a small crowd, so that nicks repeat,
+// ranks change, members move and many things change at once: the steps
+// always give the new list; one join, leave or change of rank is one step.
+TEST(UserList, StepsAlwaysGiveTheNewList) {
+  QRandomGenerator random(39);
+  const auto crowd = [&random](int size) {
+    QList<RoomUser> users;
+    for (int i = 0; i < size; ++i)
+      users.append({QStringLiteral("m%1").arg(random.bounded(size)), random.bounded(1, 6)});
+    return users;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const QList<RoomUser> shown = crowd(random.bounded(12));
+    QList<RoomUser> now;
+    if (round % 3 == 0) {
+      now = crowd(random.bounded(12));
+    } else {
+      // Shown, with a few random joins, leaves and changes of rank.
+      now = shown;
+      for (int edits = random.bounded(1, 4); edits > 0; --edits) {
+        const int at = random.bounded(static_cast<int>(now.size()) + 1);
+        const int what = random.bounded(3);
+        if (what == 0 || now.isEmpty())
+          now.insert(at, {QStringLiteral("new%1").arg(edits), 1});
+        else if (what == 1)
+          now.removeAt(std::min<int>(at, static_cast<int>(now.size()) - 1));
+        else
+          now[std::min<int>(at, static_cast<int>(now.size()) - 1)].level += 1;
+      }
+    }
+    const QList<UserRowStep> steps = UserRowSteps(shown, now);
+    ASSERT_EQ(applied(shown, now, steps), now) << "round " << round;
+  }
+  for (int round = 0; round < 1000; ++round) {
+    const QList<RoomUser> shown = crowd(random.bounded(1, 40));
+    QList<RoomUser> now = shown;
+    const int at = random.bounded(static_cast<int>(shown.size()));
+    switch (round % 3) {
+      case 0:
+        now.insert(random.bounded(static_cast<int>(shown.size()) + 1), {QStringLiteral("newcomer"), 1});
+        break;
+      case 1:
+        now.removeAt(at);
+        break;
+      case 2:
+        now[at].level = now[at].level % 5 + 1;
+        break;
+    }
+    EXPECT_EQ(UserRowSteps(shown, now).size(), 1) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -171,6 +171,9 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   users->setObjectName(QStringLiteral("ListView1_%1").arg(roomIndex));
   users->setToolTip(QStringLiteral("Select a User..."));
   users->setRootIsDecorated(false);
+  // Every row is one line beside a small picture; a list told so finds a
+  // row without measuring the rows above it.
+  users->setUniformRowHeights(true);
   users->setColumnCount(3);
   users->setHeaderLabels({QString(), QStringLiteral("Nick"), QStringLiteral("Level")});
   users->header()->setStretchLastSection(false);
@@ -194,7 +197,7 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   input->setProperty("roomIndex", roomIndex);
   input->installEventFilter(this);
 
-  page = RoomPage{view, users, input};
+  page = RoomPage{view, users, input, {}};
   for (QWidget *w :
        {static_cast<QWidget *>(view), static_cast<QWidget *>(users), static_cast<QWidget *>(input)})
     w->hide();
@@ -318,17 +321,48 @@ void ChatRoom::SetRoomUsers(const QString &room, const QStringList &names) {
     m_usersPanel->setText(roomstatus::UsersPanel(static_cast<int>(m_tabs.at(*position).users.size())));
 }
 
+namespace {
+
+void showUser(QTreeWidgetItem *row, const RoomUser &user) {
+  row->setIcon(0, roompictures::level(user.level));
+  row->setText(1, user.nick);
+  row->setText(2, QString::number(user.level));
+}
+
+}  // namespace
+
+// Only the rows that changed are touched: the server sends the whole list at
+// every join and leave, and a large room would spend its time making rows
+// again. A new list drops the member's selection and keeps his scroll
+// position.
 void ChatRoom::showUsers(int position) {
   const RoomTab &tab = m_tabs.at(position);
-  QTreeWidget *list = userList(tab.index);
-  if (!list) return;
-  list->clear();
-  for (const RoomUser &user : tab.users) {
-    auto *row = new QTreeWidgetItem(list);
-    row->setIcon(0, roompictures::level(user.level));
-    row->setText(1, user.nick);
-    row->setText(2, QString::number(user.level));
+  const auto page = m_pages.find(tab.index);
+  if (page == m_pages.end() || !page->users) return;
+  QTreeWidget *list = page->users;
+  list->selectionModel()->clear();
+  for (const UserRowStep &step : UserRowSteps(page->shownUsers, tab.users)) {
+    switch (step.kind) {
+      case UserRowStep::Kind::Remove:
+        list->model()->removeRows(step.row, step.count);
+        break;
+      case UserRowStep::Kind::Insert: {
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(step.count);
+        for (int k = 0; k < step.count; ++k) {
+          rows.append(new QTreeWidgetItem);
+          showUser(rows.last(), tab.users.at(step.row + k));
+        }
+        list->insertTopLevelItems(step.row, rows);
+        break;
+      }
+      case UserRowStep::Kind::Update:
+        for (int k = 0; k < step.count; ++k)
+          showUser(list->topLevelItem(step.row + k), tab.users.at(step.row + k));
+        break;
+    }
   }
+  page->shownUsers = tab.users;
 }
 
 void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {

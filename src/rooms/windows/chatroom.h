@@ -178,6 +178,7 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
     QPointer<ChatView> view;      // WebBrowser1(k)
     QPointer<QTreeWidget> users;  // ListView1(k)
     QPointer<QLineEdit> input;    // RichTextBox2(k)
+    QList<RoomUser> shownUsers;   // what the rows of `users` show
   };
 
   void buildSurface();

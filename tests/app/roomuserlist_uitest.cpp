@@ -1,0 +1,279 @@
+// The user list of the room window the program makes, fed the server's
+// lists through the dispatcher as the program wires it. Each list updates
+// only the rows that changed; what the member sees must be what the list
+// showed when every list cleared it and made every row again: the rows,
+// their pictures, the member's selection and his scroll position.
+
+#include "app/roomhandlers.h"
+#include "app/windowregistry.h"
+#include "connection/dispatcher.h"
+#include "connection/inrooms.h"
+#include "connection/sender.h"
+#include "foundation/chatsettings.h"
+#include "foundation/errorlog.h"
+#include "foundation/session.h"
+#include "foundation/utilities.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/roompictures.h"
+#include "support/temphome.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// What a row shows, cell by cell: the picture (by level) and the text.
+QString rowOf(const QTreeWidgetItem *row) {
+  QStringList cells;
+  for (int column = 0; column < 3; ++column) {
+    QString picture = QStringLiteral("-");
+    for (int level = 1; level <= 5; ++level)
+      if (!row->icon(column).isNull() &&
+          row->icon(column).cacheKey() == roompictures::level(level).cacheKey())
+        picture = QStringLiteral("level%1").arg(level);
+    if (!row->icon(column).isNull() && picture == u'-') picture = QStringLiteral("other");
+    cells << picture + u':' + row->text(column);
+  }
+  cells << QString::number(row->flags().toInt());
+  return cells.join(u' ');
+}
+
+// All the member sees of a list.
+struct Seen {
+  QStringList rows;
+  int scroll = 0;
+  int scrollMaximum = 0;
+  QString top;  // the row at the top of the view
+  int rowHeight = 0;
+  QString current;
+  QStringList selected;
+  bool operator==(const Seen &) const = default;
+};
+
+Seen seenIn(QTreeWidget *list) {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  Seen seen;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) seen.rows << rowOf(list->topLevelItem(i));
+  seen.scroll = list->verticalScrollBar()->value();
+  seen.scrollMaximum = list->verticalScrollBar()->maximum();
+  if (const QTreeWidgetItem *top = list->itemAt(2, 2)) {
+    seen.top = top->text(1);
+    seen.rowHeight = list->visualItemRect(top).height();
+  }
+  seen.current = list->currentItem() ? list->currentItem()->text(1) : QStringLiteral("(none)");
+  for (const QTreeWidgetItem *row : list->selectedItems()) seen.selected << row->text(1);
+  return seen;
+}
+
+void PrintTo(const Seen &s, std::ostream *out) {
+  *out << "scroll " << s.scroll << "/" << s.scrollMaximum << " top " << s.top.toStdString() << " height "
+       << s.rowHeight << " current " << s.current.toStdString() << " selected "
+       << s.selected.join(u',').toStdString() << " rows (" << s.rows.size() << "):\n  "
+       << s.rows.join(QStringLiteral("\n  ")).toStdString();
+}
+
+class RoomUserList : public ::testing::Test {
+ protected:
+  RoomUserList() {
+    qputenv("NOTIBAR_TRAY", "fake");
+    handlers.registerWith(dispatcher);
+    receive(2, 4, "Lobby");
+    room = windows.loadedRoom();
+    room->resize(700, 420);
+    // The list as the window once filled it: cleared, and each row made
+    // again, on a list of the same make and size.
+    QTreeWidget *shown = list();
+    fresh.setRootIsDecorated(false);
+    fresh.setColumnCount(3);
+    fresh.setHeaderLabels({QString(), QStringLiteral("Nick"), QStringLiteral("Level")});
+    fresh.header()->setStretchLastSection(false);
+    fresh.header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    fresh.setColumnWidth(0, 24);
+    fresh.setColumnWidth(2, 40);
+    fresh.setFixedSize(shown->size());
+    fresh.show();
+  }
+  ~RoomUserList() override { qunsetenv("NOTIBAR_TRAY"); }
+
+  void receive(int type, int subtype, const QByteArray &payload) {
+    dispatcher.DispatchServerPacket(type, subtype, payload);
+  }
+  QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
+
+  // The list of names to both lists: the room's through the dispatcher, the
+  // fresh one filled again from the same names.
+  void both(const QStringList &names) {
+    QByteArray payload = "Lobby:";
+    for (const QString &name : names) payload += name.toLatin1() + ';';
+    receive(2, 5, payload);
+    fresh.clear();
+    const in::RoomUsers parsed = *in::RoomUsers::parse(payload).value;
+    for (const QString &name : parsed.names) {
+      const int level = in::RoomUsers::levelOf(name);
+      auto *row = new QTreeWidgetItem(&fresh);
+      row->setIcon(0, roompictures::level(level));
+      row->setText(1, StripNickMarks(name));
+      row->setText(2, QString::number(level));
+    }
+  }
+  // The member scrolls to `scroll` and clicks row `row` of both lists.
+  void member(int scroll, int row) {
+    seenIn(list());
+    seenIn(&fresh);
+    for (QTreeWidget *l : {list(), static_cast<QTreeWidget *>(&fresh)}) {
+      l->verticalScrollBar()->setValue(scroll);
+      if (row < l->topLevelItemCount()) l->setCurrentItem(l->topLevelItem(row));
+    }
+  }
+
+  TempHome home;
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  RecordingSender sender;
+  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+  Dispatcher dispatcher{&log};
+  RoomHandlers handlers{RoomHandlers::Parts{&session, &settings, &windows}};
+  ChatRoom *room = nullptr;
+  QTreeWidget fresh;
+};
+
+}  // namespace
+
+TEST_F(RoomUserList, JoinsLeavesAndChangesShowWhatAFreshListShows) {
+  const QString b3 = QStringLiteral("@\u00b3");
+  QStringList names;
+  for (int i = 0; i < 120; ++i)
+    names << (i % 7 == 0 ? QStringLiteral("@M%1").arg(i) : QStringLiteral("M%1").arg(i));
+  // Each change: what the server's list does, and where the member has
+  // scrolled and which row he has clicked before it comes.
+  const struct {
+    const char *what;
+    std::function<void(QStringList &)> change;
+    int scroll, row;
+  } changes[] = {
+      {"a first list", [&](QStringList &n) { n = names; }, 0, 0},
+      {"a join at the end", [](QStringList &n) { n << QStringLiteral("Newcomer"); }, 40, 45},
+      {"a leave above the view", [](QStringList &n) { n.removeAt(3); }, 40, 45},
+      {"a leave in the view", [](QStringList &n) { n.removeAt(44); }, 40, 44},
+      {"the clicked member leaves", [](QStringList &n) { n.removeAt(50); }, 45, 50},
+      {"a change of rank", [&](QStringList &n) { n[60] = b3 + StripNickMarks(n[60]); }, 50, 60},
+      {"a rank taken away", [](QStringList &n) { n[0] = StripNickMarks(n[0]); }, 0, 1},
+      {"another letter case", [](QStringList &n) { n[61] = n[61].toLower(); }, 55, 61},
+      {"a member moved to the top", [](QStringList &n) { n.move(90, 0); }, 80, 85},
+      {"joins above the view",
+       [](QStringList &n) {
+         n.insert(2, QStringLiteral("Early1"));
+         n.insert(2, QStringLiteral("Early2"));
+       },
+       70, 75},
+      {"a nick twice, then once",
+       [](QStringList &n) { n << QStringLiteral("@Twin") << QStringLiteral("Twin"); }, 0, 0},
+      {"one of the two goes", [](QStringList &n) { n.removeAll(QStringLiteral("@Twin")); }, 10, 12},
+      {"a mark alone: an empty nick", [](QStringList &n) { n.insert(5, QStringLiteral("@")); }, 0, 5},
+      {"the same list again", [](QStringList &) {}, 30, 31},
+      {"the end of the list in view, then fewer rows",
+       [](QStringList &n) { n.erase(n.begin() + 10, n.begin() + 40); }, 1000, 100},
+      {"many leave at once", [](QStringList &n) { n = n.mid(0, 5); }, 1000, 3},
+      {"everyone leaves but one", [](QStringList &n) { n = {QStringLiteral("Last")}; }, 0, 0},
+      {"the room fills again", [&](QStringList &n) { n = names; }, 0, 0},
+      {"a big room",
+       [](QStringList &n) {
+         n.clear();
+         for (int i = 0; i < 400; ++i) n << QStringLiteral("B%1").arg(i);
+       },
+       0, 0},
+      {"a crowd comes in between everyone",
+       [](QStringList &n) {
+         QStringList crowded;
+         for (const QString &name : n) crowded << name << QStringLiteral("@C") + name;
+         n = crowded;
+       },
+       200, 210},
+      {"and leaves again",
+       [](QStringList &n) { n.removeIf([](const QString &name) { return name.startsWith(u'@'); }); }, 500,
+       520},
+  };
+  QStringList now;
+  for (const auto &c : changes) {
+    member(c.scroll, c.row);
+    c.change(now);
+    both(now);
+    EXPECT_EQ(seenIn(list()), seenIn(&fresh)) << c.what;
+  }
+}
+
+// Random joins, leaves, changes of rank and moves, one or several to a
+// list, the member scrolling and clicking between them.
+TEST_F(RoomUserList, AChurningRoomShowsWhatAFreshListShows) {
+  QRandomGenerator random(39);
+  QStringList now;
+  for (int i = 0; i < 150; ++i) now << QStringLiteral("N%1").arg(i);
+  int next = 150;
+  for (int round = 0; round < 150; ++round) {
+    member(random.bounded(160), random.bounded(static_cast<int>(now.size()) + 1));
+    for (int edits = random.bounded(1, round % 10 == 0 ? 30 : 3); edits > 0; --edits) {
+      const int at = random.bounded(static_cast<int>(now.size()));
+      switch (random.bounded(4)) {
+        case 0:
+          now.insert(random.bounded(static_cast<int>(now.size()) + 1), QStringLiteral("N%1").arg(next++));
+          break;
+        case 1:
+          if (now.size() > 1) now.removeAt(at);
+          break;
+        case 2:
+          now[at] = now[at].startsWith(u'@') ? StripNickMarks(now[at]) : QStringLiteral("@\u00b9") + now[at];
+          break;
+        case 3:
+          now.move(at, random.bounded(static_cast<int>(now.size())));
+          break;
+      }
+    }
+    both(now);
+    ASSERT_EQ(seenIn(list()), seenIn(&fresh)) << "round " << round;
+  }
+}
+
+// A room cut off empties its list; back in it, the list fills again.
+TEST_F(RoomUserList, ARoomCutOffAndJoinedAgainShowsItsNewList) {
+  both({QStringLiteral("Ann"), QStringLiteral("@Bob"), QStringLiteral("Cid")});
+  receive(2, 20, "Lobby");
+  EXPECT_EQ(list()->topLevelItemCount(), 0);
+  receive(2, 4, "Lobby");
+  member(0, 0);
+  both({QStringLiteral("Ann"), QStringLiteral("Cid")});
+  EXPECT_EQ(seenIn(list()), seenIn(&fresh));
+}
+
+// The rows of members who stayed are the same rows, not rows made again.
+TEST_F(RoomUserList, AJoinALeaveOrAChangeOfRankKeepsEveryOtherRow) {
+  QStringList names;
+  for (int i = 0; i < 50; ++i) names << QStringLiteral("M%1").arg(i);
+  both(names);
+  const auto rows = [this] {
+    QList<const QTreeWidgetItem *> out;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) out << list()->topLevelItem(i);
+    return out;
+  };
+  QList<const QTreeWidgetItem *> before = rows();
+  names << QStringLiteral("Newcomer");
+  both(names);
+  EXPECT_EQ(rows().mid(0, 50), before);
+  before = rows();
+  names.removeAt(20);
+  both(names);
+  before.removeAt(20);
+  EXPECT_EQ(rows(), before);
+  names[30] = u'@' + names[30];
+  both(names);
+  EXPECT_EQ(rows(), before);
+  EXPECT_EQ(list()->topLevelItem(30)->text(2), QStringLiteral("2"));
+}
