@@ -4,7 +4,6 @@
 #include "directconnect/cimage.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -116,15 +115,12 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
   m_precision = 8;
   m_frameHeight = height;
   m_frameWidth = width;
-  // The working bitmap is width x height rounded up to whole blocks, 24 bits,
-  // and must be a size a bitmap header can state.
+  // Sizes a bitmap header could state for the picture rounded up to whole
+  // blocks at 24 bits.
   constexpr int kLargest = std::numeric_limits<qint32>::max() / 4;
   if (!source || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return 1;
-  const qint64 workStride = (qint64(roundUp8(width)) * 3 + 3) & ~qint64(3);
-  const qint64 workBytes = workStride * roundUp8(height);
-  if (workBytes > std::numeric_limits<qint32>::max()) return 1;
-  std::unique_ptr<uchar[]> work(new (std::nothrow) uchar[size_t(workBytes)]);
-  if (!work) return 1;
+  const qint64 blockedBytes = ((qint64(roundUp8(width)) * 3 + 3) & ~qint64(3)) * roundUp8(height);
+  if (blockedBytes > std::numeric_limits<qint32>::max()) return 1;
 
   // The source rectangle as 24-bit pixels: read in place from a 24-bit image
   // that holds all of it, otherwise copied (palette colours looked up, the
@@ -156,34 +152,43 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
     rect = rectCopy.get();
   }
 
-  std::vector<JpegComponent> sampled;
-  for (const JpegComponent &c : m_components) sampled.push_back({c.Id, c.H, c.V, c.Tq, 0, 0, {}});
-  int lastXs = -1, lastYs = -1;
-  for (size_t c = 0; c < sampled.size(); ++c) {
-    JpegComponent &comp = sampled[c];
-    comp.Id = int(c) + 1;
-    const int xs = int(std::ceil(double(width) * comp.H / m_hMax));
-    const int ys = int(std::ceil(double(height) * comp.V / m_vMax));
-    const int bw = roundUp8(xs), bh = roundUp8(ys);
-    comp.blocksWide = bw / 8;
-    comp.blocksHigh = bh / 8;
-    try {
-      comp.Coefficients.assign(size_t(bw) * size_t(bh), 0);
-    } catch (const std::bad_alloc &) {
-      return 1;
+  // Room for every plane first, so that a failure leaves the planes as they
+  // were. The planes and the work picture keep their memory from one
+  // picture to the next, and each is written whole, so it is not cleared.
+  std::vector<std::pair<int, int>> sizes;
+  size_t workBytes = 0;
+  try {
+    for (JpegComponent &comp : m_components) {
+      const int xs = int(std::ceil(double(width) * comp.H / m_hMax));
+      const int ys = int(std::ceil(double(height) * comp.V / m_vMax));
+      comp.Coefficients.reserve(size_t(roundUp8(xs)) * size_t(roundUp8(ys)));
+      if (xs != width || ys != height) workBytes = std::max(workBytes, size_t(xs) * size_t(ys) * 3);
+      sizes.emplace_back(xs, ys);
     }
-    if (xs != lastXs || ys != lastYs) {
-      // Chroma subsampling scales the RGB picture before the conversion.
-      ScaleArea3(rect, rectStride, width, height, work.get(), workStride, xs, ys);
-      // Padding repeats the last column, then the last row.
-      for (int y = 0; y < ys; ++y) {
-        uchar *row = work.get() + y * workStride;
-        for (int x = xs; x < bw; ++x) std::memcpy(row + 3 * x, row + 3 * (x - 1), 3);
-      }
-      for (int y = ys; y < bh; ++y)
-        std::memcpy(work.get() + y * workStride, work.get() + (y - 1) * workStride, size_t(bw) * 3);
+    m_work.reserve(workBytes);
+  } catch (const std::bad_alloc &) {
+    return 1;
+  }
+
+  int lastXs = -1, lastYs = -1;
+  for (size_t c = 0; c < m_components.size(); ++c) {
+    JpegComponent &comp = m_components[c];
+    const auto [xs, ys] = sizes[c];
+    comp.Id = int(c) + 1;
+    comp.blocksWide = roundUp8(xs) / 8;
+    comp.blocksHigh = roundUp8(ys) / 8;
+    comp.Coefficients.resize(size_t(comp.blocksWide) * size_t(comp.blocksHigh) * 64);
+    // Luminance reads the rectangle where it lies; subsampled chroma reads
+    // the RGB picture scaled before the conversion.
+    const uchar *pixels = rect;
+    qsizetype stride = rectStride;
+    if (xs != width || ys != height) {
+      m_work.resize(size_t(xs) * size_t(ys) * 3);
+      if (xs != lastXs || ys != lastYs) ScaleArea3(rect, rectStride, width, height, m_work.data(), xs * 3, xs, ys);
       lastXs = xs;
       lastYs = ys;
+      pixels = m_work.data();
+      stride = qsizetype(xs) * 3;
     }
     const ColourRow &row = kColourRows[c];
     double toR[256], toG[256], toB[256];
@@ -192,14 +197,13 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
       toG[v] = double(row.g) * v;
       toB[v] = double(row.b) * v;
     }
-    sampleComponent(comp, toR, toG, toB, row.offset, work.get(), workStride);
+    sampleComponent(comp, toR, toG, toB, row.offset, pixels, stride, xs, ys);
   }
-  m_components = std::move(sampled);
   return 0;
 }
 
 void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
-                            double offset, const uchar *work, qsizetype workStride) {
+                            double offset, const uchar *pixels, qsizetype stride, int xs, int ys) {
   const jpeg::QuantTable &q = m_qTables[c.Tq];
   std::array<double, 64> divisor;  // in row-major order
   for (int z = 0; z < 64; ++z) divisor[jpeg::kNaturalOrder[z]] = q.Divisor[z];
@@ -208,12 +212,18 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
 
   qint16 *out = c.Coefficients.data();
   float block[64];
+  // Blocks past the picture's edge repeat its last column and row.
+  const uchar *rows[8];
+  int columns[8];
   for (int by = 0; by < c.blocksHigh; ++by) {
+    for (int y = 0; y < 8; ++y) rows[y] = pixels + qsizetype(std::min(by * 8 + y, ys - 1)) * stride;
     for (int bx = 0; bx < c.blocksWide; ++bx, out += 64) {
+      for (int x = 0; x < 8; ++x) columns[x] = std::min(bx * 8 + x, xs - 1) * 3;
       for (int y = 0; y < 8; ++y) {
-        const uchar *p = work + (by * 8 + y) * workStride + bx * 24;
-        for (int x = 0; x < 8; ++x, p += 3)
+        for (int x = 0; x < 8; ++x) {
+          const uchar *p = rows[y] + columns[x];
           block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+        }
       }
       ForwardDCT(block);
       for (int n = 0; n < 64; ++n) out[zigzag[n]] = qint16(roundToInt(block[n] * divisor[n]));
