@@ -88,13 +88,16 @@ JpegStatus cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3,
   const bool grey = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
   if (!valid(h1) || !valid(v1) || (!grey && !(valid(h2) && valid(v2) && valid(h3) && valid(v3))))
     return JpegError{1, QStringLiteral("Invalid Sampling Value")};
-  m_components.clear();
-  if (grey) {
-    m_components.push_back({0, 1, 1, 0, 0, 0, {}});
-  } else {
-    m_components.push_back({0, h1, v1, 0, 0, 0, {}});
-    m_components.push_back({0, h2, v2, 1, 0, 0, {}});
-    m_components.push_back({0, h3, v3, 1, 0, 0, {}});
+  // The planes are emptied but keep their memory for the next picture.
+  const std::array<std::array<int, 3>, 3> factors = {{{h1, v1, 0}, {h2, v2, 1}, {h3, v3, 1}}};
+  m_components.resize(grey ? 1 : 3);
+  for (size_t c = 0; c < m_components.size(); ++c) {
+    JpegComponent &comp = m_components[c];
+    comp.Id = comp.blocksWide = comp.blocksHigh = 0;
+    comp.H = grey ? 1 : factors[c][0];
+    comp.V = grey ? 1 : factors[c][1];
+    comp.Tq = factors[c][2];
+    comp.Coefficients.clear();
   }
   m_hMax = m_vMax = 1;
   for (const JpegComponent &c : m_components) {
