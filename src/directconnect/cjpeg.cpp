@@ -62,6 +62,18 @@ void ForwardDCT(float *block) {
   for (int y = 0; y < 8; ++y) aan8(block + 8 * y, 1);
 }
 
+// True when the block's 64 pixels, 3 bytes each, are all alike.
+bool flatBlock(const uchar *const rows[8], const int columns[8]) {
+  const uchar *first = rows[0] + columns[0];
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uchar *p = rows[y] + columns[x];
+      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return false;
+    }
+  }
+  return true;
+}
+
 int roundUp8(int v) {
   return (v + 7) & ~7;
 }
@@ -222,6 +234,15 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
     for (int y = 0; y < 8; ++y) rows[y] = pixels + qsizetype(std::min(by * 8 + y, ys - 1)) * stride;
     for (int bx = 0; bx < c.blocksWide; ++bx, out += 64) {
       for (int x = 0; x < 8; ++x) columns[x] = std::min(bx * 8 + x, xs - 1) * 3;
+      if (flatBlock(rows, columns)) {
+        // Common on screens: the transform of 64 equal samples is exactly 64
+        // times the sample at DC and zero elsewhere.
+        const uchar *p = rows[0] + columns[0];
+        const float sample = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+        std::fill(out, out + 64, qint16(0));
+        out[0] = qint16(roundToInt(float(64 * sample) * divisor[0]));
+        continue;
+      }
       for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
           const uchar *p = rows[y] + columns[x];
