@@ -220,10 +220,9 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
 void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
                             double offset, const uchar *pixels, qsizetype stride, int xs, int ys) {
   const jpeg::QuantTable &q = m_qTables[c.Tq];
-  std::array<double, 64> divisor;  // in row-major order
-  for (int z = 0; z < 64; ++z) divisor[jpeg::kNaturalOrder[z]] = q.Divisor[z];
-  std::array<int, 64> zigzag;
-  for (int z = 0; z < 64; ++z) zigzag[jpeg::kNaturalOrder[z]] = z;
+  std::array<double, 64> divisor;  // in zig-zag order
+  std::copy(q.Divisor.begin(), q.Divisor.end(), divisor.begin());
+  const auto &natural = jpeg::kNaturalOrder;
 
   qint16 *out = c.Coefficients.data();
   float block[64];
@@ -244,13 +243,14 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
         continue;
       }
       for (int y = 0; y < 8; ++y) {
+        const uchar *row = rows[y];
         for (int x = 0; x < 8; ++x) {
-          const uchar *p = rows[y] + columns[x];
+          const uchar *p = row + columns[x];
           block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
         }
       }
       ForwardDCT(block);
-      for (int n = 0; n < 64; ++n) out[zigzag[n]] = qint16(roundToInt(block[n] * divisor[n]));
+      for (int z = 0; z < 64; ++z) out[z] = qint16(roundToInt(block[natural[z]] * divisor[z]));
     }
   }
 }
