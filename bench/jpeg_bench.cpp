@@ -31,6 +31,8 @@
 // After <cstdio>: jpeglib.h needs FILE declared.
 #include <jpeglib.h>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kQuality = 65;
@@ -276,6 +278,12 @@ BENCHMARK(BM_CaptureVsQt)->Name("capture+encode vs Qt's save")->Unit(benchmark::
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  // Large blocks come from the heap and stay there, as glibc arranges by
+  // itself once a program has freed one (a program that has run a while):
+  // otherwise libjpeg-turbo, which allocates its whole-picture buffers for
+  // every picture, would be timed with fresh pages each time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // The grab is a pixmap, which needs a GUI application; no display is used.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
