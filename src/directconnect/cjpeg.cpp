@@ -199,26 +199,29 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
     qsizetype stride = rectStride;
     if (xs != width || ys != height) {
       m_work.resize(size_t(xs) * size_t(ys) * 3);
-      if (xs != lastXs || ys != lastYs) ScaleArea3(rect, rectStride, width, height, m_work.data(), xs * 3, xs, ys);
+      if (xs != lastXs || ys != lastYs)
+        ScaleArea3(rect, rectStride, width, height, m_work.data(), xs * 3, xs, ys);
       lastXs = xs;
       lastYs = ys;
       pixels = m_work.data();
       stride = qsizetype(xs) * 3;
     }
+    // Every product and sum here is exact in double (multiples of 2^-27
+    // below 2^9), so the offset can join the red table.
     const ColourRow &row = kColourRows[c];
     double toR[256], toG[256], toB[256];
     for (int v = 0; v < 256; ++v) {
-      toR[v] = double(row.r) * v;
+      toR[v] = double(row.r) * v + row.offset;
       toG[v] = double(row.g) * v;
       toB[v] = double(row.b) * v;
     }
-    sampleComponent(comp, toR, toG, toB, row.offset, pixels, stride, xs, ys);
+    sampleComponent(comp, toR, toG, toB, pixels, stride, xs, ys);
   }
   return 0;
 }
 
 void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
-                            double offset, const uchar *pixels, qsizetype stride, int xs, int ys) {
+                            const uchar *pixels, qsizetype stride, int xs, int ys) {
   const jpeg::QuantTable &q = m_qTables[c.Tq];
   std::array<double, 64> divisor;  // in zig-zag order
   std::copy(q.Divisor.begin(), q.Divisor.end(), divisor.begin());
@@ -237,7 +240,7 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
         // Common on screens: the transform of 64 equal samples is exactly 64
         // times the sample at DC and zero elsewhere.
         const uchar *p = rows[0] + columns[0];
-        const float sample = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+        const float sample = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
         std::fill(out, out + 64, qint16(0));
         out[0] = qint16(roundToInt(float(64 * sample) * divisor[0]));
         continue;
@@ -246,7 +249,7 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
         const uchar *row = rows[y];
         for (int x = 0; x < 8; ++x) {
           const uchar *p = row + columns[x];
-          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
         }
       }
       ForwardDCT(block);

@@ -73,7 +73,7 @@ class cJpeg {
 
  private:
   void sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
-                       double offset, const uchar *pixels, qsizetype stride, int xs, int ys);
+                       const uchar *pixels, qsizetype stride, int xs, int ys);
 
   qint64 OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups, JpegStatus &error);
   void CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const;
