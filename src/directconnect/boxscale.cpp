@@ -46,6 +46,17 @@ void ScaleArea3(const uchar *src, qsizetype srcStride, int srcWidth, int srcHeig
       std::memcpy(dst + y * dstStride, src + y * srcStride, static_cast<size_t>(dstWidth) * 3);
     return;
   }
+  if (srcWidth == 2 * dstWidth && srcHeight == 2 * dstHeight) {
+    // Halving (chroma subsampling of an even-sized picture): the mean of each
+    // 2 x 2 box, halves up as below.
+    for (int dy = 0; dy < dstHeight; ++dy) {
+      const uchar *a = src + qsizetype(2 * dy) * srcStride, *b = a + srcStride;
+      uchar *out = dst + dy * dstStride;
+      for (int dx = 0; dx < dstWidth; ++dx, a += 6, b += 6, out += 3)
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<uchar>((a[i] + a[i + 3] + b[i] + b[i + 3] + 2) / 4);
+    }
+    return;
+  }
   const Taps across = makeTaps(srcWidth, dstWidth);
   const Taps down = makeTaps(srcHeight, dstHeight);
   const int values = dstWidth * 3;

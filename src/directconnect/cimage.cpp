@@ -154,6 +154,10 @@ int cImage::colorCount() const {
 }
 
 bool cImage::Create(int width, int height, int bitCount) {
+  return Allocate(width, height, bitCount, true);
+}
+
+bool cImage::Allocate(int width, int height, int bitCount, bool blank) {
   Cleanup();
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return false;
   const qint64 bytes = scanBytes(width, bitCount) * height;
@@ -174,7 +178,7 @@ bool cImage::Create(int width, int height, int bitCount) {
     }
   }
   if (width <= 0 || height <= 0) return false;
-  m_bits.reset(new (std::nothrow) uchar[size_t(bytes)]());
+  m_bits.reset(blank ? new (std::nothrow) uchar[size_t(bytes)]() : new (std::nothrow) uchar[size_t(bytes)]);
   return m_bits != nullptr;
 }
 
@@ -317,7 +321,8 @@ bool cImage::CopyStdPicture(const PictureView &picture, int &bitCount) {
   const int depth = picture.bitsPerPixel();
   const bool automatic = bitCount == 0;
   if (automatic) bitCount = (depth == 16 || depth == 32) ? 24 : depth;
-  if (!Create(picture.width, picture.height, bitCount)) return false;
+  // Every byte of a 24-bit bitmap is written below, so it is not cleared first.
+  if (!Allocate(picture.width, picture.height, bitCount, bitCount != 24)) return false;
   if (!picture.bits) {
     Cleanup();  // a picture without pixels leaves no bitmap, as one of size 0 does
     return false;
@@ -325,17 +330,28 @@ bool cImage::CopyStdPicture(const PictureView &picture, int &bitCount) {
   const int w = picture.width, h = picture.height;
 
   if (bitCount == 24) {
+    const size_t padding = size_t(BytesPerScanLine()) - size_t(w) * 3;
     for (int y = 0; y < h; ++y) {
       uchar *out = scanLine(y);
+      const uchar *in = picture.bits + y * picture.bytesPerLine;
+      std::memset(out + size_t(w) * 3, 0, padding);
       if (picture.layout == PictureView::Layout::Bgr888) {
-        std::memcpy(out, picture.bits + y * picture.bytesPerLine, size_t(w) * 3);
-        continue;
-      }
-      for (int x = 0; x < w; ++x, out += 3) {
-        const quint32 rgb = picture.rgbAt(x, y);
-        out[0] = uchar(rgb);
-        out[1] = uchar(rgb >> 8);
-        out[2] = uchar(rgb >> 16);
+        std::memcpy(out, in, size_t(w) * 3);
+      } else if (picture.layout == PictureView::Layout::Xrgb32) {
+        for (int x = 0; x < w; ++x, out += 3, in += 4) {  // a screen grab
+          quint32 argb;
+          std::memcpy(&argb, in, 4);
+          out[0] = uchar(argb);
+          out[1] = uchar(argb >> 8);
+          out[2] = uchar(argb >> 16);
+        }
+      } else {
+        for (int x = 0; x < w; ++x, out += 3) {
+          const quint32 rgb = picture.rgbAt(x, y);
+          out[0] = uchar(rgb);
+          out[1] = uchar(rgb >> 8);
+          out[2] = uchar(rgb >> 16);
+        }
       }
     }
     return true;

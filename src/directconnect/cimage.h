@@ -133,6 +133,8 @@ class cImage {
 
  private:
   void Cleanup();
+  // Create, with the bitmap cleared or, when the caller writes every byte, not.
+  bool Allocate(int width, int height, int bitCount, bool blank);
   // The platform's block transfer: the part of the rectangle that lies in
   // both images is converted to the target's format and combined.
   static void BitBlt(cImage &dst, int dx, int dy, int width, int height, const cImage &src, int sx, int sy,

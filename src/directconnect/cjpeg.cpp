@@ -4,7 +4,6 @@
 #include "directconnect/cimage.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -63,6 +62,18 @@ void ForwardDCT(float *block) {
   for (int y = 0; y < 8; ++y) aan8(block + 8 * y, 1);
 }
 
+// True when the block's 64 pixels, 3 bytes each, are all alike.
+bool flatBlock(const uchar *const rows[8], const int columns[8]) {
+  const uchar *first = rows[0] + columns[0];
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uchar *p = rows[y] + columns[x];
+      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return false;
+    }
+  }
+  return true;
+}
+
 int roundUp8(int v) {
   return (v + 7) & ~7;
 }
@@ -89,13 +100,16 @@ JpegStatus cJpeg::SetSamplingFrequencies(int h1, int v1, int h2, int v2, int h3,
   const bool grey = h2 == 0 && v2 == 0 && h3 == 0 && v3 == 0;
   if (!valid(h1) || !valid(v1) || (!grey && !(valid(h2) && valid(v2) && valid(h3) && valid(v3))))
     return JpegError{1, QStringLiteral("Invalid Sampling Value")};
-  m_components.clear();
-  if (grey) {
-    m_components.push_back({0, 1, 1, 0, 0, 0, {}});
-  } else {
-    m_components.push_back({0, h1, v1, 0, 0, 0, {}});
-    m_components.push_back({0, h2, v2, 1, 0, 0, {}});
-    m_components.push_back({0, h3, v3, 1, 0, 0, {}});
+  // The planes are emptied but keep their memory for the next picture.
+  const std::array<std::array<int, 3>, 3> factors = {{{h1, v1, 0}, {h2, v2, 1}, {h3, v3, 1}}};
+  m_components.resize(grey ? 1 : 3);
+  for (size_t c = 0; c < m_components.size(); ++c) {
+    JpegComponent &comp = m_components[c];
+    comp.Id = comp.blocksWide = comp.blocksHigh = 0;
+    comp.H = grey ? 1 : factors[c][0];
+    comp.V = grey ? 1 : factors[c][1];
+    comp.Tq = factors[c][2];
+    comp.Coefficients.clear();
   }
   m_hMax = m_vMax = 1;
   for (const JpegComponent &c : m_components) {
@@ -116,15 +130,12 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
   m_precision = 8;
   m_frameHeight = height;
   m_frameWidth = width;
-  // The working bitmap is width x height rounded up to whole blocks, 24 bits,
-  // and must be a size a bitmap header can state.
+  // Sizes a bitmap header could state for the picture rounded up to whole
+  // blocks at 24 bits.
   constexpr int kLargest = std::numeric_limits<qint32>::max() / 4;
   if (!source || width <= 0 || height <= 0 || width > kLargest || height > kLargest) return 1;
-  const qint64 workStride = (qint64(roundUp8(width)) * 3 + 3) & ~qint64(3);
-  const qint64 workBytes = workStride * roundUp8(height);
-  if (workBytes > std::numeric_limits<qint32>::max()) return 1;
-  std::unique_ptr<uchar[]> work(new (std::nothrow) uchar[size_t(workBytes)]);
-  if (!work) return 1;
+  const qint64 blockedBytes = ((qint64(roundUp8(width)) * 3 + 3) & ~qint64(3)) * roundUp8(height);
+  if (blockedBytes > std::numeric_limits<qint32>::max()) return 1;
 
   // The source rectangle as 24-bit pixels: read in place from a 24-bit image
   // that holds all of it, otherwise copied (palette colours looked up, the
@@ -156,67 +167,93 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
     rect = rectCopy.get();
   }
 
-  std::vector<JpegComponent> sampled;
-  for (const JpegComponent &c : m_components) sampled.push_back({c.Id, c.H, c.V, c.Tq, 0, 0, {}});
-  int lastXs = -1, lastYs = -1;
-  for (size_t c = 0; c < sampled.size(); ++c) {
-    JpegComponent &comp = sampled[c];
-    comp.Id = int(c) + 1;
-    const int xs = int(std::ceil(double(width) * comp.H / m_hMax));
-    const int ys = int(std::ceil(double(height) * comp.V / m_vMax));
-    const int bw = roundUp8(xs), bh = roundUp8(ys);
-    comp.blocksWide = bw / 8;
-    comp.blocksHigh = bh / 8;
-    try {
-      comp.Coefficients.assign(size_t(bw) * size_t(bh), 0);
-    } catch (const std::bad_alloc &) {
-      return 1;
+  // Room for every plane first, so that a failure leaves the planes as they
+  // were. The planes and the work picture keep their memory from one
+  // picture to the next, and each is written whole, so it is not cleared.
+  std::vector<std::pair<int, int>> sizes;
+  size_t workBytes = 0;
+  try {
+    for (JpegComponent &comp : m_components) {
+      const int xs = int(std::ceil(double(width) * comp.H / m_hMax));
+      const int ys = int(std::ceil(double(height) * comp.V / m_vMax));
+      comp.Coefficients.reserve(size_t(roundUp8(xs)) * size_t(roundUp8(ys)));
+      if (xs != width || ys != height) workBytes = std::max(workBytes, size_t(xs) * size_t(ys) * 3);
+      sizes.emplace_back(xs, ys);
     }
-    if (xs != lastXs || ys != lastYs) {
-      // Chroma subsampling scales the RGB picture before the conversion.
-      ScaleArea3(rect, rectStride, width, height, work.get(), workStride, xs, ys);
-      // Padding repeats the last column, then the last row.
-      for (int y = 0; y < ys; ++y) {
-        uchar *row = work.get() + y * workStride;
-        for (int x = xs; x < bw; ++x) std::memcpy(row + 3 * x, row + 3 * (x - 1), 3);
-      }
-      for (int y = ys; y < bh; ++y)
-        std::memcpy(work.get() + y * workStride, work.get() + (y - 1) * workStride, size_t(bw) * 3);
+    m_work.reserve(workBytes);
+  } catch (const std::bad_alloc &) {
+    return 1;
+  }
+
+  int lastXs = -1, lastYs = -1;
+  for (size_t c = 0; c < m_components.size(); ++c) {
+    JpegComponent &comp = m_components[c];
+    const auto [xs, ys] = sizes[c];
+    comp.Id = int(c) + 1;
+    comp.blocksWide = roundUp8(xs) / 8;
+    comp.blocksHigh = roundUp8(ys) / 8;
+    comp.Coefficients.resize(size_t(comp.blocksWide) * size_t(comp.blocksHigh) * 64);
+    // Luminance reads the rectangle where it lies; subsampled chroma reads
+    // the RGB picture scaled before the conversion.
+    const uchar *pixels = rect;
+    qsizetype stride = rectStride;
+    if (xs != width || ys != height) {
+      m_work.resize(size_t(xs) * size_t(ys) * 3);
+      if (xs != lastXs || ys != lastYs)
+        ScaleArea3(rect, rectStride, width, height, m_work.data(), xs * 3, xs, ys);
       lastXs = xs;
       lastYs = ys;
+      pixels = m_work.data();
+      stride = qsizetype(xs) * 3;
     }
+    // Every product and sum here is exact in double (multiples of 2^-27
+    // below 2^9), so the offset can join the red table.
     const ColourRow &row = kColourRows[c];
     double toR[256], toG[256], toB[256];
     for (int v = 0; v < 256; ++v) {
-      toR[v] = double(row.r) * v;
+      toR[v] = double(row.r) * v + row.offset;
       toG[v] = double(row.g) * v;
       toB[v] = double(row.b) * v;
     }
-    sampleComponent(comp, toR, toG, toB, row.offset, work.get(), workStride);
+    sampleComponent(comp, toR, toG, toB, pixels, stride, xs, ys);
   }
-  m_components = std::move(sampled);
   return 0;
 }
 
 void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
-                            double offset, const uchar *work, qsizetype workStride) {
+                            const uchar *pixels, qsizetype stride, int xs, int ys) {
   const jpeg::QuantTable &q = m_qTables[c.Tq];
-  std::array<double, 64> divisor;  // in row-major order
-  for (int z = 0; z < 64; ++z) divisor[jpeg::kNaturalOrder[z]] = q.Divisor[z];
-  std::array<int, 64> zigzag;
-  for (int z = 0; z < 64; ++z) zigzag[jpeg::kNaturalOrder[z]] = z;
+  std::array<double, 64> divisor;  // in zig-zag order
+  std::copy(q.Divisor.begin(), q.Divisor.end(), divisor.begin());
+  const auto &natural = jpeg::kNaturalOrder;
 
   qint16 *out = c.Coefficients.data();
   float block[64];
+  // Blocks past the picture's edge repeat its last column and row.
+  const uchar *rows[8];
+  int columns[8];
   for (int by = 0; by < c.blocksHigh; ++by) {
+    for (int y = 0; y < 8; ++y) rows[y] = pixels + qsizetype(std::min(by * 8 + y, ys - 1)) * stride;
     for (int bx = 0; bx < c.blocksWide; ++bx, out += 64) {
+      for (int x = 0; x < 8; ++x) columns[x] = std::min(bx * 8 + x, xs - 1) * 3;
+      if (flatBlock(rows, columns)) {
+        // Common on screens: the transform of 64 equal samples is exactly 64
+        // times the sample at DC and zero elsewhere.
+        const uchar *p = rows[0] + columns[0];
+        const float sample = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
+        std::fill(out, out + 64, qint16(0));
+        out[0] = qint16(roundToInt(float(64 * sample) * divisor[0]));
+        continue;
+      }
       for (int y = 0; y < 8; ++y) {
-        const uchar *p = work + (by * 8 + y) * workStride + bx * 24;
-        for (int x = 0; x < 8; ++x, p += 3)
-          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]] + offset);
+        const uchar *row = rows[y];
+        for (int x = 0; x < 8; ++x) {
+          const uchar *p = row + columns[x];
+          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
+        }
       }
       ForwardDCT(block);
-      for (int n = 0; n < 64; ++n) out[zigzag[n]] = qint16(roundToInt(block[n] * divisor[n]));
+      for (int z = 0; z < 64; ++z) out[z] = qint16(roundToInt(block[natural[z]] * divisor[z]));
     }
   }
 }

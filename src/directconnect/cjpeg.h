@@ -73,7 +73,7 @@ class cJpeg {
 
  private:
   void sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
-                       double offset, const uchar *work, qsizetype workStride);
+                       const uchar *pixels, qsizetype stride, int xs, int ys);
 
   qint64 OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups, JpegStatus &error);
   void CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const;
@@ -95,6 +95,7 @@ class cJpeg {
   std::array<jpeg::HuffmanTable, 4> m_dcTables;
   std::array<jpeg::HuffmanTable, 4> m_acTables;
   std::vector<JpegComponent> m_components;
+  std::vector<uchar> m_work;  // the picture scaled for subsampled components
   int m_precision = 8;
   int m_frameWidth = 0;
   int m_frameHeight = 0;

@@ -9,7 +9,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <bit>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,6 +31,27 @@ JpegError outOfRange() {
 // Luminance (component 0) uses table slot 0, the chroma components slot 1.
 int slotOf(int component) {
   return component == 0 ? 0 : 1;
+}
+
+// Bit k - 1 set for each nonzero AC coefficient k of the block: coding
+// visits only those, and most are zero.
+inline quint64 acNonzero(const qint16 *block) {
+#ifdef __SSE2__
+  // Sixteen comparisons at a time.
+  const __m128i zero = _mm_setzero_si128();
+  quint64 zeros = 0;
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k + 8));
+    const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= quint64(quint32(_mm_movemask_epi8(equal))) << k;
+  }
+  return ~zeros >> 1;
+#else
+  quint64 mask = 0;
+  for (int k = 1; k < 64; ++k) mask |= quint64(block[k] != 0) << (k - 1);
+  return mask;
+#endif
 }
 
 }  // namespace
@@ -95,17 +121,15 @@ void cJpeg::CountDCSymbolsInterleaved(const JpegComponent &c, jpeg::SymbolCounts
 void cJpeg::CountACSymbols(const JpegComponent &c, bool interleaved, jpeg::SymbolCounts &counts) const {
   for (size_t at = 0; at < c.Coefficients.size(); at += 64) {
     const qint16 *block = c.Coefficients.data() + at;
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-      if (block[k] == 0) {
-        ++run;
-        continue;
-      }
+    int k = 1;
+    for (quint64 rest = acNonzero(block); rest;) {
+      int run = std::countr_zero(rest);
+      k += run;
+      rest >>= run + 1;
       for (; run > 15; run -= 16) ++counts[0xF0];
-      ++counts[16 * run + jpeg::Category(block[k])];
-      run = 0;
+      ++counts[16 * run + jpeg::Category(block[k++])];
     }
-    if (run > 0) ++counts[0x00];
+    if (k < 64) ++counts[0x00];
   }
   if (interleaved) {
     const qint64 blocks = qint64(mcusAcross()) * c.H * mcusDown() * c.V;
@@ -167,22 +191,20 @@ inline void EncodeBlock(JpegWriter &out, const qint16 *block, int &predictor, co
   out.WriteBits(dc.CodeLength[dcCategory] + dcCategory,
                 (quint32(dc.Code[dcCategory]) << dcCategory) |
                     (quint32(diff < 0 ? diff - 1 : diff) & ((1u << dcCategory) - 1)));
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int a = block[k];
-    if (a == 0) {
-      ++run;
-      continue;
-    }
+  int k = 1;
+  for (quint64 rest = acNonzero(block); rest;) {
+    int run = std::countr_zero(rest);
+    k += run;
+    rest >>= run + 1;
     for (; run > 15; run -= 16) out.WriteBits(ac.CodeLength[0xF0], quint32(ac.Code[0xF0]));
+    const int a = block[k++];
     const int category = jpeg::Category(a);
     const int symbol = 16 * run + category;
     out.WriteBits(
         ac.CodeLength[symbol] + category,
         (quint32(ac.Code[symbol]) << category) | (quint32(a < 0 ? a - 1 : a) & ((1u << category) - 1)));
-    run = 0;
   }
-  if (run > 0) out.WriteBits(ac.CodeLength[0x00], quint32(ac.Code[0x00]));
+  if (k < 64) out.WriteBits(ac.CodeLength[0x00], quint32(ac.Code[0x00]));
 }
 
 }  // namespace

@@ -243,6 +243,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0x000000, 0xFFFFFF}, {0x555555, 0x141414}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The whole bitmap is written, row padding as zeros, even in memory that
+// held something else just before.
+TEST(ImageCopyStdPicture, WritesEveryByteOfA24BitBitmap) {
+  const int w = 5, h = 3;  // 15 bytes of pixels and 1 of padding a row
+  for (PictureView::Layout layout :
+       {PictureView::Layout::Xrgb32, PictureView::Layout::Bgr888, PictureView::Layout::Rgb888}) {
+    SCOPED_TRACE(int(layout));
+    const int bpp = layout == PictureView::Layout::Xrgb32 ? 4 : 3;
+    std::vector<uchar> bytes(size_t(w) * h * bpp);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uchar(i * 7 + 1);
+    PictureView view;
+    view.layout = layout;
+    view.width = w;
+    view.height = h;
+    view.bits = bytes.data();
+    view.bytesPerLine = w * bpp;
+    {
+      // The allocator hands this block out again for a bitmap of the same size.
+      std::vector<uchar> junk(16 * h, 0xEE);
+      junk.clear();
+      junk.shrink_to_fit();
+    }
+    cImage image;
+    int bits = 0;
+    ASSERT_TRUE(image.CopyStdPicture(view, bits));
+    ASSERT_EQ(image.BytesPerScanLine(), 16);
+    for (int y = 0; y < h; ++y) {
+      const uchar *row = image.scanLine(y);
+      for (int x = 0; x < w; ++x) EXPECT_EQ(image.pixelColor(x, y), view.rgbAt(x, y)) << x << "," << y;
+      EXPECT_EQ(row[15], 0) << "padding of row " << y;
+    }
+  }
+}
+
 // ---- copies between images ----
 
 TEST(ImageCopyHDC, AutomaticDepthFollowsTheSourceTable) {

@@ -4,6 +4,7 @@
 #include "directconnect/jpegreader.h"
 #include "directconnect/testpictures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -352,6 +353,83 @@ TEST(JpegLayout, LongestCommentFillsTheLengthField) {
   ASSERT_GT(com, 0);
   EXPECT_EQ(file.mid(com + 2, 2).toHex(), "ffff");
   EXPECT_TRUE(testjpeg::Read(file).error.isEmpty());
+}
+
+// ---- output bytes ----
+
+// The bytes of an encode, pinned by their SHA-1 so that any change to the
+// sampling, transform or coding shows. Each case also runs through one
+// encoder after the others, whatever size it last held.
+struct PinnedEncode {
+  const char *name;
+  int width, height, left, top;
+  std::array<int, 6> factors;
+  int quality;
+  int bits;  // of the source picture: 24, or 8 for a palette one
+  const char *sha1;
+};
+
+const PinnedEncode kPinned[] = {
+    {"odd size", 333, 171, 0, 0, {2, 2, 1, 1, 1, 1}, 65, 24, "d5dfa8821a711bcc0b917752b658100bbf27f2d6"},
+    {"bigger", 640, 360, 0, 0, {2, 2, 1, 1, 1, 1}, 65, 24, "bd5f1927c2ad207a83c017625e237495b3b6c220"},
+    {"no subsampling", 77, 45, 0, 0, {1, 1, 1, 1, 1, 1}, 80, 24, "75ccc07e7cd952416e836963e75fa5d6aa76e0e3"},
+    {"uneven", 101, 37, 0, 0, {4, 1, 2, 2, 1, 3}, 50, 24, "350d411e1278b5c340421444f8549aacde23f1bd"},
+    {"grey", 129, 65, 0, 0, {1, 1, 0, 0, 0, 0}, 65, 24, "acb7df3b21f3cc62453dd32d4dfe8ff30e1c8565"},
+    {"inside", 200, 120, 37, 21, {2, 2, 1, 1, 1, 1}, 65, 24, "5239b1b86371bda0f309a021ed10333c427a143f"},
+    {"outside", 200, 120, 300, 250, {2, 2, 1, 1, 1, 1}, 65, 24, "c609c95fce6faf50a2f446adc07475532f0c7164"},
+    {"full HD", 1920, 1080, 0, 0, {2, 2, 1, 1, 1, 1}, 65, 24, "9ecc6e10f882690bc02582e6aa18cc99b9e343a6"},
+    {"one pixel", 1, 1, 0, 0, {2, 2, 1, 1, 1, 1}, 65, 24, "01e8c989b7ae12bb68d1de676ae3dd428b2e2856"},
+    {"palette", 150, 90, 0, 0, {2, 2, 1, 1, 1, 1}, 65, 8, "d91b6d09691f9b1521bbbfdc7bad406edb13e0f8"},
+};
+
+std::unique_ptr<cImage> pinnedSource(const PinnedEncode &c) {
+  // Big enough for every rectangle inside; the partly outside one reaches past it.
+  auto picture = make(std::max(c.width + c.left, 400), std::max(c.height + c.top, 300), testpictures::screen);
+  if (c.bits == 24) return picture;
+  auto palette = std::make_unique<cImage>();
+  palette->CopyHDC(picture->hDC(), picture->Width(), picture->Height(), 8, 0, 0);
+  return palette;
+}
+
+QByteArray pinnedEncode(cJpeg &encoder, const PinnedEncode &c, const cImage &source) {
+  const auto &f = c.factors;
+  EXPECT_FALSE(encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]));
+  EXPECT_FALSE(encoder.SetQuality(c.quality));
+  EXPECT_EQ(encoder.SampleHDC(source.hDC(), c.width, c.height, c.left, c.top), 0);
+  QByteArray file;
+  EXPECT_FALSE(encoder.Encode(file));
+  return file;
+}
+
+std::string sha1(const QByteArray &bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
+}
+
+TEST(JpegOutput, BytesArePinned) {
+  for (const PinnedEncode &c : kPinned) {
+    SCOPED_TRACE(c.name);
+    cJpeg encoder;
+    EXPECT_EQ(sha1(pinnedEncode(encoder, c, *pinnedSource(c))), c.sha1);
+  }
+}
+
+// One encoder reused for every case, in order and then backwards, so each
+// picture follows a bigger and a smaller one and different factors: every
+// file must be the one a new encoder writes, and encoding the same picture
+// again in a row gives the same bytes.
+TEST(JpegOutput, AReusedEncoderWritesWhatANewOneWrites) {
+  std::vector<const PinnedEncode *> order;
+  for (const PinnedEncode &c : kPinned) order.push_back(&c);
+  for (auto it = std::rbegin(kPinned); it != std::rend(kPinned); ++it) order.push_back(&*it);
+  cJpeg reused;
+  for (const PinnedEncode *c : order) {
+    SCOPED_TRACE(c->name);
+    const auto source = pinnedSource(*c);
+    cJpeg fresh;
+    const QByteArray expected = pinnedEncode(fresh, *c, *source);
+    EXPECT_EQ(pinnedEncode(reused, *c, *source), expected);
+    EXPECT_EQ(pinnedEncode(reused, *c, *source), expected);
+  }
 }
 
 // ---- SaveFile ----
