@@ -424,8 +424,8 @@ TEST_F(BuddyTree, TheTooltipFollowsThePointerOverBuddies) {
   QApplication::sendEvent(label, &onLabel);
   EXPECT_FALSE(peers.tooltip.isVisible()) << "the pointer on the tooltip itself";
 
-  // Leaving the tree onto another part of the window hides it; leaving the
-  // window altogether does not.
+  // Leaving the tree hides it, onto another part of the window or off the
+  // window altogether.
   auto leave = [&](const QPoint &cursor) {
     moveOver(overAnn);
     QCursor::setPos(cursor);
@@ -434,7 +434,7 @@ TEST_F(BuddyTree, TheTooltipFollowsThePointerOverBuddies) {
     return peers.tooltip.isVisible();
   };
   EXPECT_FALSE(leave(main->frameGeometry().bottomLeft() + QPoint(5, -5)));
-  EXPECT_TRUE(leave(main->frameGeometry().topRight() + QPoint(100, 0)));
+  EXPECT_FALSE(leave(main->frameGeometry().topRight() + QPoint(100, 0)));
 
   // Nor does a tooltip stay for a buddy the refresh removed.
   moveOver(overAnn);

@@ -6,9 +6,9 @@
 #include "foundation/windows/themecolor.h"
 #include "foundation/windows/transparency.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -73,7 +73,22 @@ void ChatBuddylistTooltip::DoSkin() {
 bool ChatBuddylistTooltip::eventFilter(QObject *watched, QEvent *event) {
   // The pointer on the tooltip itself takes it away.
   if (watched == m_label && event->type() == QEvent::MouseMove) hide();
+  // So does any other window of ours opening, which it would float over.
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+      static_cast<QWidget *>(watched)->isWindow())
+    hide();
   return QWidget::eventFilter(watched, event);
+}
+
+void ChatBuddylistTooltip::showEvent(QShowEvent *event) {
+  // Every window's showing is watched only while the tooltip is up.
+  qApp->installEventFilter(this);
+  QWidget::showEvent(event);
+}
+
+void ChatBuddylistTooltip::hideEvent(QHideEvent *event) {
+  qApp->removeEventFilter(this);
+  QWidget::hideEvent(event);
 }
 
 void ChatBuddylistTooltip::paintEvent(QPaintEvent *event) {

@@ -10,7 +10,8 @@ class QLabel;
 
 // The buddy tooltip: a small borderless window on top of the others that
 // shows a buddy's tooltip text next to the pointer. One for the whole run,
-// made on first use and then only shown and hidden.
+// made on first use and then only shown and hidden. Another of our windows
+// opening hides it.
 class ChatBuddylistTooltip : public QWidget, public Skinnable {
   Q_OBJECT
  public:
@@ -27,6 +28,8 @@ class ChatBuddylistTooltip : public QWidget, public Skinnable {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
  private:
   const ChatSettings *m_settings;

@@ -226,9 +226,9 @@ bool ChatMain::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
       onTreeRightUp();
-    // Onto another part of the window, whose buttons and panes may take the
-    // moves themselves; leaving the window altogether keeps the tooltip.
-    if (event->type() == QEvent::Leave && frameGeometry().contains(QCursor::pos())) hideBuddyTooltip();
+    // Out of the tree, onto another part of the window or off it altogether:
+    // a tooltip left behind would float over other windows.
+    if (event->type() == QEvent::Leave) hideBuddyTooltip();
     return QMainWindow::eventFilter(watched, event);
   }
   if (event->type() == QEvent::MouseMove && watched->isWidgetType()) hideBuddyTooltip();
@@ -247,6 +247,7 @@ void ChatMain::hideToTray(int picture) {
 
 void ChatMain::setVisible(bool visible) {
   if (visible) m_trayHiding.showing();
+  if (!visible) hideBuddyTooltip();
   QMainWindow::setVisible(visible);
 }
 
@@ -267,6 +268,10 @@ void ChatMain::closeEvent(QCloseEvent *event) {
 
 void ChatMain::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
+  // The tooltip belongs to the window the member is working in.
+  if ((event->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+      (event->type() == QEvent::WindowStateChange && isMinimized()))
+    hideBuddyTooltip();
   if (event->type() != QEvent::WindowStateChange || !isMinimized() || !tray().trayAvailable()) return;
   // Minimising hides to the tray; the window comes back in its normal state.
   QTimer::singleShot(0, this, [this] {
