@@ -40,4 +40,12 @@ ToSave save(bool visible, int windowState, const Geometry &current, const Screen
   return out;
 }
 
+QRect fitInto(const QRect &frame, const QRect &area) {
+  if (!area.isValid()) return frame;
+  QRect out = frame;
+  out.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())));
+  out.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
+  return out;
+}
+
 }  // namespace Placement

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -39,5 +40,9 @@ std::optional<double> number(const QString &text);
 
 Geometry restore(const Geometry &current, const Stored &stored, const Screen &screen, bool positionOnly);
 ToSave save(bool visible, int windowState, const Geometry &current, const Screen &screen);
+
+// `frame` moved (and no more) so that it lies wholly inside `area`; a frame
+// wider or taller than the area keeps to the area's left or top edge.
+QRect fitInto(const QRect &frame, const QRect &area);
 
 }  // namespace Placement

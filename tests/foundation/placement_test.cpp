@@ -76,3 +76,26 @@ TEST(Placement, SaveStoresOnlyTheEdgesWithinItsBounds) {
   EXPECT_EQ(hidden.windowState, 1);
   EXPECT_FALSE(hidden.top || hidden.left || hidden.width || hidden.height);
 }
+
+TEST(Placement, AFrameIsMovedWhollyInsideTheScreenArea) {
+  const QRect area(0, 0, 1280, 1000);
+  const struct {
+    const char *what;
+    QRect frame;
+    QPoint expected;
+  } cases[] = {
+      {"inside stays", {100, 200, 300, 400}, {100, 200}},
+      {"past the bottom goes up", {100, 287, 500, 727}, {100, 273}},
+      {"past the right goes left", {1200, 10, 300, 200}, {980, 10}},
+      {"above and left of it comes in", {-50, -20, 300, 200}, {0, 0}},
+      {"taller than the area keeps to its top", {10, 500, 300, 1200}, {10, 0}},
+      {"exactly as large fits", {5, 5, 1280, 1000}, {0, 0}},
+  };
+  for (const auto &c : cases) {
+    const QRect out = Placement::fitInto(c.frame, area);
+    EXPECT_EQ(out.topLeft(), c.expected) << c.what;
+    EXPECT_EQ(out.size(), c.frame.size()) << c.what;
+  }
+  EXPECT_EQ(Placement::fitInto({2000, 50, 200, 100}, QRect(1280, 0, 1024, 768)).topLeft(), QPoint(2000, 50))
+      << "a second screen's area";
+}

@@ -198,6 +198,8 @@ void ChatConfig::switchPage(int page) {
 }
 
 void ChatConfig::hideWindow() {
+  // Stored here: at exit the window is hidden before the visible ones are saved.
+  if (isVisible()) SaveFormPos(this);
   hide();
   Q_EMIT hidden();
 }

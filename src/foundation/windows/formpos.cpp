@@ -4,9 +4,11 @@
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -33,6 +35,85 @@ std::optional<double> stored(const QString &name, const char *measure) {
   return Placement::number(SettingsStore::read(kSizes, key));
 }
 
+// What the window manager's frame adds to a window: the last frame seen on
+// one of ours, and before any a generous guess (too much only keeps a window
+// a little further from the screen's edges).
+QMargins g_frame(8, 40, 8, 8);
+
+QMargins frameOf(const QWidget *w) {
+  if (const QWindow *handle = w->windowHandle(); handle && w->isVisible()) {
+    const QMargins known = handle->frameMargins();
+    if (!known.isNull()) g_frame = known;
+  }
+  return g_frame;
+}
+
+// The available area of the screen the point is on.
+QRect areaAt(const QWidget *w, const QPoint &at) {
+  const QScreen *screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = w->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// A window the window manager placed carries no position of its own, and
+// the manager places it anew at every show: shown again, it asks for the
+// place it was left at, as a window the program placed does.
+class PlacementKeeper : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  // The place for the next show, the window's own corner (no frame); none
+  // leaves it to Qt.
+  void placeAt(std::optional<QPoint> corner) { m_corner = corner; }
+  // Moved by the program before its first show, the window comes back to
+  // that place by itself.
+  void placedByProgram() { m_byProgram = true; }
+  bool shownBefore() const { return m_shown; }
+  bool placedByManager() const { return m_shown && !m_byProgram; }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *w = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+      case QEvent::Move:
+        frameOf(w);
+        break;
+      case QEvent::Hide:
+        if (const QWindow *handle = w->windowHandle(); handle && !m_byProgram) m_corner = handle->position();
+        break;
+      case QEvent::Show:
+        // Sent before the window is mapped. Withdrawn, the window was put
+        // back at its frame's corner behind Qt's back, and Qt skips a move
+        // to where it believes the window is: step aside first.
+        m_shown = true;
+        if (QWindow *handle = w->windowHandle(); handle && m_corner) {
+          handle->setPosition(*m_corner + QPoint(1, 0));
+          handle->setPosition(*m_corner);
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::optional<QPoint> m_corner;
+  bool m_byProgram = false;
+  bool m_shown = false;
+};
+
+PlacementKeeper *keepPlacement(QWidget *window) {
+  auto *keeper = window->findChild<PlacementKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!keeper) {
+    keeper = new PlacementKeeper(window);
+    window->installEventFilter(keeper);
+  }
+  return keeper;
+}
+
 int windowStateOf(const QWidget *w) {
   if (w->isMinimized()) return 1;
   if (w->isMaximized()) return 2;
@@ -47,6 +128,7 @@ QString FormName(const QWidget *window) {
 }
 
 void RestoreFormPos(QWidget *window, bool positionOnly) {
+  PlacementKeeper *keeper = keepPlacement(window);
   const QString name = FormName(window);
   const Placement::Geometry current = placementTwips(window);
   const Placement::Stored values{stored(name, "top"), stored(name, "left"), stored(name, "height"),
@@ -55,10 +137,28 @@ void RestoreFormPos(QWidget *window, bool positionOnly) {
   const Placement::Geometry target = Placement::restore(current, values, screenTwips(), positionOnly);
   if (!positionOnly)
     window->resize(static_cast<int>(target.width / kTwips), static_cast<int>(target.height / kTwips));
+  // The whole frame opens inside the available area of its screen.
+  const QPoint corner(static_cast<int>(target.left / kTwips), static_cast<int>(target.top / kTwips));
+  const QMargins frame = frameOf(window);
+  if (!positionOnly) {
+    // A stored size that with its frame would not fit shrinks to the area.
+    const QSize room = areaAt(window, corner).size().shrunkBy(frame);
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+  }
+  const QRect outer(corner, window->size().grownBy(frame));
+  const QPoint inside = Placement::fitInto(outer, areaAt(window, outer.center())).topLeft();
+  // A window the window manager placed may stand elsewhere than Qt
+  // believes (see PlacementKeeper); one never shown goes where move() puts it.
+  if (keeper->placedByManager()) {
+    keeper->placeAt(inside + QPoint(frame.left(), frame.top()));
+  } else {
+    keeper->placeAt(std::nullopt);
+    if (!keeper->shownBefore()) keeper->placedByProgram();
+  }
   // Moved even to where Qt already has it: before the first show that is
   // not where the window manager would put it, and a move is what makes
   // Qt ask for this place.
-  window->move(static_cast<int>(target.left / kTwips), static_cast<int>(target.top / kTwips));
+  window->move(inside);
 }
 
 void SaveFormPos(QWidget *window) {
@@ -75,3 +175,5 @@ void SaveFormPos(QWidget *window) {
   }
   SettingsStore::writeAll(entries);
 }
+
+#include "formpos.moc"

@@ -260,6 +260,7 @@ void ChatMain::closeEvent(QCloseEvent *event) {
     hide();
     return;
   }
+  SaveFormPos(this);
   if (tray().trayAvailable())
     hideToTray(3);
   else
