@@ -3,9 +3,30 @@
 #include "foundation/cp1252.h"
 #include "foundation/windows/plaintext.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
+
 namespace {
 
 constexpr int kLongestWord = 80;
+// Beside its title a window manager's frame draws an icon and up to three
+// buttons.
+constexpr int kTitleButtons = 120;
+
+// A frame cuts a title wider than its window: the box is at least as wide as
+// its title needs, in the bold face title bars use, within its screen.
+void widenToTitle(QMessageBox *box) {
+  auto *grid = qobject_cast<QGridLayout *>(box->layout());
+  if (!grid) return;
+  QFont font = box->font();
+  font.setBold(true);
+  int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleButtons;
+  if (const QScreen *screen = box->screen()) need = qMin(need, screen->availableGeometry().width() * 3 / 4);
+  grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 }  // namespace
 
@@ -32,6 +53,7 @@ QMessageBox *newBox(QMessageBox::Icon icon, const QString &title, const QString 
                     QMessageBox::StandardButtons buttons, QWidget *parent) {
   auto *box = new QMessageBox(icon, title.left(kMaxBoxText), QString(), buttons, parent);
   setPlainBoxText(box, BoundedText(text));
+  widenToTitle(box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   return box;
 }
