@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -54,6 +55,13 @@ void setBack(QWidget *widget, qint32 value) {
     widget->setAutoFillBackground(true);
   }
   widget->setPalette(palette);
+}
+
+void meter(QProgressBar *bar) {
+  bar->setTextVisible(false);
+  bar->setStyleSheet(
+      QStringLiteral("QProgressBar { border: 1px solid palette(shadow); background: palette(mid); }"
+                     "QProgressBar::chunk { background: palette(highlight); }"));
 }
 
 void setFore(QWidget *widget, qint32 value) {

@@ -3,6 +3,7 @@
 #include "foundation/colorscheme.h"
 
 class ChatSettings;
+class QProgressBar;
 class QString;
 class QWidget;
 
@@ -26,6 +27,10 @@ void apply(QWidget *widget, Role role, const ColorScheme &scheme);
 // Only the back colour, or only the text colour, of a widget.
 void setBack(QWidget *widget, qint32 value);
 void setFore(QWidget *widget, qint32 value);
+
+// A rate or progress meter: a framed groove that a bar fills, so an empty
+// meter does not pass for an empty text field.
+void meter(QProgressBar *bar);
 
 // The current theme, or the first-run one without settings.
 ColorScheme schemeOf(const ChatSettings *settings);

@@ -46,7 +46,11 @@ ChatProfile::ChatProfile(const QString &nick, Start start, const ChatSettings *s
   m_progress = new QProgressBar(m_titleStrip);
   m_progress->setObjectName(QStringLiteral("ProgressBar1"));
   m_progress->setMaximumWidth(100);
-  m_progress->setTextVisible(false);
+  // Shown only while a page loads: empty, it would pass for a text field.
+  Skin::meter(m_progress);
+  m_progress->hide();
+  QObject::connect(m_progress, &QProgressBar::valueChanged, m_progress,
+                   [bar = m_progress](int value) { bar->setVisible(value > bar->minimum()); });
   m_titleStrip->layout()->addWidget(m_statusText);
   m_titleStrip->layout()->addWidget(m_progress);
   layout->addWidget(m_titleStrip);

@@ -145,6 +145,15 @@ void ChatPM::buildWindow() {
   m_profileButton = button(m_buttonBar, "XPButton5", QStringLiteral("?"));
   m_profileButton->setToolTip(QStringLiteral("View Users Profile.."));
   for (QPushButton *b : {m_closeButton, m_profileButton}) b->setMaximumWidth(twips::toPixels(360) + 4);
+  // Buttons as wide as their words, so that the member's own typing state
+  // beside them shows whole at the window's first width.
+  for (QPushButton *b : {m_blockButton, m_sendButton, m_clearButton})
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+  int widest = 0;
+  for (OwnTyping state : {OwnTyping::Unknown, OwnTyping::Typing, OwnTyping::BackSpacing, OwnTyping::Nothing,
+                          OwnTyping::Entered})
+    widest = std::max(widest, m_ownTyping->fontMetrics().horizontalAdvance(ownTypingText(state)));
+  m_ownTyping->setMinimumWidth(widest);
   buttons->addWidget(m_closeButton);
   buttons->addWidget(m_blockButton);
   buttons->addWidget(m_ownTyping, 1);
@@ -160,7 +169,7 @@ void ChatPM::buildWindow() {
   m_flooder = new QProgressBar(status);
   m_flooder->setObjectName(QStringLiteral("Flooder"));
   m_flooder->setToolTip(QStringLiteral("Rate Limit.."));
-  m_flooder->setTextVisible(false);
+  Skin::meter(m_flooder);
   m_flooder->setFixedSize(twips::toPixels(1350), twips::toPixels(180));
   status->addWidget(m_clock);
   status->addWidget(m_status, 1);

@@ -117,7 +117,7 @@ void ChatRoom::buildSurface() {
   m_floodBar = new QProgressBar(m_topBand);
   m_floodBar->setObjectName(QStringLiteral("Flooder"));
   m_floodBar->setToolTip(QStringLiteral("Rate Limit.."));
-  m_floodBar->setTextVisible(false);
+  Skin::meter(m_floodBar);
   m_leave = button(m_topBand, "XPButton2", QStringLiteral("Leave"));
   m_leave->setToolTip(QStringLiteral("Leave Channel"));
   m_clear = button(m_topBand, "XPButton1", QStringLiteral("Clear"));
