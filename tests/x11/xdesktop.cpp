@@ -150,6 +150,23 @@ void iconify(const QWidget *window) {
   xcb_flush(c);
 }
 
+void dragTo(const QWidget *window, const QPoint &frameTopLeft) {
+  xcb_connection_t *c = connection();
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window->winId();
+  event.type = atom("_NET_MOVERESIZE_WINDOW");
+  // North-west gravity (the frame's corner), x and y given, asked by the
+  // member through a pager.
+  event.data.data32[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
+  event.data.data32[1] = static_cast<uint32_t>(frameTopLeft.x());
+  event.data.data32[2] = static_cast<uint32_t>(frameTopLeft.y());
+  xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char *>(&event));
+  xcb_flush(c);
+}
+
 bool syncWithWindowManager() {
   QWidget probe;
   probe.setWindowTitle(QStringLiteral("probe"));

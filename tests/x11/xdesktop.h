@@ -46,6 +46,9 @@ class MapWatch {
 // Asks the window manager to minimise the window, as its own minimise
 // button or a task bar does, behind Qt's back.
 void iconify(const QWidget *window);
+// Asks the window manager to move the window's frame there, as a member
+// dragging its title bar does, behind Qt's back.
+void dragTo(const QWidget *window, const QPoint &frameTopLeft);
 // Waits until the window manager has handled every request made so far,
 // and Qt every event that came of them: a probe window is mapped after
 // them, the window manager handles requests in order and Qt events in

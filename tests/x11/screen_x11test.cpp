@@ -1,0 +1,346 @@
+// The program's windows where a member sees them, on an X11 desktop with a
+// window manager: the buddy tooltip that must not outstay the buddy list,
+// windows that keep the place the member left them at, windows that open
+// inside the screen and boxes whose titles show whole. The windows are the
+// ones the window registry makes, wired as the program wires them.
+
+#include "app/connectionlife.h"
+#include "foundation/settingsstore.h"
+#include "foundation/twips.h"
+#include "foundation/windows/chatconfig.h"
+#include "foundation/windows/formpos.h"
+#include "foundation/windows/notices.h"
+#include "mainwindow/windows/chatbuddylisttooltip.h"
+#include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatprofile.h"
+#include "poker/windows/game.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatroom.h"
+#include "support/memberclient.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "x11/xdesktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Longer than the snapping's wait for the end of a drag.
+constexpr int kSnapQuietMs = 600;
+
+class Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
+    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
+  }
+
+  // Alice's client, its messages wired to its windows, no server needed.
+  std::unique_ptr<MemberClient> client() {
+    auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+    alice->net->wire(*alice->windows);
+    alice->session.MyNick = QStringLiteral("Alice");
+    return alice;
+  }
+
+  // Shown and framed by the window manager, which has handled every request.
+  static bool shown(QWidget *w) {
+    w->show();
+    return waitUntil([w] { return xdesktop::wmState(w) == 1 && xdesktop::onScreen(w); }, 10000) &&
+           xdesktop::syncWithWindowManager();
+  }
+
+  static QPoint corner(const QWidget *w) { return xdesktop::frameOnScreen(w).topLeft(); }
+
+  TempHome home;
+};
+
+void storeCorner(const QString &name, QPoint corner) {
+  SettingsStore::write(QStringLiteral("Sizes"), name + QStringLiteral(".left"),
+                       QString::number(twips::fromPixels(corner.x())));
+  SettingsStore::write(QStringLiteral("Sizes"), name + QStringLiteral(".top"),
+                       QString::number(twips::fromPixels(corner.y())));
+}
+
+// Alice's main window on screen with Ann in her buddy list, the pointer over
+// Ann and her tooltip up.
+struct HoveredBuddy {
+  std::unique_ptr<MemberClient> alice;
+  ChatMain *main = nullptr;
+  ChatBuddylistTooltip *tooltip = nullptr;
+  QWidget other;  // a window that was open before: its showing hides nothing
+
+  bool setUp(std::unique_ptr<MemberClient> client) {
+    // The pointer rests while the windows open, so the snapping takes no
+    // placement for a drag.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    alice = std::move(client);
+    alice->session.LoggedIn = true;
+    main = alice->windows->main();
+    alice->net->dispatcher.DispatchServerPacket(2, 12, "work.ann:");
+    alice->net->dispatcher.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(200, 100);
+    other.move(900, 700);
+    other.show();
+    main->resize(300, 500);
+    main->move(100, 100);
+    main->show();
+    main->activateWindow();
+    if (!waitUntil([this] { return main->isActiveWindow() && xdesktop::onScreen(main); }, 10000))
+      return false;
+    QTest::qWait(kSnapQuietMs);
+    return hover();
+  }
+  bool hover() {
+    QTreeWidget *tree = main->buddyTree();
+    QTreeWidgetItem *ann = main->buddyItem(QStringLiteral("ann"));
+    if (!ann) return false;
+    // The pointer over Ann, and the move the tree sees: Qt drops a move to
+    // where it saw the pointer last, which an earlier case may have left.
+    const QPoint inView = tree->visualItemRect(ann).center();
+    const QPoint over = tree->viewport()->mapToGlobal(inView);
+    QCursor::setPos(over);
+    waitUntil([&] { return QCursor::pos() == over; }, 1000);
+    QMouseEvent move(QEvent::MouseMove, inView, over, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    tooltip = alice->windows->buddyTooltip();
+    return waitUntil([this] { return tooltip->isVisible(); }, 5000);
+  }
+};
+
+}  // namespace
+
+// The tooltip goes with the pointer leaving the tree, with the main window
+// going out of sight or out of use, and with another window of ours opening
+// over it; it never floats on over other windows.
+TEST_F(Screen, TheBuddyTooltipGoesWithThePointerAndTheBuddyList) {
+  const struct {
+    const char *what;
+    std::function<void(HoveredBuddy &)> act;
+  } cases[] = {
+      {"the pointer leaves the main window",
+       [](HoveredBuddy &h) { QCursor::setPos(h.main->frameGeometry().topRight() + QPoint(150, 60)); }},
+      {"the main window is hidden to the tray", [](HoveredBuddy &h) { h.main->close(); }},
+      {"the main window is minimised", [](HoveredBuddy &h) { xdesktop::iconify(h.main); }},
+      {"another window takes the focus",
+       [](HoveredBuddy &h) {
+         h.other.raise();
+         h.other.activateWindow();
+       }},
+      {"a double click opens the private-message window over it",
+       [](HoveredBuddy &h) {
+         QTreeWidget *tree = h.main->buddyTree();
+         const QPoint at = tree->visualItemRect(h.main->buddyItem(QStringLiteral("ann"))).center();
+         const QPoint global = tree->viewport()->mapToGlobal(at);
+         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+           const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+           QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+           QApplication::sendEvent(tree->viewport(), &event);
+         }
+       }},
+      {"a message opens the private-message window while another window is in use",
+       [](HoveredBuddy &h) {
+         h.other.activateWindow();
+         if (!waitUntil([&] { return h.other.isActiveWindow(); }, 5000) || !h.hover()) return;
+         h.alice->net->dispatcher.DispatchServerPacket(2, 8, "ann:are you there?");
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    HoveredBuddy h;
+    ASSERT_TRUE(h.setUp(client())) << "no tooltip over the buddy";
+    c.act(h);
+    EXPECT_TRUE(waitUntil([&] { return !h.tooltip->isVisible(); }, 3000)) << "the tooltip stayed";
+    EXPECT_FALSE(xdesktop::onScreen(h.tooltip));
+  }
+}
+
+// Windows with no stored placement open where the window manager puts them;
+// moved by the member, they come back there when shown again (the main
+// window from the tray, the settings window after Cancel, the login window
+// after signing off) and at the next run.
+TEST_F(Screen, WindowsComeBackWhereTheMemberLeftThem) {
+  qputenv("NOTIBAR_TRAY", "fake");
+  const struct {
+    const char *what;
+    QPoint spot;
+    std::function<QWidget *(MemberClient &)> open;
+    // Out of sight as the member sends it, and back.
+    std::function<void(MemberClient &, QWidget *)> away, back;
+  } kinds[] = {
+      {"the main window, to the tray and back", QPoint(378, 179),
+       [](MemberClient &a) -> QWidget * {
+         a.session.LoggedIn = true;
+         a.windows->tray()->LoadTray();
+         return a.windows->main();
+       },
+       [](MemberClient &, QWidget *w) { xdesktop::iconify(w); },
+       [](MemberClient &a, QWidget *) { a.windows->main()->TrayLeftDown(); }},
+      {"the settings window, cancelled and opened again", QPoint(200, 100),
+       [](MemberClient &a) -> QWidget * { return a.windows->config(); },
+       [](MemberClient &, QWidget *w) { w->close(); },
+       [](MemberClient &a, QWidget *) { a.windows->config()->ShowConfigPage(0); }},
+      {"the login window, logged in and signed off", QPoint(260, 310),
+       [](MemberClient &a) -> QWidget * { return a.windows->login(); },
+       [](MemberClient &a, QWidget *) {
+         a.session.LoggedIn = true;
+         SaveFormPos(a.windows->login());
+         a.windows->login()->Unload();
+         a.windows->main()->show();
+       },
+       [](MemberClient &a, QWidget *) { a.net->life->LogOff(); }},
+  };
+  QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    std::unique_ptr<MemberClient> alice = client();
+    QWidget *window = kind.open(*alice);
+    ASSERT_TRUE(shown(window));
+    // Moved by the window manager (as a member moves it from the keyboard
+    // or a pager: the pointer stays where it rests, so the snapping takes it
+    // for no drag). Done once the window manager and the program both know it.
+    QTest::qWait(kSnapQuietMs);
+    xdesktop::dragTo(window, kind.spot);
+    ASSERT_TRUE(waitUntil([&] { return corner(window) == kind.spot && window->pos() == kind.spot; }))
+        << "not moved by the member";
+
+    kind.away(*alice, window);
+    ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(window); }, 10000));
+    kind.back(*alice, window);
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(window); }, 10000));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    EXPECT_EQ(corner(window), kind.spot) << "placed anew when shown again";
+
+    // The run ends with the window on screen; the next one opens it there.
+    alice->net->life->ExitApplication(nullptr, false);
+    alice = client();
+    window = kind.open(*alice);
+    ASSERT_TRUE(shown(window));
+    EXPECT_EQ(corner(window), kind.spot) << "placed anew at the next run";
+  }
+  qunsetenv("NOTIBAR_TRAY");
+}
+
+// A stored placement that would put a window past an edge of the screen
+// opens it wholly inside the screen's available area.
+TEST_F(Screen, WindowsOpenWhollyInsideTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *name;
+    QPoint stored;
+    std::function<QWidget *(MemberClient &)> open;
+  } windows[] = {
+      {"Game", QPoint(300, area.bottom() - 300),
+       [](MemberClient &a) -> QWidget * { return a.windows->OpenTableWindow(); }},
+      {"ChatMain", QPoint(area.right() - 40, area.bottom() - 100),
+       [](MemberClient &a) -> QWidget * { return a.windows->main(); }},
+      {"ChatLogin", QPoint(area.right() - 100, 40),
+       [](MemberClient &a) -> QWidget * { return a.windows->login(); }},
+      {"ChatConfig", QPoint(20, area.bottom() - 20),
+       [](MemberClient &a) -> QWidget * { return a.windows->config(); }},
+  };
+  for (const auto &kind : windows) {
+    SCOPED_TRACE(kind.name);
+    storeCorner(QLatin1String(kind.name), kind.stored);
+    std::unique_ptr<MemberClient> alice = client();
+    QWidget *window = kind.open(*alice);
+    ASSERT_TRUE(shown(window));
+    const QRect frame = xdesktop::frameOnScreen(window);
+    EXPECT_TRUE(area.contains(frame))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    window->hide();
+  }
+}
+
+// A box is at least as wide as the frame needs for its whole title beside
+// the frame's buttons, however short its text.
+TEST_F(Screen, MessageBoxesAreWideEnoughForTheirTitles) {
+  for (const char *title : {"Attention!", "Tavemo Chat Service", "Error: Lazyness.."}) {
+    SCOPED_TRACE(title);
+    QPointer<QMessageBox> box = OpenBox(QMessageBox::NoIcon, QLatin1String(title), QStringLiteral("OK"));
+    ASSERT_TRUE(shown(box));
+    QFont bold = box->font();
+    bold.setBold(true);
+    // The title in a bold face, the frame's icon and three buttons of at
+    // least 16 pixels beside it.
+    const int need = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * 16;
+    EXPECT_GE(xdesktop::frameOnScreen(box).width(), need);
+    box->close();
+  }
+}
+
+// The private-message window at its first width: the member's own typing
+// state shows whole, clear of the Send button, in every state it can show.
+TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
+  std::unique_ptr<MemberClient> alice = client();
+  ChatPM *pm = alice->windows->pm();
+  ASSERT_TRUE(shown(pm));
+  auto *own = pm->findChild<QLabel *>(QStringLiteral("Label2"));
+  auto *send = pm->findChild<QPushButton *>(QStringLiteral("XPButton4"));
+  ASSERT_TRUE(own && send);
+  for (const char *text :
+       {"My Status: (Entered Text..)", "My Status: (BackSpacing..)", "My Status: (Unknown?)"}) {
+    own->setText(QLatin1String(text));
+    pm->layout()->activate();
+    const QRect label(own->mapTo(pm, QPoint(0, 0)), own->size());
+    const QRect button(send->mapTo(pm, QPoint(0, 0)), send->size());
+    EXPECT_GE(own->width(), own->fontMetrics().horizontalAdvance(own->text())) << text;
+    EXPECT_FALSE(label.intersects(button)) << text;
+  }
+}
+
+// What a pixel of the widget as shown looks like.
+QColor pixelOf(QWidget *w, QPoint at) {
+  return w->grab().toImage().pixelColor(at);
+}
+
+// A flood meter with nothing sent is a framed, filled groove, not a blank
+// field; sending fills it. The profile window's bar is out of sight while
+// nothing loads.
+TEST_F(Screen, MetersDoNotPassForEmptyTextFields) {
+  std::unique_ptr<MemberClient> alice = client();
+  for (QWidget *window :
+       {static_cast<QWidget *>(alice->windows->room()), static_cast<QWidget *>(alice->windows->pm())}) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    ASSERT_TRUE(shown(window));
+    auto *bar = window->findChild<QProgressBar *>(QStringLiteral("Flooder"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->minimum());
+    const QPoint middle(bar->width() / 2, bar->height() / 2);
+    const QColor groove = pixelOf(bar, middle);
+    EXPECT_NE(groove, bar->palette().color(QPalette::Base)) << "an empty field's white";
+    EXPECT_NE(pixelOf(bar, QPoint(0, bar->height() / 2)), groove) << "no frame";
+    bar->setValue(bar->maximum());
+    EXPECT_NE(pixelOf(bar, middle), groove) << "not filled";
+    window->hide();
+  }
+  alice->windows->ShowProfile(QStringLiteral("ann"), QStringLiteral("<p>Ann's page</p>"));
+  ChatProfile *profile = alice->windows->loadedProfile(QStringLiteral("ann"));
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(shown(profile));
+  auto *bar = profile->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible()) << "an empty bar while nothing loads";
+}
