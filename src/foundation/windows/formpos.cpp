@@ -24,8 +24,7 @@ Placement::Screen screenTwips() {
 // The window's outer corner and its inner size, in twips. The frame is not
 // known before a window is first shown, and restoring happens before that:
 // an outer size would make the window grow by its frame at every reopening.
-Placement::Geometry placementTwips(const QWidget *w) {
-  const QPoint corner = w->pos();
+Placement::Geometry placementTwips(const QWidget *w, QPoint corner) {
   return {corner.x() * kTwips, corner.y() * kTwips, w->width() * kTwips, w->height() * kTwips};
 }
 
@@ -37,15 +36,18 @@ std::optional<double> stored(const QString &name, const char *measure) {
 
 // What the window manager's frame adds to a window: the last frame seen on
 // one of ours, and before any a generous guess (too much only keeps a window
-// a little further from the screen's edges).
-QMargins g_frame(8, 40, 8, 8);
+// a little further from the screen's edges). A window the member can resize
+// gets a frame with grips that one of fixed size lacks: each kind keeps its
+// own.
+QMargins g_frame[2] = {QMargins(8, 40, 8, 8), QMargins(8, 40, 8, 8)};
 
 QMargins frameOf(const QWidget *w) {
+  QMargins &kind = g_frame[w->minimumSize() == w->maximumSize() ? 1 : 0];
   if (const QWindow *handle = w->windowHandle(); handle && w->isVisible()) {
     const QMargins known = handle->frameMargins();
-    if (!known.isNull()) g_frame = known;
+    if (!known.isNull()) kind = known;
   }
-  return g_frame;
+  return kind;
 }
 
 // The available area of the screen the point is on.
@@ -72,6 +74,21 @@ class PlacementKeeper : public QObject {
   void placedByProgram() { m_byProgram = true; }
   bool shownBefore() const { return m_shown; }
   bool placedByManager() const { return m_shown && !m_byProgram; }
+  // The corner of the window's frame. Qt's pos() takes off the frame known
+  // at the last move or resize, which may date from before the window
+  // manager framed the window: the inner corner last reported less the
+  // frame's present extents. Shown again, a window is unframed for a moment,
+  // its corner then its inner one: the corner last seen framed holds until
+  // it is framed again or the program moves it.
+  QPoint outerCorner(const QWidget *w) {
+    if (const QWindow *handle = w->windowHandle(); handle && w->isVisible()) {
+      if (const QMargins frame = handle->frameMargins(); !frame.isNull())
+        m_framed = w->geometry().topLeft() - QPoint(frame.left(), frame.top());
+      if (m_framed) return *m_framed;
+    }
+    return w->pos();
+  }
+  void movedByProgram() { m_framed.reset(); }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -79,9 +96,12 @@ class PlacementKeeper : public QObject {
     switch (event->type()) {
       case QEvent::Move:
         frameOf(w);
+        outerCorner(w);
         break;
       case QEvent::Hide:
-        if (const QWindow *handle = w->windowHandle(); handle && !m_byProgram) m_corner = handle->position();
+        // The inner corner last reported: the platform window's may still
+        // hold a frame corner the program asked for.
+        if (w->windowHandle() && !m_byProgram) m_corner = w->geometry().topLeft();
         break;
       case QEvent::Show:
         // Sent before the window is mapped. Withdrawn, the window was put
@@ -101,6 +121,7 @@ class PlacementKeeper : public QObject {
 
  private:
   std::optional<QPoint> m_corner;
+  std::optional<QPoint> m_framed;
   bool m_byProgram = false;
   bool m_shown = false;
 };
@@ -130,7 +151,7 @@ QString FormName(const QWidget *window) {
 void RestoreFormPos(QWidget *window, bool positionOnly) {
   PlacementKeeper *keeper = keepPlacement(window);
   const QString name = FormName(window);
-  const Placement::Geometry current = placementTwips(window);
+  const Placement::Geometry current = placementTwips(window, window->pos());
   const Placement::Stored values{stored(name, "top"), stored(name, "left"), stored(name, "height"),
                                  stored(name, "width")};
   if (!values.top && !values.left && !values.height && !values.width) return;  // where its design puts it
@@ -158,13 +179,15 @@ void RestoreFormPos(QWidget *window, bool positionOnly) {
   // Moved even to where Qt already has it: before the first show that is
   // not where the window manager would put it, and a move is what makes
   // Qt ask for this place.
+  keeper->movedByProgram();
   window->move(inside);
 }
 
 void SaveFormPos(QWidget *window) {
   const QString name = FormName(window);
   const Placement::ToSave out =
-      Placement::save(window->isVisible(), windowStateOf(window), placementTwips(window), screenTwips());
+      Placement::save(window->isVisible(), windowStateOf(window),
+                      placementTwips(window, keepPlacement(window)->outerCorner(window)), screenTwips());
   QList<SettingsStore::Entry> entries{
       {kSizes, name + QStringLiteral(".WindowState"), QString::number(out.windowState)}};
   const std::pair<const char *, std::optional<qint64>> measures[] = {
