@@ -106,11 +106,15 @@ class PlacementKeeper : public QObject {
       case QEvent::Show:
         // Sent before the window is mapped. Withdrawn, the window was put
         // back at its frame's corner behind Qt's back, and Qt skips a move
-        // to where it believes the window is: step aside first.
+        // to where it believes the window is: step aside first. The
+        // widget's own geometry, which the show then asks for, goes there
+        // too: it may hold that frame's corner, or a move made while the
+        // frame was unknown.
         m_shown = true;
         if (QWindow *handle = w->windowHandle(); handle && m_corner) {
           handle->setPosition(*m_corner + QPoint(1, 0));
           handle->setPosition(*m_corner);
+          w->setGeometry(QRect(*m_corner, w->size()));
         }
         break;
       default:
