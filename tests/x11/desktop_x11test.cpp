@@ -131,6 +131,9 @@ TEST_F(Desktop, WithoutATrayAMinimisedWindowStaysReachable) {
     std::unique_ptr<QWidget> window = kind.make(session, false);
     window->show();
     ASSERT_TRUE(waitUntil([&] { return managed(window.get()); }, 10000));
+    // Qt may still hold an activation for the window's mapping; sent after
+    // the minimising, it would bring the window back.
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
     window->showMinimized();
     ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(window.get()) == 3; }, 10000)) << "not iconified";
     ASSERT_TRUE(xdesktop::syncWithWindowManager());
