@@ -8,8 +8,12 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,6 +67,25 @@ class ChatViews : public ::testing::Test {
     return view.cursorRect(at).center();
   }
   QScrollBar *bar() const { return view.verticalScrollBar(); }
+  // The text of the line at the top of what shows.
+  QString topLine() const { return view.cursorForPosition(QPoint(30, 1)).block().text(); }
+  double frameMs() const {
+    const qreal rate = view.screen() ? view.screen()->refreshRate() : 0;
+    return 1000.0 / (rate >= 1 ? rate : 60);
+  }
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
 };
 
 }  // namespace
@@ -340,4 +363,149 @@ TEST_F(ChatViews, AThemeChangeRedrawsTheLinesOnTheNewColourAtTheEnd) {
 
   ClearGameBrowser(view, 0x385044);
   EXPECT_EQ(view.document()->rootFrame()->frameFormat().background().color(), QColor(0x44, 0x50, 0x38));
+}
+
+TEST_F(ChatViews, ABurstOverManyTurnsIsPaintedAtMostOncePerFrameAndShowsEveryLine) {
+  view.setTrimRule(ChatPage::TrimRule::room());
+  view.appendLine(numbered(0));
+  view.flush();
+  waitUntil([] { return false; }, 100);  // the first paints are over
+  PaintCounter page(view.viewport());
+  PaintCounter scrollBar(bar());
+
+  // One line per turn, as a busy room's frames come in.
+  int n = 1;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 300) {
+    view.appendLine(numbered(n++));
+    QCoreApplication::processEvents();
+  }
+  // Every line shows without being asked to, the view at the end of them.
+  ASSERT_TRUE(waitUntil([&] { return !view.page().hasUpdate(); }));
+  QCoreApplication::processEvents();
+  const double frames = elapsed.nsecsElapsed() / 1e6 / frameMs();
+  EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+
+  ASSERT_GT(n, 4 * (frames + 2)) << "too few turns to tell";
+  EXPECT_GE(page.paints, 1);
+  EXPECT_LE(page.paints, frames + 2) << n << " lines";
+  EXPECT_LE(scrollBar.paints, frames + 2) << n << " lines";
+}
+
+TEST_F(ChatViews, ALineAfterAQuietSpellShowsAtTheEndOfItsTurn) {
+  for (int i = 0; i < 3; ++i) {
+    view.appendLine(numbered(i));
+    waitUntil([] { return false; }, static_cast<int>(2 * frameMs()) + 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.document()->blockCount(), i + 1);
+    EXPECT_TRUE(blockTexts().last().contains(mark(i)));
+  }
+  view.appendLine(numbered(3));
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(view.page().hasUpdate());
+  EXPECT_EQ(view.document()->blockCount(), 4);
+}
+
+// The rule, however the lines come: after each showing the view holds
+// exactly the page's lines, the newest whole lines; the page holds at most
+// the rule's `over` characters (more only for one line longer than that),
+// and a cut leaves at most `keep`. Lines the cut takes before they were
+// shown are never shown.
+TEST_F(ChatViews, CutsOverManyFramesLeaveExactlyTheNewestLinesWithinTheBound) {
+  const qsizetype size = numbered(0).size();
+  const ChatPage::TrimRule rule{12 * size, 7 * size};
+  // Lines of three shapes, each telling its number: a room line, two
+  // paragraphs of HTML, a plain line.
+  const auto lineOf = [&](int number) {
+    switch (number % 5) {
+      case 1:
+        return QStringLiteral("<p>two</p><p>blocks %1</p>").arg(mark(number));
+      case 3:
+        return QStringLiteral("plain %1").arg(mark(number));
+      default:
+        return numbered(number);
+    }
+  };
+  const auto expectedTexts = [&] {
+    QStringList out;
+    for (const QString &l : view.page().lines()) {
+      static const QRegularExpression kMark(QStringLiteral("n\\d{4} "));
+      const QString number = kMark.match(l).captured();
+      if (l.startsWith(QLatin1String("<p>two")))
+        out << QStringLiteral("two") << QStringLiteral("blocks ") + number;
+      else if (l.startsWith(QLatin1String("plain")))
+        out << l;
+      else
+        out << number;
+    }
+    return out;
+  };
+
+  for (const int perTurn : {1, 3, 11, 40}) {
+    SCOPED_TRACE(perTurn);
+    ClearChatBrowser(view, colours);
+    view.setTrimRule(rule);
+    int cuts = 0;
+    qsizetype length = 0;
+    int n = 0;
+    while (n < 1500) {
+      for (int k = 0; k < perTurn; ++k) {
+        view.appendLine(lineOf(n++));
+        ASSERT_LE(view.page().length(), rule.over);
+        if (view.page().length() < length) {
+          ++cuts;
+          ASSERT_LE(view.page().length(), rule.keep);
+        }
+        length = view.page().length();
+      }
+      QCoreApplication::processEvents();
+      if (view.page().hasUpdate()) continue;  // not shown yet: the frame is not over
+      QStringList texts = blockTexts();
+      const QStringList expected = expectedTexts();
+      ASSERT_EQ(texts.size(), expected.size()) << n;
+      for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!expected[i].startsWith(u'n')) {
+          ASSERT_EQ(texts[i].toStdString(), expected[i].toStdString()) << n;
+        } else {
+          ASSERT_TRUE(texts[i].contains(expected[i])) << n << ' ' << texts[i].toStdString();
+          ASSERT_EQ(view.document()->findBlockByNumber(static_cast<int>(i)).blockFormat().leftMargin(), 22);
+        }
+      }
+    }
+    EXPECT_GT(cuts, 100);
+  }
+}
+
+TEST_F(ChatViews, CutsAboveTheLinesAMemberScrolledBackToLeaveThemWhereHeReads) {
+  const qsizetype size = numbered(0).size();
+  view.setTrimRule({40 * size, 30 * size});
+  for (int i = 0; i < 30; ++i) view.appendLine(numbered(i));
+  view.flush();
+  ASSERT_EQ(bar()->value(), bar()->maximum());
+  const auto oldestShown = [&](int next) { return next - static_cast<int>(view.page().lines().size()); };
+
+  // At the end, the view stays at the end across a cut.
+  int n = 30;
+  while (n < 45) view.appendLine(numbered(n++));
+  view.flush();
+  ASSERT_LT(view.page().lines().size(), 40u);  // a cut was made
+  EXPECT_TRUE(blockTexts().first().contains(mark(oldestShown(n))));
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+
+  // Scrolled back to a line in the middle, which the next cut leaves: it
+  // stays at the top.
+  for (int round = 0; round < 3; ++round) {
+    const QTextBlock reading = view.document()->findBlockByNumber(15);
+    bar()->setValue(qRound(view.document()->documentLayout()->blockBoundingRect(reading).top()));
+    const QString top = topLine();
+    ASSERT_TRUE(top.contains(mark(oldestShown(n) + 15))) << top.toStdString();
+    const QString oldest = view.page().lines().front();
+    while (view.page().lines().front() == oldest) view.appendLine(numbered(n++));  // up to a cut
+    view.flush();
+    ASSERT_TRUE(blockTexts().first().contains(mark(oldestShown(n))));
+    EXPECT_EQ(topLine().toStdString(), top.toStdString()) << round;
+    EXPECT_LT(bar()->value(), bar()->maximum());
+  }
 }

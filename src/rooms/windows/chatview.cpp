@@ -8,18 +8,20 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-#include <QTimer>
+#include <QtMath>
 
 namespace {
 
 constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
+constexpr qreal kFallbackRefreshRate = 60;
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {
@@ -52,6 +54,9 @@ ChatView::ChatView(QWidget *parent)
   document()->setDocumentMargin(0);
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
+  m_flushTimer.setSingleShot(true);
+  m_flushTimer.setTimerType(Qt::PreciseTimer);
+  connect(&m_flushTimer, &QTimer::timeout, this, &ChatView::flush);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
     // A click, or Enter on the link the keyboard reached.
     for (const QString &href : {m_pressedHref, textCursor().charFormat().anchorHref()}) {
@@ -81,20 +86,27 @@ void ChatView::showPage(const QString &page) {
 
 void ChatView::appendLine(const QString &html) {
   m_page.append(html);
-  if (m_flushQueued) return;
-  m_flushQueued = true;
-  QTimer::singleShot(0, this, &ChatView::flush);
+  if (m_flushTimer.isActive()) return;
+  // Each showing repaints the view, so a burst spread over many turns is
+  // shown once per frame, never later than the frame after the last showing.
+  const qreal rate = screen() && screen()->refreshRate() >= 1 ? screen()->refreshRate() : kFallbackRefreshRate;
+  const qint64 frame = qCeil(1000 / rate);
+  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : frame;
+  m_flushTimer.start(static_cast<int>(qMax<qint64>(0, frame - since)));
 }
 
 void ChatView::flush() {
-  m_flushQueued = false;
+  m_flushTimer.stop();
   if (!m_page.hasUpdate()) return;
+  m_lastShown.start();
   const bool follow = scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
   const ChatPage::Update update = m_page.takeUpdate();
   QTextCursor cursor(document());
-  cursor.beginEditBlock();
+  // The cut is an edit of its own: in one edit with the new lines at the
+  // end, Qt would lay out every line between them again.
   const qreal removed = removeFrontLines(cursor, update.dropShown);
+  cursor.beginEditBlock();
   insertLines(cursor, update.add);
   cursor.endEditBlock();
   if (follow)
@@ -176,12 +188,14 @@ qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
   const qreal removed = document()->documentLayout()->blockBoundingRect(first).top();
   const QTextBlockFormat format = first.blockFormat();
   const QTextCharFormat charFormat = first.charFormat();
+  cursor.beginEditBlock();
   cursor.setPosition(0);
   cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   // The cut leaves the first block's format on what stays.
   cursor.setBlockFormat(format);
   cursor.setBlockCharFormat(charFormat);
+  cursor.endEditBlock();
   return removed;
 }
 

@@ -4,8 +4,10 @@
 #include "rooms/chatpage.h"
 #include "rooms/viewlink.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTextBlockFormat>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -15,9 +17,10 @@ class QTextCursor;
 // The view of a room, a conversation or a table's chat: a page of our own
 // (a blank page in the chat colour) with chat lines appended at its end. It
 // never follows a link: clicks, right clicks and hovers report the link's
-// id and address. Lines that arrive in one event-loop turn are shown
-// together, each as its own paragraph, in one edit; the page keeps the
-// lines' source, so trimming and re-rendering never read Qt's HTML back.
+// id and address. Lines are shown at most once per display frame: those
+// that arrive meanwhile, over one event-loop turn or many, go in together,
+// each as its own paragraph, in one edit; the page keeps the lines' source,
+// so trimming and re-rendering never read Qt's HTML back.
 class ChatView : public SafeBrowser {
   Q_OBJECT
  public:
@@ -30,10 +33,12 @@ class ChatView : public SafeBrowser {
 
   // Shows a page of our own ("about:" and its HTML) and forgets every line.
   void showPage(const QString &page);
-  // Appends one line at the end. New lines move the view when it stood near
-  // its end before they came (the scroll measure against the threshold).
+  // Appends one line at the end, shown at the end of the turn, or when the
+  // view showed lines less than a frame ago, once that frame is over. New
+  // lines move the view when it stood near its end before they came (the
+  // scroll measure against the threshold).
   void appendLine(const QString &html);
-  // Shows the lines appended so far now rather than at the end of the turn.
+  // Shows the lines appended so far now.
   void flush();
   // Shows `page` again with the kept lines on it (a theme change), at its end.
   void rerender(const QString &page);
@@ -75,7 +80,8 @@ class ChatView : public SafeBrowser {
   std::deque<int> m_blocks;  // blocks each shown line takes
   std::function<int()> m_threshold;
   QHash<QString, QTextBlockFormat> m_paragraphs;
-  bool m_flushQueued = false;
+  QTimer m_flushTimer;
+  QElapsedTimer m_lastShown;
   // Links as the page wrote them: a click reports its address parsed, which
   // changes a room name's case.
   QString m_pressedHref;
