@@ -176,8 +176,20 @@ int main(int argc, char **argv) {
       QStringLiteral("rate"),
       QStringLiteral("Lines per second per chatter (the stand-in's flood limit lets one a second through)."),
       QStringLiteral("n"), QStringLiteral("1"));
-  parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption});
+  // The late arrivals, run by a second copy of this program.
+  QCommandLineOption crowdOption(QStringLiteral("crowd"),
+                                 QStringLiteral("Signs on members first..first+n-1."),
+                                 QStringLiteral("port:first:n"));
+  crowdOption.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption, crowdOption});
   parser.process(app);
+  if (parser.isSet(crowdOption)) {
+    const QStringList f = parser.value(crowdOption).split(':');
+    const int count = f.value(2).toInt();
+    const Tally t = runAtOnce("signed on while the room chats", quint16(f.value(0).toUInt()),
+                              f.value(1).toInt(), count, 120000, [](LoadMember &m) { m.signOn(); });
+    return t.done == count ? 0 : 1;
+  }
   const int burst = parser.value(burstOption).toInt();
   const int chatters = parser.value(chattersOption).toInt();
   const int logins = parser.value(loginsOption).toInt();
@@ -289,8 +301,15 @@ int main(int argc, char **argv) {
   }
   waitUntil([] { return false; }, 3000);
   phase = Phase::During;
-  const Tally arrivals = runAtOnce("signed on while the room chats", port, burst + chatters, logins, 120000,
-                                   [](LoadMember &m) { m.signOn(); });
+  // The crowd comes from a program of its own, as from machines of their
+  // own: its connecting does not hold up the room's reading here.
+  QProcess crowd;
+  crowd.setProcessChannelMode(QProcess::ForwardedChannels);
+  std::fflush(stdout);
+  crowd.start(QCoreApplication::applicationFilePath(),
+              {"--crowd", QStringLiteral("%1:%2:%3").arg(port).arg(burst + chatters).arg(logins)});
+  waitUntil([&] { return crowd.state() == QProcess::NotRunning; }, 180000);
+  const bool allArrived = crowd.exitStatus() == QProcess::NormalExit && crowd.exitCode() == 0;
   phase = Phase::After;
   waitUntil([] { return false; }, 2000);
   talk.clear();
@@ -305,11 +324,12 @@ int main(int argc, char **argv) {
   // does at the moment without the crowd.
   const double during = sortedPercentile(lat.during, 99);
   const double quiet = sortedPercentile(lat.before, 99);
-  const bool met = during < kGoalP99Ms && arrivals.done == logins;
-  std::printf("\n  relay p99 during %d sign-ons: %.1f ms (goal < %.0f ms, %.1fx the quiet room's %.1f ms); "
-              "%d of %d signed on: %s\n",
-              logins, during, kGoalP99Ms, quiet > 0 ? during / quiet : 0.0, quiet, arrivals.done, logins,
-              met ? "goal met" : "goal MISSED");
+  const bool met = during < kGoalP99Ms && allArrived;
+  std::printf(
+      "\n  relay p99 during %d sign-ons: %.1f ms (goal < %.0f ms, %.1fx the quiet room's %.1f ms); "
+      "%s: %s\n",
+      logins, during, kGoalP99Ms, quiet > 0 ? during / quiet : 0.0, quiet,
+      allArrived ? "all signed on" : "NOT all signed on", met ? "goal met" : "goal MISSED");
   for (auto &m : room) m->close();
   standin.terminate();
   standin.waitForFinished(5000);
