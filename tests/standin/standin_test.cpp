@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace msg;
 
@@ -339,6 +340,115 @@ TEST_F(Standin, BuddyListsAreStoredAndAnswered) {
   carol->send(in::BuddySaveList, "Work.Alice:Friends.alice:Friends.Bob:" + longName + ".Dan:Work." +
                                      longName + ":Work.Tab\tbed:Work.Ed" + QChar(1) + ":Work.Fay:");
   EXPECT_EQ(carol->next(out::BuddyRoster), "Work.Alice:Friends.Bob:Work.Fay:");
+}
+
+// The presence records `watcher` has had once the server handled all that
+// `subject` sent: the answer to the watcher's own round trip comes after them.
+QStringList presenceHeard(RawClient &subject, RawClient &watcher) {
+  EXPECT_TRUE(subject.sync());
+  EXPECT_TRUE(watcher.sync());
+  QStringList records;
+  while (const auto r = watcher.next(out::BuddyStatusChanged, 0)) records.append(*r);
+  return records;
+}
+
+// A watcher hears of a member exactly while the member is on its list, under
+// the group the list gives now, whatever the letter case of the entry.
+TEST_F(Standin, PresenceFollowsEachChangeToTheWatchersList) {
+  auto carol = member("Carol", "carol-pass");
+  auto a = alice();
+  struct Step {
+    const char *what;
+    std::optional<msg::Id> change;  // what Carol sends about her list, if anything
+    QString list;
+    QString aliceSays;
+    QStringList carolHears;
+  };
+  const Step steps[] = {
+      {"not on the list", {}, "", "/away one", {}},
+      {"added", in::BuddyAdd, "alice", "/back", {"u;Buddies.Alice;False;False;False;6.1.0;"}},
+      {"moved to another group",
+       in::BuddySaveList,
+       "Work.Bob:Work.alice:",
+       "/away two",
+       {"u;Work.Alice;True;False;False;6.1.0;two"}},
+      {"taken off", in::BuddySaveList, "Work.Bob:", "/back", {}},
+      {"listed again in capitals",
+       in::BuddySaveList,
+       "Pals.ALICE:Work.Bob:",
+       "/away three",
+       {"u;Pals.Alice;True;False;False;6.1.0;three"}},
+      {"the list emptied", in::BuddySaveList, "", "/back", {}},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.change) {
+      carol->send(*step.change, step.list);
+      ASSERT_TRUE(carol->next(out::BuddyRoster));
+      presenceHeard(*carol, *carol);  // the batch of who is online now
+    }
+    a->send(in::SessionCommand, step.aliceSays);
+    EXPECT_EQ(presenceHeard(*a, *carol), step.carolHears);
+  }
+}
+
+// A watcher hears once per change while signed on, whichever connection it
+// is on now and whatever letter case either nick has taken.
+TEST_F(Standin, PresenceReachesEachWatcherOnceWhileItIsSignedOn) {
+  auto b = bob();
+  auto a = alice();  // Alice lists Bob
+  presenceHeard(*b, *a);
+  b->send(in::SessionCommand, "/away one");
+  EXPECT_EQ(presenceHeard(*b, *a), QStringList{"u;Buddies.Bob;True;False;False;6.1.0;one"});
+
+  a.reset();
+  ASSERT_TRUE(waitUntil([&] { return !server->hub().online("Alice"); }));
+  b->send(in::SessionCommand, "/back");
+  ASSERT_TRUE(b->sync()) << "a watcher gone is not told";
+
+  a = alice();
+  presenceHeard(*b, *a);
+  b->send(in::SessionCommand, "/away two");
+  EXPECT_EQ(presenceHeard(*b, *a), QStringList{"u;Buddies.Bob;True;False;False;6.1.0;two"})
+      << "back again: told once";
+
+  auto elsewhere = alice();
+  EXPECT_TRUE(a->waitClosed()) << "logged in from another place";
+  presenceHeard(*b, *elsewhere);
+  b->send(in::SessionCommand, "/back");
+  EXPECT_EQ(presenceHeard(*b, *elsewhere), QStringList{"u;Buddies.Bob;False;False;False;6.1.0;"});
+
+  ASSERT_EQ(elsewhere->next(out::SessionNickConfirmed), "Alice") << "at sign-on";
+  elsewhere->send(in::AccountFormatNick, "ALICE");
+  ASSERT_EQ(elsewhere->next(out::SessionNickConfirmed), "ALICE");
+  b->send(in::SessionCommand, "/away three");
+  EXPECT_EQ(presenceHeard(*b, *elsewhere), QStringList{"u;Buddies.Bob;True;False;False;6.1.0;three"})
+      << "the watcher renamed";
+
+  b->send(in::AccountFormatNick, "BOB");
+  EXPECT_EQ(presenceHeard(*b, *elsewhere), QStringList{"u;Buddies.BOB;True;False;False;6.1.0;three"})
+      << "the member watched renamed";
+
+  b.reset();
+  EXPECT_EQ(elsewhere->next(out::BuddyStatusChanged), "-;Buddies.BOB;True;False;False;6.1.0;three");
+  EXPECT_TRUE(elsewhere->sync());
+  EXPECT_TRUE(elsewhere->unread(out::BuddyStatusChanged).isEmpty());
+}
+
+// A list from the accounts file may name a member twice, in any letter case,
+// with or without a group, and its owner too: one record each, in the first
+// group, and none about oneself.
+TEST_F(Standin, PresenceFromAStoredListWithRepeatsAndItsOwner) {
+  server->accounts().find("Carol")->buddies = {"Work.bob", "Friends.BOB", "Carol", "Self.carol", "Alice"};
+  auto carol = member("Carol", "carol-pass");
+  presenceHeard(*carol, *carol);
+  auto b = bob();
+  EXPECT_EQ(presenceHeard(*b, *carol), QStringList{"+;Work.Bob;False;False;False;6.1.0;"});
+  auto a = alice();
+  EXPECT_EQ(presenceHeard(*a, *carol), QStringList{"+;Buddies.Alice;False;False;False;6.1.0;"});
+  carol->send(in::SessionCommand, "/away");
+  ASSERT_TRUE(carol->next(out::AwayChanged));
+  EXPECT_EQ(presenceHeard(*carol, *carol), QStringList{});
 }
 
 // A member's version and away text reach the watchers without anything that

@@ -5,9 +5,9 @@
 //  2. signs on a burst of members all at once (default 1,000) and counts
 //     how many make it;
 //  3. has a room of chatting members (default 100) and, while they chat,
-//     signs on another burst (default 200): the time from a line's sending
+//     signs on another burst (default 1,000): the time from a line's sending
 //     to its arrival at each member is the relay latency, printed as
-//     percentiles before and during the burst.
+//     percentiles before and during the burst, and beside the goal.
 
 #include "connection/outrooms.h"
 #include "foundation/cp1252.h"
@@ -34,6 +34,8 @@
 namespace {
 
 const QString kRoom = QStringLiteral("LoadRoom");
+// What a member chatting through a crowd's arrival should notice at worst.
+constexpr double kGoalP99Ms = 50;
 
 // A command-line tool: waiting here is the whole point, so the loop runs
 // until the condition holds.
@@ -169,13 +171,25 @@ int main(int argc, char **argv) {
                                           QStringLiteral("100"));
   const QCommandLineOption loginsOption(QStringLiteral("logins"),
                                         QStringLiteral("Members signing on while the room chats."),
-                                        QStringLiteral("n"), QStringLiteral("200"));
+                                        QStringLiteral("n"), QStringLiteral("1000"));
   const QCommandLineOption rateOption(
       QStringLiteral("rate"),
       QStringLiteral("Lines per second per chatter (the stand-in's flood limit lets one a second through)."),
       QStringLiteral("n"), QStringLiteral("1"));
-  parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption});
+  // The late arrivals, run by a second copy of this program.
+  QCommandLineOption crowdOption(QStringLiteral("crowd"),
+                                 QStringLiteral("Signs on members first..first+n-1."),
+                                 QStringLiteral("port:first:n"));
+  crowdOption.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({standinOption, burstOption, chattersOption, loginsOption, rateOption, crowdOption});
   parser.process(app);
+  if (parser.isSet(crowdOption)) {
+    const QStringList f = parser.value(crowdOption).split(':');
+    const int count = f.value(2).toInt();
+    const Tally t = runAtOnce("signed on while the room chats", quint16(f.value(0).toUInt()),
+                              f.value(1).toInt(), count, 120000, [](LoadMember &m) { m.signOn(); });
+    return t.done == count ? 0 : 1;
+  }
   const int burst = parser.value(burstOption).toInt();
   const int chatters = parser.value(chattersOption).toInt();
   const int logins = parser.value(loginsOption).toInt();
@@ -287,8 +301,15 @@ int main(int argc, char **argv) {
   }
   waitUntil([] { return false; }, 3000);
   phase = Phase::During;
-  runAtOnce("signed on while the room chats", port, burst + chatters, logins, 120000,
-            [](LoadMember &m) { m.signOn(); });
+  // The crowd comes from a program of its own, as from machines of their
+  // own: its connecting does not hold up the room's reading here.
+  QProcess crowd;
+  crowd.setProcessChannelMode(QProcess::ForwardedChannels);
+  std::fflush(stdout);
+  crowd.start(QCoreApplication::applicationFilePath(),
+              {"--crowd", QStringLiteral("%1:%2:%3").arg(port).arg(burst + chatters).arg(logins)});
+  waitUntil([&] { return crowd.state() == QProcess::NotRunning; }, 180000);
+  const bool allArrived = crowd.exitStatus() == QProcess::NormalExit && crowd.exitCode() == 0;
   phase = Phase::After;
   waitUntil([] { return false; }, 2000);
   talk.clear();
@@ -299,6 +320,16 @@ int main(int argc, char **argv) {
   std::printf("  (this program's own timer lateness, p99: before %.0f ms, during %.0f ms, after %.0f ms)\n",
               sortedPercentile(ownLag.before, 99), sortedPercentile(ownLag.during, 99),
               sortedPercentile(ownLag.after, 99));
+  // The quiet room before the burst is the yardstick: what this machine
+  // does at the moment without the crowd.
+  const double during = sortedPercentile(lat.during, 99);
+  const double quiet = sortedPercentile(lat.before, 99);
+  const bool met = during < kGoalP99Ms && allArrived;
+  std::printf(
+      "\n  relay p99 during %d sign-ons: %.1f ms (goal < %.0f ms, %.1fx the quiet room's %.1f ms); "
+      "%s: %s\n",
+      logins, during, kGoalP99Ms, quiet > 0 ? during / quiet : 0.0, quiet,
+      allArrived ? "all signed on" : "NOT all signed on", met ? "goal met" : "goal MISSED");
   for (auto &m : room) m->close();
   standin.terminate();
   standin.waitForFinished(5000);

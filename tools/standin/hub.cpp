@@ -15,11 +15,11 @@ Hub::Hub(AccountStore &accounts) : m_accounts(accounts) {
   QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { flushAccounts(); });
   m_countTimer.setSingleShot(true);
   QObject::connect(&m_countTimer, &QTimer::timeout, [this] {
-    const QList<StandinClient *> members = signedOn();
-    for (StandinClient *c : members) {
-      if (c->onlineCountShown == members.size()) continue;
-      c->onlineCountShown = members.size();
-      c->send(msg::out::SessionOnlineCount, QString::number(members.size()));
+    const qsizetype count = signedOnCount();
+    for (StandinClient *c : std::as_const(m_signedOn)) {
+      if (c->onlineCountShown == count) continue;
+      c->onlineCountShown = count;
+      c->send(msg::out::SessionOnlineCount, QString::number(count));
     }
   });
 }
@@ -30,6 +30,8 @@ void Hub::onlineCountChanged() {
 
 void Hub::remove(StandinClient *client) {
   m_clients.removeAll(client);
+  m_signedOn.remove(client->id());
+  unwatch(*client);
   const auto it = m_online.find(client->nick.toCaseFolded());
   if (it != m_online.end() && *it == client) m_online.erase(it);
 }
@@ -38,16 +40,11 @@ StandinClient *Hub::online(const QString &nick) const {
   return m_online.value(nick.toCaseFolded());
 }
 
-QList<StandinClient *> Hub::signedOn() const {
-  QList<StandinClient *> list;
-  for (StandinClient *c : m_clients)
-    if (c->stage == StandinClient::Stage::SignedOn) list.append(c);
-  return list;
-}
-
 void Hub::setSignedOn(StandinClient &client) {
   client.stage = StandinClient::Stage::SignedOn;
   m_online.insert(client.nick.toCaseFolded(), &client);
+  m_signedOn.insert(client.id(), &client);
+  watch(client);
   onlineCountChanged();
 }
 
@@ -57,6 +54,10 @@ void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
   client.stage = stage;
   const auto it = m_online.find(client.nick.toCaseFolded());
   if (it != m_online.end() && *it == &client) m_online.erase(it);
+  if (stage != StandinClient::Stage::SignedOn) {
+    m_signedOn.remove(client.id());
+    unwatch(client);
+  }
 }
 
 void Hub::saveAccounts(std::function<void()> then) {
@@ -121,12 +122,43 @@ QString Hub::buddyGroup(const Account &owner, const QString &nick) {
 }
 
 void Hub::tellWatchers(const StandinClient &subject, QChar code) {
-  for (StandinClient *watcher : signedOn()) {
+  const auto watchers = m_watchers.constFind(subject.nick.toCaseFolded());
+  if (watchers == m_watchers.cend()) return;
+  for (StandinClient *watcher : *watchers) {
     if (watcher == &subject) continue;
     const Account *owner = m_accounts.find(watcher->nick);
     if (!owner) continue;
     const QString group = buddyGroup(*owner, subject.nick);
     if (!group.isEmpty()) watcher->send(msg::out::BuddyStatusChanged, statusRecord(subject, code, group));
+  }
+}
+
+void Hub::setBuddies(Account &owner, QStringList buddies) {
+  owner.buddies = std::move(buddies);
+  if (StandinClient *watcher = online(owner.nick)) {
+    unwatch(*watcher);
+    watch(*watcher);
+  }
+}
+
+void Hub::watch(StandinClient &watcher) {
+  const Account *owner = m_accounts.find(watcher.nick);
+  if (!owner) return;
+  QStringList &nicks = m_watching[&watcher];
+  for (const QString &entry : owner->buddies) {
+    // The name after the group, as buddyGroup() reads it.
+    const QString nick = entry.mid(entry.indexOf('.') + 1).toCaseFolded();
+    m_watchers[nick].insert(watcher.id(), &watcher);
+    nicks.append(nick);
+  }
+}
+
+void Hub::unwatch(const StandinClient &watcher) {
+  for (const QString &nick : m_watching.take(&watcher)) {
+    const auto it = m_watchers.find(nick);
+    if (it == m_watchers.end()) continue;
+    it->remove(watcher.id());
+    if (it->isEmpty()) m_watchers.erase(it);
   }
 }
 

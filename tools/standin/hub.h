@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -31,7 +32,9 @@ class Hub {
 
   // The signed-on connection of a member, or null.
   StandinClient *online(const QString &nick) const;
-  QList<StandinClient *> signedOn() const;
+  // In the order they connected.
+  QList<StandinClient *> signedOn() const { return m_signedOn.values(); }
+  qsizetype signedOnCount() const { return m_signedOn.size(); }
   // Moves a client to or from the signed-on stage.
   void setSignedOn(StandinClient &client);
   void setSignedOff(StandinClient &client, StandinClient::Stage stage);
@@ -58,6 +61,9 @@ class Hub {
   static QString buddyGroup(const Account &owner, const QString &nick);
   // A live record to every signed-on member who lists `subject` as a buddy.
   void tellWatchers(const StandinClient &subject, QChar code);
+  // The one way a member's buddy list changes once the server runs: who
+  // watches whom follows it.
+  void setBuddies(Account &owner, QStringList buddies);
 
   // Accounts banned or suspended by a moderator: refused at login until
   // the server restarts.
@@ -68,11 +74,20 @@ class Hub {
   QString markedNick(const Room &room, const QString &nick);
 
  private:
+  void watch(StandinClient &watcher);
+  void unwatch(const StandinClient &watcher);
+
   AccountStore &m_accounts;
   RoomRegistry m_rooms;
   QList<StandinClient *> m_clients;
   QHash<QString, StandinClient *> m_online;  // by case-folded nick
-  QSet<QString> m_barred;                    // case-folded nicks
+  QMap<int, StandinClient *> m_signedOn;     // by connection id
+  // The signed-on members by each case-folded nick on their buddy lists (by
+  // connection id), and those nicks by member: a sign-on reaches its
+  // watchers without a walk through everyone's list.
+  QHash<QString, QMap<int, StandinClient *>> m_watchers;
+  QHash<const StandinClient *, QStringList> m_watching;
+  QSet<QString> m_barred;  // case-folded nicks
   QTimer m_saveTimer;
   QTimer m_countTimer;
   std::vector<std::function<void()>> m_afterSave;

@@ -193,7 +193,7 @@ void MemberService::saveBuddies(StandinClient &c, const QString &payload) {
     nicks.insert(nick);
     entries.append(entry);
   }
-  account->buddies = entries;
+  m_hub.setBuddies(*account, entries);
   m_hub.saveAccounts();
   sendRoster(c);
 }
@@ -207,7 +207,7 @@ void MemberService::addBuddy(StandinClient &c, const QString &nick) {
     return;
   }
   if (Hub::buddyGroup(*account, buddy->nick).isEmpty() && account->buddies.size() < kMaxBuddies) {
-    account->buddies.append(QStringLiteral("Buddies.") + buddy->nick);
+    m_hub.setBuddies(*account, account->buddies + QStringList{QStringLiteral("Buddies.") + buddy->nick});
     m_hub.saveAccounts();
   }
   sendRoster(c);

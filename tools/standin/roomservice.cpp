@@ -176,7 +176,7 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
   } else if (word == QLatin1String("stats")) {
     hostLine(room,
              QStringLiteral("%1 members online, %2 channels.")
-                 .arg(m_hub.signedOn().size())
+                 .arg(m_hub.signedOnCount())
                  .arg(m_hub.rooms().all().size()),
              &c);
   } else if (word == QLatin1String("topic")) {

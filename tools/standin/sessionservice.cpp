@@ -111,7 +111,7 @@ void SessionService::adAck(StandinClient &c) {
   for (bool r : account->rights) rights.append(msg::flag(r));
   c.send(msg::out::SessionSignedOn, rights.join(';'));
   c.send(msg::out::FloodLimitUpdate, QString::number(Hub::kFloodLimit));
-  c.onlineCountShown = m_hub.signedOn().size();
+  c.onlineCountShown = m_hub.signedOnCount();
   c.send(msg::out::SessionOnlineCount, QString::number(c.onlineCountShown));
   c.send(msg::out::AccountScore, QString::number(account->score));
   QString profile = account->profile;

@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent)
@@ -32,8 +34,8 @@ void StandinClient::send(msg::Id id, const QString &payload) {
   const std::optional<QByteArray> frame = BuildServerPacket(bytes, id.type, id.subtype);
   if (!frame) return;
   if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
-  m_socket->write(*frame);
-  if (m_socket->bytesToWrite() > kMaxUnsentBytes + m_rawQueued) {
+  queue(*frame);
+  if (unsentBytes() > kMaxUnsentBytes + m_rawQueued) {
     // Ended from the event loop: the caller may be walking a list of members.
     m_closing = true;
     QMetaObject::invokeMethod(this, &StandinClient::dropSlowReader, Qt::QueuedConnection);
@@ -44,7 +46,27 @@ void StandinClient::sendRaw(const QByteArray &bytes) {
   if (!connected() || m_closing) return;
   if (m_log) m_log->note(m_id, QStringLiteral("raw %1 bytes").arg(bytes.size()));
   m_rawQueued += bytes.size();
-  m_socket->write(bytes);
+  queue(bytes);
+}
+
+void StandinClient::queue(const QByteArray &bytes) {
+  if (m_out.isEmpty()) QMetaObject::invokeMethod(this, &StandinClient::flush, Qt::QueuedConnection);
+  m_out.append(bytes);
+}
+
+void StandinClient::flush() {
+  const QByteArray out = std::exchange(m_out, {});
+  if (out.isEmpty() || !connected()) return;
+  // Straight into the socket when nothing waits before it: a busy server
+  // would otherwise set up and take down a write notifier per member per
+  // turn. What the socket cannot take now waits in Qt's queue, which also
+  // finds a broken connection.
+  qint64 sent = 0;
+  if (m_socket->bytesToWrite() == 0)
+    sent = std::max<qint64>(0, ::send(int(m_socket->socketDescriptor()), out.constData(), size_t(out.size()),
+                                      MSG_DONTWAIT | MSG_NOSIGNAL));
+  if (sent < out.size()) m_socket->write(sent == 0 ? out : out.sliced(sent));
+  if (m_socket->bytesToWrite() == 0) m_rawQueued = 0;
 }
 
 void StandinClient::dropSlowReader() {
@@ -58,6 +80,7 @@ void StandinClient::dropSlowReader() {
 
 void StandinClient::closeAfterSending() {
   if (!m_socket || m_closing) return;
+  flush();
   m_closing = true;
   // Late frames of a closing client are not read.
   m_socket->disconnect(this, nullptr);

@@ -35,7 +35,7 @@ class StandinClient : public QObject {
   void send(msg::Id id, const QString &payload);
   // Bytes exactly as given, whatever they say: for the hostile mode.
   void sendRaw(const QByteArray &bytes);
-  qint64 unsentBytes() const { return m_socket ? m_socket->bytesToWrite() : 0; }
+  qint64 unsentBytes() const { return m_out.size() + (m_socket ? m_socket->bytesToWrite() : 0); }
   // Sends what is queued, then closes.
   void closeAfterSending();
   // Stops handing out frames until resume(), for a member whose previous
@@ -70,11 +70,16 @@ class StandinClient : public QObject {
   void takeFrames();
   void onDisconnected();
   void dropSlowReader();
+  void queue(const QByteArray &bytes);
+  void flush();
 
   QPointer<QTcpSocket> m_socket;
   int m_id;
   FrameLog *m_log;
   FrameSplitter m_splitter;
+  // What this turn of the event loop has for the member: written at its end,
+  // in one go.
+  QByteArray m_out;
   int m_paused = 0;
   bool m_closing = false;
   bool m_reported = false;
