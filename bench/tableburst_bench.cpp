@@ -7,17 +7,9 @@
 // first burst (the media library loaded, the table's chat full) flat memory
 // grows no more. The same burst with sounds off is the yardstick:
 // on a busy machine the ratio between the two is steadier than either.
-#include "app/connectionparts.h"
-#include "app/windowregistry.h"
-#include "connection/secretstore.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
-#include "foundation/eventsounds.h"
-#include "foundation/session.h"
 #include "foundation/windows/pluginsoundplayer.h"
-#include "support/pluginfolder.h"
 #include "support/scriptedserver.h"
-#include "support/temphome.h"
+#include "support/soundingclient.h"
 #include "support/threadstarts.h"
 
 #include <QApplication>
@@ -44,36 +36,9 @@ double residentMiB() {
   return 0;
 }
 
-// One member's client with the program's sounds, connected to `server`.
-struct Client {
-  Client() {
-    WriteDefaultSounds();
-    settings.LoadSettings();
-    sounds = std::make_unique<EventSounds>(&settings, std::make_unique<PluginSoundPlayer>());
-    EventSounds::setCurrent(sounds.get());
-    session.PacketTag = 20;
-    session.MyNick = QStringLiteral("Me");
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, sounds.get(), net->secrets(), &net->link});
-    windows->main();
-    net->wire(*windows);
-  }
-  ~Client() {
-    windows.reset();
-    net.reset();
-    EventSounds::setCurrent(nullptr);
-  }
-
-  PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<EventSounds> sounds;
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+// One member's client with the program's sounds.
+struct Client : SoundingClient {
+  Client() : SoundingClient(std::make_unique<PluginSoundPlayer>()) { session.PacketTag = 20; }
 };
 
 QByteArray fields(const QList<QByteArray> &parts) {

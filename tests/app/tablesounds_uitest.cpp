@@ -3,17 +3,10 @@
 // library. Hand after hand in a burst, each sound still starts playing (or
 // is dropped by its row's rule), cutting off the one before, and none of
 // them starts a thread.
-#include "app/connectionparts.h"
-#include "app/windowregistry.h"
-#include "connection/secretstore.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
 #include "foundation/eventsounds.h"
-#include "foundation/session.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "poker/windows/game.h"
-#include "support/pluginfolder.h"
-#include "support/temphome.h"
+#include "support/soundingclient.h"
 #include "support/testhelpers.h"
 #include "support/threadstarts.h"
 
@@ -91,26 +84,8 @@ struct TapPlayer : SoundPlayer {
   QStringList played;
 };
 
-struct Client {
-  Client() {
-    EXPECT_TRUE(WriteDefaultSounds().isEmpty());
-    settings.LoadSettings();
-    auto player = std::make_unique<TapPlayer>();
-    tap = player.get();
-    sounds = std::make_unique<EventSounds>(&settings, std::move(player));
-    EventSounds::setCurrent(sounds.get());
-    session.MyNick = QStringLiteral("Me");
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, sounds.get(), net->secrets(), &net->link});
-    windows->main();
-    net->wire(*windows);
-  }
-  ~Client() {
-    windows.reset();
-    net.reset();
-    EventSounds::setCurrent(nullptr);
-  }
+struct Client : SoundingClient {
+  Client() : Client(new TapPlayer) {}
   void receive(int subtype, const QList<QByteArray> &fields) {
     net->dispatcher.DispatchServerPacket(7, subtype, fields.join('\x01'));
   }
@@ -127,16 +102,12 @@ struct Client {
     return windows->loadedTables().size() == 1;
   }
 
-  PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<EventSounds> sounds;
-  TapPlayer *tap = nullptr;
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+  TapPlayer *tap;
+
+ private:
+  explicit Client(TapPlayer *player) : SoundingClient(std::unique_ptr<SoundPlayer>(player)), tap(player) {
+    EXPECT_TRUE(soundsWritten);
+  }
 };
 
 QByteArray card(int n) {
