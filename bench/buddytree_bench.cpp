@@ -6,6 +6,8 @@
 #include "mainwindow/buddymodel.h"
 #include "mainwindow/windows/chatmain.h"
 
+#include "windowsbench.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -117,11 +119,6 @@ BENCHMARK(BM_LoginBatch)->Apply(shapes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("NOTIBAR_TRAY", "fake");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunWindowBenchmarks(argc, argv);
   return 0;
 }

@@ -16,6 +16,8 @@
 #include "rooms/windows/roompictures.h"
 #include "support/temphome.h"
 
+#include "windowsbench.h"
+
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTreeWidget>
@@ -192,12 +194,8 @@ class GoalReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("NOTIBAR_TRAY", "fake");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
   GoalReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RunWindowBenchmarks(argc, argv, &reporter);
   const auto shown = reporter.costs.find("BM_ChangeShown/members:5000");
   const auto rebuilt = reporter.costs.find("BM_FullRebuild/members:5000");
   if (shown != reporter.costs.end() && rebuilt != reporter.costs.end()) {
@@ -212,6 +210,5 @@ int main(int argc, char **argv) {
         change["change_ms"], kGoalMs, change["change_ms"] <= kGoalMs ? "met" : "missed", rebuild["change_ms"],
         rebuild["change_ms"] / change["change_ms"], change["paint_ms"], rebuild["paint_ms"]);
   }
-  benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,8 @@
 #include "support/soundingclient.h"
 #include "support/threadstarts.h"
 
+#include "windowsbench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,11 +158,6 @@ BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("NOTIBAR_TRAY", "fake");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunWindowBenchmarks(argc, argv);
   return 0;
 }

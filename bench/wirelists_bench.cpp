@@ -23,6 +23,8 @@
 #include "rooms/windows/chatroom.h"
 #include "support/temphome.h"
 
+#include "windowsbench.h"
+
 #include <QApplication>
 #include <QTreeWidget>
 
@@ -289,11 +291,6 @@ BENCHMARK(BM_SearchResults)->Apply(sizes);
 }  // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("NOTIBAR_TRAY", "fake");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunWindowBenchmarks(argc, argv);
   return 0;
 }
