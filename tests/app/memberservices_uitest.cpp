@@ -21,6 +21,7 @@
 #include "mainwindow/windows/maintoolbar.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,13 +45,7 @@ QByteArray mailRecord(const char *from, const char *date, const char *subject) {
   return QByteArray(from) + F + date + F + "body" + F + subject + R;
 }
 
-struct Services : ::testing::Test {
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+struct Services : ::testing::Test, RegistryRig {
   Dispatcher dispatcher{&log};
   MemberHandlers handlers{&windows, &sender};
 

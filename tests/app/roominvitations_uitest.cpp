@@ -16,6 +16,7 @@
 #include "rooms/windows/chatsendinvite.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -30,7 +31,7 @@
 
 namespace {
 
-class RoomInvitations : public ::testing::Test {
+class RoomInvitations : public ::testing::Test, public RegistryRig {
  protected:
   RoomInvitations() {
     qputenv("NOTIBAR_TRAY", "fake");
@@ -63,12 +64,6 @@ class RoomInvitations : public ::testing::Test {
     return out;
   }
 
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
 };
 
 TEST_F(RoomInvitations, OneWindowPerRoomThreeAtMostAndNoneFromTheIgnoredOrForRoomsJoined) {

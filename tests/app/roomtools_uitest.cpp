@@ -25,6 +25,7 @@
 #include "support/pluginfolder.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
 
 #include "../rooms/lookupserver.h"
 
@@ -78,13 +79,7 @@ class OneRoom : public RoomLineTarget {
   ChatView view;
 };
 
-struct RoomTools : ::testing::Test {
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+struct RoomTools : ::testing::Test, RegistryRig {
   Dispatcher dispatcher{&log};
   ConsoleHandlers handlers{&windows, &session};
 

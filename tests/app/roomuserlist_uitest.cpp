@@ -16,6 +16,7 @@
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
 #include "support/temphome.h"
+#include "support/ui/registryrig.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -80,7 +81,7 @@ void PrintTo(const Seen &s, std::ostream *out) {
        << s.rows.join(QStringLiteral("\n  ")).toStdString();
 }
 
-class RoomUserList : public ::testing::Test {
+class RoomUserList : public ::testing::Test, public RegistryRig {
  protected:
   RoomUserList() {
     qputenv("NOTIBAR_TRAY", "fake");
@@ -134,12 +135,6 @@ class RoomUserList : public ::testing::Test {
     }
   }
 
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
   Dispatcher dispatcher{&log};
   RoomHandlers handlers{RoomHandlers::Parts{&session, &settings, &windows}};
   ChatRoom *room = nullptr;

@@ -16,6 +16,7 @@
 #include "rooms/windows/chatview.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
 
 #include "../rooms/lookupserver.h"
 
@@ -41,13 +42,7 @@ class SilentPlayer : public StreamPlayer {
   QUrl m_url;
 };
 
-struct RoomWindowTools : ::testing::Test {
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+struct RoomWindowTools : ::testing::Test, RegistryRig {
   LookupServer server;
   ChatRoom *room = nullptr;
 

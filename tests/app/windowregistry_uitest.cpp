@@ -33,6 +33,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/linkrecorder.h"
+#include "support/ui/registryrig.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,19 +49,13 @@
 
 namespace {
 
-class WindowRegistryTest : public ::testing::Test {
+class WindowRegistryTest : public ::testing::Test, public RegistryRig {
  protected:
   WindowRegistryTest() { qputenv("NOTIBAR_TRAY", "fake"); }
   ~WindowRegistryTest() override { qunsetenv("NOTIBAR_TRAY"); }
 
   QAction *item(ChatMain &main, const char *name) { return main.item(QLatin1String(name)); }
 
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
 };
 
 // Every top-level window on screen that follows the theme.

@@ -13,6 +13,7 @@
 #include "rooms/windows/chatdb.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
 #include "x11/xdesktop.h"
 
 #include <QApplication>
@@ -22,16 +23,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(ConsoleOnTheDesktop, TheAddressBoxTakesNoKeystrokeFromTheConsole) {
+struct ConsoleOnTheDesktop : ::testing::Test, RegistryRig {};
+
+TEST_F(ConsoleOnTheDesktop, TheAddressBoxTakesNoKeystrokeFromTheConsole) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
   ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  TempHome home;
-  Session session;
-  ErrorLog log;
-  ChatSettings settings{&session, &log};
-  RecordingSender sender;
-  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
   Dispatcher dispatcher{&log};
   ConsoleHandlers handlers{&windows, &session};
   handlers.registerWith(dispatcher);
