@@ -4,9 +4,15 @@
 #include "directconnect/cimage.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
+
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -27,39 +33,99 @@ inline int roundToInt(double v) {
   return int((v + kMagic) - kMagic);
 }
 
+// Four lanes in single and double precision: the transform runs on four
+// columns at once, each lane doing exactly the arithmetic of one column.
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Int4 = qint32 __attribute__((vector_size(16)));
+// Four doubles are wider than SSE registers, which GCC warns changes how
+// they are passed; they never cross a call that is not inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+inline Double4 wide(Float4 v) {
+  return __builtin_convertvector(v, Double4);
+}
+inline Float4 narrow(Double4 v) {
+  return __builtin_convertvector(v, Float4);
+}
+
 // One 8-point scaled DCT (Arai, Agui and Nakajima) on every `stride`-th value.
 // Named values are single precision; products take their sums unrounded.
-inline void aan8(float *d, int stride) {
+inline void aan8(Float4 *d, int stride) {
   constexpr double c4 = 0.707106781186548, c6 = 0.382683432365091;
   constexpr double k1 = 0.541196100146196, k2 = 1.30656296487638;
-  const float d0 = d[0], d1 = d[stride], d2 = d[2 * stride], d3 = d[3 * stride];
-  const float d4 = d[4 * stride], d5 = d[5 * stride], d6 = d[6 * stride], d7 = d[7 * stride];
-  const float t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
-  const float t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
+  const Float4 d0 = d[0], d1 = d[stride], d2 = d[2 * stride], d3 = d[3 * stride];
+  const Float4 d4 = d[4 * stride], d5 = d[5 * stride], d6 = d[6 * stride], d7 = d[7 * stride];
+  const Float4 t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
+  const Float4 t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
 
-  const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2;
+  const Float4 e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2;
   d[0] = e10 + e11;
   d[4 * stride] = e10 - e11;
-  const float z1 = float((double(t1) - t2 + e13) * c4);
+  const Float4 z1 = narrow((wide(t1) - wide(t2) + wide(e13)) * c4);
   d[2 * stride] = e13 + z1;
   d[6 * stride] = e13 - z1;
 
-  const float p10 = t4 + t5, p12 = t6 + t7;
-  const float z3 = float((double(t5) + t6) * c4);
-  const float z5 = float((double(p10) - p12) * c6);
-  const float z2 = float(k1 * p10 + z5);
-  const float z4 = float(k2 * p12 + z5);
-  const float z11 = t7 + z3, z13 = t7 - z3;
+  const Float4 p10 = t4 + t5, p12 = t6 + t7;
+  const Float4 z3 = narrow((wide(t5) + wide(t6)) * c4);
+  const Float4 z5 = narrow((wide(p10) - wide(p12)) * c6);
+  const Float4 z2 = narrow(k1 * wide(p10) + wide(z5));
+  const Float4 z4 = narrow(k2 * wide(p12) + wide(z5));
+  const Float4 z11 = t7 + z3, z13 = t7 - z3;
   d[5 * stride] = z13 + z2;
   d[3 * stride] = z13 - z2;
   d[stride] = z11 + z4;
   d[7 * stride] = z11 - z4;
 }
 
-// The block holds WorkBlock(x, y) at y * 8 + x: columns first, then rows.
-void ForwardDCT(float *block) {
-  for (int x = 0; x < 8; ++x) aan8(block + x, 8);
-  for (int y = 0; y < 8; ++y) aan8(block + 8 * y, 1);
+// An 8x8 block of floats as rows of two lanes of four: value (x, y) is
+// lane x % 4 of entry 2 * y + x / 4.
+using Block = std::array<Float4, 16>;
+
+Block transposed(const Block &in) {
+  Block out;
+#ifdef __SSE__
+  // Four 4x4 quarters, each turned in registers.
+  for (int qy = 0; qy < 2; ++qy) {
+    for (int qx = 0; qx < 2; ++qx) {
+      __m128 r0 = in[8 * qy + qx], r1 = in[8 * qy + 2 + qx], r2 = in[8 * qy + 4 + qx], r3 = in[8 * qy + 6 + qx];
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      out[8 * qx + qy] = r0;
+      out[8 * qx + 2 + qy] = r1;
+      out[8 * qx + 4 + qy] = r2;
+      out[8 * qx + 6 + qy] = r3;
+    }
+  }
+#else
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) out[2 * x + y / 4][y % 4] = in[2 * y + x / 4][x % 4];
+#endif
+  return out;
+}
+
+// Columns first, then rows; the result comes out transposed, the
+// coefficient of horizontal frequency u and vertical frequency v at (v, u).
+Block ForwardDCT(const Block &samples) {
+  Block b = samples;
+  aan8(b.data(), 2);
+  aan8(b.data() + 1, 2);
+  b = transposed(b);
+  aan8(b.data(), 2);
+  aan8(b.data() + 1, 2);
+  return b;
+}
+
+// Where each zig-zag position lies in the transform's transposed output.
+constexpr std::array<int, 64> kTransposedFromZigZag = [] {
+  std::array<int, 64> at{};
+  for (int z = 0; z < 64; ++z) at[z] = (jpeg::kNaturalOrder[z] % 8) * 8 + jpeg::kNaturalOrder[z] / 8;
+  return at;
+}();
+
+// The 64 stores unrolled, each from a fixed place.
+template <size_t... Z>
+inline void storeInZigZagOrder(qint16 *out, const qint32 *transposed, std::index_sequence<Z...>) {
+  ((out[Z] = qint16(transposed[kTransposedFromZigZag[Z]])), ...);
 }
 
 // True when the block's 64 pixels, 3 bytes each, are all alike.
@@ -223,12 +289,15 @@ int cJpeg::SampleHDC(const cImage *source, int width, int height, int left, int 
 void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
                             const uchar *pixels, qsizetype stride, int xs, int ys) {
   const jpeg::QuantTable &q = m_qTables[c.Tq];
-  std::array<double, 64> divisor;  // in zig-zag order
-  std::copy(q.Divisor.begin(), q.Divisor.end(), divisor.begin());
-  const auto &natural = jpeg::kNaturalOrder;
+  // The divisors in the transform's transposed order.
+  std::array<Double4, 16> divisor;
+  for (int z = 0; z < 64; ++z) {
+    const int at = kTransposedFromZigZag[z];
+    divisor[at / 4][at % 4] = q.Divisor[z];
+  }
 
   qint16 *out = c.Coefficients.data();
-  float block[64];
+  alignas(16) float samples[64];
   // Blocks past the picture's edge repeat its last column and row.
   const uchar *rows[8];
   int columns[8];
@@ -242,18 +311,27 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
         const uchar *p = rows[0] + columns[0];
         const float sample = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
         std::fill(out, out + 64, qint16(0));
-        out[0] = qint16(roundToInt(float(64 * sample) * divisor[0]));
+        out[0] = qint16(roundToInt(float(64 * sample) * double(divisor[0][0])));
         continue;
       }
       for (int y = 0; y < 8; ++y) {
         const uchar *row = rows[y];
         for (int x = 0; x < 8; ++x) {
           const uchar *p = row + columns[x];
-          block[y * 8 + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
+          samples[8 * y + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
         }
       }
-      ForwardDCT(block);
-      for (int z = 0; z < 64; ++z) out[z] = qint16(roundToInt(block[natural[z]] * divisor[z]));
+      Block block;
+      std::memcpy(&block, samples, sizeof block);
+      const Block coefficients = ForwardDCT(block);
+      // Rounded to the nearest, halves to even, as roundToInt does.
+      constexpr double kMagic = 6755399441055744.0;
+      std::array<Int4, 16> quantised;
+      for (int i = 0; i < 16; ++i)
+        quantised[i] = __builtin_convertvector(((wide(coefficients[i]) * divisor[i]) + kMagic) - kMagic, Int4);
+      qint32 flat[64];
+      std::memcpy(flat, &quantised, sizeof flat);
+      storeInZigZagOrder(out, flat, std::make_index_sequence<64>());
     }
   }
 }

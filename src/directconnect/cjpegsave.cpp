@@ -54,6 +54,30 @@ inline quint64 acNonzero(const qint16 *block) {
 #endif
 }
 
+// A value's category in the low 4 bits and the bits that follow its
+// symbol above them: the low `category` bits of the value, less one when
+// it is negative. A screenshot has millions of coefficients, so the
+// values of 8-bit baseline are looked up.
+constexpr int kTabled = 2048;  // values -2047..2047
+constexpr std::array<quint32, 2 *kTabled> kValueBits = [] {
+  std::array<quint32, 2 * kTabled> table{};
+  for (int v = 1 - kTabled; v < kTabled; ++v) {
+    const int category = jpeg::Category(v);
+    table[v + kTabled] = ((quint32(v < 0 ? v - 1 : v) & ((1u << category) - 1)) << 4) | quint32(category);
+  }
+  return table;
+}();
+
+inline quint32 valueBits(int v) {
+  if (quint32(v + kTabled - 1) < quint32(2 * kTabled - 1)) return kValueBits[v + kTabled];
+  const int category = jpeg::Category(v);
+  return ((quint32(v < 0 ? v - 1 : v) & ((1u << category) - 1)) << 4) | quint32(category);
+}
+
+inline int categoryOf(quint32 bits) {
+  return int(bits & 15);
+}
+
 }  // namespace
 
 std::vector<std::vector<int>> cJpeg::ScanGroups(const std::vector<JpegComponent> &components) {
@@ -93,7 +117,7 @@ int cJpeg::mcusDown() const {
 void cJpeg::CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const {
   int predictor = 0;
   for (size_t at = 0; at < c.Coefficients.size(); at += 64) {
-    ++counts[jpeg::Category(c.Coefficients[at] - predictor)];
+    ++counts[categoryOf(valueBits(c.Coefficients[at] - predictor))];
     predictor = c.Coefficients[at];
   }
 }
@@ -110,7 +134,7 @@ void cJpeg::CountDCSymbolsInterleaved(const JpegComponent &c, jpeg::SymbolCounts
             continue;
           }
           const int dc = c.Coefficients[(size_t(by) * c.blocksWide + bx) * 64];
-          ++counts[jpeg::Category(dc - predictor)];
+          ++counts[categoryOf(valueBits(dc - predictor))];
           predictor = dc;
         }
       }
@@ -127,7 +151,7 @@ void cJpeg::CountACSymbols(const JpegComponent &c, bool interleaved, jpeg::Symbo
       k += run;
       rest >>= run + 1;
       for (; run > 15; run -= 16) ++counts[0xF0];
-      ++counts[16 * run + jpeg::Category(block[k++])];
+      ++counts[16 * run + categoryOf(valueBits(block[k++]))];
     }
     if (k < 64) ++counts[0x00];
   }
@@ -181,30 +205,41 @@ qint64 cJpeg::OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups,
 
 namespace {
 
-// Codes one block with its tables; a symbol's code and its extra bits go out
-// in one write.
-inline void EncodeBlock(JpegWriter &out, const qint16 *block, int &predictor, const jpeg::HuffmanTable &dc,
-                        const jpeg::HuffmanTable &ac) {
-  const int diff = block[0] - predictor;
+// A Huffman table as the coder uses it: each symbol's code shifted past the
+// category bits that follow it, and the length of both together.
+struct SymbolCodes {
+  std::array<quint32, 256> code{};
+  std::array<quint8, 256> length{};
+
+  SymbolCodes(const jpeg::HuffmanTable &table, bool ac) {
+    for (int s = 0; s < 256; ++s) {
+      if (table.CodeLength[s] == 0) continue;
+      const int category = ac ? (s & 15) : s;
+      if (category > 15) continue;  // never coded
+      code[s] = quint32(table.Code[s]) << category;
+      length[s] = quint8(table.CodeLength[s] + category);
+    }
+  }
+};
+
+// Codes one block; a symbol's code and its extra bits go out in one write.
+inline void EncodeBlock(JpegWriter::BitSink &out, const qint16 *block, int &predictor, const SymbolCodes &dc,
+                        const SymbolCodes &ac) {
+  const quint32 dcBits = valueBits(block[0] - predictor);
   predictor = block[0];
-  const int dcCategory = jpeg::Category(diff);
-  out.WriteBits(dc.CodeLength[dcCategory] + dcCategory,
-                (quint32(dc.Code[dcCategory]) << dcCategory) |
-                    (quint32(diff < 0 ? diff - 1 : diff) & ((1u << dcCategory) - 1)));
+  const int dcCategory = categoryOf(dcBits);
+  out.WriteBits(dc.length[dcCategory], dc.code[dcCategory] | (dcBits >> 4));
   int k = 1;
   for (quint64 rest = acNonzero(block); rest;) {
     int run = std::countr_zero(rest);
     k += run;
     rest >>= run + 1;
-    for (; run > 15; run -= 16) out.WriteBits(ac.CodeLength[0xF0], quint32(ac.Code[0xF0]));
-    const int a = block[k++];
-    const int category = jpeg::Category(a);
-    const int symbol = 16 * run + category;
-    out.WriteBits(
-        ac.CodeLength[symbol] + category,
-        (quint32(ac.Code[symbol]) << category) | (quint32(a < 0 ? a - 1 : a) & ((1u << category) - 1)));
+    for (; run > 15; run -= 16) out.WriteBits(ac.length[0xF0], ac.code[0xF0]);
+    const quint32 bits = valueBits(block[k++]);
+    const int symbol = 16 * run + categoryOf(bits);
+    out.WriteBits(ac.length[symbol], ac.code[symbol] | (bits >> 4));
   }
-  if (k < 64) out.WriteBits(ac.CodeLength[0x00], quint32(ac.Code[0x00]));
+  if (k < 64) out.WriteBits(ac.length[0x00], ac.code[0x00]);
 }
 
 }  // namespace
@@ -226,10 +261,13 @@ void cJpeg::EncodeScanSingle(JpegWriter &out, int component) {
   WriteSOS(out, {component});
   out.ResetBitWriter();
   const JpegComponent &c = m_components[component];
-  const jpeg::HuffmanTable &dc = m_dcTables[slotOf(component)], &ac = m_acTables[slotOf(component)];
+  const SymbolCodes dc(m_dcTables[slotOf(component)], false), ac(m_acTables[slotOf(component)], true);
   int predictor = 0;
-  for (size_t at = 0; at < c.Coefficients.size(); at += 64)
-    EncodeBlock(out, c.Coefficients.data() + at, predictor, dc, ac);
+  {
+    JpegWriter::BitSink bits(out);
+    for (size_t at = 0; at < c.Coefficients.size(); at += 64)
+      EncodeBlock(bits, c.Coefficients.data() + at, predictor, dc, ac);
+  }
   out.FlushBits();
 }
 
@@ -237,25 +275,32 @@ void cJpeg::EncodeScanInterleaved(JpegWriter &out, const std::vector<int> &group
   WriteSOS(out, group);
   out.ResetBitWriter();
   std::array<int, 4> predictors{};
+  std::vector<SymbolCodes> dc, ac;
+  for (int i : group) {
+    dc.emplace_back(m_dcTables[slotOf(i)], false);
+    ac.emplace_back(m_acTables[slotOf(i)], true);
+  }
   static const qint16 kDummy[64] = {};
   const int across = mcusAcross(), down = mcusDown();
-  for (int my = 0; my < down; ++my) {
-    for (int mx = 0; mx < across; ++mx) {
-      for (size_t g = 0; g < group.size(); ++g) {
-        const JpegComponent &c = m_components[group[g]];
-        const jpeg::HuffmanTable &dc = m_dcTables[slotOf(group[g])], &ac = m_acTables[slotOf(group[g])];
-        for (int v = 0; v < c.V; ++v) {
-          for (int h = 0; h < c.H; ++h) {
-            const int bx = mx * c.H + h, by = my * c.V + v;
-            if (bx < c.blocksWide && by < c.blocksHigh) {
-              EncodeBlock(out, c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64, predictors[g],
-                          dc, ac);
-            } else {
-              // A block past the plane: its DC is the predictor, its AC all zero.
-              qint16 dummy[64];
-              std::copy(std::begin(kDummy), std::end(kDummy), dummy);
-              dummy[0] = qint16(predictors[g]);
-              EncodeBlock(out, dummy, predictors[g], dc, ac);
+  {
+    JpegWriter::BitSink bits(out);
+    for (int my = 0; my < down; ++my) {
+      for (int mx = 0; mx < across; ++mx) {
+        for (size_t g = 0; g < group.size(); ++g) {
+          const JpegComponent &c = m_components[group[g]];
+          for (int v = 0; v < c.V; ++v) {
+            for (int h = 0; h < c.H; ++h) {
+              const int bx = mx * c.H + h, by = my * c.V + v;
+              if (bx < c.blocksWide && by < c.blocksHigh) {
+                EncodeBlock(bits, c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64,
+                            predictors[g], dc[g], ac[g]);
+              } else {
+                // A block past the plane: its DC is the predictor, its AC all zero.
+                qint16 dummy[64];
+                std::copy(std::begin(kDummy), std::end(kDummy), dummy);
+                dummy[0] = qint16(predictors[g]);
+                EncodeBlock(bits, dummy, predictors[g], dc[g], ac[g]);
+              }
             }
           }
         }

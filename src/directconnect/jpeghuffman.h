@@ -30,7 +30,7 @@ void OptimalHuffmanTable(HuffmanTable &table, SymbolCounts &counts);
 JpegStatus DeriveHuffmanCodes(HuffmanTable &table, int largestSymbol);
 
 // The number of significant bits of a coefficient or difference.
-inline int Category(int value) {
+constexpr int Category(int value) {
   return std::bit_width(quint32(value < 0 ? -value : value));
 }
 

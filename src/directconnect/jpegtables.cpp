@@ -4,25 +4,7 @@
 
 namespace jpeg {
 
-const std::array<std::array<int, 8>, 8> kZigZag = {{
-    {0, 1, 5, 6, 14, 15, 27, 28},
-    {2, 4, 7, 13, 16, 26, 29, 42},
-    {3, 8, 12, 17, 25, 30, 41, 43},
-    {9, 11, 18, 24, 31, 40, 44, 53},
-    {10, 19, 23, 32, 39, 45, 52, 54},
-    {20, 22, 33, 38, 46, 51, 55, 60},
-    {21, 34, 37, 47, 50, 56, 59, 61},
-    {35, 36, 48, 49, 57, 58, 62, 63},
-}};
-
 namespace {
-
-std::array<int, 64> naturalOrder() {
-  std::array<int, 64> order{};
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) order[kZigZag[y][x]] = y * 8 + x;
-  return order;
-}
 
 // Tables written row by row as they are printed, stored in zig-zag order.
 std::array<quint16, 64> inZigZagOrder(const std::array<quint16, 64> &rows) {
@@ -32,8 +14,6 @@ std::array<quint16, 64> inZigZagOrder(const std::array<quint16, 64> &rows) {
 }
 
 }  // namespace
-
-const std::array<int, 64> kNaturalOrder = naturalOrder();
 
 const std::array<quint16, 64> QBaseLuminance = inZigZagOrder({
     16, 11, 10, 16, 24,  40,  51,  61,   //

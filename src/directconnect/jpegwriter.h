@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtEndian>
 #include <QtGlobal>
 
 // The bytes of one JPEG file as they are made: marker segments written
@@ -33,25 +34,39 @@ class JpegWriter {
     m_bits = 0;
     m_bitCount = 0;
   }
+  // The bit writer's state held in local variables while a scan is coded,
+  // written back when it goes. Through the writer's own fields every byte
+  // store would make the compiler reload them. Use the writer again only
+  // after the sink is gone.
+  class BitSink {
+   public:
+    explicit BitSink(JpegWriter &out) : m_out(out), m_bits(out.m_bits), m_count(out.m_bitCount) {}
+    ~BitSink() {
+      m_out.m_bits = m_bits;
+      m_out.m_bitCount = m_count;
+    }
+    BitSink(const BitSink &) = delete;
+    BitSink &operator=(const BitSink &) = delete;
+
+    // `count` bits, highest first; count is at most 32, and value holds no
+    // bit above them.
+    void WriteBits(int count, quint32 value) {
+      m_bits = (m_bits << count) | value;
+      m_count += count;
+      if (m_count < 32) return;
+      m_count -= 32;
+      m_out.putWord32(quint32(m_bits >> m_count));
+    }
+
+   private:
+    JpegWriter &m_out;
+    quint64 m_bits;
+    int m_count;
+  };
+
   // The low `count` bits of value, highest first; count is at most 32.
   void WriteBits(int count, quint32 value) {
-    m_bits = (m_bits << count) | (value & (count == 32 ? 0xFFFFFFFFu : (1u << count) - 1));
-    m_bitCount += count;
-    if (m_bitCount < 32) return;
-    // Four whole bytes at once; only a word holding 0xFF needs stuffing.
-    m_bitCount -= 32;
-    const quint32 word = quint32(m_bits >> m_bitCount);
-    if (m_pos + 8 > m_buffer.size()) grow(8);
-    const quint32 inverted = ~word;
-    if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
-      m_data[m_pos] = uchar(word >> 24);
-      m_data[m_pos + 1] = uchar(word >> 16);
-      m_data[m_pos + 2] = uchar(word >> 8);
-      m_data[m_pos + 3] = uchar(word);
-      m_pos += 4;
-    } else {
-      for (int shift = 24; shift >= 0; shift -= 8) putStuffed(quint8(word >> shift));
-    }
+    BitSink(*this).WriteBits(count, value & (count == 32 ? 0xFFFFFFFFu : (1u << count) - 1));
   }
   // Completes a started byte with 1-bits (nothing at a byte boundary) and
   // writes out everything held.
@@ -66,6 +81,17 @@ class JpegWriter {
 
  private:
   void grow(qsizetype atLeast);
+  // Four whole bytes at once; only a word holding 0xFF needs stuffing.
+  void putWord32(quint32 word) {
+    if (m_pos + 8 > m_buffer.size()) grow(8);
+    const quint32 inverted = ~word;
+    if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+      qToBigEndian(word, m_data + m_pos);
+      m_pos += 4;
+    } else {
+      for (int shift = 24; shift >= 0; shift -= 8) putStuffed(quint8(word >> shift));
+    }
+  }
   void putStuffed(quint8 b) {
     m_data[m_pos++] = b;
     if (b == 0xFF) m_data[m_pos++] = 0x00;
