@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The source pixels under one target pixel and their overlaps. Lengths are
@@ -48,12 +52,32 @@ void ScaleArea3(const uchar *src, qsizetype srcStride, int srcWidth, int srcHeig
   }
   if (srcWidth == 2 * dstWidth && srcHeight == 2 * dstHeight) {
     // Halving (chroma subsampling of an even-sized picture): the mean of each
-    // 2 x 2 box, halves up as below.
+    // 2 x 2 box, halves up as below. The two rows are added first, sixteen
+    // bytes at a time, then each pair of neighbours.
+    const size_t rowBytes = size_t(srcWidth) * 3;
+    std::vector<quint16> pairs(rowBytes);
     for (int dy = 0; dy < dstHeight; ++dy) {
       const uchar *a = src + qsizetype(2 * dy) * srcStride, *b = a + srcStride;
+      size_t j = 0;
+#ifdef __SSE2__
+      const __m128i zero = _mm_setzero_si128();
+      for (; j + 16 <= rowBytes; j += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + j));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&pairs[j]),
+                         _mm_add_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&pairs[j + 8]),
+                         _mm_add_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
+      }
+#endif
+      for (; j < rowBytes; ++j) pairs[j] = quint16(a[j] + b[j]);
       uchar *out = dst + dy * dstStride;
-      for (int dx = 0; dx < dstWidth; ++dx, a += 6, b += 6, out += 3)
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<uchar>((a[i] + a[i + 3] + b[i] + b[i + 3] + 2) / 4);
+      const quint16 *s = pairs.data();
+      for (int dx = 0; dx < dstWidth; ++dx, s += 6, out += 3) {
+        out[0] = static_cast<uchar>((s[0] + s[3] + 2) / 4);
+        out[1] = static_cast<uchar>((s[1] + s[4] + 2) / 4);
+        out[2] = static_cast<uchar>((s[2] + s[5] + 2) / 4);
+      }
     }
     return;
   }

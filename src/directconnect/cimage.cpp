@@ -2,6 +2,8 @@
 
 #include "directconnect/boxscale.h"
 
+#include <QtEndian>
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -337,8 +339,16 @@ bool cImage::CopyStdPicture(const PictureView &picture, int &bitCount) {
       std::memset(out + size_t(w) * 3, 0, padding);
       if (picture.layout == PictureView::Layout::Bgr888) {
         std::memcpy(out, in, size_t(w) * 3);
-      } else if (picture.layout == PictureView::Layout::Xrgb32) {
-        for (int x = 0; x < w; ++x, out += 3, in += 4) {  // a screen grab
+      } else if (picture.layout == PictureView::Layout::Xrgb32) {  // a screen grab
+        int x = 0;
+        for (; x + 4 <= w; x += 4, out += 12, in += 16) {  // four pixels make three words
+          quint32 p[4];
+          std::memcpy(p, in, 16);
+          qToLittleEndian((p[0] & 0xFFFFFFu) | (p[1] << 24), out);
+          qToLittleEndian(((p[1] >> 8) & 0xFFFFu) | (p[2] << 16), out + 4);
+          qToLittleEndian(((p[2] >> 16) & 0xFFu) | (p[3] << 8), out + 8);
+        }
+        for (; x < w; ++x, out += 3, in += 4) {
           quint32 argb;
           std::memcpy(&argb, in, 4);
           out[0] = uchar(argb);

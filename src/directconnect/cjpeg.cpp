@@ -314,12 +314,17 @@ void cJpeg::sampleComponent(JpegComponent &c, const double *toR, const double *t
         out[0] = qint16(roundToInt(float(64 * sample) * double(divisor[0][0])));
         continue;
       }
-      for (int y = 0; y < 8; ++y) {
-        const uchar *row = rows[y];
-        for (int x = 0; x < 8; ++x) {
-          const uchar *p = row + columns[x];
-          samples[8 * y + x] = float(toR[p[2]] + toG[p[1]] + toB[p[0]]);
+      const auto sample = [&](const uchar *p) { return float(toR[p[2]] + toG[p[1]] + toB[p[0]]); };
+      if (bx * 8 + 8 <= xs) {
+        // Inside the picture the eight pixels of a row follow each other.
+        for (int y = 0; y < 8; ++y) {
+          const uchar *row = rows[y] + bx * 24;
+#pragma GCC unroll 8
+          for (int x = 0; x < 8; ++x) samples[8 * y + x] = sample(row + 3 * x);
         }
+      } else {
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) samples[8 * y + x] = sample(rows[y] + columns[x]);
       }
       Block block;
       std::memcpy(&block, samples, sizeof block);

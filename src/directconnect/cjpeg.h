@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class cImage;
@@ -75,13 +76,15 @@ class cJpeg {
   void sampleComponent(JpegComponent &c, const double *toR, const double *toG, const double *toB,
                        const uchar *pixels, qsizetype stride, int xs, int ys);
 
-  qint64 OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups, JpegStatus &error);
-  void CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const;
-  void CountDCSymbolsInterleaved(const JpegComponent &c, jpeg::SymbolCounts &counts) const;
-  void CountACSymbols(const JpegComponent &c, bool interleaved, jpeg::SymbolCounts &counts) const;
-  void WriteScans(JpegWriter &out, const std::vector<std::vector<int>> &groups);
-  void EncodeScanSingle(JpegWriter &out, int component);
-  void EncodeScanInterleaved(JpegWriter &out, const std::vector<int> &group);
+  // The symbols of every scan in coding order into m_symbols, the end of
+  // each scan's, and their counts per table; the number of blocks, or -1
+  // when there is no memory for them.
+  qint64 RecordScans(const std::vector<std::vector<int>> &groups, std::vector<const quint32 *> &scanEnds,
+                     std::array<jpeg::SymbolCounts, 8> &counts);
+  // Consumes the counts.
+  qint64 OptimizeHuffmanTables(std::array<jpeg::SymbolCounts, 8> &counts, JpegStatus &error);
+  void WriteScans(JpegWriter &out, const std::vector<std::vector<int>> &groups,
+                  const std::vector<const quint32 *> &scanEnds);
   void WriteSOS(JpegWriter &out, const std::vector<int> &group);
   void WriteAPP0(JpegWriter &out);
   void WriteCOM(JpegWriter &out, const QByteArray &text);
@@ -96,6 +99,9 @@ class cJpeg {
   std::array<jpeg::HuffmanTable, 4> m_acTables;
   std::vector<JpegComponent> m_components;
   std::vector<uchar> m_work;  // the picture scaled for subsampled components
+  // Kept from one picture to the next, and never cleared: written before read.
+  std::unique_ptr<quint32[]> m_symbols;
+  size_t m_symbolRoom = 0;
   int m_precision = 8;
   int m_frameWidth = 0;
   int m_frameHeight = 0;

@@ -114,67 +114,128 @@ int cJpeg::mcusDown() const {
   return (m_frameHeight + 8 * m_vMax - 1) / (8 * m_vMax);
 }
 
-void cJpeg::CountDCSymbols(const JpegComponent &c, jpeg::SymbolCounts &counts) const {
-  int predictor = 0;
-  for (size_t at = 0; at < c.Coefficients.size(); at += 64) {
-    ++counts[categoryOf(valueBits(c.Coefficients[at] - predictor))];
-    predictor = c.Coefficients[at];
-  }
-}
+namespace {
 
-void cJpeg::CountDCSymbolsInterleaved(const JpegComponent &c, jpeg::SymbolCounts &counts) const {
-  int predictor = 0;
-  for (int my = 0; my < mcusDown(); ++my) {
-    for (int mx = 0; mx < mcusAcross(); ++mx) {
-      for (int v = 0; v < c.V; ++v) {
-        for (int h = 0; h < c.H; ++h) {
-          const int bx = mx * c.H + h, by = my * c.V + v;
-          if (bx >= c.blocksWide || by >= c.blocksHigh) {
-            ++counts[0];  // a block past the plane repeats the predictor
-            continue;
-          }
-          const int dc = c.Coefficients[(size_t(by) * c.blocksWide + bx) * 64];
-          ++counts[categoryOf(valueBits(dc - predictor))];
-          predictor = dc;
-        }
-      }
-    }
-  }
-}
+// The symbols of the scans in coding order, each as one word: the symbol in
+// the low 8 bits, its table above it (kDcTable + slot or kAcTable + slot),
+// and the bits that follow its code from bit 11 on. Walking the blocks once
+// for both the statistics and the coding saves working every coefficient
+// out twice.
+constexpr int kDcTable = 0, kAcTable = 4;
 
-void cJpeg::CountACSymbols(const JpegComponent &c, bool interleaved, jpeg::SymbolCounts &counts) const {
-  for (size_t at = 0; at < c.Coefficients.size(); at += 64) {
-    const qint16 *block = c.Coefficients.data() + at;
+class SymbolRecorder {
+ public:
+  SymbolRecorder(quint32 *out, std::array<jpeg::SymbolCounts, 8> &counts) : m_out(out), m_counts(counts) {}
+  quint32 *end() const { return m_out; }
+
+  void block(const qint16 *block, int &predictor, int slot) {
+    const quint32 dcBits = valueBits(block[0] - predictor);
+    predictor = block[0];
+    put(kDcTable + slot, categoryOf(dcBits), dcBits >> 4);
     int k = 1;
     for (quint64 rest = acNonzero(block); rest;) {
       int run = std::countr_zero(rest);
       k += run;
       rest >>= run + 1;
-      for (; run > 15; run -= 16) ++counts[0xF0];
-      ++counts[16 * run + categoryOf(valueBits(block[k++]))];
+      for (; run > 15; run -= 16) put(kAcTable + slot, 0xF0, 0);
+      const quint32 bits = valueBits(block[k++]);
+      put(kAcTable + slot, 16 * run + categoryOf(bits), bits >> 4);
     }
-    if (k < 64) ++counts[0x00];
+    if (k < 64) put(kAcTable + slot, 0x00, 0);
   }
-  if (interleaved) {
-    const qint64 blocks = qint64(mcusAcross()) * c.H * mcusDown() * c.V;
-    counts[0x00] += quint32(blocks - qint64(c.blocksWide) * c.blocksHigh);
+  // A block past the plane in an interleaved scan: its DC repeats the
+  // predictor, its AC are all zero.
+  void emptyBlock(int slot) {
+    put(kDcTable + slot, 0, 0);
+    put(kAcTable + slot, 0x00, 0);
   }
+
+ private:
+  void put(int table, int symbol, quint32 bits) {
+    *m_out++ = (bits << 11) | quint32(table << 8) | quint32(symbol);
+    ++m_counts[table][symbol];
+  }
+
+  quint32 *m_out;
+  std::array<jpeg::SymbolCounts, 8> &m_counts;
+};
+
+// Every table as the coder uses it: each symbol's code shifted past the
+// bits that follow it, and the length of both together; indexed like the
+// recorded words' low 11 bits.
+struct SymbolCodes {
+  std::array<quint32, 8 * 256> code{};
+  std::array<quint8, 8 * 256> length{};
+
+  void set(int table, const jpeg::HuffmanTable &huffman) {
+    const bool ac = table >= kAcTable;
+    for (int s = 0; s < 256; ++s) {
+      const int category = ac ? (s & 15) : s;
+      if (huffman.CodeLength[s] == 0 || category > 15) continue;  // never coded
+      code[256 * table + s] = quint32(huffman.Code[s]) << category;
+      length[256 * table + s] = quint8(huffman.CodeLength[s] + category);
+    }
+  }
+};
+
+}  // namespace
+
+qint64 cJpeg::RecordScans(const std::vector<std::vector<int>> &groups, std::vector<const quint32 *> &scanEnds,
+                          std::array<jpeg::SymbolCounts, 8> &counts) {
+  // At most a DC, 63 AC and an end of block per block.
+  qint64 blocks = 0;
+  for (const auto &group : groups) {
+    if (group.size() == 1) {
+      blocks += qint64(m_components[group[0]].blocksWide) * m_components[group[0]].blocksHigh;
+    } else {
+      for (int i : group) blocks += qint64(mcusAcross()) * mcusDown() * m_components[i].H * m_components[i].V;
+    }
+  }
+  const size_t room = size_t(blocks) * 65;
+  if (m_symbolRoom < room) {
+    m_symbols.reset(new (std::nothrow) quint32[room]);
+    m_symbolRoom = m_symbols ? room : 0;
+    if (!m_symbols) return -1;
+  }
+
+  SymbolRecorder recorder(m_symbols.get(), counts);
+  for (const auto &group : groups) {
+    if (group.size() == 1) {
+      const JpegComponent &c = m_components[group[0]];
+      int predictor = 0;
+      for (size_t at = 0; at < c.Coefficients.size(); at += 64)
+        recorder.block(c.Coefficients.data() + at, predictor, slotOf(group[0]));
+    } else {
+      std::array<int, 4> predictors{};
+      const int across = mcusAcross(), down = mcusDown();
+      for (int my = 0; my < down; ++my) {
+        for (int mx = 0; mx < across; ++mx) {
+          for (size_t g = 0; g < group.size(); ++g) {
+            const JpegComponent &c = m_components[group[g]];
+            for (int v = 0; v < c.V; ++v) {
+              for (int h = 0; h < c.H; ++h) {
+                const int bx = mx * c.H + h, by = my * c.V + v;
+                if (bx < c.blocksWide && by < c.blocksHigh)
+                  recorder.block(c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64, predictors[g],
+                                 slotOf(group[g]));
+                else
+                  recorder.emptyBlock(slotOf(group[g]));
+              }
+            }
+          }
+        }
+      }
+    }
+    scanEnds.push_back(recorder.end());
+  }
+  return blocks;
 }
 
-qint64 cJpeg::OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups, JpegStatus &error) {
-  std::vector<bool> interleaved(m_components.size());
-  std::array<bool, 4> dcMarked{}, acMarked{};
-  for (const auto &group : groups) {
-    for (int i : group) {
-      interleaved[i] = group.size() > 1;
-      dcMarked[slotOf(i)] = acMarked[slotOf(i)] = true;
-    }
-  }
-  jpeg::SymbolCounts counts{};
+qint64 cJpeg::OptimizeHuffmanTables(std::array<jpeg::SymbolCounts, 8> &counts, JpegStatus &error) {
   qint64 bits = 0;
-  const auto build = [&](jpeg::HuffmanTable &table, int largest, bool ac) {
-    const jpeg::SymbolCounts saved = counts;
-    jpeg::OptimalHuffmanTable(table, counts);
+  const auto build = [&](jpeg::HuffmanTable &table, jpeg::SymbolCounts &tableCounts, int largest, bool ac) {
+    const jpeg::SymbolCounts saved = tableCounts;
+    jpeg::OptimalHuffmanTable(table, tableCounts);
     if (auto e = jpeg::DeriveHuffmanCodes(table, largest)) {
       error = e;
       return false;
@@ -183,66 +244,16 @@ qint64 cJpeg::OptimizeHuffmanTables(const std::vector<std::vector<int>> &groups,
       if (saved[s]) bits += qint64(saved[s]) * (table.CodeLength[s] + (ac ? (s & 15) : s));
     return true;
   };
+  // A slot's tables are made when a scan uses them.
   for (int t = 0; t < 4; ++t) {
-    if (dcMarked[t]) {
-      for (size_t i = 0; i < m_components.size(); ++i) {
-        if (slotOf(int(i)) != t) continue;
-        if (interleaved[i])
-          CountDCSymbolsInterleaved(m_components[i], counts);
-        else
-          CountDCSymbols(m_components[i], counts);
-      }
-      if (!build(m_dcTables[t], 11, false)) return 0;
-    }
-    if (acMarked[t]) {
-      for (size_t i = 0; i < m_components.size(); ++i)
-        if (slotOf(int(i)) == t) CountACSymbols(m_components[i], interleaved[i], counts);
-      if (!build(m_acTables[t], 255, true)) return 0;
-    }
+    const auto used = [](const jpeg::SymbolCounts &c) {
+      return std::any_of(c.begin(), c.end(), [](quint32 n) { return n != 0; });
+    };
+    if (used(counts[kDcTable + t]) && !build(m_dcTables[t], counts[kDcTable + t], 11, false)) return 0;
+    if (used(counts[kAcTable + t]) && !build(m_acTables[t], counts[kAcTable + t], 255, true)) return 0;
   }
   return (bits + 7) / 8;
 }
-
-namespace {
-
-// A Huffman table as the coder uses it: each symbol's code shifted past the
-// category bits that follow it, and the length of both together.
-struct SymbolCodes {
-  std::array<quint32, 256> code{};
-  std::array<quint8, 256> length{};
-
-  SymbolCodes(const jpeg::HuffmanTable &table, bool ac) {
-    for (int s = 0; s < 256; ++s) {
-      if (table.CodeLength[s] == 0) continue;
-      const int category = ac ? (s & 15) : s;
-      if (category > 15) continue;  // never coded
-      code[s] = quint32(table.Code[s]) << category;
-      length[s] = quint8(table.CodeLength[s] + category);
-    }
-  }
-};
-
-// Codes one block; a symbol's code and its extra bits go out in one write.
-inline void EncodeBlock(JpegWriter::BitSink &out, const qint16 *block, int &predictor, const SymbolCodes &dc,
-                        const SymbolCodes &ac) {
-  const quint32 dcBits = valueBits(block[0] - predictor);
-  predictor = block[0];
-  const int dcCategory = categoryOf(dcBits);
-  out.WriteBits(dc.length[dcCategory], dc.code[dcCategory] | (dcBits >> 4));
-  int k = 1;
-  for (quint64 rest = acNonzero(block); rest;) {
-    int run = std::countr_zero(rest);
-    k += run;
-    rest >>= run + 1;
-    for (; run > 15; run -= 16) out.WriteBits(ac.length[0xF0], ac.code[0xF0]);
-    const quint32 bits = valueBits(block[k++]);
-    const int symbol = 16 * run + categoryOf(bits);
-    out.WriteBits(ac.length[symbol], ac.code[symbol] | (bits >> 4));
-  }
-  if (k < 64) out.WriteBits(ac.length[0x00], ac.code[0x00]);
-}
-
-}  // namespace
 
 void cJpeg::WriteSOS(JpegWriter &out, const std::vector<int> &group) {
   out.WriteMarker(kSOS);
@@ -257,65 +268,25 @@ void cJpeg::WriteSOS(JpegWriter &out, const std::vector<int> &group) {
   out.putByte(0x00);
 }
 
-void cJpeg::EncodeScanSingle(JpegWriter &out, int component) {
-  WriteSOS(out, {component});
-  out.ResetBitWriter();
-  const JpegComponent &c = m_components[component];
-  const SymbolCodes dc(m_dcTables[slotOf(component)], false), ac(m_acTables[slotOf(component)], true);
-  int predictor = 0;
-  {
-    JpegWriter::BitSink bits(out);
-    for (size_t at = 0; at < c.Coefficients.size(); at += 64)
-      EncodeBlock(bits, c.Coefficients.data() + at, predictor, dc, ac);
+void cJpeg::WriteScans(JpegWriter &out, const std::vector<std::vector<int>> &groups,
+                       const std::vector<const quint32 *> &scanEnds) {
+  SymbolCodes codes;
+  for (int t = 0; t < 4; ++t) {
+    codes.set(kDcTable + t, m_dcTables[t]);
+    codes.set(kAcTable + t, m_acTables[t]);
   }
-  out.FlushBits();
-}
-
-void cJpeg::EncodeScanInterleaved(JpegWriter &out, const std::vector<int> &group) {
-  WriteSOS(out, group);
-  out.ResetBitWriter();
-  std::array<int, 4> predictors{};
-  std::vector<SymbolCodes> dc, ac;
-  for (int i : group) {
-    dc.emplace_back(m_dcTables[slotOf(i)], false);
-    ac.emplace_back(m_acTables[slotOf(i)], true);
-  }
-  static const qint16 kDummy[64] = {};
-  const int across = mcusAcross(), down = mcusDown();
-  {
-    JpegWriter::BitSink bits(out);
-    for (int my = 0; my < down; ++my) {
-      for (int mx = 0; mx < across; ++mx) {
-        for (size_t g = 0; g < group.size(); ++g) {
-          const JpegComponent &c = m_components[group[g]];
-          for (int v = 0; v < c.V; ++v) {
-            for (int h = 0; h < c.H; ++h) {
-              const int bx = mx * c.H + h, by = my * c.V + v;
-              if (bx < c.blocksWide && by < c.blocksHigh) {
-                EncodeBlock(bits, c.Coefficients.data() + (size_t(by) * c.blocksWide + bx) * 64,
-                            predictors[g], dc[g], ac[g]);
-              } else {
-                // A block past the plane: its DC is the predictor, its AC all zero.
-                qint16 dummy[64];
-                std::copy(std::begin(kDummy), std::end(kDummy), dummy);
-                dummy[0] = qint16(predictors[g]);
-                EncodeBlock(bits, dummy, predictors[g], dc[g], ac[g]);
-              }
-            }
-          }
-        }
+  const quint32 *symbol = m_symbols.get();
+  for (size_t scan = 0; scan < groups.size(); ++scan) {
+    WriteSOS(out, groups[scan]);
+    out.ResetBitWriter();
+    {
+      JpegWriter::BitSink bits(out);
+      for (; symbol != scanEnds[scan]; ++symbol) {
+        const quint32 at = *symbol & 0x7FF;
+        bits.WriteBits(codes.length[at], codes.code[at] | (*symbol >> 11));
       }
     }
-  }
-  out.FlushBits();
-}
-
-void cJpeg::WriteScans(JpegWriter &out, const std::vector<std::vector<int>> &groups) {
-  for (const auto &group : groups) {
-    if (group.size() == 1)
-      EncodeScanSingle(out, group[0]);
-    else
-      EncodeScanInterleaved(out, group);
+    out.FlushBits();
   }
 }
 
@@ -387,8 +358,11 @@ JpegStatus cJpeg::Encode(QByteArray &file) {
   if (m_frameWidth > 65535 || m_frameHeight > 65535) return JpegError{6, QStringLiteral("Overflow")};
 
   const std::vector<std::vector<int>> groups = ScanGroups(m_components);
+  std::vector<const quint32 *> scanEnds;
+  std::array<jpeg::SymbolCounts, 8> counts{};
+  if (RecordScans(groups, scanEnds, counts) < 0) return JpegError{7, QStringLiteral("Out of memory")};
   JpegStatus error;
-  const qint64 estimate = OptimizeHuffmanTables(groups, error);
+  const qint64 estimate = OptimizeHuffmanTables(counts, error);
   if (error) return error;
   const QByteArray comment = cp1252::toWire(m_commentText);
   const qint64 room = qint64(jpeg::roundHalfEven(1.3 * double(estimate) + 1000 + comment.size()));
@@ -409,7 +383,7 @@ JpegStatus cJpeg::Encode(QByteArray &file) {
     WriteDHT(out, 1, false);
     WriteDHT(out, 1, true);
   }
-  WriteScans(out, groups);
+  WriteScans(out, groups, scanEnds);
   out.WriteMarker(kEOI);
   file = out.take();
   return std::nullopt;

@@ -35,7 +35,7 @@ TEST(ScaleArea3, MatchesTheAreaAverage) {
   struct Case {
     int sw, sh, dw, dh;
   };
-  const Case cases[] = {{16, 10, 8, 5}, {2, 2, 1, 1},  {17, 9, 8, 4},
+  const Case cases[] = {{16, 10, 8, 5}, {2, 2, 1, 1},  {22, 6, 11, 3}, {17, 9, 8, 4},
                         {15, 11, 8, 6}, {5, 3, 11, 7}, {12, 8, 3, 2}};
   std::mt19937 rng(11);
   for (const Case &c : cases) {
