@@ -54,28 +54,24 @@ inline quint64 acNonzero(const qint16 *block) {
 #endif
 }
 
-// A value's category in the low 4 bits and the bits that follow its
-// symbol above them: the low `category` bits of the value, less one when
-// it is negative. A screenshot has millions of coefficients, so the
-// values of 8-bit baseline are looked up.
+// A value's category in the low 4 bits and the bits that follow its symbol
+// from bit 11 on (see SymbolRecorder): the low `category` bits of the
+// value, less one when it is negative. A screenshot has millions of
+// coefficients, so the values of 8-bit baseline are looked up.
+constexpr quint32 valueBitsOf(int v) {
+  const int category = jpeg::Category(v);
+  return ((quint32(v < 0 ? v - 1 : v) & ((1u << category) - 1)) << 11) | quint32(category);
+}
 constexpr int kTabled = 2048;  // values -2047..2047
 constexpr std::array<quint32, 2 *kTabled> kValueBits = [] {
   std::array<quint32, 2 * kTabled> table{};
-  for (int v = 1 - kTabled; v < kTabled; ++v) {
-    const int category = jpeg::Category(v);
-    table[v + kTabled] = ((quint32(v < 0 ? v - 1 : v) & ((1u << category) - 1)) << 4) | quint32(category);
-  }
+  for (int v = 1 - kTabled; v < kTabled; ++v) table[v + kTabled] = valueBitsOf(v);
   return table;
 }();
 
 inline quint32 valueBits(int v) {
   if (quint32(v + kTabled - 1) < quint32(2 * kTabled - 1)) return kValueBits[v + kTabled];
-  const int category = jpeg::Category(v);
-  return ((quint32(v < 0 ? v - 1 : v) & ((1u << category) - 1)) << 4) | quint32(category);
-}
-
-inline int categoryOf(quint32 bits) {
-  return int(bits & 15);
+  return valueBitsOf(v);
 }
 
 }  // namespace
@@ -117,47 +113,48 @@ int cJpeg::mcusDown() const {
 namespace {
 
 // The symbols of the scans in coding order, each as one word: the symbol in
-// the low 8 bits, its table above it (kDcTable + slot or kAcTable + slot),
-// and the bits that follow its code from bit 11 on. Walking the blocks once
-// for both the statistics and the coding saves working every coefficient
-// out twice.
+// the low 8 bits (run and category for AC, the category for DC), its table
+// above it (kDcTable + slot or kAcTable + slot), and the bits that follow
+// its code from bit 11 on. Walking the blocks once for both the statistics
+// and the coding saves working every coefficient out twice.
 constexpr int kDcTable = 0, kAcTable = 4;
+constexpr quint32 kSymbolMask = 0x7FF;  // table and symbol
+using TableCounts = std::array<quint32, 8 * 256>;
 
 class SymbolRecorder {
  public:
-  SymbolRecorder(quint32 *out, std::array<jpeg::SymbolCounts, 8> &counts) : m_out(out), m_counts(counts) {}
+  SymbolRecorder(quint32 *out, TableCounts &counts) : m_out(out), m_counts(counts) {}
   quint32 *end() const { return m_out; }
 
   void block(const qint16 *block, int &predictor, int slot) {
-    const quint32 dcBits = valueBits(block[0] - predictor);
+    put(valueBits(block[0] - predictor) | quint32((kDcTable + slot) << 8));
     predictor = block[0];
-    put(kDcTable + slot, categoryOf(dcBits), dcBits >> 4);
-    int k = 1;
-    for (quint64 rest = acNonzero(block); rest;) {
-      int run = std::countr_zero(rest);
-      k += run;
-      rest >>= run + 1;
-      for (; run > 15; run -= 16) put(kAcTable + slot, 0xF0, 0);
-      const quint32 bits = valueBits(block[k++]);
-      put(kAcTable + slot, 16 * run + categoryOf(bits), bits >> 4);
+    const quint32 ac = quint32((kAcTable + slot) << 8);
+    int last = 0;  // the last coefficient coded
+    for (quint64 rest = acNonzero(block); rest; rest &= rest - 1) {
+      const int k = std::countr_zero(rest) + 1;
+      int run = k - last - 1;
+      last = k;
+      for (; run > 15; run -= 16) put(ac | 0xF0);
+      put(valueBits(block[k]) | ac | quint32(run << 4));
     }
-    if (k < 64) put(kAcTable + slot, 0x00, 0);
+    if (last < 63) put(ac | 0x00);
   }
   // A block past the plane in an interleaved scan: its DC repeats the
   // predictor, its AC are all zero.
   void emptyBlock(int slot) {
-    put(kDcTable + slot, 0, 0);
-    put(kAcTable + slot, 0x00, 0);
+    put(quint32((kDcTable + slot) << 8));
+    put(quint32((kAcTable + slot) << 8));
   }
 
  private:
-  void put(int table, int symbol, quint32 bits) {
-    *m_out++ = (bits << 11) | quint32(table << 8) | quint32(symbol);
-    ++m_counts[table][symbol];
+  void put(quint32 word) {
+    *m_out++ = word;
+    ++m_counts[word & kSymbolMask];
   }
 
   quint32 *m_out;
-  std::array<jpeg::SymbolCounts, 8> &m_counts;
+  TableCounts &m_counts;
 };
 
 // Every table as the coder uses it: each symbol's code shifted past the
@@ -182,6 +179,7 @@ struct SymbolCodes {
 
 qint64 cJpeg::RecordScans(const std::vector<std::vector<int>> &groups, std::vector<const quint32 *> &scanEnds,
                           std::array<jpeg::SymbolCounts, 8> &counts) {
+  TableCounts recorded{};
   // At most a DC, 63 AC and an end of block per block.
   qint64 blocks = 0;
   for (const auto &group : groups) {
@@ -198,7 +196,7 @@ qint64 cJpeg::RecordScans(const std::vector<std::vector<int>> &groups, std::vect
     if (!m_symbols) return -1;
   }
 
-  SymbolRecorder recorder(m_symbols.get(), counts);
+  SymbolRecorder recorder(m_symbols.get(), recorded);
   for (const auto &group : groups) {
     if (group.size() == 1) {
       const JpegComponent &c = m_components[group[0]];
@@ -228,6 +226,7 @@ qint64 cJpeg::RecordScans(const std::vector<std::vector<int>> &groups, std::vect
     }
     scanEnds.push_back(recorder.end());
   }
+  for (int t = 0; t < 8; ++t) std::copy_n(recorded.begin() + 256 * t, 256, counts[t].begin());
   return blocks;
 }
 
@@ -282,7 +281,7 @@ void cJpeg::WriteScans(JpegWriter &out, const std::vector<std::vector<int>> &gro
     {
       JpegWriter::BitSink bits(out);
       for (; symbol != scanEnds[scan]; ++symbol) {
-        const quint32 at = *symbol & 0x7FF;
+        const quint32 at = *symbol & kSymbolMask;
         bits.WriteBits(codes.length[at], codes.code[at] | (*symbol >> 11));
       }
     }
