@@ -281,6 +281,32 @@ TEST(JpegScans, ZeroRunsAndFullBlocksRoundTrip) {
     EXPECT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
 }
 
+// At quality 100 black and white blocks side by side give the largest DC
+// steps (category 11) and a checkerboard the largest AC values (category
+// 10): the ends of what the coder looks up must decode exactly too.
+TEST(JpegScans, LargestValuesRoundTrip) {
+  auto image = make(64, 16, [](int x, int y, int, int) {
+    if (y < 8) return (x / 8) % 2 ? 0xFFFFFFu : 0x000000u;
+    return (x + y) % 2 ? 0xFFFFFFu : 0x000000u;
+  });
+  cJpeg encoder;
+  encoder.SetQuality(100);
+  const QByteArray file = encode(encoder, *image);
+  int largestStep = 0, largestAc = 0;
+  for (const JpegComponent &c : encoder.Components()) {
+    for (size_t b = 0; b < c.Coefficients.size(); b += 64) {
+      if (b >= 64) largestStep = std::max(largestStep, std::abs(c.Coefficients[b] - c.Coefficients[b - 64]));
+      for (int k = 1; k < 64; ++k) largestAc = std::max(largestAc, std::abs(int(c.Coefficients[b + k])));
+    }
+  }
+  ASSERT_GE(largestStep, 1024);
+  ASSERT_GE(largestAc, 512);
+  const testjpeg::Jpeg read = testjpeg::Read(file);
+  ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(read.components[c].coefficients, encoder.Components()[c].Coefficients);
+}
+
 // ---- file layout ----
 
 TEST(JpegLayout, ColourFrameSegmentsInOrder) {
