@@ -10,7 +10,13 @@
 #include <algorithm>
 
 void Outbox::add(StandinClient *client) {
-  if (m_waiting.isEmpty()) QMetaObject::invokeMethod(this, &Outbox::flush, Qt::QueuedConnection);
+  if (!m_loop) {
+    // Qt's dispatchers say "awake" once a turn's events are handled (or
+    // before the next turn's), and "about to block" before they wait.
+    m_loop = QAbstractEventDispatcher::instance(thread());
+    connect(m_loop, &QAbstractEventDispatcher::awake, this, &Outbox::flush);
+    connect(m_loop, &QAbstractEventDispatcher::aboutToBlock, this, &Outbox::flush);
+  }
   m_waiting.append(client);
 }
 

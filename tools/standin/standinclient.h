@@ -5,6 +5,7 @@
 #include "floodguard.h"
 #include "protocol.h"
 
+#include <QAbstractEventDispatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,8 @@ class FrameLog;
 class StandinClient;
 
 // The connections with output waiting in this turn of the event loop,
-// written out together at its end by one queued call: a busy server would
-// otherwise post and dispatch an event per member per turn.
+// written out together as the turn ends. An event posted for the writing
+// would cost a turn of its own, and with it another poll over every socket.
 class Outbox : public QObject {
  public:
   void add(StandinClient *client);
@@ -24,6 +25,7 @@ class Outbox : public QObject {
  private:
   void flush();
 
+  QPointer<QAbstractEventDispatcher> m_loop;
   QList<QPointer<StandinClient>> m_waiting;
 };
 
