@@ -305,6 +305,51 @@ TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   EXPECT_TRUE(b->waitClosed()) << "a second login takes the member's place";
 }
 
+// Where a member is found: the rooms it is in now, in the order the rooms
+// were made, whatever order it joined them in and whatever case its nick has.
+TEST_F(Standin, ALocatedMemberIsInTheRoomsItHasJoinedAndNotLeft) {
+  auto a = alice();
+  auto b = bob();
+  struct Step {
+    const char *what;
+    std::optional<msg::Id> bobSends;
+    QString payload;
+    QString located;
+  };
+  const Step steps[] = {
+      {"in no room", {}, "", "+:Bob:"},
+      {"joins a later room first", in::RoomJoin, "Help Desk", "+:Bob:Help Desk"},
+      {"then an earlier one", in::RoomJoin, "lobby", "+:Bob:Lobby;Help Desk;"},
+      {"joins again", in::RoomJoin, "LOBBY", "+:Bob:Lobby;Help Desk;"},
+      {"makes a room", in::RoomCreate, "Bobs Den::", "+:Bob:Lobby;Help Desk;Bobs Den;"},
+      {"leaves the earliest", in::RoomLeave, "Lobby", "+:Bob:Help Desk;Bobs Den;"},
+      {"leaves his own room, which goes", in::RoomLeave, "Bobs Den", "+:Bob:Help Desk"},
+      {"renamed in capitals", in::AccountFormatNick, "BOB", "+:BOB:Help Desk"},
+      {"makes his room again", in::RoomCreate, "Bobs Den::", "+:BOB:Help Desk;Bobs Den;"},
+      {"joins the first room again", in::RoomJoin, "Lobby", "+:BOB:Lobby;Help Desk;Bobs Den;"},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.bobSends) b->send(*step.bobSends, step.payload);
+    ASSERT_TRUE(b->sync());
+    a->send(in::UserLocate, "bob");
+    EXPECT_EQ(a->next(out::UserLocation), step.located);
+  }
+
+  // Signed off, he is out of every room, and comes back into none.
+  b.reset();
+  ASSERT_TRUE(waitUntil([&] { return !server->hub().online("Bob"); }));
+  b = bob();
+  a->send(in::UserLocate, "bob");
+  EXPECT_EQ(a->next(out::UserLocation), "+:BOB:");
+  a->send(in::RoomJoin, "Bobs Den");
+  ASSERT_TRUE(a->next(out::RoomJoined));
+  a->send(in::RoomSay, "Bobs Den:anyone?");
+  EXPECT_EQ(a->next(out::RoomText), "Bobs Den:Alice:anyone?");
+  EXPECT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomText).isEmpty()) << "not in a room he left";
+}
+
 TEST_F(Standin, OnlyTypingCodesAndBoundedMessagesReachThePartner) {
   auto a = alice();
   auto b = bob();
