@@ -20,9 +20,7 @@ RoomRegistry::RoomRegistry() {
 }
 
 Room *RoomRegistry::find(const QString &name) {
-  for (const auto &r : m_rooms)
-    if (r->name.compare(name, Qt::CaseInsensitive) == 0) return r.get();
-  return nullptr;
+  return m_byName.value(name.toCaseFolded());
 }
 
 Room &RoomRegistry::create(const QString &name, const QString &password, const QString &topic,
@@ -34,6 +32,7 @@ Room &RoomRegistry::create(const QString &name, const QString &password, const Q
   room->owner = owner;
   room->memberCreated = true;
   room->serial = m_made++;
+  m_byName.insert(name.toCaseFolded(), room.get());
   m_rooms.push_back(std::move(room));
   return *m_rooms.back();
 }
@@ -64,9 +63,11 @@ bool RoomRegistry::leave(Room &room, const QString &nick) {
     rooms->removeOne(&room);
     if (rooms->isEmpty()) m_roomsOf.erase(rooms);
   }
-  if (room.members.isEmpty() && room.memberCreated)
+  if (room.members.isEmpty() && room.memberCreated) {
+    m_byName.remove(room.name.toCaseFolded());
     m_rooms.erase(
         std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto &r) { return r.get() == &room; }));
+  }
   return true;
 }
 

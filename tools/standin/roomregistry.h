@@ -46,6 +46,7 @@ class RoomRegistry {
  private:
   std::vector<std::unique_ptr<Room>> m_rooms;
   quint64 m_made = 0;
+  QHash<QString, Room *> m_byName;  // case-folded: every line names its room
   // Each member's rooms by case-folded nick: what a sign-on, a presence
   // record or a join asks without a walk through every room's members.
   QHash<QString, QList<Room *>> m_roomsOf;
