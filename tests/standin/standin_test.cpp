@@ -305,6 +305,51 @@ TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {
   EXPECT_TRUE(b->waitClosed()) << "a second login takes the member's place";
 }
 
+// Where a member is found: the rooms it is in now, in the order the rooms
+// were made, whatever order it joined them in and whatever case its nick has.
+TEST_F(Standin, ALocatedMemberIsInTheRoomsItHasJoinedAndNotLeft) {
+  auto a = alice();
+  auto b = bob();
+  struct Step {
+    const char *what;
+    std::optional<msg::Id> bobSends;
+    QString payload;
+    QString located;
+  };
+  const Step steps[] = {
+      {"in no room", {}, "", "+:Bob:"},
+      {"joins a later room first", in::RoomJoin, "Help Desk", "+:Bob:Help Desk"},
+      {"then an earlier one", in::RoomJoin, "lobby", "+:Bob:Lobby;Help Desk;"},
+      {"joins again", in::RoomJoin, "LOBBY", "+:Bob:Lobby;Help Desk;"},
+      {"makes a room", in::RoomCreate, "Bobs Den::", "+:Bob:Lobby;Help Desk;Bobs Den;"},
+      {"leaves the earliest", in::RoomLeave, "Lobby", "+:Bob:Help Desk;Bobs Den;"},
+      {"leaves his own room, which goes", in::RoomLeave, "Bobs Den", "+:Bob:Help Desk"},
+      {"renamed in capitals", in::AccountFormatNick, "BOB", "+:BOB:Help Desk"},
+      {"makes his room again", in::RoomCreate, "Bobs Den::", "+:BOB:Help Desk;Bobs Den;"},
+      {"joins the first room again", in::RoomJoin, "Lobby", "+:BOB:Lobby;Help Desk;Bobs Den;"},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.bobSends) b->send(*step.bobSends, step.payload);
+    ASSERT_TRUE(b->sync());
+    a->send(in::UserLocate, "bob");
+    EXPECT_EQ(a->next(out::UserLocation), step.located);
+  }
+
+  // Signed off, he is out of every room, and comes back into none.
+  b.reset();
+  ASSERT_TRUE(waitUntil([&] { return !server->hub().online("Bob"); }));
+  b = bob();
+  a->send(in::UserLocate, "bob");
+  EXPECT_EQ(a->next(out::UserLocation), "+:BOB:");
+  a->send(in::RoomJoin, "Bobs Den");
+  ASSERT_TRUE(a->next(out::RoomJoined));
+  a->send(in::RoomSay, "Bobs Den:anyone?");
+  EXPECT_EQ(a->next(out::RoomText), "Bobs Den:Alice:anyone?");
+  EXPECT_TRUE(b->sync());
+  EXPECT_TRUE(b->unread(out::RoomText).isEmpty()) << "not in a room he left";
+}
+
 TEST_F(Standin, OnlyTypingCodesAndBoundedMessagesReachThePartner) {
   auto a = alice();
   auto b = bob();
@@ -433,6 +478,129 @@ TEST_F(Standin, PresenceReachesEachWatcherOnceWhileItIsSignedOn) {
   EXPECT_EQ(elsewhere->next(out::BuddyStatusChanged), "-;Buddies.BOB;True;False;False;6.1.0;three");
   EXPECT_TRUE(elsewhere->sync());
   EXPECT_TRUE(elsewhere->unread(out::BuddyStatusChanged).isEmpty());
+}
+
+const QString kElsewhere = QStringLiteral("You have been logged in from another place.");
+
+// A login ends every other session of its account, whatever stage it reached
+// and whatever letter case either side used, and no session of anyone else.
+TEST_F(Standin, ALoginEndsTheAccountsOtherSessionsOnly) {
+  enum class Earlier { Greeting, LoggedIn, SignedOn, Renamed, Left, LeftLoggedIn, OtherMember };
+  struct Case {
+    const char *what;
+    Earlier earlier;
+    const char *nick;  // what the later login types
+    bool ends;
+  };
+  const Case cases[] = {
+      {"signed on", Earlier::SignedOn, "Alice", true},
+      {"signed on, other letter case", Earlier::SignedOn, "aLICE", true},
+      {"banner not yet acknowledged", Earlier::LoggedIn, "alice", true},
+      {"renamed in capitals", Earlier::Renamed, "alice", true},
+      {"not logged in", Earlier::Greeting, "Alice", false},
+      {"gone after sign-on", Earlier::Left, "ALICE", false},
+      {"gone before sign-on", Earlier::LeftLoggedIn, "alice", false},
+      {"another member", Earlier::OtherMember, "Alice", false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    auto earlier = std::make_unique<RawClient>(server->port());
+    switch (k.earlier) {
+      case Earlier::Greeting:
+        earlier->send(in::SessionHello, "6.1.0");
+        ASSERT_TRUE(earlier->next(out::SessionLoginPrompt));
+        break;
+      case Earlier::LoggedIn:
+      case Earlier::LeftLoggedIn:
+        earlier->send(in::SessionHello, "6.1.0");
+        ASSERT_TRUE(earlier->next(out::SessionLoginPrompt));
+        earlier->send(in::SessionLogin, "ALICE:alice-pass");
+        ASSERT_TRUE(earlier->next(out::SessionNickConfirmed));
+        break;
+      case Earlier::SignedOn:
+      case Earlier::Left:
+        ASSERT_TRUE(earlier->signOn("alice", "alice-pass"));
+        break;
+      case Earlier::Renamed:
+        ASSERT_TRUE(earlier->signOn("Alice", "alice-pass"));
+        ASSERT_TRUE(earlier->next(out::SessionNickConfirmed)) << "at sign-on";
+        earlier->send(in::AccountFormatNick, "ALICE");
+        ASSERT_EQ(earlier->next(out::SessionNickConfirmed), "ALICE");
+        break;
+      case Earlier::OtherMember:
+        ASSERT_TRUE(earlier->signOn("Bob", "bob-pass"));
+        break;
+    }
+    if (k.earlier == Earlier::Left || k.earlier == Earlier::LeftLoggedIn) {
+      earlier.reset();
+      ASSERT_TRUE(waitUntil([&] { return server->hub().clients().isEmpty(); }));
+    }
+
+    auto later = std::make_unique<RawClient>(server->port());
+    ASSERT_TRUE(later->signOn(k.nick, "alice-pass"));
+    if (k.ends) {
+      EXPECT_EQ(earlier->next(out::NoticeAttention), kElsewhere);
+      EXPECT_TRUE(earlier->waitClosed());
+    } else if (earlier) {
+      if (k.earlier == Earlier::Greeting) {
+        earlier->send(in::SessionHello, "6.1.0");
+        EXPECT_TRUE(earlier->next(out::SessionLoginPrompt)) << "still open";
+      } else {
+        EXPECT_TRUE(earlier->sync()) << "still open";
+      }
+      EXPECT_TRUE(earlier->unread(out::NoticeAttention).isEmpty());
+    }
+    EXPECT_TRUE(later->sync());
+    EXPECT_TRUE(later->unread(out::NoticeAttention).isEmpty());
+
+    // The later session is the one a third login ends.
+    auto third = std::make_unique<RawClient>(server->port());
+    ASSERT_TRUE(third->signOn("alice", "alice-pass"));
+    EXPECT_EQ(later->next(out::NoticeAttention), kElsewhere);
+    EXPECT_TRUE(later->waitClosed());
+    EXPECT_TRUE(third->sync());
+
+    earlier.reset();
+    later.reset();
+    third.reset();
+    ASSERT_TRUE(waitUntil([&] { return server->hub().clients().isEmpty(); }));
+  }
+}
+
+// Logins of one account that arrive together, their passwords checked side
+// by side: one session is left, and it is the one the next login ends.
+TEST_F(Standin, LoginsOfOneAccountAtOnceLeaveOneSession) {
+  const QStringList nicks{"Alice", "alice", "ALICE", "aLiCe"};
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (qsizetype i = 0; i < nicks.size(); ++i) {
+    clients.push_back(std::make_unique<RawClient>(server->port()));
+    clients.back()->send(in::SessionHello, "6.1.0");
+    ASSERT_TRUE(clients.back()->next(out::SessionLoginPrompt));
+  }
+  for (std::size_t i = 0; i < clients.size(); ++i)
+    clients[i]->send(in::SessionLogin, nicks[qsizetype(i)] + ":alice-pass");
+  for (auto &c : clients) ASSERT_EQ(c->next(out::SessionNickConfirmed), "Alice");
+  ASSERT_TRUE(waitUntil([&] {
+    return std::count_if(clients.begin(), clients.end(), [](const auto &c) { return c->isOpen(); }) == 1;
+  }));
+  RawClient *left = nullptr;
+  for (auto &c : clients) {
+    if (c->isOpen()) {
+      left = c.get();
+      EXPECT_TRUE(c->unread(out::NoticeAttention).isEmpty());
+    } else {
+      EXPECT_EQ(c->unread(out::NoticeAttention), QList<QString>{kElsewhere});
+    }
+  }
+  ASSERT_TRUE(left);
+  left->send(in::SessionAdAck, "OK");
+  ASSERT_TRUE(left->next(out::SessionSignedOn));
+
+  RawClient next(server->port());
+  ASSERT_TRUE(next.signOn("Alice", "alice-pass"));
+  EXPECT_EQ(left->next(out::NoticeAttention), kElsewhere);
+  EXPECT_TRUE(left->waitClosed());
+  EXPECT_TRUE(next.sync());
 }
 
 // A list from the accounts file may name a member twice, in any letter case,

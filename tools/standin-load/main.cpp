@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,6 +47,16 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   return true;
+}
+
+// The time the stand-in's event loop (its main thread) has spent on a
+// processor so far, in ms; negative where the system does not say.
+double loopBusyMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const double ns = stat.readAll().split(' ').value(0).toDouble(&ok);
+  return ok ? ns / 1e6 : -1;
 }
 
 void raiseOpenFileLimit() {
@@ -299,7 +310,11 @@ int main(int argc, char **argv) {
                        [t = timer.get(), periodMs] { t->start(periodMs); });
     talk.push_back(std::move(timer));
   }
+  const double busyAtStart = loopBusyMs(standin.processId());
+  const qint64 beforeStart = clock.elapsed();
   waitUntil([] { return false; }, 3000);
+  const double busyBefore = loopBusyMs(standin.processId());
+  const qint64 duringStart = clock.elapsed();
   phase = Phase::During;
   // The crowd comes from a program of its own, as from machines of their
   // own: its connecting does not hold up the room's reading here.
@@ -310,6 +325,8 @@ int main(int argc, char **argv) {
               {"--crowd", QStringLiteral("%1:%2:%3").arg(port).arg(burst + chatters).arg(logins)});
   waitUntil([&] { return crowd.state() == QProcess::NotRunning; }, 180000);
   const bool allArrived = crowd.exitStatus() == QProcess::NormalExit && crowd.exitCode() == 0;
+  const double busyDuring = loopBusyMs(standin.processId());
+  const qint64 afterStart = clock.elapsed();
   phase = Phase::After;
   waitUntil([] { return false; }, 2000);
   talk.clear();
@@ -320,6 +337,18 @@ int main(int argc, char **argv) {
   std::printf("  (this program's own timer lateness, p99: before %.0f ms, during %.0f ms, after %.0f ms)\n",
               sortedPercentile(ownLag.before, 99), sortedPercentile(ownLag.during, 99),
               sortedPercentile(ownLag.after, 99));
+  if (busyAtStart >= 0 && busyBefore >= 0 && busyDuring >= 0) {
+    // What the chatting alone costs, from the quiet room: the rest is the
+    // sign-ons' share.
+    const double quietShare =
+        (busyBefore - busyAtStart) / double(std::max<qint64>(1, duringStart - beforeStart));
+    const double duringMs = double(afterStart - duringStart);
+    std::printf(
+        "  stand-in event loop busy: %.0f%% before, %.0f%% during the sign-ons (%.0f ms of %.0f ms); "
+        "%.0f us per sign-on beyond the chatting\n",
+        100 * quietShare, 100 * (busyDuring - busyBefore) / std::max(1.0, duringMs), busyDuring - busyBefore,
+        duringMs, 1000 * (busyDuring - busyBefore - quietShare * duringMs) / std::max(1, logins));
+  }
   // The quiet room before the burst is the yardstick: what this machine
   // does at the moment without the crowd.
   const double during = sortedPercentile(lat.during, 99);

@@ -29,7 +29,8 @@ void Hub::onlineCountChanged() {
 }
 
 void Hub::remove(StandinClient *client) {
-  m_clients.removeAll(client);
+  m_clients.remove(client);
+  endSession(*client);
   m_signedOn.remove(client->id());
   unwatch(*client);
   const auto it = m_online.find(client->nick.toCaseFolded());
@@ -38,6 +39,21 @@ void Hub::remove(StandinClient *client) {
 
 StandinClient *Hub::online(const QString &nick) const {
   return m_online.value(nick.toCaseFolded());
+}
+
+void Hub::setLoggedIn(StandinClient &client, const QString &nick) {
+  endSession(client);
+  client.nick = nick;
+  client.stage = StandinClient::Stage::LoggedIn;
+  m_sessions[nick.toCaseFolded()].append(&client);
+}
+
+void Hub::endSession(StandinClient &client) {
+  if (client.stage == StandinClient::Stage::Greeting) return;
+  const auto it = m_sessions.find(client.nick.toCaseFolded());
+  if (it == m_sessions.end()) return;
+  it->removeOne(&client);
+  if (it->isEmpty()) m_sessions.erase(it);
 }
 
 void Hub::setSignedOn(StandinClient &client) {
@@ -51,6 +67,7 @@ void Hub::setSignedOn(StandinClient &client) {
 void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
   if (client.stage == StandinClient::Stage::SignedOn && stage != StandinClient::Stage::SignedOn)
     onlineCountChanged();
+  if (stage == StandinClient::Stage::Greeting) endSession(client);
   client.stage = stage;
   const auto it = m_online.find(client.nick.toCaseFolded());
   if (it != m_online.end() && *it == &client) m_online.erase(it);

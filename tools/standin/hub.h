@@ -26,15 +26,21 @@ class Hub {
   AccountStore &accounts() { return m_accounts; }
   RoomRegistry &rooms() { return m_rooms; }
 
-  void add(StandinClient *client) { m_clients.append(client); }
+  void add(StandinClient *client) { m_clients.insert(client); }
   void remove(StandinClient *client);
-  const QList<StandinClient *> &clients() const { return m_clients; }
+  QList<StandinClient *> clients() const { return m_clients.values(); }
 
   // The signed-on connection of a member, or null.
   StandinClient *online(const QString &nick) const;
   // In the order they connected.
   QList<StandinClient *> signedOn() const { return m_signedOn.values(); }
   qsizetype signedOnCount() const { return m_signedOn.size(); }
+  // Moves a client past the greeting: its password for `nick` was right.
+  void setLoggedIn(StandinClient &client, const QString &nick);
+  // The connections past the greeting as `nick`, whatever its letter case.
+  QList<StandinClient *> sessionsOf(const QString &nick) const {
+    return m_sessions.value(nick.toCaseFolded());
+  }
   // Moves a client to or from the signed-on stage.
   void setSignedOn(StandinClient &client);
   void setSignedOff(StandinClient &client, StandinClient::Stage stage);
@@ -76,10 +82,14 @@ class Hub {
  private:
   void watch(StandinClient &watcher);
   void unwatch(const StandinClient &watcher);
+  void endSession(StandinClient &client);
 
   AccountStore &m_accounts;
   RoomRegistry m_rooms;
-  QList<StandinClient *> m_clients;
+  QSet<StandinClient *> m_clients;
+  // By case-folded nick: those past the greeting, so a login finds the
+  // sessions it replaces without a walk through every connection.
+  QHash<QString, QList<StandinClient *>> m_sessions;
   QHash<QString, StandinClient *> m_online;  // by case-folded nick
   QMap<int, StandinClient *> m_signedOn;     // by connection id
   // The signed-on members by each case-folded nick on their buddy lists (by

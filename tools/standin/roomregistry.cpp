@@ -20,9 +20,7 @@ RoomRegistry::RoomRegistry() {
 }
 
 Room *RoomRegistry::find(const QString &name) {
-  for (const auto &r : m_rooms)
-    if (r->name.compare(name, Qt::CaseInsensitive) == 0) return r.get();
-  return nullptr;
+  return m_byName.value(name.toCaseFolded());
 }
 
 Room &RoomRegistry::create(const QString &name, const QString &password, const QString &topic,
@@ -33,19 +31,22 @@ Room &RoomRegistry::create(const QString &name, const QString &password, const Q
   room->topic = topic;
   room->owner = owner;
   room->memberCreated = true;
+  room->serial = m_made++;
+  m_byName.insert(name.toCaseFolded(), room.get());
   m_rooms.push_back(std::move(room));
   return *m_rooms.back();
 }
 
 QList<Room *> RoomRegistry::roomsOf(const QString &nick) const {
-  QList<Room *> rooms;
-  for (const auto &r : m_rooms)
-    if (r->has(nick)) rooms.append(r.get());
+  QList<Room *> rooms = m_roomsOf.value(nick.toCaseFolded());
+  std::sort(rooms.begin(), rooms.end(), [](const Room *a, const Room *b) { return a->serial < b->serial; });
   return rooms;
 }
 
 bool RoomRegistry::join(Room &room, const QString &nick) {
-  if (room.has(nick)) return false;
+  QList<Room *> &rooms = m_roomsOf[nick.toCaseFolded()];
+  if (rooms.contains(&room)) return false;
+  rooms.append(&room);
   room.members.append(nick);
   return true;
 }
@@ -57,9 +58,16 @@ bool RoomRegistry::leave(Room &room, const QString &nick) {
       room.members.cbegin();
   if (at >= room.members.size()) return false;
   room.members.removeAt(at);
-  if (room.members.isEmpty() && room.memberCreated)
+  const auto rooms = m_roomsOf.find(nick.toCaseFolded());
+  if (rooms != m_roomsOf.end()) {
+    rooms->removeOne(&room);
+    if (rooms->isEmpty()) m_roomsOf.erase(rooms);
+  }
+  if (room.members.isEmpty() && room.memberCreated) {
+    m_byName.remove(room.name.toCaseFolded());
     m_rooms.erase(
         std::find_if(m_rooms.begin(), m_rooms.end(), [&](const auto &r) { return r.get() == &room; }));
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ struct Room {
   QString owner;
   QStringList members;  // nicks in the order they joined
   QStringList banned;   // channel bans, letter case ignored
+  quint64 serial = 0;   // the order rooms were made in
+
 
   bool has(const QString &nick) const;
 };
@@ -28,6 +31,7 @@ class RoomRegistry {
   Room *find(const QString &name);
   Room &create(const QString &name, const QString &password, const QString &topic, const QString &owner);
   const std::vector<std::unique_ptr<Room>> &all() const { return m_rooms; }
+  // In the order the rooms were made.
   QList<Room *> roomsOf(const QString &nick) const;
 
   // Adds or removes a member; false when nothing changed. Removing the last
@@ -41,4 +45,9 @@ class RoomRegistry {
 
  private:
   std::vector<std::unique_ptr<Room>> m_rooms;
+  quint64 m_made = 0;
+  QHash<QString, Room *> m_byName;  // case-folded: every line names its room
+  // Each member's rooms by case-folded nick: what a sign-on, a presence
+  // record or a join asks without a walk through every room's members.
+  QHash<QString, QList<Room *>> m_roomsOf;
 };

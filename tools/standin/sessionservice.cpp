@@ -87,16 +87,13 @@ void SessionService::loggedIn(StandinClient &c, const Account &account, bool pas
     c.closeAfterSending();
     return;
   }
-  const QList<StandinClient *> clients = m_hub.clients();  // closing may change the list
-  for (StandinClient *other : clients) {
-    if (other == &c || other->stage == StandinClient::Stage::Greeting) continue;
-    if (other->nick.compare(account.nick, Qt::CaseInsensitive) != 0) continue;
+  // A copy: closing changes the sessions.
+  for (StandinClient *other : m_hub.sessionsOf(account.nick)) {
     m_hub.attention(*other, QStringLiteral("You have been logged in from another place."));
     m_hooks.signOff(*other);
     other->closeAfterSending();
   }
-  c.nick = account.nick;
-  c.stage = StandinClient::Stage::LoggedIn;
+  m_hub.setLoggedIn(c, account.nick);
   c.send(msg::out::SessionNickConfirmed, c.nick);
   c.send(msg::out::SessionAdBanner, m_adBanner);
 }

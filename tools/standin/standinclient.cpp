@@ -9,8 +9,24 @@
 
 #include <algorithm>
 
-StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent)
-    : QObject(parent), m_socket(socket), m_id(id), m_log(log) {
+void Outbox::add(StandinClient *client) {
+  if (!m_loop) {
+    // Qt's dispatchers say "awake" once a turn's events are handled (or
+    // before the next turn's), and "about to block" before they wait.
+    m_loop = QAbstractEventDispatcher::instance(thread());
+    connect(m_loop, &QAbstractEventDispatcher::awake, this, &Outbox::flush);
+    connect(m_loop, &QAbstractEventDispatcher::aboutToBlock, this, &Outbox::flush);
+  }
+  m_waiting.append(client);
+}
+
+void Outbox::flush() {
+  for (const QPointer<StandinClient> &client : std::exchange(m_waiting, {}))
+    if (client) client->flush();
+}
+
+StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, Outbox *outbox, QObject *parent)
+    : QObject(parent), m_socket(socket), m_id(id), m_log(log), m_outbox(outbox) {
   socket->setParent(this);
   // Relayed lines go out as they are written, not held back for more.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -50,11 +66,15 @@ void StandinClient::sendRaw(const QByteArray &bytes) {
 }
 
 void StandinClient::queue(const QByteArray &bytes) {
-  if (m_out.isEmpty()) QMetaObject::invokeMethod(this, &StandinClient::flush, Qt::QueuedConnection);
+  if (!m_inOutbox) {
+    m_inOutbox = true;
+    m_outbox->add(this);
+  }
   m_out.append(bytes);
 }
 
 void StandinClient::flush() {
+  m_inOutbox = false;
   const QByteArray out = std::exchange(m_out, {});
   if (out.isEmpty() || !connected()) return;
   // Straight into the socket when nothing waits before it: a busy server

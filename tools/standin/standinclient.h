@@ -5,12 +5,29 @@
 #include "floodguard.h"
 #include "protocol.h"
 
+#include <QAbstractEventDispatcher>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 
 class FrameLog;
+class StandinClient;
+
+// The connections with output waiting in this turn of the event loop,
+// written out together as the turn ends. An event posted for the writing
+// would cost a turn of its own, and with it another poll over every socket.
+class Outbox : public QObject {
+ public:
+  void add(StandinClient *client);
+
+ private:
+  void flush();
+
+  QPointer<QAbstractEventDispatcher> m_loop;
+  QList<QPointer<StandinClient>> m_waiting;
+};
 
 // One client connection: frames in and out, and what the server knows about
 // the member on it.
@@ -24,7 +41,7 @@ class StandinClient : public QObject {
     SignedOn,  // a member other members see
   };
 
-  StandinClient(QTcpSocket *socket, int id, FrameLog *log, QObject *parent = nullptr);
+  StandinClient(QTcpSocket *socket, int id, FrameLog *log, Outbox *outbox, QObject *parent = nullptr);
   ~StandinClient() override;
 
   // Output waiting for a member that does not read past this ends its
@@ -45,6 +62,8 @@ class StandinClient : public QObject {
   // The peer's IPv4 address as one number, most significant byte first.
   quint32 peerAddress() const;
   bool connected() const;
+  // Writes what this turn queued.
+  void flush();
 
   Stage stage = Stage::Greeting;
   QString nick;  // the account's nick once logged in
@@ -71,15 +90,16 @@ class StandinClient : public QObject {
   void onDisconnected();
   void dropSlowReader();
   void queue(const QByteArray &bytes);
-  void flush();
 
   QPointer<QTcpSocket> m_socket;
   int m_id;
   FrameLog *m_log;
+  Outbox *m_outbox;
   FrameSplitter m_splitter;
   // What this turn of the event loop has for the member: written at its end,
   // in one go.
   QByteArray m_out;
+  bool m_inOutbox = false;
   int m_paused = 0;
   bool m_closing = false;
   bool m_reported = false;

@@ -86,7 +86,7 @@ void StandinServer::stop() {
 
 void StandinServer::onNewConnection() {
   while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
-    auto *client = new StandinClient(socket, m_nextId++, m_log.get(), this);
+    auto *client = new StandinClient(socket, m_nextId++, m_log.get(), &m_outbox, this);
     connect(client, &StandinClient::packetReceived, this, &StandinServer::onPacket);
     connect(client, &StandinClient::closed, this, &StandinServer::onClosed);
     m_hub.add(client);

@@ -73,6 +73,7 @@ class StandinServer : public QObject {
   Hub m_hub;
   Router m_router;
   std::unique_ptr<FrameLog> m_log;
+  Outbox m_outbox;
   SessionService m_session;
   RoomService m_rooms;
   MemberService m_members;
