@@ -5,16 +5,11 @@
 // The yardstick is the full rebuild of the same list (cleared and every row
 // made again, as the window once did at every change). After the table the
 // cost per change is printed beside the goal and the yardstick.
-#include "app/windowregistry.h"
 #include "connection/inrooms.h"
-#include "connection/sender.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
-#include "foundation/session.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
-#include "support/temphome.h"
+#include "support/ui/registryrig.h"
 
 #include "windowsbench.h"
 
@@ -27,7 +22,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -35,30 +29,17 @@ namespace {
 constexpr double kGoalMs = 1.0;
 const QString kRoom = QStringLiteral("Lobby");
 
-struct NoSender : Sender {
-  bool SendPacket(const OutMessage &) override { return true; }
-};
-
 // One member's room window, on screen with one room.
 struct Client {
-  Client() {
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender});
-    room = windows->room();
+  Client() : room(rig.windows.room()) {
     room->OpenRoomTab(kRoom);
     room->resize(900, 700);
     QCoreApplication::processEvents();
   }
-  ~Client() { windows.reset(); }
   QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
 
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  NoSender sender;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<WindowRegistry> windows;
-  ChatRoom *room = nullptr;
+  RegistryRig rig;
+  ChatRoom *room;
 };
 
 // The room's list as the server sends it, in the order the members joined;

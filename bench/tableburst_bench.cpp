@@ -95,15 +95,7 @@ Burst burst(bool sounds) {
   ScriptedServer server;
   client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), server.port());
   if (!server.waitForClient()) return {.error = QStringLiteral("the client did not connect")};
-  server.send(7, 1,
-              fields({"Table1", "A friendly game",
-                      "Me\x02"
-                      "1\x02"
-                      "500\x02True\x03"
-                      "Bob\x02"
-                      "2\x02"
-                      "500\x02True",
-                      "0", "0", "0"}));
+  server.send(7, 1, fields(SoundingClient::tableWithBob()));
   if (!waitFor([&] { return !client.windows->loadedTables().isEmpty(); }, 5000))
     return {.error = QStringLiteral("no table window")};
   QByteArray bytes;

@@ -91,14 +91,7 @@ struct Client : SoundingClient {
   }
   // Table1, with this member on seat 1 and Bob on seat 2.
   bool openTable() {
-    receive(1, {"Table1", "A friendly game",
-                "Me\x02"
-                "1\x02"
-                "500\x02True\x03"
-                "Bob\x02"
-                "2\x02"
-                "500\x02True",
-                "0", "0", "0"});
+    receive(1, tableWithBob());
     return windows->loadedTables().size() == 1;
   }
 

@@ -12,6 +12,7 @@
 #include "mainwindow/windows/maintoolbar.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/treeclicks.h"
 
 #include <QAction>
 #include <QCursor>
@@ -111,17 +112,7 @@ class BuddyTree : public ::testing::Test {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &release);
   }
-  void doubleClick(QTreeWidgetItem *item) {
-    QTreeWidget *tree = main->buddyTree();
-    const QPoint at = tree->visualItemRect(item).center();
-    const QPoint global = tree->viewport()->mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-      QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-      QApplication::sendEvent(tree->viewport(), &event);
-    }
-  }
+  void doubleClick(QTreeWidgetItem *item) { doubleClickItem(main->buddyTree(), item); }
   void moveOver(const QPoint &at) {
     QTreeWidget *tree = main->buddyTree();
     QMouseEvent move(QEvent::MouseMove, at, tree->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,

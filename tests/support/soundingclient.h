@@ -42,6 +42,22 @@ struct SoundingClient {
   SoundingClient(const SoundingClient &) = delete;
   SoundingClient &operator=(const SoundingClient &) = delete;
 
+  // The fields of the 7/1 that opens Table1 with this member on seat 1 and
+  // Bob on seat 2.
+  static QList<QByteArray> tableWithBob() {
+    return {"Table1",
+            "A friendly game",
+            "Me\x02"
+            "1\x02"
+            "500\x02True\x03"
+            "Bob\x02"
+            "2\x02"
+            "500\x02True",
+            "0",
+            "0",
+            "0"};
+  }
+
   PluginFolder plugins{QStringLiteral(PLUGIN_DIR)};
   TempHome home;
   ErrorLog log;

@@ -19,6 +19,7 @@
 #include "support/memberclient.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/treeclicks.h"
 #include "x11/xdesktop.h"
 
 #include <QApplication>
@@ -149,15 +150,7 @@ TEST_F(Screen, TheBuddyTooltipGoesWithThePointerAndTheBuddyList) {
        }},
       {"a double click opens the private-message window over it",
        [](HoveredBuddy &h) {
-         QTreeWidget *tree = h.main->buddyTree();
-         const QPoint at = tree->visualItemRect(h.main->buddyItem(QStringLiteral("ann"))).center();
-         const QPoint global = tree->viewport()->mapToGlobal(at);
-         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-           const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-           QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-           QApplication::sendEvent(tree->viewport(), &event);
-         }
+         doubleClickItem(h.main->buddyTree(), h.main->buddyItem(QStringLiteral("ann")));
        }},
       {"a message opens the private-message window while another window is in use",
        [](HoveredBuddy &h) {

@@ -9,7 +9,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace xdesktop {
@@ -82,8 +84,8 @@ int wmState(const QWidget *window) {
 QString netWmState(const QWidget *window) {
   xcb_connection_t *c = connection();
   Reply<xcb_get_property_reply_t> p(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window->winId(), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
-                             nullptr),
+      xcb_get_property_reply(
+          c, xcb_get_property(c, 0, window->winId(), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr),
       &std::free);
   QString names;
   if (!p) return names;
@@ -137,34 +139,34 @@ int MapWatch::maps() {
   return m_maps;
 }
 
-void iconify(const QWidget *window) {
+namespace {
+
+// A client message about the window, to the window manager through the root.
+void askWindowManager(const QWidget *window, const char *type, std::initializer_list<uint32_t> data) {
   xcb_connection_t *c = connection();
   xcb_client_message_event_t event = {};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = window->winId();
-  event.type = atom("WM_CHANGE_STATE");
-  event.data.data32[0] = 3;  // IconicState
+  event.type = atom(type);
+  std::copy(data.begin(), data.end(), event.data.data32);
   xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char *>(&event));
   xcb_flush(c);
 }
 
+}  // namespace
+
+void iconify(const QWidget *window) {
+  askWindowManager(window, "WM_CHANGE_STATE", {3});  // IconicState
+}
+
 void dragTo(const QWidget *window, const QPoint &frameTopLeft) {
-  xcb_connection_t *c = connection();
-  xcb_client_message_event_t event = {};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = window->winId();
-  event.type = atom("_NET_MOVERESIZE_WINDOW");
   // North-west gravity (the frame's corner), x and y given, asked by the
   // member through a pager.
-  event.data.data32[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
-  event.data.data32[1] = static_cast<uint32_t>(frameTopLeft.x());
-  event.data.data32[2] = static_cast<uint32_t>(frameTopLeft.y());
-  xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char *>(&event));
-  xcb_flush(c);
+  askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                   {1 | (1 << 8) | (1 << 9) | (2 << 12), static_cast<uint32_t>(frameTopLeft.x()),
+                    static_cast<uint32_t>(frameTopLeft.y())});
 }
 
 bool syncWithWindowManager() {
