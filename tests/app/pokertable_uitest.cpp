@@ -108,8 +108,7 @@ TEST(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
   sitOut->click();
   EXPECT_TRUE(sitOut->isChecked());
 
-  // Alice, the dealer and little blind heads-up, calls first; then both
-  // check to the river.
+  // Bob, the little blind heads-up, calls; then both check to the river.
   int actions = 0;
   while (actions < 12) {
     ASSERT_TRUE(waitUntil([&] { return a->bannerShown() || alice.myTurn() || bob.myTurn(); }, 15000))

@@ -92,20 +92,20 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
     EXPECT_EQ(seats[0].table, "Fun Table");
     ASSERT_EQ(seats[0].seats.size(), 2);
     EXPECT_TRUE(seats[0].seats[0].inHand && seats[0].seats[1].inHand);
-    // Heads-up the dealer posts the little blind, as the client's markers say.
+    // Heads-up the dealer posts the big blind, as the client's markers say.
     const auto bets = t.read<in::TableBetShown>(n);
     ASSERT_EQ(bets.size(), 2);
-    EXPECT_EQ(bets[0].nick, "Alice");
+    EXPECT_EQ(bets[0].nick, "Bob");
     EXPECT_EQ(bets[0].action, "Little Blind");
     EXPECT_EQ(bets[0].amount, 5);
-    EXPECT_EQ(bets[1].nick, "Bob");
+    EXPECT_EQ(bets[1].nick, "Alice");
     EXPECT_EQ(bets[1].action, "Big Blind");
     EXPECT_EQ(bets[1].amount, 10);
   }
   poker::SeatsInHand inHand{};
   inHand[1] = inHand[2] = true;
-  EXPECT_EQ(poker::DealMarkers(1, inHand), (poker::BlindMarkers{1, 0, 2}));
-  EXPECT_EQ(poker::BigBlindMarkers(2, inHand), (poker::BlindMarkers{1, 0, 2}));
+  EXPECT_EQ(poker::DealMarkers(1, inHand), (poker::BlindMarkers{1, 2, 0}));
+  EXPECT_EQ(poker::BigBlindMarkers(1, inHand), (poker::BlindMarkers{1, 2, 0}));
 
   const auto aliceDeal = t.read<in::TableDealt>("Alice");
   const auto bobDeal = t.read<in::TableDealt>("Bob");
@@ -117,15 +117,15 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
   EXPECT_EQ(bobDeal[0].deal->card1, card("As"));
   EXPECT_EQ(bobDeal[0].deal->card2, card("Ah"));
 
-  // Before the flop the dealer, the little blind, acts first with 5 to
-  // call; after it the big blind acts first.
+  // The little blind acts first, before the flop with 5 to call and after
+  // it too.
   auto turns = t.read<in::TableTurn>("Alice");
   ASSERT_EQ(turns.size(), 1);
-  EXPECT_EQ(turns[0].seat, 1);
+  EXPECT_EQ(turns[0].seat, 2);
   EXPECT_EQ(turns[0].amount, 5);
   EXPECT_EQ(turns[0].flag, 1);
-  t.act("Alice", "2");
-  t.act("Bob", "3");
+  t.act("Bob", "2");
+  t.act("Alice", "3");
   EXPECT_EQ(t.read<in::TablePot>("Bob").last().pot, 20);
   for (int street = 0; street < 3; ++street) {
     t.act("Bob", "3");
@@ -234,32 +234,45 @@ TEST(PokerEngine, FoldsAndLeavingHandThePotToTheLastPlayer) {
   }
   {
     Table t({"Alice", "Bob"});
-    t.engine.startHand();  // Alice to act
+    t.engine.startHand();  // Bob to act
     t.engine.leave("Bob");
-    EXPECT_EQ(t.winners("Alice"), QStringList{"Alice wins $15"}) << "his blind stays in the pot";
-    EXPECT_EQ(t.engine.cashOf("Alice"), 1010);
+    // His blind stays in the pot; what of her big blind he never matched
+    // goes back to her.
+    EXPECT_EQ(t.winners("Alice"), QStringList{"Alice wins $10"});
+    const auto lines = t.read<in::TableText>("Alice");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].text, "$5 not called goes back to Alice.");
+    EXPECT_EQ(t.engine.cashOf("Alice"), 1005);
     EXPECT_EQ(t.read<in::TableSeatsRefresh>("Alice").last().seats.size(), 1);
     EXPECT_FALSE(t.engine.canDeal());
   }
 }
 
 TEST(PokerEngine, ButtonAndBlindsFollowTheClientsMarkers) {
-  Table t({"Alice", "Bob", "Carol"});
-  for (int hand = 0; hand < 4; ++hand) {
-    t.log.clear();
-    t.engine.startHand();
-    const int dealer = t.engine.dealerSeat();
-    EXPECT_EQ(dealer, hand % 3 + 1);
+  for (const int players : {2, 3}) {
+    SCOPED_TRACE(players);
+    Table t = players == 2 ? Table({"Alice", "Bob"}) : Table({"Alice", "Bob", "Carol"});
     poker::SeatsInHand inHand{};
-    inHand[1] = inHand[2] = inHand[3] = true;
-    const poker::BlindMarkers m = poker::DealMarkers(dealer, inHand);
-    const auto bets = t.read<in::TableBetShown>("Alice");
-    ASSERT_EQ(bets.size(), 2);
-    EXPECT_EQ(t.engine.seatOf(bets[0].nick), m.littleBlind);
-    EXPECT_EQ(t.engine.seatOf(bets[1].nick), m.bigBlind);
-    EXPECT_EQ(poker::BigBlindMarkers(m.bigBlind, inHand), m);
-    // Everyone folds to the big blind.
-    while (t.engine.handRunning()) t.engine.act(t.turn(), "4");
+    for (int s = 1; s <= players; ++s) inHand[s] = true;
+    for (int hand = 0; hand < 4; ++hand) {
+      t.log.clear();
+      t.engine.startHand();
+      const int dealer = t.engine.dealerSeat();
+      EXPECT_EQ(dealer, hand % players + 1);
+      const poker::BlindMarkers m = poker::DealMarkers(dealer, inHand);
+      const auto bets = t.read<in::TableBetShown>("Alice");
+      ASSERT_EQ(bets.size(), 2);
+      EXPECT_EQ(bets[0].action, "Little Blind");
+      EXPECT_EQ(t.engine.seatOf(bets[0].nick), m.littleBlind);
+      EXPECT_EQ(bets[1].action, "Big Blind");
+      const int bigBlind = t.engine.seatOf(bets[1].nick);
+      // Heads-up the dealer posts it and no big-blind marker shows.
+      EXPECT_EQ(bigBlind, players == 2 ? dealer : m.bigBlind);
+      // A member watching sees the same markers from the big blind alone.
+      EXPECT_EQ(poker::BigBlindMarkers(bigBlind, inHand), m);
+      // Everyone folds to the big blind.
+      while (t.engine.handRunning()) t.engine.act(t.turn(), "4");
+    }
   }
 }
 
@@ -267,8 +280,8 @@ TEST(PokerEngine, BrokePlayersAskForCashAndSittersOutAreNotDealt) {
   Table t({"Alice", "Bob"});
   t.engine.setCash("Bob", 10);
   t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
-  t.engine.startHand();  // Bob all in with the big blind
-  t.act("Alice", "2");
+  t.engine.startHand();  // Bob, little blind, all in with the call
+  t.act("Bob", "2");
   EXPECT_FALSE(t.engine.handRunning()) << "nobody left to bet against: the board runs out";
   EXPECT_EQ(t.winners("Alice"), QStringList{"Bob wins $20 with Pair of Aces"});
 
@@ -298,7 +311,7 @@ TEST(PokerEngine, LateJoinerSeesTheHandInPlay) {
   EXPECT_TRUE(opened[0].seats[0].inHand);
   EXPECT_FALSE(opened[0].seats[2].inHand);
   EXPECT_EQ(opened[0].seats[2].seat, 3);
-  EXPECT_EQ(opened[0].turnSeat, 1);
+  EXPECT_EQ(opened[0].turnSeat, 2);
   EXPECT_EQ(t.read<in::TableSeatUpdate>("Alice").last().seats[0].nick, "carol");
 
   PokerEngine locked("Den", "", "pw", 1, [](const QString &, msg::Id, const QString &) {});
@@ -314,7 +327,8 @@ TEST(PokerEngine, AnAllInNobodyMatchedGoesBackToItsOwner) {
   Table t({"Alice", "Bob"});
   t.engine.setCash("Bob", 200);
   t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
-  t.engine.startHand();  // Alice, the dealer, has the little blind
+  t.engine.startHand();  // Alice, the dealer, has the big blind
+  t.act("Bob", "2");
   t.act("Alice", "5" + QString(F) + "ALLIN");
   t.act("Bob", "2");  // all in for 200
   EXPECT_FALSE(t.engine.handRunning());

@@ -188,8 +188,8 @@ void PokerEngine::startHand() {
   const auto dealtIn = [](const Player &p) { return p.inHand; };
   int little, big;
   if (poker::PlayerCount(inHand) == 2) {
-    little = m_dealer;
-    big = nextSeat(m_dealer, dealtIn);
+    big = m_dealer;
+    little = nextSeat(m_dealer, dealtIn);
   } else {
     little = nextSeat(m_dealer, dealtIn);
     big = nextSeat(little, dealtIn);

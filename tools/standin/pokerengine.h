@@ -15,8 +15,9 @@
 // timers and no sockets: every message it has for a member goes to `Sink`,
 // and the owner starts each hand when it sees fit.
 //
-// Heads-up the dealer posts the little blind and acts first before the
-// flop. A raise is at least the last bet or raise of the round, and never
+// Heads-up the dealer posts the big blind and the other player the little
+// blind, as the client's markers show it; the little blind acts first in
+// every round. A raise is at least the last bet or raise of the round, and never
 // less than the big blind, unless it puts the player all in; what nobody
 // matched goes back to its owner when the round ends.
 class PokerEngine {
