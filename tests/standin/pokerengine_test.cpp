@@ -2,6 +2,7 @@
 #include "connection/inpoker.h"
 #include "foundation/cp1252.h"
 #include "poker/blinds.h"
+#include "poker/turnoptions.h"
 #include "rawclient.h"
 
 #include <gtest/gtest.h>
@@ -344,66 +345,51 @@ TEST(PokerEngine, AnAllInNobodyMatchedGoesBackToItsOwner) {
   EXPECT_EQ(t.engine.cashOf("Bob"), 400);
 }
 
-// A raise is at least the last bet or raise of the round and at least the
-// big blind; a smaller one is refused and the turn stays. Going all in for
-// less is allowed and leaves the minimum as it was.
-TEST(PokerEngine, ARaiseBelowTheMinimumIsRefused) {
-  const QString raise = "1" + QString(F);
+// The raise menu offers fractions of the stack worth at least 1, so every
+// bet or raise from 1 up is taken, whatever went before in the round.
+TEST(PokerEngine, EveryAmountTheRaiseMenuOffersIsTaken) {
   Table t({"Alice", "Bob", "Carol"});
   t.engine.stackDeck(cards({"2c", "3d", "4h", "5c", "6d", "7h", "Ts", "Js", "Qs", "Ks", "As"}));
   t.engine.startHand();  // dealer Alice, first to act with 10 to call
   const struct {
     const char *who;
-    int put;           // the amount sent: what goes in now
-    bool taken;
-    const char *said;  // what the refused player reads
+    int item;             // of the menu's six, the quarter first; -1 a call
+    const char *caption;  // of that item
+    const char *said;
+    double bet;  // in front of the seat afterwards
   } steps[] = {
-      {"Alice", 15, false, "A raise must be at least $10 more than $10: you have $10 to call."},
-      {"Alice", 20, true, ""},   // to 20: raises by 10
-      {"Bob", 20, false, "A raise must be at least $10 more than $20: you have $15 to call."},
-      {"Bob", 45, true, ""},     // to 50: raises by 30
-      {"Carol", 60, false, "A raise must be at least $30 more than $50: you have $40 to call."},
-      {"Carol", 70, true, ""},   // to 80
-      {"Alice", 60, true, ""},   // a call
-      {"Bob", 30, true, ""},     // a call
+      {"Alice", 5, "Raise: ($1)", "Raise", 11},  // 1 more than the big blind
+      {"Bob", 5, "Raise: ($1)", "Raise", 12},
+      {"Carol", 4, "Raise: ($9)", "Raise", 21},
+      {"Alice", 0, "Raise: ($244)", "Raise", 265},
+      {"Bob", -1, "", "Call", 265},
+      {"Carol", -1, "", "Call", 265},
+      // After the flop: a bet of 1, then raises of 1.
+      {"Bob", 5, "Bet: ($1)", "Bet", 1},
+      {"Carol", 5, "Raise: ($1)", "Raise", 2},
+      {"Alice", 5, "Raise: ($1)", "Raise", 3},
   };
   for (const auto &step : steps) {
-    SCOPED_TRACE(std::string(step.who) + " " + std::to_string(step.put));
+    SCOPED_TRACE(std::string(step.who) + " " + step.said + " " + std::to_string(step.bet));
+    ASSERT_EQ(t.turn(), step.who);
+    const double toCall = t.read<in::TableTurn>(step.who).last().amount;
+    const auto cash = static_cast<qint64>(t.engine.cashOf(step.who));
     t.log.clear();
-    const double cash = t.engine.cashOf(step.who);
-    t.act(step.who, raise + QString::number(step.put));
-    if (step.taken) {
-      EXPECT_EQ(t.engine.cashOf(step.who), cash - step.put);
-      continue;
+    if (step.item < 0) {
+      t.engine.act(step.who, "2");
+    } else {
+      const poker::RaiseItem item = poker::PanelFor(toCall, cash).raise[static_cast<std::size_t>(step.item)];
+      ASSERT_TRUE(item.visible);
+      EXPECT_EQ(item.caption, step.caption);
+      t.engine.act(step.who, cp1252::toText(poker::RaiseMessage(toCall, item).payload));
     }
-    EXPECT_EQ(t.engine.cashOf(step.who), cash);
-    EXPECT_EQ(t.turn(), step.who) << "still his turn";
-    EXPECT_TRUE(t.read<in::TableBetShown>(step.who).isEmpty());
-    ASSERT_EQ(t.read<in::TableTurn>("Carol").size(), 1) << "asked again";
-    const auto lines = t.read<in::TableText>(step.who);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].text, step.said);
-    for (const char *other : {"Alice", "Bob", "Carol"}) {
-      if (QLatin1String(other) != QLatin1String(step.who)) {
-        EXPECT_TRUE(t.read<in::TableText>(other).isEmpty()) << other;
-      }
-    }
+    const auto bets = t.read<in::TableBetShown>("Alice");
+    ASSERT_EQ(bets.size(), 1);
+    EXPECT_EQ(bets[0].nick, step.who);
+    EXPECT_EQ(bets[0].action, step.said);
+    EXPECT_EQ(bets[0].amount, step.bet);
+    EXPECT_TRUE(t.read<in::TableText>(step.who).isEmpty()) << "no word from the dealer";
+    EXPECT_NE(t.turn(), step.who);
   }
-  // After the flop the big blind is the least bet.
-  EXPECT_EQ(t.read<in::TableBoard>("Alice").size(), 1);
-  t.act("Bob", raise + "9");
-  EXPECT_EQ(t.turn(), "Bob");
-  t.act("Bob", raise + "10");
-  EXPECT_EQ(t.read<in::TableBetShown>("Alice").last().action, "Bet");
-
-  // All in short of a full raise is taken.
-  Table s({"Alice", "Bob", "Carol"});
-  s.engine.setCash("Alice", 15);
-  s.engine.startHand();
-  s.act("Alice", raise + "15");
-  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "All In");
-  s.act("Bob", raise + "19");  // to 24: 9 more than 15 is short of the 10
-  EXPECT_EQ(s.turn(), "Bob");
-  s.act("Bob", raise + "20");  // to 25
-  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "Raise");
+  EXPECT_EQ(t.engine.cashOf("Alice"), 1000 - 265 - 3);
 }
