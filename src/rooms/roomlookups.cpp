@@ -42,6 +42,7 @@ QString failureText(const HttpReply &reply) {
     case HttpReply::Error::Timeout:
       return QStringLiteral("Timed out");
     case HttpReply::Error::HeadTooLarge:
+    case HttpReply::Error::TooLarge:
       return QStringLiteral("The reply is too long");
     case HttpReply::Error::None:
     case HttpReply::Error::Other:
