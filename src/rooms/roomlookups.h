@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -21,7 +20,8 @@ class RoomLineTarget;
 // asked, framed by rules. Each kind runs one lookup at a time: a new one
 // ends the one before without a result. A lookup reads its whole reply
 // into a buffer of its own, at most kReplyLimit bytes (its header lines are
-// bounded by the network library), and gives up after kTimeoutMs.
+// bounded by the network library), and gives up when it hears nothing for
+// kTimeoutMs.
 class RoomLookups : public QObject {
   Q_OBJECT
  public:
@@ -55,7 +55,6 @@ class RoomLookups : public QObject {
     QUrl stream;   // radio only
     QPointer<HttpReply> reply;
     QByteArray buffer;
-    QTimer timer;
   };
 
   void start(Lookup &lookup, const QUrl &url);
