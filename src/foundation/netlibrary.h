@@ -91,7 +91,7 @@ struct HttpRequest {
   enum class Redirects {
     None,        // a redirect is the answer
     NoLessSafe,  // followed, but never from https to http
-    AskEach,     // each waits for followRedirect() after onRedirected
+    AskEach,     // each waits for followRedirect() after onRedirected; the caller judges where it leads
   };
   QUrl url;
   Redirects redirects = Redirects::None;

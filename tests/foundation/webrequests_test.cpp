@@ -5,17 +5,9 @@
 #include "downloadserver.h"
 #include "support/testhelpers.h"
 #include "support/tinyproxy.h"
+#include "support/tlsserver.h"
 
-#include <QFile>
-#include <QNetworkInterface>
-#include <QNetworkProxyFactory>
-#include <QProcess>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -183,100 +175,6 @@ const QList<AnswerCase> kAnswers = {
      200,
      "ok"},
 };
-
-// A web server behind TLS, with a certificate made for the test and its
-// address; every request gets `answer`.
-class TlsServer {
- public:
-  bool start(const QByteArray &answer, const QString &address = QStringLiteral("127.0.0.1")) {
-    m_address = address;
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem")),
-                  key = m_dir.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + address,
-                   "-addext", "subjectAltName=IP:" + address, "-keyout", key, "-out", cert});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return false;
-    QFile certFile(cert), keyFile(key);
-    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) return false;
-    certificate = QSslCertificate(certFile.readAll());
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificate);
-    config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    m_server.setSslConfiguration(config);
-    QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this, answer] {
-      while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, answer] {
-          m_requests.append(socket->readAll());
-          socket->write(answer);
-          socket->disconnectFromHost();
-        });
-      }
-    });
-    return !certificate.isNull() && m_server.listen(QHostAddress(address));
-  }
-  QString url(const QString &path) const {
-    return QStringLiteral("https://%1:%2%3").arg(m_address).arg(m_server.serverPort()).arg(path);
-  }
-  quint16 port() const { return m_server.serverPort(); }
-  const QList<QByteArray> &requests() const { return m_requests; }
-
-  QSslCertificate certificate;
-
- private:
-  QTemporaryDir m_dir;
-  QString m_address;
-  QSslServer m_server;
-  QList<QByteArray> m_requests;
-};
-
-// The certificate authorities this process's web requests trust, for one
-// test: those named so far and `certificate`, in a file SSL_CERT_FILE names.
-class TrustedCertificate {
- public:
-  explicit TrustedCertificate(const QSslCertificate &certificate)
-      : m_had(qEnvironmentVariableIsSet("SSL_CERT_FILE")), m_old(qgetenv("SSL_CERT_FILE")) {
-    QByteArray pem = certificate.toPem();
-    if (m_had) {
-      QFile before(QString::fromLocal8Bit(m_old));
-      if (before.open(QIODevice::ReadOnly)) pem.prepend(before.readAll());
-    }
-    if (m_file.open()) {
-      m_file.write(pem);
-      m_file.flush();
-    }
-    qputenv("SSL_CERT_FILE", QFile::encodeName(m_file.fileName()));
-  }
-  ~TrustedCertificate() {
-    if (m_had)
-      qputenv("SSL_CERT_FILE", m_old);
-    else
-      qunsetenv("SSL_CERT_FILE");
-  }
-
- private:
-  bool m_had;
-  QByteArray m_old;
-  QTemporaryFile m_file;
-};
-
-// The proxy this process's requests are given, for one test.
-class ApplicationProxy {
- public:
-  explicit ApplicationProxy(const QNetworkProxy &proxy) { QNetworkProxy::setApplicationProxy(proxy); }
-  ~ApplicationProxy() {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-  }
-};
-
-// An address of this machine other than loopback: requests to loopback never take a proxy.
-QString outsideAddress() {
-  for (const QHostAddress &a : QNetworkInterface::allAddresses())
-    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
-  return {};
-}
 
 }  // namespace
 

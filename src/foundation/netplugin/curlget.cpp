@@ -406,12 +406,14 @@ void CurlGet::redirected() {
     finish(Error::Other, QStringLiteral("Too many redirects"));
     return;
   }
-  if (!m_next.isValid() || !isWeb(m_next)) {
+  // A caller asked about each redirect judges where it leads; none is
+  // followed anywhere but to http and https all the same.
+  const bool judged = m_request.redirects == HttpRequest::Redirects::AskEach;
+  if (!m_next.isValid() || (!judged && !isWeb(m_next))) {
     finish(Error::Other, QStringLiteral("Redirected to an address that is not a web page"));
     return;
   }
-  if (m_request.redirects == HttpRequest::Redirects::NoLessSafe && m_url.scheme() == QLatin1String("https") &&
-      m_next.scheme() != QLatin1String("https")) {
+  if (!judged && m_url.scheme() == QLatin1String("https") && m_next.scheme() != QLatin1String("https")) {
     finish(Error::Other, QStringLiteral("Redirected from https to http"));
     return;
   }
