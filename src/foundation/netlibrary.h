@@ -105,6 +105,9 @@ struct HttpRequest {
   // a byte a second) before the request fails with Timeout, in milliseconds
   // as the caller's clock runs them; counted in whole seconds, at least one.
   int stallMs = 20000;
+  // The longest the whole request may take before it fails with Timeout, in
+  // milliseconds as the caller's clock runs them; 0: no limit.
+  int totalMs = 0;
 };
 
 // One GET under way or ended.

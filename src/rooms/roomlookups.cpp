@@ -23,7 +23,7 @@ HttpRequest getRequest(const QUrl &url) {
   HttpRequest request;
   request.url = url;
   request.maxBytes = RoomLookups::kReplyLimit;
-  request.stallMs = Clock::interval(RoomLookups::kTimeoutMs);
+  request.stallMs = request.totalMs = Clock::interval(RoomLookups::kTimeoutMs);
   request.headers = {
       {"Accept", "*/*"},
       {"Accept-Language", "en-us"},

@@ -20,8 +20,7 @@ class RoomLineTarget;
 // asked, framed by rules. Each kind runs one lookup at a time: a new one
 // ends the one before without a result. A lookup reads its whole reply
 // into a buffer of its own, at most kReplyLimit bytes (its header lines are
-// bounded by the network library), and gives up when it hears nothing for
-// kTimeoutMs.
+// bounded by the network library), and gives up after kTimeoutMs.
 class RoomLookups : public QObject {
   Q_OBJECT
  public:

@@ -385,6 +385,10 @@ TEST_F(WebRequests, RequestsThatAreNotDirectTakeTheProxyTheSystemNames) {
     reply->onFinished = [&] { ended = true; };
     ASSERT_TRUE(waitUntil([&] { return ended; }, 10000));
     EXPECT_EQ(reply->error() == Error::None, direct) << reply->errorString().toStdString();
+    if (!direct) {
+      EXPECT_EQ(reply->errorString(),
+                QStringLiteral("The proxy 127.0.0.1:%1 refused the connection (403)").arg(proxy.port()));
+    }
     EXPECT_EQ(secure.requests().size(), direct ? 1 : 0);
   }
 }

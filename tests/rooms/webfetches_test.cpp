@@ -291,3 +291,9 @@ TEST_F(WebFetches, PagesAndTheInstallerTakeTheSystemsProxyAndLookupsNone) {
   outside.setBody(kBody);
   for (const Kind kind : {Kind::Page, Kind::Lookup, Kind::Installer}) runTable(kProxyRows, kind, outside);
 }
+
+TEST_F(WebFetches, ALookupGivesUpAfterItsTimeEvenWhileBytesTrickleIn) {
+  server.setCase(Case::Trickle);
+  const ScaledClock fast(0.05);  // twenty seconds in one
+  EXPECT_EQ(lookUp(server), kTimedOut);
+}

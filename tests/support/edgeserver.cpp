@@ -109,6 +109,13 @@ void EdgeServer::answer(Connection &c, const QByteArray &path) {
     case Case::StallInBody:
       socket->write(head({"HTTP/1.1 200 OK", length}) + half);
       return;
+    case Case::Trickle: {
+      socket->write(head({"HTTP/1.1 200 OK", "Connection: close"}));
+      auto *drip = new QTimer(socket);
+      QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+      drip->start(100);
+      return;
+    }
     case Case::Chunked: {
       QByteArray chunks;
       const qsizetype third = m_body.size() / 3;

@@ -19,6 +19,7 @@ class EdgeServer {
     StallAfterAccept,   // the connection is taken and nothing ever said
     StallInHead,        // half a head, then nothing
     StallInBody,        // the head and half the body, then nothing
+    Trickle,            // the head, then a byte every tenth of a second, for ever
     Chunked,            // chunks with extensions, trailers after them
     Gzip,               // the body gzip-coded, whatever the request asked
     HeadAtBound,        // a head of exactly 64 KB

@@ -21,6 +21,10 @@ bool isWeb(const QUrl &url) {
   return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
+QString unreadable() {
+  return QStringLiteral("The server's answer is not HTTP that can be read");
+}
+
 // The words after the code in a status line ("HTTP/1.1 404 Not Found").
 QByteArray reasonOf(QByteArrayView line) {
   const QByteArray text = line.trimmed().toByteArray();
@@ -49,11 +53,12 @@ CurlGet::CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObj
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
     if (!agent) curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Mozilla/5.0");
-    // Every coding curl can undo is asked for, and the body reaches the caller undone.
+    // Every coding curl can undo is asked for, and the body reaches the caller decoded.
     curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    if (m_request.totalMs > 0) curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, long(m_request.totalMs));
     if (m_request.maxBytes >= 0)
       curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_request.maxBytes));
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -310,6 +315,9 @@ void CurlGet::deliver() {
 }
 
 void CurlGet::ended(CURLcode result) {
+  if (m_fault == Fault::None && result == CURLE_FILESIZE_EXCEEDED) m_fault = Fault::TooLarge;
+  // Curl's own bound on one header line.
+  if (m_fault == Fault::None && result == CURLE_OUT_OF_MEMORY && !m_headDone) m_fault = Fault::HeadTooLarge;
   switch (m_fault) {
     case Fault::HeadTooLarge:
       finish(Error::HeadTooLarge, QStringLiteral("The reply's head is too long"));
@@ -321,7 +329,7 @@ void CurlGet::ended(CURLcode result) {
       redirected();
       return;
     case Fault::Unreadable:
-      finish(Error::Other, QStringLiteral("The server's answer is not HTTP that can be read"));
+      finish(Error::Other, unreadable());
       return;
     case Fault::None:
       break;
@@ -329,7 +337,6 @@ void CurlGet::ended(CURLcode result) {
   long osError = 0, proxyStatus = 0;
   curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &osError);
   curl_easy_getinfo(m_easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
-  const QString unreadable = QStringLiteral("The server's answer is not HTTP that can be read");
   switch (result) {
     case CURLE_OK:
       if (!m_headDone)
@@ -370,22 +377,12 @@ void CurlGet::ended(CURLcode result) {
       else if (osError != 0)
         finish(Error::RemoteClosed, QStringLiteral("Connection closed"));
       else
-        finish(Error::Other, unreadable);
-      return;
-    case CURLE_OUT_OF_MEMORY:
-      // Curl's own bound on one header line.
-      if (!m_headDone) {
-        finish(Error::HeadTooLarge, QStringLiteral("The reply's head is too long"));
-        return;
-      }
-      break;
-    case CURLE_FILESIZE_EXCEEDED:
-      finish(Error::TooLarge, QStringLiteral("The reply is too large"));
+        finish(Error::Other, unreadable());
       return;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_CONTENT_ENCODING:
-      finish(Error::Other, unreadable);
+      finish(Error::Other, unreadable());
       return;
     case CURLE_PEER_FAILED_VERIFICATION:
       finish(Error::Other, QStringLiteral("The server's certificate is not trusted"));
