@@ -29,7 +29,9 @@
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/game.h"
 #include "rooms/windows/chatroom.h"
+#include "support/edgeserver.h"
 #include "support/pageserver.h"
+#include "support/scaledclock.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/linkrecorder.h"
@@ -319,6 +321,23 @@ TEST_F(WindowRegistryTest, HelpAndNewsShowTheirPageFromTheWebHost) {
   }
   // The page's picture was never fetched.
   EXPECT_EQ(web.requests(), (QStringList{"/help/", "/news/"}));
+}
+
+TEST_F(WindowRegistryTest, AHelpPageThatNeverComesSaysTimedOutWhereThePageWouldShow) {
+  EdgeServer web;
+  web.setCase(EdgeServer::Case::StallInHead);
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"),
+                       QStringLiteral("%1:%2").arg(web.host()).arg(web.port()));
+  ScaledClock fast(0.02);  // the 20 seconds of silence in one
+  ChatMain &main = *windows.main();
+  item(main, "helptopics")->trigger();
+  auto *window = qobject_cast<WebPageWindow *>(windows.toolWindow(ToolWindow::Help, false));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(waitUntil(
+      [&] { return window->view()->toPlainText() == QStringLiteral("The page could not be loaded: Timed out"); },
+      30000))
+      << window->view()->toPlainText().toStdString();
+  EXPECT_EQ(web.requests().size(), 1);
 }
 
 TEST_F(WindowRegistryTest, HelpWindowComesBackWhereItWasClosed) {

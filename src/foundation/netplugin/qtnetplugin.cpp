@@ -1,7 +1,8 @@
 #include "foundation/netplugin/qtnetplugin.h"
 
 #include "foundation/netplugin/callback.h"
-#include "foundation/netplugin/httpget.h"
+#include "foundation/netplugin/curlget.h"
+#include "foundation/netplugin/curlmulti.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -117,14 +118,22 @@ class QtNetListener : public NetListener {
   QTcpServer m_server;
 };
 
-class QtHttpClient : public HttpClient {
+class CurlHttpClient : public HttpClient {
  public:
-  QtHttpClient(bool direct, QObject *parent) : HttpClient(parent), m_direct(direct) {}
+  CurlHttpClient(bool direct, QObject *parent)
+      : HttpClient(parent), m_direct(direct), m_multi(std::make_unique<CurlMulti>(nullptr)) {}
+  ~CurlHttpClient() override {
+    // The replies take their transfers out of the multi handle before it goes.
+    qDeleteAll(children());
+  }
 
-  HttpReply *get(const HttpRequest &request) override { return new HttpGet(request, m_direct, this); }
+  HttpReply *get(const HttpRequest &request) override {
+    return new CurlGet(request, m_direct, m_multi.get(), this);
+  }
 
  private:
   bool m_direct;
+  std::unique_ptr<CurlMulti> m_multi;
 };
 
 }  // namespace
@@ -138,5 +147,5 @@ NetListener *QtNetPlugin::createListener(QObject *parent) {
 }
 
 HttpClient *QtNetPlugin::createHttpClient(bool direct, QObject *parent) {
-  return new QtHttpClient(direct, parent);
+  return new CurlHttpClient(direct, parent);
 }
