@@ -287,3 +287,7 @@ qint64 PeerSocket::bytesAvailable() const {
 QByteArray PeerSocket::read(qint64 maxSize) {
   return m_socket ? m_socket->read(maxSize) : QByteArray();
 }
+
+QByteArray PeerSocket::readArrived() {
+  return m_socket ? m_socket->readArrived() : QByteArray();
+}

@@ -61,6 +61,9 @@ class PeerSocket : public QObject {
   qint64 bytesToWrite() const;
   qint64 bytesAvailable() const;
   QByteArray read(qint64 maxSize);
+  // Every byte that has arrived, including those no dataArrived() has
+  // announced yet; without waiting.
+  QByteArray readArrived();
 
  Q_SIGNALS:
   // The partner connected to the listener; acceptRequest() takes it.

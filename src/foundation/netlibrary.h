@@ -44,6 +44,10 @@ class NetSocket : public QObject {
   virtual QByteArray read(qint64 max) = 0;
   virtual QByteArray readAll() = 0;
   virtual qint64 bytesAvailable() const = 0;
+  // Everything that has arrived, at once and with no callback: the bytes
+  // bytesAvailable() counts, then those the system has received that the
+  // event loop has not read yet.
+  virtual QByteArray readArrived() = 0;
   virtual qint64 bytesToWrite() const = 0;
   virtual QString errorString() const = 0;
   // The other end's address as text; an IPv4 address mapped into IPv6 as
@@ -169,7 +173,7 @@ class HttpClient : public QObject {
   virtual HttpReply *get(const HttpRequest &request) = 0;
 };
 
-#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.1"
+#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.2"
 
 class NetFactory {
  public:
