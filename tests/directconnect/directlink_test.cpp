@@ -557,6 +557,7 @@ TEST(NoticeRoute, EachCodeAsksForItsStep) {
       {"bob:3232235777:1:2000", A::Offer, "192.168.1.1:2000"},
       {"bob:0:2:0", A::Reset, "** Canceled Direct Connection Request.. **"},
       {"bob:0:3:a:b <i>", A::Failed, "** Error: Your Buddy Could NOT Connect Because: (a:b &lt;i&gt;) **"},
+      {"bob:0:3", A::Failed, ""},  // no reason: the step for an open conversation fails
       {"bob:0:4:0", A::PeerAbort, ""},
       {"bob:2130706433:5:0", A::PeerAccepting, "127.0.0.1"},
       {"bob:0:6:0", A::None, ""},
@@ -574,5 +575,6 @@ TEST(NoticeRoute, EachCodeAsksForItsStep) {
                            : route.action == A::PeerAccepting ? route.senderAddress
                                                               : route.notice;
     EXPECT_EQ(detail, r.detail) << r.payload;
+    EXPECT_EQ(route.reasonMissing, QByteArray(r.payload) == "bob:0:3") << r.payload;
   }
 }
