@@ -102,6 +102,28 @@ TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
   EXPECT_EQ(mail->lastBox()->text(), QStringLiteral("There is no member called Zed."));
 }
 
+// A listing with a bad record keeps the mails before it, but the counts are
+// not shown again: the message fails there, with one error-log entry.
+TEST_F(Services, AListingCutShortByABadRecordLeavesTheCountsAsTheyWere) {
+  receive(1, 11, mailRecord("Ann", "1/2/2004 - 1:00:00 PM", "Hi"));
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  ASSERT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 1"));
+  const int logged = log.count();
+  receive(1, 11,
+          mailRecord("Bob", "1/3/2004 - 1:00:00 PM", "Yo") + mailRecord("Eve", "1/3/2004 1:00:00 PM", "bad") +
+              mailRecord("Cy", "1/4/2004 - 1:00:00 PM", "Later"));
+  EXPECT_EQ(mail->rowCount(), 2) << "the mail before the bad record stays, the one after is not read";
+  EXPECT_EQ(log.count() - logged, 1);
+  EXPECT_EQ(mail->pageList()->item(0)->text(), QStringLiteral("Inbox (1)"));
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 1"));
+  EXPECT_EQ(windows.main()->item(QStringLiteral("readmessages"))->text(),
+            QStringLiteral("&Read Messages (1).."));
+
+  receive(1, 11, QByteArray());
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 2")) << "the next whole listing shows them";
+}
+
 TEST_F(Services, TheMailButtonAndMenuOpenTheirPages) {
   ChatMain *main = windows.main();
   main->findChild<MainToolbar *>(QStringLiteral("Toolbar1"))->button(1)->click();

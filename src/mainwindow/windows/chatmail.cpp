@@ -224,7 +224,7 @@ const in::MailRecord *ChatMail::recordOf(const QTreeWidgetItem *row) const {
   return row ? m_inbox.find(row->data(0, kRecordRole).toULongLong()) : nullptr;
 }
 
-void ChatMail::AddMailRows(const QList<in::MailRecord> &records) {
+void ChatMail::AddMailRows(const QList<in::MailRecord> &records, bool complete) {
   const int added = m_inbox.add(records);
   QList<QTreeWidgetItem *> rows;
   rows.reserve(added);
@@ -241,7 +241,7 @@ void ChatMail::AddMailRows(const QList<in::MailRecord> &records) {
     const QSignalBlocker quiet(m_list);
     listrows::insertSorted(m_list, rows, newestFirst);
   }
-  ShowMailCount();
+  if (complete) ShowMailCount();
 }
 
 void ChatMail::RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted) {
