@@ -21,6 +21,8 @@ struct Failure {
   static Failure outOfRange(const QString &field);
   static Failure fromCodec(CodecError e);
   static Failure listCut();
+  // What the client keeps of a list is bounded: `what` says which bound held.
+  static Failure overflow(const QString &what);
 };
 
 // The result of applying one step; empty means it worked.
