@@ -17,8 +17,11 @@ MemberHandlers::MemberHandlers(WindowRegistry *windows, Sender *sender, QObject 
     : QObject(parent), m_windows(windows), m_sender(sender) {}
 
 void MemberHandlers::registerWith(Dispatcher &d) {
-  d.on<in::MailInboxList>(
-      [this](const in::MailInboxList &m) { m_windows->mail()->AddMailRows(m.mails, m.complete); });
+  d.on<in::MailInboxList>([this](const in::MailInboxList &m) -> StepResult {
+    const int letGo = m_windows->mail()->AddMailRows(m.mails, m.complete);
+    if (letGo > 0) return Failure::overflow(mail::LetGoText(letGo));
+    return std::nullopt;
+  });
   d.on<in::MailSent>([this](const auto &) { m_windows->mail()->MailSent(); });
   d.on<in::MailArrived>([this](const auto &) {
     if (m_sender) m_sender->SendPacket(out::MailGetInbox());

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -100,6 +101,47 @@ TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
   ASSERT_TRUE(mail->lastBox());
   EXPECT_EQ(mail->lastBox()->windowTitle(), QStringLiteral("Error: Error Composing Message.."));
   EXPECT_EQ(mail->lastBox()->text(), QStringLiteral("There is no member called Zed."));
+}
+
+// Listings that together bring more mail than the inbox keeps: the window
+// holds at most its bound, the oldest mails went, the counts everywhere show
+// what it holds, and each listing that let mails go is one error-log entry.
+TEST_F(Services, ListingsPastTheInboxBoundLetTheOldestGoWithOneEntryEach) {
+  constexpr int kListings = 4, kEach = 2000;
+  // Mail n has its own date, later for a larger n; each listing mixes old and new.
+  const auto mailNo = [](int n) {
+    const QByteArray date = QStringLiteral("1/%1/2004 - %2:%3:00 PM")
+                                .arg(n / 660 + 1)
+                                .arg(n / 60 % 11 + 1)
+                                .arg(n % 60, 2, 10, QLatin1Char('0'))
+                                .toLatin1();
+    return mailRecord(QByteArray("N" + QByteArray::number(n)).constData(), date.constData(), "s");
+  };
+  const int logged = log.count();
+  for (int l = 0; l < kListings; ++l) {
+    QByteArray listing;
+    for (int i = 0; i < kEach; ++i) listing += mailNo(i * kListings + l);
+    receive(1, 11, listing);
+  }
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->rowCount(), MailInbox::kMostMails);
+  ASSERT_EQ(mail->inboxList()->topLevelItemCount(), MailInbox::kMostMails);
+  QSet<QString> shown;
+  for (int i = 0; i < mail->inboxList()->topLevelItemCount(); ++i)
+    shown.insert(mail->inboxList()->topLevelItem(i)->text(0));
+  const int oldestKept = kListings * kEach - MailInbox::kMostMails;
+  for (int n : {0, 1, oldestKept - 1}) EXPECT_FALSE(shown.contains(QStringLiteral("N%1").arg(n))) << n;
+  for (int n : {oldestKept, kListings * kEach - 1})
+    EXPECT_TRUE(shown.contains(QStringLiteral("N%1").arg(n))) << n;
+  EXPECT_EQ(mail->pageList()->item(0)->text(), QStringLiteral("Inbox (%1)").arg(MailInbox::kMostMails));
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: %1").arg(MailInbox::kMostMails));
+
+  ASSERT_EQ(log.count() - logged, 2) << "the last two listings let mails go";
+  EXPECT_TRUE(log.text().contains(mail::LetGoText(1000))) << log.text().toStdString();
+  EXPECT_TRUE(log.text().contains(mail::LetGoText(2000))) << log.text().toStdString();
+  receive(1, 11, mailNo(kListings * kEach - 1));
+  EXPECT_EQ(log.count() - logged, 2) << "a listing that lets nothing go logs nothing";
 }
 
 // A listing with a bad record keeps the mails before it, but the counts are

@@ -37,8 +37,9 @@ class ChatMail : public QWidget, public Skinnable {
 
   // --- what the server's messages do ---
   // Adds the mails not listed yet, then shows the counts unless a bad record
-  // cut the listing short (`complete` false).
-  void AddMailRows(const QList<in::MailRecord> &records, bool complete = true);
+  // cut the listing short (`complete` false). Returns how many mails the
+  // inbox let go to keep within its bounds.
+  int AddMailRows(const QList<in::MailRecord> &records, bool complete = true);
   void RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted);
   void ShowMailCount();
   void ClearCompose();
