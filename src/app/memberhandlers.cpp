@@ -17,10 +17,8 @@ MemberHandlers::MemberHandlers(WindowRegistry *windows, Sender *sender, QObject 
     : QObject(parent), m_windows(windows), m_sender(sender) {}
 
 void MemberHandlers::registerWith(Dispatcher &d) {
-  d.on<in::MailInboxList>([this](const in::MailInboxList &m) -> StepResult {
-    const int letGo = m_windows->mail()->AddMailRows(m.mails, m.complete);
-    if (letGo > 0) return Failure::overflow(mail::LetGoText(letGo));
-    return std::nullopt;
+  d.on<in::MailInboxList>([this](const in::MailInboxList &m) {
+    return Failure::keptOut(m_windows->mail()->AddMailRows(m.mails, m.complete), mail::LetGoText);
   });
   d.on<in::MailSent>([this](const auto &) { m_windows->mail()->MailSent(); });
   d.on<in::MailArrived>([this](const auto &) {
@@ -30,8 +28,9 @@ void MemberHandlers::registerWith(Dispatcher &d) {
       [this](const in::MailInboxPruned &m) { m_windows->mail()->RemoveDeletedMailRows(m.mails); });
   d.on<in::MailComposeFailed>(
       [this](const in::MailComposeFailed &m) { m_windows->mail()->MailComposeFailed(m.text); });
-  d.on<in::SearchResultList>(
-      [this](const in::SearchResultList &m) { m_windows->search()->ShowSearchResults(m.members); });
+  d.on<in::SearchResultList>([this](const in::SearchResultList &m) {
+    return Failure::keptOut(m_windows->search()->ShowSearchResults(m.members), search::LetGoText);
+  });
   d.on<in::UserLocation>([this](const in::UserLocation &m) {
     m_location = OpenBox(QMessageBox::Information, m.boxTitle(), m.boxText());
   });

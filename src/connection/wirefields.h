@@ -23,6 +23,13 @@ struct Failure {
   static Failure listCut();
   // What the client keeps of a list is bounded: `what` says which bound held.
   static Failure overflow(const QString &what);
+  // The same for `count` records a bound kept out, told by `what(count)`;
+  // nothing when none were.
+  template <typename Text>
+  static std::optional<Failure> keptOut(int count, Text what) {
+    if (count <= 0) return std::nullopt;
+    return overflow(what(count));
+  }
 };
 
 // The result of applying one step; empty means it worked.

@@ -12,6 +12,7 @@
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/safebrowser.h"
+#include "mainwindow/searchrules.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatnewaway.h"
@@ -239,6 +240,46 @@ TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   EXPECT_TRUE(mail->isVisible());
   EXPECT_EQ(mail->toField()->text(), QStringLiteral("Ann"));
   EXPECT_EQ(mail->subjectField()->text(), QStringLiteral("Search Contact"));
+}
+
+// Answers keep adding to the result list: past its bound the earliest
+// results go, within an answer too, with one error-log entry per answer.
+TEST_F(Services, SearchAnswersPastTheListBoundLetTheEarliestResultsGo) {
+  const auto answer = [](int from, int to, const QByteArray &referral = "r") {
+    QByteArray out;
+    for (int i = from; i < to; ++i)
+      out += "R" + QByteArray::number(i) + F + "e" + F + "w" + F + "l" + F + "s" + F + "g" + F + "t" + F +
+             referral + R;
+    return out;
+  };
+  const int logged = log.count();
+  receive(6, 1, answer(0, 3000));
+  receive(6, 1, answer(3000, 6000));
+  ChatSearch *window = windows.loadedSearch();
+  ASSERT_NE(window, nullptr);
+  const auto shown = [&] {
+    QSet<QString> names;
+    for (int i = 0; i < window->results()->topLevelItemCount(); ++i)
+      names.insert(window->results()->topLevelItem(i)->text(0));
+    return names;
+  };
+  ASSERT_EQ(window->results()->topLevelItemCount(), search::kMostResults);
+  EXPECT_FALSE(shown().contains("R0"));
+  EXPECT_FALSE(shown().contains("R999"));
+  EXPECT_TRUE(shown().contains("R1000"));
+  EXPECT_TRUE(shown().contains("R5999"));
+  EXPECT_EQ(window->statusText(), search::DoneText(search::kMostResults));
+  ASSERT_EQ(log.count() - logged, 1);
+  EXPECT_TRUE(log.text().contains(search::LetGoText(1000))) << log.text().toStdString();
+
+  // Long results fill the characters first: the earliest go, the last of
+  // this answer among them, until the rest fit.
+  const QByteArray longReferral(search::kMostResultText * 2 / 5, 'x');
+  receive(6, 1, answer(7000, 7003, longReferral));
+  EXPECT_EQ(shown(), (QSet<QString>{"R7001", "R7002"}));
+  ASSERT_EQ(log.count() - logged, 2);
+  EXPECT_TRUE(log.text().contains(search::LetGoText(search::kMostResults + 1)))
+      << log.text().right(400).toStdString();
 }
 
 // The search the program makes knows the member's buddies: a member already
