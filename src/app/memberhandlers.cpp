@@ -7,6 +7,7 @@
 #include "connection/outsession.h"
 #include "connection/sender.h"
 #include "foundation/windows/notices.h"
+#include "mainwindow/profilerules.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
@@ -36,5 +37,10 @@ void MemberHandlers::registerWith(Dispatcher &d) {
   });
   d.on<in::ProfileOwnText>(
       [this](const in::ProfileOwnText &m) { m_windows->updateProfile()->LoadOwnProfile(m.text); });
-  d.on<in::ProfileContent>([this](const in::ProfileContent &m) { m_windows->ShowProfile(m.nick, m.html); });
+  d.on<in::ProfileContent>([this](const in::ProfileContent &m) -> StepResult {
+    if (!m_windows->loadedProfile(m.nick) && m_windows->openProfileCount() >= profile::kMostWindows)
+      return Failure::overflow(profile::RefusedText(m.nick));
+    m_windows->ShowProfile(m.nick, m.html);
+    return std::nullopt;
+  });
 }

@@ -12,6 +12,7 @@
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/safebrowser.h"
+#include "mainwindow/profilerules.h"
 #include "mainwindow/searchrules.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
@@ -215,6 +216,31 @@ TEST_F(Services, ProfilesOpenOneWindowPerNickAndThePreviewReusesTheOwn) {
   EXPECT_EQ(windows.loadedProfile(QStringLiteral("ME")), own);
   EXPECT_EQ(own->view()->toPlainText(), QStringLiteral("changed"));
   EXPECT_TRUE(sent(2, 10).isEmpty()) << "a preview sends nothing";
+}
+
+// Each member's profile opens its own window: past the most at once, the
+// profile of one more member is an error-log entry naming him, while the
+// windows open still take their members' profiles; closing one makes room.
+TEST_F(Services, PastTheMostProfileWindowsOneMoreMembersProfileIsAnErrorLogEntry) {
+  const int logged = log.count();
+  for (int i = 0; i < profile::kMostWindows + 5; ++i)
+    receive(2, 11, "Nick" + QByteArray::number(i) + ":page");
+  EXPECT_EQ(windows.openProfileCount(), profile::kMostWindows);
+  ASSERT_EQ(log.count() - logged, 5);
+  for (int i = 0; i < profile::kMostWindows + 5; ++i) {
+    const QString nick = QStringLiteral("Nick%1").arg(i);
+    EXPECT_EQ(windows.loadedProfile(nick) != nullptr, i < profile::kMostWindows) << i;
+    EXPECT_EQ(log.text().contains(profile::RefusedText(nick)), i >= profile::kMostWindows) << i;
+  }
+  receive(2, 11, "nick3:changed");
+  EXPECT_EQ(windows.loadedProfile(QStringLiteral("Nick3"))->view()->toPlainText(), QStringLiteral("changed"));
+  EXPECT_EQ(log.count() - logged, 5);
+
+  windows.loadedProfile(QStringLiteral("Nick7"))->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  receive(2, 11, "Latecomer:page");
+  EXPECT_NE(windows.loadedProfile(QStringLiteral("Latecomer")), nullptr);
+  EXPECT_EQ(windows.openProfileCount(), profile::kMostWindows);
 }
 
 TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
