@@ -24,7 +24,8 @@ class NetSocket;
 // connection from the address holding the most, so a crowd from other
 // addresses cannot push the partner's connection out. When several
 // addresses hold the most, the oldest place and the places taken while full
-// are kept: the newest of the others goes, or else the newcomer.
+// are kept: the newest other connection of those addresses goes, or else
+// the newcomer.
 class PeerSocket : public QObject {
   Q_OBJECT
  public:
