@@ -13,6 +13,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 ChatMail *MemberFamily::mail() {
   return m_keeper.single(m_mail, [this] {
     auto *window = new ChatMail(m_services.settings, m_services.sender);
@@ -41,6 +43,7 @@ ChatSearch *MemberFamily::loadedSearch() const {
 }
 
 ChatProfile *MemberFamily::profile(const QString &nick, ChatProfile::Start start) {
+  if (!loadedProfile(nick)) m_profiles.removeIf([](const auto &entry) { return entry.value().isNull(); });
   QPointer<ChatProfile> &slot = m_profiles[nick.toLower()];
   if (!slot) {
     slot = new ChatProfile(nick, start, m_services.settings);
@@ -53,6 +56,11 @@ ChatProfile *MemberFamily::profile(const QString &nick, ChatProfile::Start start
 
 ChatProfile *MemberFamily::loadedProfile(const QString &nick) const {
   return m_profiles.value(nick.toLower());
+}
+
+int MemberFamily::openProfileCount() const {
+  return static_cast<int>(std::count_if(m_profiles.cbegin(), m_profiles.cend(),
+                                        [](const QPointer<ChatProfile> &p) { return !p.isNull(); }));
 }
 
 void MemberFamily::ShowProfile(const QString &nick, const QString &html, ChatProfile::Start start) {

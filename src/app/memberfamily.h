@@ -30,6 +30,7 @@ class MemberFamily : public WindowFamily {
   // `start` says. Several members' profiles are open at once.
   ChatProfile *profile(const QString &nick, ChatProfile::Start start = ChatProfile::Start::Viewer);
   ChatProfile *loadedProfile(const QString &nick) const;
+  int openProfileCount() const;
   // Shows `html` as the profile of `nick`: in its open window, or a new one.
   void ShowProfile(const QString &nick, const QString &html,
                    ChatProfile::Start start = ChatProfile::Start::Viewer);

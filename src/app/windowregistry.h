@@ -130,6 +130,7 @@ class WindowRegistry : public QObject,
     return m_members.profile(nick, start);
   }
   ChatProfile *loadedProfile(const QString &nick) const { return m_members.loadedProfile(nick); }
+  int openProfileCount() const { return m_members.openProfileCount(); }
   void ShowProfile(const QString &nick, const QString &html,
                    ChatProfile::Start start = ChatProfile::Start::Viewer) {
     m_members.ShowProfile(nick, html, start);

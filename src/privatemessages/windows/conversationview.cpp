@@ -1,5 +1,6 @@
 #include "privatemessages/windows/conversationview.h"
 
+#include "foundation/utilities.h"
 #include "privatemessages/writtenfiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,8 +11,6 @@
 #include <QTextDocument>
 #include <QTextObjectInterface>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,13 +84,8 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
 
 QImage ConversationView::LoadWrittenPicture(const QString &path) {
   // Never waits on the path: a pipe or a device in its place gives nothing.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, kMaxPictureBytes);
   if (fd < 0) return {};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxPictureBytes) {
-    ::close(fd);
-    return {};
-  }
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
