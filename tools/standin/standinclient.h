@@ -62,6 +62,9 @@ class StandinClient : public QObject {
   // The peer's IPv4 address as one number, most significant byte first.
   quint32 peerAddress() const;
   bool connected() const;
+  // Connected and not on its way out: what a late answer of a worker
+  // checks before it acts for the member.
+  bool isOpen() const { return connected() && !m_closing; }
   // Writes what this turn queued.
   void flush();
 
