@@ -5,6 +5,7 @@
 #include "mailservice.h"
 #include "roomservice.h"
 #include "standinserver.h"
+#include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
 #include <QFile>
@@ -1029,6 +1030,47 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
   EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
   EXPECT_FALSE(server->hub().online("Alice"));
   EXPECT_TRUE(b->sync());
+}
+
+// However a connection is ended, a peer that stopped reading cannot keep it
+// open with what is left unsent: it is cut off at the deadline.
+TEST_F(Standin, AClosingConnectionWhosePeerStoppedReadingIsCutOff) {
+  const ScaledClock fast(0.01);
+  enum class Ending { Replaced, Suspended };
+  // The suspension last: Alice cannot log in after it.
+  const std::pair<const char *, Ending> cases[] = {{"replaced by a new login", Ending::Replaced},
+                                                   {"suspended by a moderator", Ending::Suspended}};
+  auto admin = member("Admin", "admin-pass");
+  admin->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(admin->next(out::RoomJoined));
+  server->accounts().find("Alice")->profile = QString(9000, u'x');
+  for (const auto &[what, ending] : cases) {
+    SCOPED_TRACE(what);
+    auto a = alice();
+    a->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(a->next(out::RoomJoined));
+    a->stopReading();
+    StandinClient *served = server->hub().online("Alice");
+    ASSERT_TRUE(served);
+    const int id = served->id();
+    // Profiles asked for and never read, until the server holds a good
+    // part of them: well below what ends a slow reader.
+    ASSERT_TRUE(waitUntil([&] {
+      for (int i = 0; i < 20; ++i) a->send(in::ProfileGet, "Alice");
+      return served->unsentBytes() > StandinClient::kMaxUnsentBytes / 8;
+    }));
+    std::unique_ptr<RawClient> later;
+    if (ending == Ending::Replaced) {
+      later = alice();
+    } else {
+      admin->send(in::RoomSay, "Lobby:/suspend Alice");
+    }
+    const auto open = [&] {
+      const QList<StandinClient *> clients = server->hub().clients();
+      return std::any_of(clients.begin(), clients.end(), [&](StandinClient *c) { return c->id() == id; });
+    };
+    EXPECT_TRUE(waitUntil([&] { return !open(); })) << "still open";
+  }
 }
 
 }  // namespace

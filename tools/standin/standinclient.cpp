@@ -1,9 +1,11 @@
 #include "standinclient.h"
 
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 #include "framelog.h"
 
 #include <QHostAddress>
+#include <QTimer>
 
 #include <sys/socket.h>
 
@@ -90,7 +92,12 @@ void StandinClient::flush() {
 }
 
 void StandinClient::dropSlowReader() {
-  if (m_log) m_log->note(m_id, QStringLiteral("does not read its output: disconnected"));
+  abortConnection(QStringLiteral("does not read its output: disconnected"));
+}
+
+void StandinClient::abortConnection(const QString &why) {
+  if (m_reported) return;
+  if (m_log) m_log->note(m_id, why);
   if (m_socket) {
     m_socket->disconnect(this, nullptr);
     m_socket->abort();
@@ -106,7 +113,14 @@ void StandinClient::closeAfterSending() {
   m_socket->disconnect(this, nullptr);
   connect(m_socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
   m_socket->disconnectFromHost();
-  if (m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
+  if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+    onDisconnected();
+    return;
+  }
+  // Flood disconnects, ping time-outs, bans and replaced sessions all end
+  // here, and a peer that stopped reading would hold its output for ever.
+  QTimer::singleShot(Clock::interval(kCloseDeadlineMs), this,
+                     [this] { abortConnection(QStringLiteral("does not take its last output: cut off")); });
 }
 
 quint32 StandinClient::peerAddress() const {

@@ -47,13 +47,16 @@ class StandinClient : public QObject {
   // Output waiting for a member that does not read past this ends its
   // connection: the server never holds more for one member.
   static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+  // A closing connection whose peer does not take what is left is cut off
+  // after this long (through the clock's scale).
+  static constexpr int kCloseDeadlineMs = 5000;
 
   int id() const { return m_id; }
   void send(msg::Id id, const QString &payload);
   // Bytes exactly as given, whatever they say: for the hostile mode.
   void sendRaw(const QByteArray &bytes);
   qint64 unsentBytes() const { return m_out.size() + (m_socket ? m_socket->bytesToWrite() : 0); }
-  // Sends what is queued, then closes.
+  // Sends what is queued, then closes; cut off at the deadline.
   void closeAfterSending();
   // Stops handing out frames until resume(), for a member whose previous
   // frame waits for a worker: its frames keep their order. Pauses nest.
@@ -92,6 +95,7 @@ class StandinClient : public QObject {
   void takeFrames();
   void onDisconnected();
   void dropSlowReader();
+  void abortConnection(const QString &why);
   void queue(const QByteArray &bytes);
 
   QPointer<QTcpSocket> m_socket;
