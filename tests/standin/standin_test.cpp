@@ -1073,6 +1073,56 @@ TEST_F(Standin, AClosingConnectionWhosePeerStoppedReadingIsCutOff) {
   }
 }
 
+// Pings reach only signed-on members: a connection that does not sign on in
+// time is closed, at whatever stage it stopped, and a member who did is not.
+TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
+  auto b = bob();
+  // Scaled from here on: ten minutes in ten seconds, time enough for the
+  // steps below.
+  const ScaledClock fast(1.0 / 60);
+  RawClient idle(server->port());
+  RawClient greeted(server->port());
+  greeted.send(in::SessionHello, "6.1.0");
+  ASSERT_TRUE(greeted.next(out::SessionLoginPrompt));
+  RawClient banner(server->port());
+  banner.send(in::SessionHello, "6.1.0");
+  banner.send(in::SessionLogin, "Alice:alice-pass");
+  ASSERT_TRUE(banner.next(out::SessionAdBanner));
+  for (RawClient *late : {&idle, &greeted, &banner}) {
+    EXPECT_TRUE(late->waitClosed(60000)) << "well past the ten seconds";
+    EXPECT_EQ(late->unread(out::NoticeAttention), QList<QString>{"You did not log in within 10 minutes."});
+  }
+  EXPECT_FALSE(server->hub().online("Alice"));
+  EXPECT_TRUE(server->hub().sessionsOf("Alice").isEmpty());
+  EXPECT_TRUE(b->sync());
+  EXPECT_TRUE(b->isOpen());
+}
+
+// One address holds a bounded number of connections; others still get in,
+// and so does the address once one of its connections has gone.
+TEST_F(Standin, OneAddressHoldsABoundedNumberOfConnections) {
+  server.reset();
+  StandinConfig config{0, 60000, dir.path()};
+  config.maxPerAddress = 3;
+  server = std::make_unique<StandinServer>(config);
+  ASSERT_TRUE(server->start());
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < config.maxPerAddress; ++i) held.push_back(std::make_unique<RawClient>(server->port()));
+  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
+  RawClient refused(server->port());
+  EXPECT_TRUE(refused.waitClosed());
+
+  RawClient elsewhere(server->port(), "127.0.0.2");
+  EXPECT_TRUE(elsewhere.signOn("Bob", "bob-pass"));
+  held.pop_back();
+  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
+  RawClient again(server->port());
+  EXPECT_TRUE(again.signOn("Alice", "alice-pass"));
+  RawClient oneTooMany(server->port());
+  EXPECT_TRUE(oneTooMany.waitClosed());
+  EXPECT_TRUE(elsewhere.sync());
+}
+
 }  // namespace
 
 // The service's rooms are there before anyone comes, and nobody runs them:

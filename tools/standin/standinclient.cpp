@@ -28,7 +28,12 @@ void Outbox::flush() {
 }
 
 StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, Outbox *outbox, QObject *parent)
-    : QObject(parent), m_socket(socket), m_id(id), m_log(log), m_outbox(outbox) {
+    : QObject(parent),
+      m_socket(socket),
+      m_peerAddress(socket->peerAddress().toIPv4Address()),
+      m_id(id),
+      m_log(log),
+      m_outbox(outbox) {
   socket->setParent(this);
   // Relayed lines go out as they are written, not held back for more.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -121,13 +126,6 @@ void StandinClient::closeAfterSending() {
   // here, and a peer that stopped reading would hold its output for ever.
   QTimer::singleShot(Clock::interval(kCloseDeadlineMs), this,
                      [this] { abortConnection(QStringLiteral("does not take its last output: cut off")); });
-}
-
-quint32 StandinClient::peerAddress() const {
-  if (!m_socket) return 0;
-  bool ok = false;
-  const quint32 v4 = m_socket->peerAddress().toIPv4Address(&ok);
-  return ok ? v4 : 0;
 }
 
 bool StandinClient::connected() const {

@@ -62,8 +62,9 @@ class StandinClient : public QObject {
   // frame waits for a worker: its frames keep their order. Pauses nest.
   void pause() { ++m_paused; }
   void resume();
-  // The peer's IPv4 address as one number, most significant byte first.
-  quint32 peerAddress() const;
+  // The peer's IPv4 address as one number, most significant byte first,
+  // as it connected: it stays known once the connection is closed.
+  quint32 peerAddress() const { return m_peerAddress; }
   bool connected() const;
   // Connected and not on its way out: what a late answer of a worker
   // checks before it acts for the member.
@@ -99,6 +100,7 @@ class StandinClient : public QObject {
   void queue(const QByteArray &bytes);
 
   QPointer<QTcpSocket> m_socket;
+  quint32 m_peerAddress;  // 0 when not IPv4
   int m_id;
   FrameLog *m_log;
   Outbox *m_outbox;
