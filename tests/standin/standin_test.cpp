@@ -1162,8 +1162,9 @@ TEST_F(Standin, TheServiceRoomsExistFromStartRunByNobody) {
 }
 
 // The flood limit announced at sign-on is the server's rule: a burst up to
-// the limit goes through, what follows is dropped until the member slows
-// down, and a member who keeps on is disconnected.
+// the limit goes through, what follows is dropped (taking nothing from the
+// allowance) until the member slows down, and a member who keeps on sending
+// past the limit for half a minute is disconnected.
 TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
   QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
   Clock::setNowSource([&now] { return now; });
@@ -1194,17 +1195,19 @@ TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
   EXPECT_EQ(a->unread(out::NoticeAttention).size(), 1) << "told once, not once a line";
   EXPECT_TRUE(a->isOpen());
 
-  // After a pause as long as what was sent past the limit, lines go again.
-  now = now.addSecs(5);
+  // The dropped lines took nothing: a second on, one more goes.
+  now = now.addSecs(1);
   a->send(in::RoomSay, "Lobby:calm again");
   EXPECT_EQ(relayed().mid(limit), QStringList{"calm again"});
 
-  // Keeping on: the rest of a second burst is dropped, then the link ends.
-  for (int i = 0; i < 3 * limit; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
+  // Keeping on at four lines a second: one a second still goes, the member
+  // is not told again, and half a minute into the drops the link ends.
+  Clock::setNowSource([&now] { return now = now.addMSecs(250); });
+  for (int i = 0; i < 200; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
   EXPECT_TRUE(a->waitClosed());
-  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 3);
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 2);
   EXPECT_EQ(a->unread(out::NoticeAttention).last(), "You have been disconnected for flooding.");
-  EXPECT_EQ(relayed().size(), limit + 1) << "nothing of the second burst";
+  EXPECT_EQ(relayed().size(), limit + 1 + 30);
   EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
 }
 
