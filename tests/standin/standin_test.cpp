@@ -718,6 +718,31 @@ TEST_F(Standin, MailKeepsToEachMembersOwnBoxWithinBoundsAndCleansWhatIsRelayed) 
   EXPECT_EQ(results->count(R), 1);
 }
 
+// One member, however many mails he sends at once, fills only his share of
+// another's mailbox: the others can still write to her.
+TEST_F(Standin, NoMemberFillsAnothersMailbox) {
+  auto a = alice();
+  auto b = bob();
+  auto carol = member("Carol", "carol-pass");
+  const QString letter = QStringList{"Carol", "spam", "again"}.join(F) + R;
+  QByteArray write;
+  for (int i = 0; i < MailService::kMaxInbox + 5; ++i)
+    write += *BuildServerPacket(cp1252::toWire(letter), in::MailPost.type, in::MailPost.subtype);
+  a->sendBytes(write);
+  ASSERT_TRUE(a->sync());
+  EXPECT_EQ(a->unread(out::MailSent).size(), MailService::kMaxFromOneMember);
+  const QList<QString> refusals = a->unread(out::MailComposeFailed);
+  EXPECT_EQ(refusals.size(), MailService::kMaxInbox + 5 - MailService::kMaxFromOneMember);
+  EXPECT_EQ(refusals.value(0), QStringLiteral("The mailbox of Carol already holds %1 messages from you.")
+                                   .arg(MailService::kMaxFromOneMember));
+
+  b->send(in::MailPost, QStringList{"carol", "hello", "from Bob"}.join(F) + R);
+  EXPECT_TRUE(b->next(out::MailSent));
+  EXPECT_EQ(server->accounts().find("Carol")->mail.size(), MailService::kMaxFromOneMember + 1);
+  ASSERT_TRUE(carol->sync());
+  EXPECT_EQ(carol->unread(out::MailArrived).size(), MailService::kMaxFromOneMember + 1);
+}
+
 TEST_F(Standin, ProfilesAndAwayTextsKeepTheirBounds) {
   auto a = alice();
   auto b = bob();
