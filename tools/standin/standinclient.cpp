@@ -51,13 +51,22 @@ StandinClient::~StandinClient() {
   if (m_socket) m_socket->disconnect(this);
 }
 
+std::optional<StandinClient::Frame> StandinClient::frame(msg::Id id, const QString &payload) {
+  QByteArray bytes = cp1252::toWire(payload);
+  std::optional<QByteArray> framed = BuildServerPacket(bytes, id.type, id.subtype);
+  if (!framed) return std::nullopt;
+  return Frame{id, std::move(bytes), std::move(*framed)};
+}
+
 void StandinClient::send(msg::Id id, const QString &payload) {
   if (!connected() || m_closing) return;
-  const QByteArray bytes = cp1252::toWire(payload);
-  const std::optional<QByteArray> frame = BuildServerPacket(bytes, id.type, id.subtype);
-  if (!frame) return;
-  if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
-  queue(*frame);
+  if (const std::optional<Frame> f = frame(id, payload)) send(*f);
+}
+
+void StandinClient::send(const Frame &frame) {
+  if (!connected() || m_closing) return;
+  if (m_log) m_log->record(m_id, msg::Direction::ToClient, frame.id.type, frame.id.subtype, frame.payload);
+  queue(frame.bytes);
   if (unsentBytes() > kMaxUnsentBytes + m_rawQueued) {
     // Ended from the event loop: the caller may be walking a list of members.
     m_closing = true;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <optional>
+
 class FrameLog;
 class StandinClient;
 
@@ -51,8 +53,17 @@ class StandinClient : public QObject {
   // after this long (through the clock's scale).
   static constexpr int kCloseDeadlineMs = 5000;
 
+  // A message as it goes on the wire: made once, however many members get it.
+  struct Frame {
+    msg::Id id;
+    QByteArray payload;  // for the frame log
+    QByteArray bytes;
+  };
+  static std::optional<Frame> frame(msg::Id id, const QString &payload);
+
   int id() const { return m_id; }
   void send(msg::Id id, const QString &payload);
+  void send(const Frame &frame);
   // Bytes exactly as given, whatever they say: for the hostile mode.
   void sendRaw(const QByteArray &bytes);
   qint64 unsentBytes() const { return m_out.size() + (m_socket ? m_socket->bytesToWrite() : 0); }
