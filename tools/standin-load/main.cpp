@@ -211,8 +211,8 @@ int main(int argc, char **argv) {
   standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // All of the load comes from one address.
   const int total = burst + chatters + logins;
-  standin.start(parser.value(standinOption), {"--port", "0", "--ping-interval", "3600", "--data", data.path(),
-                                              "--max-per-address", QString::number(2 * total)});
+  standin.start(parser.value(standinOption),
+                {"--port", "0", "--data", data.path(), "--max-per-address", QString::number(2 * total)});
   quint16 port = 0;
   QByteArray said;
   waitUntil(
