@@ -9,6 +9,7 @@
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/chatmain.h"
@@ -300,6 +301,84 @@ TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
     const QRect button(send->mapTo(pm, QPoint(0, 0)), send->size());
     EXPECT_GE(own->width(), own->fontMetrics().horizontalAdvance(own->text())) << text;
     EXPECT_FALSE(label.intersects(button)) << text;
+  }
+}
+
+// The member drags the window by its title bar from where it stands, `step`
+// pixels at a time, `steps` times: the pointer goes along and the window
+// manager moves the frame after it.
+void dragBy(QWidget *window, QPoint step, int steps) {
+  const QPoint frame = xdesktop::frameOnScreen(window).topLeft();
+  const QPoint grip = frame + QPoint(window->frameGeometry().width() / 2, 8);
+  QCursor::setPos(grip);
+  waitUntil([&] { return QCursor::pos() == grip; }, 1000);
+  for (int i = 1; i <= steps; ++i) {
+    QCursor::setPos(grip + i * step);
+    waitUntil([&] { return QCursor::pos() == grip + i * step; }, 1000);
+    xdesktop::dragTo(window, frame + i * step);
+    xdesktop::syncWithWindowManager();
+  }
+  // The drag ends when the moves stop.
+  QTest::qWait(kSnapQuietMs);
+  xdesktop::syncWithWindowManager();
+}
+
+QString rectText(const QRect &r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The room window beside the buddy list travels with it, and stops with it
+// where one of them meets the edge of the screen's available area; a room
+// window lying over the buddy list, however they line up, stays where it is.
+TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *what;
+    bool beside;  // the room window's left edge on the main window's right edge, else on its left edge
+    int below;    // the room window's top below the main window's
+  } layouts[] = {
+      {"the room window's left edge on the main window's right edge", true, 40},
+      {"the room window over the main window, both at the screen's left edge", false, 150},
+  };
+  for (const auto &layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    QCursor::setPos(area.bottomRight());
+    std::unique_ptr<MemberClient> alice = client();
+    ChatMain *main = alice->windows->main();
+    ChatRoom *room = alice->windows->room();
+    main->resize(280, 500);
+    ASSERT_TRUE(shown(main));
+    // Placed by the window manager, not dragged by the member: the pointer
+    // rests, and the snapping has seen the end of any move it took for one.
+    QTest::qWait(kSnapQuietMs);
+    xdesktop::dragTo(main, area.topLeft());
+    ASSERT_TRUE(waitUntil([&] { return corner(main) == area.topLeft(); }));
+    const QRect mainFrame = xdesktop::frameOnScreen(main);
+    room->resize(500, 400);
+    ASSERT_TRUE(shown(room));
+    QTest::qWait(kSnapQuietMs);
+    const QPoint roomStart = mainFrame.topLeft() + QPoint(layout.beside ? mainFrame.width() : 0, layout.below);
+    xdesktop::dragTo(room, roomStart);
+    ASSERT_TRUE(waitUntil([&] { return corner(room) == roomStart; }));
+    QTest::qWait(kSnapQuietMs);
+    main->Magnet()->CheckGlueing();
+    ASSERT_EQ(main->Magnet()->magnet().isGlued(reinterpret_cast<cMagneticWnd::Handle>(room)), layout.beside);
+
+    // Down and to the right, the pointer all but at the screen's corner.
+    dragBy(main, QPoint(50, 45), 22);
+    const QRect roomFrame = xdesktop::frameOnScreen(room);
+    const QRect mainMoved = xdesktop::frameOnScreen(main);
+    if (layout.beside) {
+      EXPECT_TRUE(area.contains(roomFrame)) << "room window at " << rectText(roomFrame).toStdString();
+      EXPECT_TRUE(area.contains(mainMoved)) << "main window at " << rectText(mainMoved).toStdString();
+      EXPECT_EQ(roomFrame.topLeft() - mainMoved.topLeft(), roomStart - mainFrame.topLeft()) << "came apart";
+      EXPECT_TRUE(roomFrame.right() == area.right() || roomFrame.bottom() == area.bottom() ||
+                  mainMoved.bottom() == area.bottom())
+          << "stopped short of the edge";
+    } else {
+      EXPECT_EQ(roomFrame.topLeft(), roomStart) << "carried along";
+    }
+    alice->net->life->ExitApplication(nullptr, false);
   }
 }
 
