@@ -14,6 +14,7 @@
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatprofile.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "poker/windows/game.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/windows/chatroom.h"
@@ -387,16 +388,24 @@ QColor pixelOf(QWidget *w, QPoint at) {
   return w->grab().toImage().pixelColor(at);
 }
 
-// A flood meter with nothing sent is a framed, filled groove, not a blank
-// field; sending fills it. The profile window's bar is out of sight while
-// nothing loads.
+// A flood meter with nothing sent, and the profile editor's length meter
+// with nothing typed, is a framed, filled groove, not a blank field; sending
+// or typing fills it. The profile window's bar is out of sight while nothing
+// loads.
 TEST_F(Screen, MetersDoNotPassForEmptyTextFields) {
   std::unique_ptr<MemberClient> alice = client();
-  for (QWidget *window :
-       {static_cast<QWidget *>(alice->windows->room()), static_cast<QWidget *>(alice->windows->pm())}) {
+  const struct {
+    QWidget *window;
+    const char *meter;
+  } meters[] = {
+      {alice->windows->room(), "Flooder"},
+      {alice->windows->pm(), "Flooder"},
+      {alice->windows->updateProfile(), "ProgressBar2"},
+  };
+  for (const auto &[window, meter] : meters) {
     SCOPED_TRACE(window->objectName().toStdString());
     ASSERT_TRUE(shown(window));
-    auto *bar = window->findChild<QProgressBar *>(QStringLiteral("Flooder"));
+    auto *bar = window->findChild<QProgressBar *>(QLatin1String(meter));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     bar->setValue(bar->minimum());
