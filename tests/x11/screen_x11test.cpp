@@ -24,10 +24,13 @@
 #include "support/ui/treeclicks.h"
 #include "x11/xdesktop.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -282,6 +285,121 @@ TEST_F(Screen, MessageBoxesAreWideEnoughForTheirTitles) {
     const int need = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * 16;
     EXPECT_GE(xdesktop::frameOnScreen(box).width(), need);
     box->close();
+  }
+}
+
+// The title bar the window manager draws above the window, as a mask: the
+// pixels that differ from the bar's own colour in their row.
+QImage titleMask(const QWidget *window) {
+  const QRect frame = xdesktop::frameOnScreen(window);
+  const int height = window->mapToGlobal(QPoint(0, 0)).y() - frame.y();
+  const QImage bar = QGuiApplication::primaryScreen()
+                         ->grabWindow(0, frame.x(), frame.y(), frame.width(), std::max(1, height))
+                         .toImage();
+  QImage mask(bar.size(), QImage::Format_Mono);
+  mask.fill(0);
+  for (int y = 0; y < bar.height(); ++y) {
+    QHash<QRgb, int> counts;
+    for (int x = 0; x < bar.width(); ++x) ++counts[bar.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > counts.value(background)) background = it.key();
+    for (int x = 0; x < bar.width(); ++x) mask.setPixel(x, y, bar.pixel(x, y) != background);
+  }
+  return mask;
+}
+
+// Whether `part` lies in `mask` at some place, pixel for pixel.
+bool holds(const QImage &mask, const QImage &part) {
+  for (int dy = 0; dy + part.height() <= mask.height(); ++dy)
+    for (int dx = 0; dx + part.width() <= mask.width(); ++dx) {
+      bool same = true;
+      for (int y = 0; same && y < part.height(); ++y)
+        for (int x = 0; same && x < part.width(); ++x)
+          same = mask.pixelIndex(dx + x, dy + y) == part.pixelIndex(x, y);
+      if (same) return true;
+    }
+  return false;
+}
+
+// The title bar as the window manager draws it for the window in use (it
+// draws another for a window out of use): the window in use and the bar the
+// same in two looks a moment apart.
+QImage activeTitleMask(QWidget *window) {
+  window->activateWindow();
+  waitUntil([&] { return window->isActiveWindow(); }, 5000);
+  QImage last = titleMask(window);
+  waitUntil(
+      [&] {
+        QTest::qWait(50);
+        const QImage now = titleMask(window);
+        const bool settled = now == last;
+        last = now;
+        return settled;
+      },
+      5000);
+  return last;
+}
+
+// Whether the window manager draws the window's whole title: the title as
+// drawn at the window's width is the one drawn when the window is far wider,
+// where the title stands in the middle of the bar, clear of the frame's
+// icon and buttons.
+bool titleShowsWhole(QWidget *window) {
+  const QImage asOpened = activeTitleMask(window);
+  const int width = window->width();
+  window->resize(width + 600, window->height());
+  if (!waitUntil([&] { return xdesktop::frameOnScreen(window).width() >= width + 600; }, 5000)) return false;
+  const QImage wide = activeTitleMask(window);
+  // The title alone: the marked columns of the middle of the wide bar.
+  int left = wide.width(), right = -1;
+  for (int x = wide.width() / 4; x < wide.width() * 3 / 4; ++x)
+    for (int y = 0; y < wide.height(); ++y)
+      if (wide.pixelIndex(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  window->resize(width, window->height());
+  return right >= left && holds(asOpened, wide.copy(left, 0, right - left + 1, wide.height()));
+}
+
+// A prompt shows its whole title in the window manager's frame, however
+// short its question.
+TEST_F(Screen, PromptsShowTheirWholeTitle) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  const struct {
+    const char *title;
+    std::function<void(MemberClient &)> open;
+  } prompts[] = {
+      {"Add New Folder",
+       [](MemberClient &a) {
+         a.windows->toolWindow(ToolWindow::BuddyEditor, true)
+             ->findChild<QAction *>(QStringLiteral("mnuaddfolder"))
+             ->trigger();
+       }},
+      {"Add New Buddy", [](MemberClient &a) { a.windows->main()->item(QStringLiteral("mnuaddbuddy"))->trigger(); }},
+      {"Join Channel", [](MemberClient &a) { a.windows->main()->item(QStringLiteral("joinroom"))->trigger(); }},
+      {"New perform command",
+       [](MemberClient &a) {
+         a.windows->config()->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+       }},
+  };
+  for (const auto &p : prompts) {
+    SCOPED_TRACE(p.title);
+    p.open(*alice);
+    QInputDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QInputDialog *>(w); d && d->isVisible()) prompt = d;
+      return prompt != nullptr;
+    }));
+    EXPECT_EQ(prompt->windowTitle(), QLatin1String(p.title));
+    ASSERT_TRUE(shown(prompt));
+    const int frame = xdesktop::frameOnScreen(prompt).width();
+    EXPECT_TRUE(titleShowsWhole(prompt)) << "frame " << frame << " wide";
+    prompt->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -5,8 +5,11 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -15,17 +18,22 @@ constexpr int kLongestWord = 80;
 // buttons.
 constexpr int kTitleButtons = 120;
 
-// A frame cuts a title wider than its window: the box is at least as wide as
-// its title needs, in the bold face title bars use, within its screen.
+// A frame cuts a title wider than its window: a box or prompt is at least
+// as wide as its title needs, in the bold face title bars use, within its
+// screen.
+int titleWidth(const QWidget *window) {
+  QFont font = window->font();
+  font.setBold(true);
+  const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleButtons;
+  const QScreen *screen = window->screen();
+  return screen ? qMin(need, screen->availableGeometry().width() * 3 / 4) : need;
+}
+
 void widenToTitle(QMessageBox *box) {
   auto *grid = qobject_cast<QGridLayout *>(box->layout());
   if (!grid) return;
-  QFont font = box->font();
-  font.setBold(true);
-  int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleButtons;
-  if (const QScreen *screen = box->screen()) need = qMin(need, screen->availableGeometry().width() * 3 / 4);
-  grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                grid->columnCount());
+  grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(),
+                0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -70,6 +78,17 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
 void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then) {
   QObject::connect(box, &QMessageBox::finished, receiver,
                    [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
+}
+
+QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent) {
+  auto *prompt = new QInputDialog(parent);
+  prompt->setAttribute(Qt::WA_DeleteOnClose);
+  prompt->setWindowTitle(title);
+  setPlainPrompt(prompt, label);
+  // The prompt lays itself out only when shown; its label sets the width.
+  const int width = titleWidth(prompt) - 2 * prompt->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  for (QLabel *text : prompt->findChildren<QLabel *>()) text->setMinimumWidth(width);
+  return prompt;
 }
 
 QString UnsendableText(const QString &field, char32_t character) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QInputDialog;
 class QObject;
 class QWidget;
 
@@ -28,6 +29,11 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
 // When `box` closes, runs `then` with the button pressed, unless `receiver`
 // is gone by then.
 void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
+
+// A prompt for one line of text that never blocks: its label plain, as wide
+// as its title needs, deleted when it closes. The caller connects its answer
+// and opens it.
+QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent);
 
 // Text bound for the wire or a list file: when it holds a character the
 // wire cannot carry, a box names the field and the character and the answer
