@@ -88,7 +88,8 @@ void ChatChangePW::change() {
     return;
   }
   if (!CheckWireTexts(
-          {{QStringLiteral("old password"), m_old->text()}, {QStringLiteral("new password"), m_new->text()}},
+          {{QStringLiteral("old password"), m_old->text(), FieldKind::Secret},
+           {QStringLiteral("new password"), m_new->text(), FieldKind::Secret}},
           this))
     return;
   const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());

@@ -32,9 +32,24 @@ int titleWidth(const QWidget *window) {
 void widenToTitle(QMessageBox *box) {
   auto *grid = qobject_cast<QGridLayout *>(box->layout());
   if (!grid) return;
-  grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(),
-                0, 1, grid->columnCount());
+  grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+// A prompt that may refuse OK and stay open.
+class Prompt : public QInputDialog {
+ public:
+  Prompt(QWidget *parent, std::function<bool(const QString &)> accepts)
+      : QInputDialog(parent), m_accepts(std::move(accepts)) {}
+
+  void done(int result) override {
+    if (result == QDialog::Accepted && m_accepts && !m_accepts(textValue())) return;
+    QInputDialog::done(result);
+  }
+
+ private:
+  std::function<bool(const QString &)> m_accepts;
+};
 
 }  // namespace
 
@@ -80,8 +95,9 @@ void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMess
                    [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
 }
 
-QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent) {
-  auto *prompt = new QInputDialog(parent);
+QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent,
+                        std::function<bool(const QString &)> accepts) {
+  auto *prompt = new Prompt(parent, std::move(accepts));
   prompt->setAttribute(Qt::WA_DeleteOnClose);
   prompt->setWindowTitle(title);
   setPlainPrompt(prompt, label);
@@ -97,17 +113,27 @@ QString UnsendableText(const QString &field, char32_t character) {
       .arg(field, QString::fromUcs4(&character, 1));
 }
 
-bool CheckWireText(const QString &field, const QString &text, QWidget *parent) {
-  const auto bad = cp1252::firstUnsendable(text);
+QString UnsendableSecretText(const QString &field, qsizetype position) {
+  return QStringLiteral(
+             "The %1 cannot contain its character at position %2: only Western European "
+             "letters and symbols can be sent. Please change it and try again.")
+      .arg(field)
+      .arg(position);
+}
+
+bool CheckWireText(const QString &field, const QString &text, QWidget *parent, FieldKind kind) {
+  const std::optional<cp1252::Unsendable> bad = cp1252::findUnsendable(text);
   if (!bad) return true;
-  OpenBox(QMessageBox::Warning, QStringLiteral("Character not allowed"), UnsendableText(field, *bad),
+  OpenBox(QMessageBox::Warning, QStringLiteral("Character not allowed"),
+          kind == FieldKind::Secret ? UnsendableSecretText(field, bad->position)
+                                    : UnsendableText(field, bad->character),
           QMessageBox::Ok, parent);
   return false;
 }
 
-bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts, QWidget *parent) {
-  for (const auto &[field, text] : fieldsAndTexts)
-    if (!CheckWireText(field, text, parent)) return false;
+bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent) {
+  for (const WireField &f : fields)
+    if (!CheckWireText(f.field, f.text, parent, f.kind)) return false;
   return true;
 }
 

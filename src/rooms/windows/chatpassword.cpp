@@ -108,7 +108,7 @@ void ChatPassword::enter() {
             QStringLiteral("Please Enter a Password!"), QMessageBox::Ok, this);
     return;
   }
-  if (!CheckWireText(QStringLiteral("Password"), password, this)) return;
+  if (!CheckWireText(QStringLiteral("Password"), password, this, FieldKind::Secret)) return;
   const OutMessage join = m_isTable ? out::TableJoin(m_name, password) : out::RoomJoin(m_name, password);
   if (m_sender) m_sender->SendPacket(join);
   close();

@@ -150,7 +150,7 @@ void CreationForm::Create() {
   }
   const Fields fields = request(input);
   if (!CheckWireTexts({{m_look.nameField, fields.name},
-                       {QStringLiteral("Password"), fields.password},
+                       {QStringLiteral("Password"), fields.password, FieldKind::Secret},
                        {m_look.descriptionField, fields.description}},
                       this))
     return;
