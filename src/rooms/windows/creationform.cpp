@@ -4,6 +4,7 @@
 #include "connection/wirefields.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
@@ -102,6 +103,7 @@ CreationForm::CreationForm(const Look &look, ChatSettings *settings, Sender *sen
   connect(m_isPass, &QCheckBox::toggled, m_password, &QWidget::setEnabled);
   connect(m_create, &QPushButton::clicked, this, &CreationForm::Create);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
   m_stepTimer.setSingleShot(true);
   connect(&m_stepTimer, &QTimer::timeout, this, &CreationForm::step);
 
