@@ -96,9 +96,8 @@ CreationForm::CreationForm(const Look &look, ChatSettings *settings, Sender *sen
   outer->addWidget(m_buttons);
 
   m_create->setEnabled(false);
-  // Virtual calls wait for the subclass to be built: they run on edits.
   connect(m_name, &QLineEdit::textChanged, this,
-          [this](const QString &name) { m_create->setEnabled(createEnabled(name)); });
+          [this](const QString &name) { m_create->setEnabled(creation::Enabled(name)); });
   connect(m_description, &QPlainTextEdit::textChanged, this, &CreationForm::limitDescription);
   connect(m_isPass, &QCheckBox::toggled, m_password, &QWidget::setEnabled);
   connect(m_create, &QPushButton::clicked, this, &CreationForm::Create);
@@ -145,12 +144,13 @@ void CreationForm::limitDescription() {
 void CreationForm::Create() {
   // A second press while the progress runs changes nothing.
   if (creating()) return;
-  const Input input{m_name->text(), m_isPass->isChecked(), m_password->text(), m_description->toPlainText()};
+  const creation::Input input{m_name->text(), m_isPass->isChecked(), m_password->text(),
+                              m_description->toPlainText()};
   if (const auto refused = refusal(input)) {
     OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), *refused, QMessageBox::Ok, this);
     return;
   }
-  const Fields fields = request(input);
+  const creation::Fields fields = creation::Request(input);
   if (!CheckWireTexts({{m_look.nameField, fields.name},
                        {QStringLiteral("Password"), fields.password, FieldKind::Secret},
                        {m_look.descriptionField, fields.description}},
