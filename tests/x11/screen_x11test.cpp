@@ -16,7 +16,10 @@
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gamelist.h"
+#include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 #include "support/memberclient.h"
 #include "support/temphome.h"
@@ -30,6 +33,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
@@ -39,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -378,8 +383,10 @@ TEST_F(Screen, PromptsShowTheirWholeTitle) {
              ->findChild<QAction *>(QStringLiteral("mnuaddfolder"))
              ->trigger();
        }},
-      {"Add New Buddy", [](MemberClient &a) { a.windows->main()->item(QStringLiteral("mnuaddbuddy"))->trigger(); }},
-      {"Join Channel", [](MemberClient &a) { a.windows->main()->item(QStringLiteral("joinroom"))->trigger(); }},
+      {"Add New Buddy",
+       [](MemberClient &a) { a.windows->main()->item(QStringLiteral("mnuaddbuddy"))->trigger(); }},
+      {"Join Channel",
+       [](MemberClient &a) { a.windows->main()->item(QStringLiteral("joinroom"))->trigger(); }},
       {"New perform command",
        [](MemberClient &a) {
          a.windows->config()->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
@@ -476,7 +483,8 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
     room->resize(500, 400);
     ASSERT_TRUE(shown(room));
     QTest::qWait(kSnapQuietMs);
-    const QPoint roomStart = mainFrame.topLeft() + QPoint(layout.beside ? mainFrame.width() : 0, layout.below);
+    const QPoint roomStart =
+        mainFrame.topLeft() + QPoint(layout.beside ? mainFrame.width() : 0, layout.below);
     xdesktop::dragTo(room, roomStart);
     ASSERT_TRUE(waitUntil([&] { return corner(room) == roomStart; }));
     QTest::qWait(kSnapQuietMs);
@@ -498,6 +506,50 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
       EXPECT_EQ(roomFrame.topLeft(), roomStart) << "carried along";
     }
     alice->net->life->ExitApplication(nullptr, false);
+  }
+}
+
+// The room list with a room of every kind, and the table list: every kind
+// shows whole in the "Type" column, and the columns fill the list to its
+// right edge with no empty column beside them, at any width.
+TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  QByteArray rooms;
+  int n = 0;
+  for (const char *users : {"12", "0"})
+    for (const char *member : {"True", "False"})
+      for (const char *locked : {"True", "False"})
+        rooms += QByteArray(users) + '\x01' + "Room " + QByteArray::number(++n) + '\x01' + locked + '\x01' +
+                 "a topic" + '\x01' + member + '\x02';
+  ChatJoin *roomList = alice->windows->roomList();
+  roomList->FillRoomList(in::RoomListing::parse(rooms).value.value());
+  gameList *tableList = alice->windows->tableLobby()->tableList();
+  tableList->FillTableList(
+      in::TableListing::parse(QByteArray("3\x01") + "Ann's Table\x01" + "Friendly\x01" + "False")
+          .value.value()
+          .rows);
+  for (ListDialog *dialog : {static_cast<ListDialog *>(roomList), static_cast<ListDialog *>(tableList)}) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    ASSERT_TRUE(shown(dialog));
+    QTreeWidget *list = dialog->list();
+    const int opened = dialog->width();
+    // Down to where the other columns leave the one that fills too little.
+    for (const int width : {opened, opened + 300, 480}) {
+      dialog->resize(width, dialog->height());
+      EXPECT_TRUE(waitUntil([&] { return list->header()->length() == list->viewport()->width(); }))
+          << "columns " << list->header()->length() << " wide in a list " << list->viewport()->width()
+          << " wide, the window " << width;
+      if (dialog != roomList) continue;
+      for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QModelIndex cell = list->model()->index(row, rooms::kTypeColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        EXPECT_LE(list->itemDelegate()->sizeHint(option, cell).width(), list->columnWidth(rooms::kTypeColumn))
+            << cell.data().toString().toStdString() << " cut";
+      }
+    }
+    dialog->hide();
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 using rooms::RoomListRow;
@@ -42,6 +44,18 @@ ListDialog::Look look() {
 ChatJoin::ChatJoin(Services services, QWidget *parent)
     : ListDialog(look(), services.settings, parent), m_s(std::move(services)) {
   list()->header()->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  // The kind of a room is one of a few words: the column shows each whole,
+  // measured as the list measures a cell.
+  QStyleOptionViewItem cell;
+  cell.initFrom(list());
+  cell.features = QStyleOptionViewItem::HasDisplay;
+  int widest = list()->columnWidth(rooms::kTypeColumn);
+  for (const QString &kind : rooms::RoomKindTexts()) {
+    cell.text = kind;
+    widest = std::max(
+        widest, list()->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list()).width());
+  }
+  list()->setColumnWidth(rooms::kTypeColumn, widest);
 }
 
 ChatJoin::~ChatJoin() = default;

@@ -7,6 +7,7 @@
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,9 +22,8 @@ using namespace servicewidgets;
 
 namespace {
 
-constexpr int kMinWidth = 4185;    // twips
-constexpr int kFillMargin = 500;   // twips left beside the columns
-constexpr int kFillMin = 800;      // twips
+constexpr int kMinWidth = 4185;  // twips
+constexpr int kFillMin = 800;    // twips
 
 }  // namespace
 
@@ -114,7 +114,8 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
     if (item && !item->text(m_look.nameColumn).isEmpty()) Join();
   });
-  connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+  connect(m_list->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { headerClicked(column); });
   m_joinTimer.setSingleShot(true);
   connect(&m_joinTimer, &QTimer::timeout, this, &ListDialog::joinStep);
 
@@ -123,6 +124,7 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   DoSkin();
   RestoreColumnWidths(m_list, m_look.widthsKey, static_cast<int>(m_look.headers.size()));
   m_list->setColumnHidden(m_look.hiddenColumn, true);
+  m_list->viewport()->installEventFilter(this);
 }
 
 ListDialog::~ListDialog() = default;
@@ -190,13 +192,15 @@ void ListDialog::saveLayout() {
 }
 
 void ListDialog::fitFillColumn() {
-  int rest = twips::fromPixels(width()) - kFillMargin;
+  // What the list shows beside its scroll bar, less the other columns.
+  int rest = m_list->viewport()->width();
   for (int c = 0; c < m_list->columnCount(); ++c)
-    if (c != m_look.fillColumn) rest -= twips::fromPixels(m_list->columnWidth(c));
-  if (rest > kFillMin) m_list->setColumnWidth(m_look.fillColumn, twips::toPixels(rest));
+    if (c != m_look.fillColumn) rest -= m_list->columnWidth(c);
+  if (rest > twips::toPixels(kFillMin)) m_list->setColumnWidth(m_look.fillColumn, rest);
 }
 
-void ListDialog::resizeEvent(QResizeEvent *event) {
-  QWidget::resizeEvent(event);
-  fitFillColumn();
+bool ListDialog::eventFilter(QObject *watched, QEvent *event) {
+  // The list's own width changes with the window's and with its scroll bar.
+  if (watched == m_list->viewport() && event->type() == QEvent::Resize) fitFillColumn();
+  return QWidget::eventFilter(watched, event);
 }

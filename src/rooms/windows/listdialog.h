@@ -27,14 +27,14 @@ class ListDialog : public QWidget, public Skinnable {
 
   struct Look {
     QString objectName;
-    QString title;       // the caption and the title strip's text
-    QString joining;     // the progress panel's heading
-    QString waitText;    // its text before the first join
+    QString title;     // the caption and the title strip's text
+    QString joining;   // the progress panel's heading
+    QString waitText;  // its text before the first join
     QStringList headers;
     QList<int> columnWidths;  // pixels, one per column
     int nameColumn = 1;       // a row is joined by the text of this column
     int hiddenColumn = 0;     // the sort key, never shown
-    int fillColumn = 0;       // takes the width the others leave
+    int fillColumn = 0;       // takes the width the others leave in the list
     ChatSettings::ColumnList widthsKey = ChatSettings::ColumnList::Join;
     QSize size;
     QSize progressSize;
@@ -71,7 +71,7 @@ class ListDialog : public QWidget, public Skinnable {
   // Sends the join the progress was for.
   virtual void finishJoin() = 0;
 
-  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void setButtonsEnabled(bool enabled);
