@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/twips.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -64,7 +65,7 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   m_list->header()->setSectionsClickable(true);
   m_list->header()->setSortIndicatorShown(true);
   m_list->header()->setStretchLastSection(m_look.lastColumnStretches);
-  closeOnEscape(this, m_list);
+  closeOnEscape(this);
   middle->addWidget(m_list, 0, 0);
   m_progress = panel(m_frame, "Picture3");
   m_progress->setFixedSize(m_look.progressSize);
