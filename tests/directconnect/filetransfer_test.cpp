@@ -264,7 +264,9 @@ TEST_F(Linked, ProgressTextsFollowTheTick) {
     }
   });
   ASSERT_TRUE(alice.link->GoForIt(write("p.bin", bytes)));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("p.bin"); }));
+  // Both ends of 20 MB in one process: on a busy machine, sanitized, well
+  // past the usual wait.
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("p.bin"); }, 60000));
   EXPECT_TRUE(seen);
   ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
   EXPECT_EQ(alice.link->outLabel(), "");

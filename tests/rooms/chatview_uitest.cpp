@@ -5,6 +5,7 @@
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
 #include "support/hostilehtml.h"
+#include "support/scaledclock.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 void PrintTo(const ViewLink &link, std::ostream *os) {
@@ -69,9 +71,10 @@ class ChatViews : public ::testing::Test {
   QScrollBar *bar() const { return view.verticalScrollBar(); }
   // The text of the line at the top of what shows.
   QString topLine() const { return view.cursorForPosition(QPoint(30, 1)).block().text(); }
+  // A frame of the view, as long as the clock runs it.
   double frameMs() const {
     const qreal rate = view.screen() ? view.screen()->refreshRate() : 0;
-    return 1000.0 / (rate >= 1 ? rate : 60);
+    return 1000.0 / (rate >= 1 ? rate : 60) * Clock::scale();
   }
 };
 
@@ -369,22 +372,42 @@ TEST_F(ChatViews, ABurstOverManyTurnsIsPaintedAtMostOncePerFrameAndShowsEveryLin
   view.setTrimRule(ChatPage::TrimRule::room());
   view.appendLine(numbered(0));
   view.flush();
-  waitUntil([] { return false; }, 100);  // the first paints are over
+  {
+    // The first paint, which loads the fonts, is over before the burst.
+    PaintCounter firstPaint(view.viewport());
+    ASSERT_TRUE(waitUntil([&] { return firstPaint.paints > 0; }));
+  }
+  // Frames of some 30 turns each, as many as a quiet machine runs in a real
+  // frame: only frames of many turns tell a paint per frame from a paint per
+  // line, and on a busy machine, or sanitized, a real frame holds few.
+  const ScaledClock framesForTurns([&] {
+    QElapsedTimer spent;
+    spent.start();
+    int turns = 0;
+    for (; spent.elapsed() < 10 * frameMs(); ++turns) {
+      static_cast<void>(numbered(turns));
+      QCoreApplication::processEvents();
+    }
+    return std::clamp(30 * 10.0 / turns, 1.0, 100.0);
+  }());
   PaintCounter page(view.viewport());
   PaintCounter scrollBar(bar());
 
-  // One line per turn, as a busy room's frames come in.
+  // One line per turn, as a busy room's frames come in: for 18 frames, and
+  // on until there are turns enough to tell with some to spare, since on a
+  // busy machine a frame may hold few turns.
   int n = 1;
   QElapsedTimer elapsed;
   elapsed.start();
-  while (elapsed.elapsed() < 300) {
+  const auto framesSoFar = [&] { return elapsed.nsecsElapsed() / 1e6 / frameMs(); };
+  while ((framesSoFar() < 18 || n <= 6 * (framesSoFar() + 2)) && elapsed.elapsed() < 60000) {
     view.appendLine(numbered(n++));
     QCoreApplication::processEvents();
   }
   // Every line shows without being asked to, the view at the end of them.
   ASSERT_TRUE(waitUntil([&] { return !view.page().hasUpdate(); }));
   QCoreApplication::processEvents();
-  const double frames = elapsed.nsecsElapsed() / 1e6 / frameMs();
+  const double frames = framesSoFar();
   EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
   EXPECT_EQ(bar()->value(), bar()->maximum());
 

@@ -1,5 +1,6 @@
 #include "rooms/windows/chatview.h"
 
+#include "foundation/clock.h"
 #include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
 
@@ -90,7 +91,7 @@ void ChatView::appendLine(const QString &html) {
   // Each showing repaints the view, so a burst spread over many turns is
   // shown once per frame, never later than the frame after the last showing.
   const qreal rate = screen() && screen()->refreshRate() >= 1 ? screen()->refreshRate() : kFallbackRefreshRate;
-  const qint64 frame = qCeil(1000 / rate);
+  const qint64 frame = Clock::interval(qCeil(1000 / rate));
   const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : frame;
   m_flushTimer.start(static_cast<int>(qMax<qint64>(0, frame - since)));
 }
