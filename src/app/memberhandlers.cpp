@@ -30,7 +30,7 @@ void MemberHandlers::registerWith(Dispatcher &d) {
   d.on<in::MailComposeFailed>(
       [this](const in::MailComposeFailed &m) { m_windows->mail()->MailComposeFailed(m.text); });
   d.on<in::SearchResultList>([this](const in::SearchResultList &m) {
-    return Failure::keptOut(m_windows->search()->ShowSearchResults(m.members), search::LetGoText);
+    return Failure::keptOut(m_windows->search()->ShowSearchResults(m.members, m.complete), search::LetGoText);
   });
   d.on<in::UserLocation>([this](const in::UserLocation &m) {
     m_location = OpenBox(QMessageBox::Information, m.boxTitle(), m.boxText());

@@ -81,8 +81,11 @@ Parsed<SearchResultList> SearchResultList::parse(QByteArrayView payload) {
     wire::Reader f(record, wire::kSep1, 8);
     QString v[8];
     for (int i = 0; i < 8; ++i) v[i] = f.text(i);
-    if (f.failure()) return f.partial(m);
     m.members.append({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    if (f.failure()) {
+      m.complete = false;
+      return f.partial(m);
+    }
   }
   if (cut) return Parsed<SearchResultList>::partial(m, Failure::listCut());
   return Parsed<SearchResultList>::ok(m);

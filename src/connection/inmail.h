@@ -57,6 +57,9 @@ struct SearchResultList {
     QString userName, email, website, location, lineSpeed, gender, referralType, referral;
   };
   QList<Member> members;
+  // false: a record ran short; its row is the last, with the fields it has,
+  // and the done text is not shown again
+  bool complete = true;
   static Parsed<SearchResultList> parse(QByteArrayView payload);
 };
 

@@ -308,6 +308,30 @@ TEST_F(Services, SearchAnswersPastTheListBoundLetTheEarliestResultsGo) {
       << log.text().right(400).toStdString();
 }
 
+// A short record ends the answer: its row goes in with the fields it has,
+// nothing after it is read, and the done text waits for a whole answer.
+TEST_F(Services, ASearchAnswerCutShortByABadRecordKeepsItsRowsButIsNotDone) {
+  receive(6, 1, QByteArray("Ann") + F + F + F + F + F + F + F + R);
+  ChatSearch *window = windows.loadedSearch();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->statusText(), search::DoneText(1));
+  const int logged = log.count();
+  receive(6, 1,
+          QByteArray("Bea") + F + F + F + F + F + F + F + R + "Cy" + F + "cy@example.org" + F + "cy.example" + R +
+              "Dee" + F + F + F + F + F + F + F + R);
+  EXPECT_EQ(log.count() - logged, 1);
+  ASSERT_EQ(window->results()->topLevelItemCount(), 3) << "Dee, after the short record, is not read";
+  const auto cy = window->results()->findItems(QStringLiteral("Cy"), Qt::MatchExactly);
+  ASSERT_EQ(cy.size(), 1);
+  EXPECT_EQ(cy.first()->text(1), QStringLiteral("cy@example.org"));
+  EXPECT_EQ(cy.first()->text(2), QStringLiteral("cy.example"));
+  EXPECT_EQ(cy.first()->text(3), QString());
+  EXPECT_EQ(window->statusText(), search::DoneText(1));
+
+  receive(6, 1, QByteArray());
+  EXPECT_EQ(window->statusText(), search::DoneText(3)) << "the next whole answer counts every row";
+}
+
 // The search the program makes knows the member's buddies: a member already
 // in the list, whatever the letter case, cannot be added again.
 TEST_F(Services, TheSearchOffersToAddOnlyMembersNotInTheBuddyList) {

@@ -170,7 +170,7 @@ void ChatSearch::Search() {
     m_status->setText(search::IdleText());
 }
 
-int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members) {
+int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members, bool complete) {
   QList<quint64> ids;
   ids.reserve(members.size());
   for (const auto &m : members) ids << m_kept.add(search::TextOf(m));
@@ -199,7 +199,9 @@ int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &mem
       m_list, rows, [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
         return descending ? b->text(column) < a->text(column) : a->text(column) < b->text(column);
       });
-  m_status->setText(search::DoneText(m_list->topLevelItemCount()));
+  // An answer cut short by a bad record keeps the rows it gave but does not
+  // say it is done.
+  if (complete) m_status->setText(search::DoneText(m_list->topLevelItemCount()));
   return static_cast<int>(letGo.size());
 }
 

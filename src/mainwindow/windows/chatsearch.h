@@ -39,9 +39,10 @@ class ChatSearch : public QWidget, public Skinnable {
   void DoSkin() override;
   // The Search button and the list follow the login; the status goes idle.
   void SetSearchOnline(bool online);
-  // Adds the members found (the list is emptied when a search starts).
+  // Adds the members found (the list is emptied when a search starts) and,
+  // for a `complete` answer, says the search is done with the rows' count.
   // Returns how many results the list let go to keep within its bounds.
-  int ShowSearchResults(const QList<in::SearchResultList::Member> &members);
+  int ShowSearchResults(const QList<in::SearchResultList::Member> &members, bool complete = true);
   // The Search button, or Enter in the value box.
   void Search();
 
