@@ -5,7 +5,6 @@
 #include "connection/dispatcher.h"
 #include "connection/inrooms.h"
 #include "foundation/session.h"
-#include "foundation/windows/notices.h"
 #include "rooms/windows/chatdb.h"
 
 #include <QMessageBox>
@@ -18,11 +17,10 @@ void ConsoleHandlers::registerWith(Dispatcher &d) {
   d.on<in::ConsoleReply>([this](const in::ConsoleReply &m) { m_windows->console()->ConsoleAppend(m.text); });
   d.on<in::SessionOwnAddress>([this](const in::SessionOwnAddress &m) {
     if (m_session) m_session->LocalAddress = m.localAddress;
-    // The member most often asked for it in the console and may type on:
-    // the box takes no keystroke from there.
-    m_address = ShowQuietBox(QString::fromLatin1(ConnectionLife::kBoxTitle), m.localAddress);
-    WhenBoxCloses(m_address, this, [this](QMessageBox::StandardButton) {
-      m_windows->console()->RunPerformList(PerformPlan::Trigger::OwnAddress);
-    });
+    m_addresses.show({.title = QString::fromLatin1(ConnectionLife::kBoxTitle),
+                      .text = m.localAddress,
+                      .then = [this](QMessageBox::StandardButton) {
+                        m_windows->console()->RunPerformList(PerformPlan::Trigger::OwnAddress);
+                      }});
   });
 }

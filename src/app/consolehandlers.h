@@ -1,7 +1,8 @@
 #pragma once
 
+#include "foundation/windows/noticequeue.h"
+
 #include <QObject>
-#include <QPointer>
 
 class Dispatcher;
 class QMessageBox;
@@ -19,11 +20,14 @@ class ConsoleHandlers : public QObject {
 
   void registerWith(Dispatcher &dispatcher);
 
-  // The box that shows the address, while it is open.
-  QMessageBox *addressBox() const { return m_address; }
+  // The box that shows the address, while it is open; later reports wait
+  // for it.
+  QMessageBox *addressBox() const { return m_addresses.current(); }
 
  private:
   WindowRegistry *m_windows;
   Session *m_session;
-  QPointer<QMessageBox> m_address;
+  // The member most often asked for it in the console and may type on: the
+  // boxes take no keystroke from there.
+  NoticeQueue m_addresses{nullptr, NoticeQueue::Look::Quiet};
 };

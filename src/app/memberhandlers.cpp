@@ -6,7 +6,6 @@
 #include "connection/inprivate.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
-#include "foundation/windows/notices.h"
 #include "mainwindow/profilerules.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatsearch.h"
@@ -33,7 +32,7 @@ void MemberHandlers::registerWith(Dispatcher &d) {
     return Failure::keptOut(m_windows->search()->ShowSearchResults(m.members, m.complete), search::LetGoText);
   });
   d.on<in::UserLocation>([this](const in::UserLocation &m) {
-    m_location = OpenBox(QMessageBox::Information, m.boxTitle(), m.boxText());
+    m_locations.show({.title = m.boxTitle(), .text = m.boxText(), .icon = QMessageBox::Information});
   });
   d.on<in::ProfileOwnText>(
       [this](const in::ProfileOwnText &m) { m_windows->updateProfile()->LoadOwnProfile(m.text); });

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "foundation/windows/noticequeue.h"
+
 #include <QObject>
-#include <QPointer>
 
 class Dispatcher;
 class QMessageBox;
@@ -18,11 +19,11 @@ class MemberHandlers : public QObject {
 
   void registerWith(Dispatcher &dispatcher);
 
-  // The box of the last location answer, while it is open.
-  QMessageBox *locationBox() const { return m_location; }
+  // The box of the location answer on screen, while it is open.
+  QMessageBox *locationBox() const { return m_locations.current(); }
 
  private:
   WindowRegistry *m_windows;
   Sender *m_sender;
-  QPointer<QMessageBox> m_location;
+  NoticeQueue m_locations;
 };

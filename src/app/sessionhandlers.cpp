@@ -14,7 +14,6 @@
 #include "foundation/session.h"
 #include "foundation/updatenotice.h"
 #include "foundation/windows/chatupdate.h"
-#include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatmain.h"
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
@@ -81,9 +80,11 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::AccountStoredPassword>([this](const in::AccountStoredPassword &m) {
     m_p.windows->login()->UpdateStoredPassword(m.text);
   });
-  d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { m_success.show(m.text); });
+  d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { ShowSuccess(m_success, m.text); });
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
-  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) { m_attention.show(m.text); });
+  d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
+    m_attention.show({.title = QStringLiteral("Attention!"), .text = m.text});
+  });
 }

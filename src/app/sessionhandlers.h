@@ -47,6 +47,6 @@ class SessionHandlers : public QObject {
   bool send(const OutMessage &message);
 
   Parts m_p;
-  NoticeQueue m_success{QMessageBox::NoIcon, QStringLiteral("Success!")};
-  NoticeQueue m_attention{QMessageBox::NoIcon, QStringLiteral("Attention!")};
+  NoticeQueue m_success;
+  NoticeQueue m_attention;
 };

@@ -25,6 +25,7 @@
 #include "support/testhelpers.h"
 #include "support/ui/registryrig.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -100,9 +102,9 @@ TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
   EXPECT_EQ(toolbar->buttonPicture(1), QStringLiteral("mailempty"));
 
   receive(1, 16, "There is no member called Zed.");
-  ASSERT_TRUE(mail->lastBox());
-  EXPECT_EQ(mail->lastBox()->windowTitle(), QStringLiteral("Error: Error Composing Message.."));
-  EXPECT_EQ(mail->lastBox()->text(), QStringLiteral("There is no member called Zed."));
+  ASSERT_TRUE(mail->replyBox());
+  EXPECT_EQ(mail->replyBox()->windowTitle(), QStringLiteral("Error: Error Composing Message.."));
+  EXPECT_EQ(mail->replyBox()->text(), QStringLiteral("There is no member called Zed."));
 }
 
 // Listings that together bring more mail than the inbox keeps: the window
@@ -249,7 +251,13 @@ TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   EXPECT_EQ(handlers.locationBox()->windowTitle(), QStringLiteral("User: Ann"));
   EXPECT_EQ(handlers.locationBox()->text(),
             QStringLiteral("User Ann is Online in channel(s): \r\n - Lobby\r\n - Games\r\n"));
+  // A second answer waits for the box on screen.
   receive(2, 9, "-:Bob");
+  QPointer<QMessageBox> ann = handlers.locationBox();
+  EXPECT_EQ(ann->text(), QStringLiteral("User Ann is Online in channel(s): \r\n - Lobby\r\n - Games\r\n"));
+  ann->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(waitUntil([&] { return handlers.locationBox() && handlers.locationBox() != ann; }));
+  EXPECT_EQ(handlers.locationBox()->windowTitle(), QStringLiteral("User: Bob"));
   EXPECT_EQ(handlers.locationBox()->text(), QStringLiteral("User Bob is Offline"));
 
   receive(6, 1, QByteArray("Ann") + F + F + F + F + F + F + F + R);

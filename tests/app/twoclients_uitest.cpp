@@ -366,10 +366,10 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   aliceMail->messageField()->setPlainText(QStringLiteral("See you\nat <b>noon</b>"));
   ASSERT_TRUE(aliceMail->sendButton()->isEnabled());
   aliceMail->sendButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return aliceMail->lastBox() != nullptr; })) << server.output().toStdString();
-  EXPECT_EQ(aliceMail->lastBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
+  ASSERT_TRUE(waitUntil([&] { return aliceMail->replyBox() != nullptr; })) << server.output().toStdString();
+  EXPECT_EQ(aliceMail->replyBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
   EXPECT_TRUE(aliceMail->toField()->text().isEmpty());
-  aliceMail->lastBox()->close();
+  aliceMail->replyBox()->close();
   ASSERT_TRUE(waitUntil([&] { return bob.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
   EXPECT_EQ(bob.main->item(QStringLiteral("readmessages"))->text(), QStringLiteral("&Read Messages (1).."));
   ASSERT_EQ(bobMail->rowCount(), 1);

@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
+#include "foundation/windows/noticequeue.h"
 #include "foundation/windows/notices.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ TEST_F(ChatErrorTest, TheCloseBoxDestroysItAndTheNextErrorStartsFresh) {
 }
 
 TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
-  QPointer<QMessageBox> box = ShowSuccess(QStringLiteral("<i>Saved</i>"));
+  NoticeQueue successes;
+  ShowSuccess(successes, QStringLiteral("<i>Saved</i>"));
+  QPointer<QMessageBox> box = successes.current();
   ASSERT_FALSE(box.isNull());
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Success!"));

@@ -394,8 +394,8 @@ TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
   mail.MailSent();
   EXPECT_TRUE(mail.toField()->text().isEmpty());
   EXPECT_TRUE(mail.messageField()->toPlainText().isEmpty());
-  ASSERT_TRUE(mail.lastBox());
-  EXPECT_EQ(mail.lastBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
+  ASSERT_TRUE(mail.replyBox());
+  EXPECT_EQ(mail.replyBox()->text(), QStringLiteral("Your Message(s) have been sent!"));
 }
 
 TEST_F(MailWindow, ReadingPaneShowsTheMailAsTextAndColumnsAreKept) {

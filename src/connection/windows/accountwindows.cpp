@@ -7,7 +7,6 @@
 #include "connection/outsession.h"
 #include "connection/savedaccounts.h"
 #include "connection/sender.h"
-#include "foundation/windows/notices.h"
 
 #include <QMessageBox>
 
@@ -15,7 +14,6 @@ AccountWindows::AccountWindows(Context context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {}
 
 AccountWindows::~AccountWindows() {
-  delete m_box;
   delete m_changePw;
   delete m_details;
   delete m_formatNick;
@@ -93,7 +91,7 @@ void AccountWindows::ShowAccountDetails(const QString &email, const QString &rea
 }
 
 void AccountWindows::AccountDetailsSaved(const QString &text) {
-  ShowSuccess(text);
+  ShowSuccess(m_savedBoxes, text);
   if (m_details) m_details->close();
   Q_EMIT menuMarkChanged(Dialog::Details, false);
 }
@@ -132,31 +130,42 @@ void AccountWindows::endSignUp() {
 }
 
 void AccountWindows::RegisterNickUnknown(const QString &nick, const QString &message) {
-  m_box = OpenBox(QMessageBox::Question, QStringLiteral("Nickname not registered!"), message,
-                  QMessageBox::Yes | QMessageBox::No);
-  WhenBoxCloses(m_box, this, [this, nick](QMessageBox::StandardButton answer) {
-    if (answer == QMessageBox::Yes) {
-      loadRegister()->ShowRegistrationFor(nick);
-      return;
-    }
-    endSignUp();
-  });
+  m_signUpBoxes.show({.title = QStringLiteral("Nickname not registered!"),
+                      .text = message,
+                      .icon = QMessageBox::Question,
+                      .buttons = QMessageBox::Yes | QMessageBox::No,
+                      .then =
+                          [this, nick](QMessageBox::StandardButton answer) {
+                            if (answer == QMessageBox::Yes) {
+                              loadRegister()->ShowRegistrationFor(nick);
+                              return;
+                            }
+                            endSignUp();
+                          },
+                      .subject = nick});
 }
 
 void AccountWindows::RegisterFailed(const QString &text) {
-  m_box = OpenBox(QMessageBox::Critical, QStringLiteral("Account Creation Error!"), text);
-  WhenBoxCloses(m_box, this, [this](QMessageBox::StandardButton) {
-    if (m_register && m_register->isVisible()) m_register->RejectNick();
-  });
+  m_signUpBoxes.show({.title = QStringLiteral("Account Creation Error!"),
+                      .text = text,
+                      .icon = QMessageBox::Critical,
+                      .then = [this](QMessageBox::StandardButton) {
+                        if (m_register && m_register->isVisible()) m_register->RejectNick();
+                      }});
 }
 
 void AccountWindows::RegisterSucceeded(const QString &message,
                                        const std::optional<Credentials> &credentials) {
-  m_box = OpenBox(QMessageBox::Information, QStringLiteral("Registration Success!"), message);
-  WhenBoxCloses(m_box, this, [this, credentials](QMessageBox::StandardButton) {
-    if (!credentials) return;
-    unloadRegister();
-    if (m_context.storeRegisteredAccount)
-      m_context.storeRegisteredAccount(credentials->nick, credentials->password);
-  });
+  m_signUpBoxes.show(
+      {.title = QStringLiteral("Registration Success!"),
+       .text = message,
+       .icon = QMessageBox::Information,
+       .then =
+           [this, credentials](QMessageBox::StandardButton) {
+             if (!credentials) return;
+             unloadRegister();
+             if (m_context.storeRegisteredAccount)
+               m_context.storeRegisteredAccount(credentials->nick, credentials->password);
+           },
+       .subject = credentials ? credentials->nick + u'\n' + credentials->password : QString()});
 }

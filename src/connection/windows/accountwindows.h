@@ -5,6 +5,7 @@
 #include "connection/windows/chatchangepw.h"
 #include "connection/windows/chatformatnick.h"
 #include "connection/windows/chatregister.h"
+#include "foundation/windows/noticequeue.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -68,8 +69,9 @@ class AccountWindows : public QObject, public AccountReplies {
   ChatChangePW *changePasswordWindow() const { return m_changePw; }
   ChatChangeEmail *detailsWindow() const { return m_details; }
   ChatFormatNick *formatNickWindow() const { return m_formatNick; }
-  // The box waiting for the member, while there is one.
-  QMessageBox *pendingBox() const { return m_box; }
+  // The box of the sign-up's answers on screen, while there is one; later
+  // answers wait for it.
+  QMessageBox *pendingBox() const { return m_signUpBoxes.current(); }
 
   void ShowAccountDetails(const QString &email, const QString &realName, const QString &website) override;
   void AccountDetailsSaved(const QString &text) override;
@@ -96,5 +98,6 @@ class AccountWindows : public QObject, public AccountReplies {
   QPointer<ChatChangeEmail> m_details;
   QPointer<ChatFormatNick> m_formatNick;
   QPointer<ChatRegister> m_register;
-  QPointer<QMessageBox> m_box;
+  NoticeQueue m_signUpBoxes;
+  NoticeQueue m_savedBoxes;
 };

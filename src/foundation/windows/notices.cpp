@@ -137,10 +137,6 @@ bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent) {
   return true;
 }
 
-QMessageBox *ShowSuccess(const QString &text, QWidget *parent) {
-  return OpenBox(QMessageBox::NoIcon, QStringLiteral("Success!"), text, QMessageBox::Ok, parent);
-}
-
 QMessageBox *ShowQuietBox(const QString &title, const QString &text) {
   QMessageBox *box = newBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, nullptr);
   box->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -58,9 +58,6 @@ struct WireField {
 };
 bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent = nullptr);
 
-// A box titled "Success!" with the text, an OK button and no icon.
-QMessageBox *ShowSuccess(const QString &text, QWidget *parent = nullptr);
-
 // A box for news that comes while the member may be typing (the address the
 // server reports): it blocks no window and leaves the keyboard where it is.
 // Its text plain, deleted when it closes. Returns the box.

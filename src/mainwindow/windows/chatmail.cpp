@@ -371,13 +371,12 @@ void ChatMail::ClearCompose() {
 
 void ChatMail::MailSent() {
   ClearCompose();
-  m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"),
-                  QStringLiteral("Your Message(s) have been sent!"), QMessageBox::Ok, this);
+  m_replies.show({.title = QStringLiteral("Tavemo Chat Service"),
+                  .text = QStringLiteral("Your Message(s) have been sent!")});
 }
 
 void ChatMail::MailComposeFailed(const QString &text) {
-  m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Error Composing Message.."), text,
-                  QMessageBox::Ok, this);
+  m_replies.show({.title = QStringLiteral("Error: Error Composing Message.."), .text = text});
 }
 
 // --- login steps and pages ---

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "connection/inmail.h"
+#include "foundation/windows/noticequeue.h"
 #include "foundation/windows/skinnable.h"
 #include "mainwindow/mailinbox.h"
 
 #include <QHash>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 class ChatSettings;
@@ -79,7 +79,9 @@ class ChatMail : public QWidget, public Skinnable {
   QPlainTextEdit *messageField() const { return m_message; }
   QPushButton *sendButton() const { return m_send; }
   void SendNow();
-  QMessageBox *lastBox() const { return m_box; }
+  // The box of the server's answer to a mail sent, while it is open; later
+  // answers wait for it.
+  QMessageBox *replyBox() const { return m_replies.current(); }
 
  Q_SIGNALS:
   // The inbox count changed or was shown again: every place that shows it follows.
@@ -102,7 +104,7 @@ class ChatMail : public QWidget, public Skinnable {
   Sender *m_sender;
   MailInbox m_inbox;
   QHash<quint64, QTreeWidgetItem *> m_items;  // the row of each mail, by its id
-  QPointer<QMessageBox> m_box;
+  NoticeQueue m_replies{this};
   QWidget *m_frame;           // Picture2
   QWidget *m_titleStrip;      // Picture4
   QLabel *m_title;            // Label7

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/inpoker.h"
+#include "foundation/windows/noticequeue.h"
 #include "foundation/windows/skinnable.h"
 #include "poker/tablemodel.h"
 #include "poker/turnoptions.h"
@@ -227,6 +228,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   QString m_menuNick;
 
   SitOutBox *m_sitOut = nullptr;
+  NoticeQueue m_noSeatBoxes{this};         // "Spot not Found" at a deal
   TurnTimer *m_turnTimer = nullptr;        // MyTurn
   NamedTimers *m_captionTimers = nullptr;  // ActionTimer
   QTimer m_blink;                          // Timer1

@@ -5,7 +5,6 @@
 #include "poker/windows/game.h"
 
 #include "foundation/clock.h"
-#include "foundation/windows/notices.h"
 #include "poker/besthand.h"
 #include "poker/blinds.h"
 #include "poker/turntimer.h"
@@ -76,8 +75,8 @@ void Game::Deal(int card1, int card2, int dealerSeat) {
   m_model.ClearCards();
   const int own = ownSeat();
   if (!own)
-    OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), QStringLiteral("Spot not Found"),
-            QMessageBox::Ok, this);
+    m_noSeatBoxes.show(
+        {.title = QStringLiteral("Tavemo Chat Service"), .text = QStringLiteral("Spot not Found")});
   const poker::BlindMarkers markers = poker::DealMarkers(dealerSeat, m_model.seatsInHand());
   m_model.seats[dealerSeat].marker = poker::Marker::Dealer;
   if (markers.littleBlind) m_model.seats[markers.littleBlind].marker = poker::Marker::LittleBlind;
