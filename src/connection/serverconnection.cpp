@@ -36,6 +36,7 @@ ServerConnection::ServerConnection(ServerLink *link, Session *session, Dispatche
   connect(link, &ServerLink::dataArrived, this, &ServerConnection::ReadServerPackets);
   connect(link, &ServerLink::peerClosed, this, &ServerConnection::OnServerClose);
   connect(link, &ServerLink::socketError, this, &ServerConnection::OnServerError);
+  connect(link, &ServerLink::outputStalled, this, &ServerConnection::OnOutputStalled);
 }
 
 LinkSettings ServerConnection::settings() const {
@@ -188,6 +189,21 @@ void ServerConnection::OnServerClose() {
   // log each other out for ever, and a refused password is refused again.
   if ((refused || m_lastWasNotice) && m_session) m_session->ReconnectWanted = false;
   if (refused) Q_EMIT loginRefused();
+  Q_EMIT disconnectedState(true);
+}
+
+void ServerConnection::OnOutputStalled() {
+  const QString host = m_link->remoteHost();
+  const quint16 port = m_link->remotePort();
+  m_link->close();
+  if (m_log) {
+    m_log->ShowErrorLog(QStringLiteral("The server stopped reading what the client sends: more than %1 MiB "
+                                       "would have waited unsent, so the connection was closed.\r\n"
+                                       "Host: %2\r\nPort: %3")
+                            .arg(ServerLink::kMaxUnsentBytes / (1024 * 1024))
+                            .arg(host)
+                            .arg(port));
+  }
   Q_EMIT disconnectedState(true);
 }
 

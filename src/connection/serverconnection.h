@@ -61,6 +61,9 @@ class ServerConnection : public QObject {
   void ReadServerPackets();
   void OnServerClose();
   void OnServerError(int number, const QString &description);
+  // The server stopped reading (ServerLink::outputStalled): the connection
+  // is lost as when the server goes away, with an error-log entry saying why.
+  void OnOutputStalled();
 
   ServerLink *link() const { return m_link; }
 

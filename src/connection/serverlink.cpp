@@ -24,6 +24,7 @@ bool plausibleHost(const QString &host) {
 ServerLink::ServerLink(QObject *parent) : QObject(parent) {
   m_connectTimer.setSingleShot(true);
   m_failLater.setSingleShot(true);
+  m_stallNotice.setSingleShot(true);
   connect(&m_connectTimer, &QTimer::timeout, this, [this] {
     m_closingOurselves = true;
     if (m_socket) m_socket->abort();
@@ -31,6 +32,7 @@ ServerLink::ServerLink(QObject *parent) : QObject(parent) {
     fail(linkerror::kTimedOut, QStringLiteral("Connection timed out"));
   });
   connect(&m_failLater, &QTimer::timeout, this, [this] { fail(m_laterNumber, m_laterDescription); });
+  connect(&m_stallNotice, &QTimer::timeout, this, &ServerLink::outputStalled);
 }
 
 bool ServerLink::makeSocket() {
@@ -80,7 +82,7 @@ void ServerLink::failLater(int number, const QString &description) {
 int ServerLink::state() const {
   switch (m_socket ? m_socket->state() : NetSocket::State::Unconnected) {
     case NetSocket::State::Unconnected:
-      if (m_errored) return Error;
+      if (m_errored || m_stalled) return Error;
       return m_peerClosed ? Closing : Closed;
     case NetSocket::State::HostLookup:
       return ResolvingHost;
@@ -116,29 +118,53 @@ void ServerLink::close() {
   ++m_attempt;
   m_connectTimer.stop();
   m_failLater.stop();
+  m_stallNotice.stop();
   m_closingOurselves = true;
   if (m_socket) m_socket->abort();
   m_closingOurselves = false;
   m_errored = false;
+  m_stalled = false;
   m_peerClosed = false;
   Q_EMIT stateChanged();
 }
 
 bool ServerLink::SendPacket(const OutMessage &message) {
   if (state() != Connected) {
-    close();
+    // A stalled link ends through its notice, which closing would cancel.
+    if (!m_stalled) close();
     return false;
   }
   const auto frame = BuildServerPacket(message.payload, message.type, message.subtype, m_tag);
   if (!frame) return false;
-  if (m_socket->write(frame->constData(), frame->size()) != frame->size()) return false;
+  if (!write(*frame)) return false;
   if (message.subtype != kTypingSubtype && m_meters) m_meters->BumpFloodMeters();
   return true;
 }
 
 bool ServerLink::sendRaw(QByteArrayView bytes) {
   if (state() != Connected) return false;
+  return write(bytes);
+}
+
+bool ServerLink::write(QByteArrayView bytes) {
+  if (m_socket->bytesToWrite() + bytes.size() > kMaxUnsentBytes) {
+    stall();
+    return false;
+  }
   return m_socket->write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+void ServerLink::stall() {
+  // What waits goes at once, and a reader sees that its connection has
+  // gone; the connection ends from the event loop, as a socket's events
+  // come, so that no sender is cut short in the middle of its work.
+  ++m_attempt;
+  m_closingOurselves = true;
+  m_socket->abort();
+  m_closingOurselves = false;
+  m_stalled = true;
+  m_stallNotice.start(0);
+  Q_EMIT stateChanged();
 }
 
 QByteArray ServerLink::takeAll() {

@@ -30,6 +30,11 @@ class ServerLink : public QObject, public Sender {
     Error = 9,    // an error ended the connection; stays so until close()
   };
 
+  // The most bytes that may wait unsent: a server that stops reading while
+  // the client keeps sending ends the connection there (outputStalled())
+  // instead of growing the client without bound.
+  static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+
   explicit ServerLink(QObject *parent = nullptr);
 
   int state() const;
@@ -41,8 +46,8 @@ class ServerLink : public QObject, public Sender {
   // Closing on our side raises no event.
   void close();
 
-  // Changes with every connectTo() and close(), so a reader can tell that
-  // the connection it was reading has gone.
+  // Changes with every connectTo() and close(), and when the output stalls,
+  // so a reader can tell that the connection it was reading has gone.
   quint64 attempt() const { return m_attempt; }
   QString remoteHost() const { return m_host; }
   quint16 remotePort() const { return m_port; }
@@ -54,8 +59,10 @@ class ServerLink : public QObject, public Sender {
 
   // Frames the payload and hands it to the socket in one piece. Not
   // connected: closes the socket, drops the message and returns false. A
-  // send the socket refuses returns false too. Every message but the typing
-  // report (subtype 16) counts on the flood meters.
+  // send the socket refuses returns false too, and so does one that would
+  // leave more than kMaxUnsentBytes waiting: that one ends the connection.
+  // Every message but the typing report (subtype 16) counts on the flood
+  // meters.
   bool SendPacket(const OutMessage &message) override;
   // Unframed bytes, for the proxy request.
   bool sendRaw(QByteArrayView bytes);
@@ -75,6 +82,10 @@ class ServerLink : public QObject, public Sender {
   // The peer closed the connection (not raised by close()).
   void peerClosed();
   void socketError(int number, const QString &description);
+  // A send would have left more than kMaxUnsentBytes waiting: what waited
+  // was dropped with the connection. Raised from the event loop, not inside
+  // the send; the state stays Error until close().
+  void outputStalled();
   // state() may have changed: the socket moved, failed, or was closed.
   void stateChanged();
 
@@ -83,10 +94,15 @@ class ServerLink : public QObject, public Sender {
   // Fails with `number` on the next turn of the event loop, as a socket would.
   void failLater(int number, const QString &description);
   bool makeSocket();
+  // Hands `bytes` to the socket, or ends the connection when they would
+  // pass kMaxUnsentBytes.
+  bool write(QByteArrayView bytes);
+  void stall();
 
   NetSocket *m_socket = nullptr;  // a child, made at the first connectTo()
   QTimer m_connectTimer;
   QTimer m_failLater;
+  QTimer m_stallNotice;
   int m_laterNumber = 0;
   QString m_laterDescription;
   FloodMeters *m_meters = nullptr;
@@ -96,6 +112,7 @@ class ServerLink : public QObject, public Sender {
   int m_connectTimeoutMs = 30000;
   int m_tag = 20;
   bool m_errored = false;
+  bool m_stalled = false;
   bool m_peerClosed = false;
   bool m_closingOurselves = false;
 };

@@ -5,12 +5,14 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
 #include "connection/secretstore.h"
+#include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
 #include "mainwindow/windows/chatbuddy.h"
+#include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "rooms/windows/chatdb.h"
@@ -21,7 +23,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -140,6 +144,56 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_FALSE(p.startup.windows()->loadedConsole()->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
+}
+
+// A server that stops reading while the client keeps sending (a long mail
+// the member sends again and again, the answers to its pings) would make
+// the client hold all of it: past 8 MiB waiting unsent the client drops the
+// connection as when the server goes away, with one error-log entry saying
+// why, and comes back by itself.
+TEST(Session, AServerThatStopsReadingIsLeftOnceMoreThan8MiBWouldWaitUnsent) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  server.stopReading();
+  server.startPinging(100);
+
+  p.main()->item(QStringLiteral("writemessage"))->trigger();
+  ChatMail *mail = p.startup.windows()->loadedMail();
+  ASSERT_NE(mail, nullptr);
+  mail->toField()->setText(QStringLiteral("Bob"));
+  mail->subjectField()->setText(QStringLiteral("Long"));
+  const QString line = QString(63, u'x') + u'\n';
+  mail->messageField()->setPlainText(line.repeated(16384));  // 1 MiB
+  const ErrorLog &log = p.startup.errorLog();
+  const int logged = log.count();
+  constexpr int kMib = 1024 * 1024;
+  // The client never holds what the server does not take past the bound;
+  // the system's buffers take a few MiB more first.
+  const int mostSends = ServerLink::kMaxUnsentBytes / kMib + 40;
+  int sends = 0;
+  while (p.session().LoggedIn && sends < mostSends) {
+    ASSERT_TRUE(mail->sendButton()->isEnabled());
+    mail->sendButton()->click();
+    ++sends;
+    // What the socket can hand to the system goes, and the pings come.
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn && p.login()->isVisible(); }))
+      << sends << " mails of 1 MiB sent";
+  server.stopPinging();
+  EXPECT_GE(sends, ServerLink::kMaxUnsentBytes / kMib);
+  EXPECT_FALSE(p.main()->isVisible());
+  EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
+  EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
+  ASSERT_EQ(log.count() - logged, 1) << log.text().toStdString();
+  EXPECT_TRUE(log.text().contains(
+      QStringLiteral("The server stopped reading what the client sends: more than 8 MiB would have waited "
+                     "unsent, so the connection was closed.")))
+      << log.text().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
 }
 
 TEST(Session, ARefusedPortResetsTheButtonAndSaysTheServerIsOffline) {

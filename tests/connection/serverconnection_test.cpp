@@ -176,6 +176,50 @@ TEST(ServerConnection, AServerThatSaysWhyItClosesIsNotCalledAgainByItself) {
   }
 }
 
+// A server that stops reading while the client answers it: the answers
+// wait unsent until more than 8 MiB would; then the send fails, the
+// connection reads as gone at once (the rest of what arrived with the
+// message is not handled), and from the event loop, not inside the send,
+// the connection is lost as after a close, with one entry saying why. A
+// login the server asked for is not taken as refused.
+TEST(ServerConnection, AServerThatStopsReadingIsLostAsAfterACloseWithOneEntry) {
+  Connected c;
+  c.client.session.ReconnectWanted = true;
+  c.server.send(1, 4, "Please log in.");
+  c.server.stopReading();
+  const OutMessage answer{2, 7, QByteArray(1024 * 1024, 'x')};
+  int handled = 0;
+  int answered = 0;
+  int stateAfter = -1;
+  bool sendAfter = true;
+  QStringList eventsInside;
+  c.client.dispatcher.setHandler(2, 7, [&](QByteArrayView) -> StepResult {
+    ++handled;
+    while (answered < 64 && c.client.link.SendPacket(answer)) ++answered;
+    stateAfter = c.client.link.state();
+    sendAfter = c.client.link.SendPacket(OutMessage{1, 10, "Pong"});
+    eventsInside = c.client.events;
+    return std::nullopt;
+  });
+  c.server.sendRaw(wireFrame(2, 7, "answer me") + wireFrame(2, 7, "and me"));
+  ASSERT_TRUE(waitUntil([&] { return !c.client.events.isEmpty(); }));
+  EXPECT_EQ(handled, 1);
+  EXPECT_GE(answered, 1);
+  EXPECT_LE(qint64(answered) * answer.payload.size(), ServerLink::kMaxUnsentBytes);
+  EXPECT_EQ(stateAfter, ServerLink::Error);
+  EXPECT_FALSE(sendAfter);
+  EXPECT_TRUE(eventsInside.isEmpty()) << eventsInside.join(u',').toStdString();
+  EXPECT_EQ(c.client.events, QStringList{"disconnected(true)"});
+  EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
+  EXPECT_TRUE(c.client.session.ReconnectWanted);
+  ASSERT_EQ(c.client.log.count(), 1);
+  EXPECT_TRUE(c.client.log.text().contains(
+      "The server stopped reading what the client sends: more than 8 MiB would have waited unsent, so the "
+      "connection was closed.\r\nHost: 127.0.0.1\r\nPort: " +
+      QString::number(c.server.port())))
+      << c.client.log.text().toStdString();
+}
+
 // Qt reports a reset by the peer as the peer closing; the client then goes
 // offline as after a close.
 TEST(ServerConnection, ResetEndsTheConnectionLikeAClose) {

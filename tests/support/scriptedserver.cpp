@@ -112,6 +112,13 @@ void ScriptedServer::startPinging(int intervalMs) {
   m_ping.start(intervalMs);
 }
 
+void ScriptedServer::stopReading() {
+  if (!m_client) return;
+  disconnect(m_client, &QTcpSocket::readyRead, this, &ScriptedServer::onData);
+  // Qt reads from the system no further once its own buffer holds this much.
+  m_client->setReadBufferSize(1);
+}
+
 void ScriptedServer::closeClient() {
   m_ping.stop();
   if (m_client) m_client->disconnectFromHost();

@@ -58,6 +58,9 @@ class ScriptedServer : public QObject {
   void startPinging(int intervalMs);
   void stopPinging() { m_ping.stop(); }
 
+  // Takes nothing more from the current client, as a server that hangs:
+  // what it sends fills the system's buffers, then waits in its own.
+  void stopReading();
   void closeClient();  // an orderly close (FIN)
   void resetClient();  // a reset (RST)
 
