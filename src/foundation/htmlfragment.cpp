@@ -35,6 +35,29 @@ void appendEscaped(QString &out, QChar c) {
   }
 }
 
+// The ASCII characters of a text as a set; any other character as one
+// member of its own, so that a set with it never looks contained in one
+// without.
+struct CharSet {
+  quint64 low = 0;
+  quint64 high = 0;
+  bool other = false;
+  explicit CharSet(QStringView text) {
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 64)
+        low |= quint64(1) << u;
+      else if (u < 128)
+        high |= quint64(1) << (u - 64);
+      else
+        other = true;
+    }
+  }
+  bool within(const CharSet &text) const {
+    return (low & ~text.low) == 0 && (high & ~text.high) == 0 && (!other || text.other);
+  }
+};
+
 }  // namespace
 
 QString Escape(QStringView text) {
@@ -124,19 +147,25 @@ void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, q
   out.reserve(fragment.size());
   QList<Hit> hits;
   std::vector<bool> taken;
+  // A needle is looked for only in a text that has every character of it:
+  // most texts have none of a long table's needles.
+  std::vector<CharSet> needleChars;
+  needleChars.reserve(size_t(replacements.size()));
+  for (const Replacement &r : replacements) needleChars.emplace_back(r.needle);
   for (Token &token : fragment) {
     if (!token.isText() || limit <= 0) {
       out.append(std::move(token));
       continue;
     }
     const QString &s = token.html;
+    const CharSet textChars(s);
     // Earlier needles take their occurrences first; a later one matches
     // only where none was taken, as one replacement after the other would.
     hits.clear();
     taken.assign(size_t(s.size()), false);
     for (qsizetype k = 0; k < replacements.size(); ++k) {
       const qsizetype size = replacements[k].needle.size();
-      if (size == 0) continue;
+      if (size == 0 || !needleChars[size_t(k)].within(textChars)) continue;
       qsizetype at = s.indexOf(replacements[k].needle);
       while (at >= 0) {
         const auto first = taken.begin() + at;

@@ -3,7 +3,10 @@
 #include "foundation/chatsettings.h"
 #include "foundation/colornotation.h"
 #include "foundation/htmlsanitizer.h"
+#include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -22,7 +25,7 @@ html::Fragment pictureToken(int pictureId) {
   return {html::Token::element(QStringLiteral("img"), SmileyPicture(pictureId))};
 }
 
-void replaceSmileys(html::Fragment &fragment) {
+QList<html::Replacement> makeSmileyTable() {
   QList<html::Replacement> smileys;
   smileys.reserve(53 + qsizetype(EmoticonTable.size()));
   // Two-digit codes first, so ";12" never reads as ";1" and a "2".
@@ -30,7 +33,25 @@ void replaceSmileys(html::Fragment &fragment) {
   for (int n = 1; n <= 9; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
   for (const Emoticon &e : EmoticonTable)
     smileys.append({QString::fromLatin1(e.text), pictureToken(e.pictureId)});
-  html::ReplaceInText(fragment, smileys, kMaxPicturesPerLine);
+  return smileys;
+}
+
+// The codes and their pictures' markup, made once: the markup names the
+// program folder, so only a line in another folder than the last makes the
+// table again. Lines are built on the UI thread alone.
+const QList<html::Replacement> &smileyTable() {
+  static QString folder;
+  static QList<html::Replacement> table;
+  QString now = AppFolder();
+  if (table.isEmpty() || now != folder) {
+    table = makeSmileyTable();
+    folder = std::move(now);
+  }
+  return table;
+}
+
+void replaceSmileys(html::Fragment &fragment) {
+  html::ReplaceInText(fragment, smileyTable(), kMaxPicturesPerLine);
 }
 
 // What a word of text and entity tokens reads as.
@@ -105,6 +126,19 @@ ChatLineSettings ChatLineSettings::from(const ChatSettings &settings) {
   return {settings.timestamp == 1, settings.bold == 1, settings.underline == 1, settings.smiles == 1};
 }
 
+QTime LineTime() {
+  // The local zone is looked up once a second: the lookup reads the
+  // system's zone file, which costs more than building a short line.
+  static qint64 second = -1;
+  static QTime startOfSecond;
+  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+  if (ms / 1000 != second) {
+    second = ms / 1000;
+    startOfSecond = QDateTime::fromMSecsSinceEpoch(second * 1000).time();
+  }
+  return startOfSecond.addMSecs(static_cast<int>(ms % 1000));
+}
+
 QString RoomTime(const QTime &time) {
   return clock(time, QString(), false);
 }
@@ -132,6 +166,8 @@ QString SmileyPicture(int pictureId) {
 }
 
 QString LinkWordTarget(const QString &word) {
+  // Each start below holds a ':' or a '.': most words have neither.
+  if (!word.contains(u':') && !word.contains(u'.')) return {};
   // A word that holds what could end or hide an address stays text.
   if (!html::IsCleanAddress(word)) return {};
   const QString lower = word.toLower();

@@ -272,6 +272,34 @@ TEST(ChatLineFolder, APictureAddressEncodesTheBlanksOfTheProgramFolder) {
                                     QStringLiteral("/my%20data&#39;s/smiles/153.gif'>"));
 }
 
+// The pictures' markup is made once, and again for a line built after the
+// program folder changed: each line names the folder it was built in.
+TEST(ChatLineFolder, SmileyPicturesFollowTheProgramFolder) {
+  TempHome home;  // puts the folder back afterwards
+  const ChatLineSettings smiles;
+  QTemporaryDir first;
+  QTemporaryDir second;
+  for (const QTemporaryDir *folder : {&first, &second, &first}) {
+    qputenv("TAVEMO_HOME", folder->path().toUtf8());
+    const QString body = LineBody(QStringLiteral(";12 :-)"), smiles);
+    EXPECT_EQ(body, QStringLiteral("<img border='0' src='file://") + folder->path() +
+                        QStringLiteral("/smiles/112.gif'> <img border='0' src='file://") + folder->path() +
+                        QStringLiteral("/smiles/149.gif'> "));
+  }
+}
+
+// The stamp's time is the local time of day now, to the millisecond.
+TEST(ChatLineTime, LinesAreStampedWithTheLocalTimeNow) {
+  for (int i = 0; i < 3; ++i) {
+    const QTime before = QTime::currentTime();
+    const QTime stamp = LineTime();
+    const QTime after = QTime::currentTime();
+    if (after < before) continue;  // midnight came between
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+  }
+}
+
 TEST(ChatLinePages, BlankPagesInTheirColour) {
   EXPECT_EQ(BlankViewPage(0x332211),
             QStringLiteral("about:<body bgcolor='#112233' topmargin='0' leftmargin='0' "
