@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,6 +23,11 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
+// A showing is followed by at least twice its time without one, up to three
+// frames: in a flood the view lays lines out a third of the time or so, and
+// still shows them many times a second.
+constexpr qint64 kShowingWaits = 2;
+constexpr qint64 kLongestWaitFrames = 3;
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {
@@ -88,17 +94,20 @@ void ChatView::appendLine(const QString &html) {
   m_page.append(html);
   if (m_flushTimer.isActive()) return;
   // Each showing repaints the view, so a burst spread over many turns is
-  // shown once per frame, never later than the frame after the last showing.
+  // shown once per frame, never later than the frame after the last showing;
+  // in a flood, lines the page cuts meanwhile are never laid out.
   const qreal rate = screen() && screen()->refreshRate() >= 1 ? screen()->refreshRate() : kFallbackRefreshRate;
   const qint64 frame = qCeil(1000 / rate);
-  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : frame;
-  m_flushTimer.start(static_cast<int>(qMax<qint64>(0, frame - since)));
+  const qint64 gap = qBound(frame, (1 + kShowingWaits) * m_lastShowingMs, kLongestWaitFrames * frame);
+  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : gap;
+  m_flushTimer.start(static_cast<int>(qMax<qint64>(0, gap - since)));
 }
 
 void ChatView::flush() {
   m_flushTimer.stop();
   if (!m_page.hasUpdate()) return;
   m_lastShown.start();
+  const auto took = qScopeGuard([this] { m_lastShowingMs = m_lastShown.elapsed(); });
   const bool follow = scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
   const ChatPage::Update update = m_page.takeUpdate();
