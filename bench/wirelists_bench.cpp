@@ -223,15 +223,23 @@ void BM_RoomList(benchmark::State &state) {
       [] {});
 }
 
+// The list changes at every call, as at a join or a leave: by turns the
+// whole room, and the room without a member from its middle.
 void BM_RoomUsers(benchmark::State &state) {
   Client client;
   client.windows->room()->OpenRoomTab(QStringLiteral("Lobby"));
-  const QList<QByteArray> payloads = messages(
-      static_cast<int>(state.range(0)), [](const QByteArray &i) { return "@Member" + i; }, ';', "Lobby:");
+  const int count = static_cast<int>(state.range(0));
+  const auto member = [](const QByteArray &i) { return "@Member" + i; };
+  const QList<QByteArray> whole = messages(count, member, ';', "Lobby:");
+  const QList<QByteArray> oneLeft = messages(
+      count, [&](const QByteArray &i) { return i.toInt() == count / 2 ? QByteArray() : member(i); }, ';',
+      "Lobby:");
+  bool left = false;
   rounds(
       state,
       [&] {
-        const in::RoomUsers users = readAll(payloads, &in::RoomUsers::names);
+        left = !left;
+        const in::RoomUsers users = readAll(left ? oneLeft : whole, &in::RoomUsers::names);
         client.windows->room()->SetRoomUsers(users.room, users.names);
       },
       [] {});
