@@ -18,17 +18,11 @@
 // lines. The flood writes every line at once and reports the longest time
 // between two paints of the view while the lines come in. Last, lines of
 // smiley codes alone.
-#include "app/connectionparts.h"
-#include "app/windowregistry.h"
-#include "connection/secretstore.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
-#include "foundation/session.h"
 #include "rooms/chatline.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "support/scriptedserver.h"
-#include "support/temphome.h"
+#include "support/wiredclient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +49,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -283,33 +276,13 @@ class LaidOut : public QObject {
   int m_lines = 0;
 };
 
-// One member's client as the program builds it, in the room Lobby.
-struct Client {
-  Client() {
-    settings.LoadSettings();
-    session.MyNick = QStringLiteral("Me");
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &net->link});
-    windows->main();
-    net->wire(*windows);
-  }
-  ~Client() {
-    windows.reset();
-    net.reset();
-  }
+// One member's client as the program builds it, in the room Lobby once
+// the server has said so.
+struct Client : WiredClient {
   ChatView *view() {
     ChatRoom *room = windows->loadedRoom();
     return room ? room->view(room->selectedRoomIndex()) : nullptr;
   }
-
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
 };
 
 // The yardstick: a bare view that reads the frames from its socket, appends

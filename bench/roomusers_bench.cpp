@@ -7,20 +7,13 @@
 // the same list from the same bytes (parsed, cleared and every row made
 // again, as the window once did at every change). After the table the cost
 // per change is printed beside the goal and the yardstick.
-#include "app/connectionparts.h"
-#include "app/windowregistry.h"
 #include "connection/framesplitter.h"
 #include "connection/inrooms.h"
-#include "connection/secretstore.h"
-#include "connection/sender.h"
 #include "connection/serverpacket.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
-#include "foundation/session.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
-#include "support/temphome.h"
+#include "support/wiredclient.h"
 
 #include "windowsbench.h"
 
@@ -33,7 +26,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -41,29 +33,13 @@ namespace {
 constexpr double kGoalMs = 1.0;
 const QString kRoom = QStringLiteral("Lobby");
 
-// Nothing leaves: the client is never connected.
-struct NoSender : Sender {
-  bool SendPacket(const OutMessage &) override { return true; }
-};
-
 // One member's client, its windows made and its messages wired, its room
-// window on screen with one room.
-struct Client {
-  Client() {
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &sender});
-    windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
-    room = windows->room();
+// window on screen with one room; it never connects.
+struct Client : WiredClient {
+  Client() : WiredClient(Sends::Nowhere), room(windows->room()) {
     room->OpenRoomTab(kRoom);
     room->resize(900, 700);
     QCoreApplication::processEvents();
-  }
-  ~Client() {
-    windows.reset();
-    net.reset();
   }
   QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
   // The next frame of the bytes, as the socket brings them.
@@ -74,16 +50,8 @@ struct Client {
     return frame;
   }
 
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  NoSender sender;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
+  ChatRoom *room;
   FrameSplitter splitter;
-  ChatRoom *room = nullptr;
 };
 
 // The room's list as the server sends it, in the order the members joined;
