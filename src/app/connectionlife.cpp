@@ -69,10 +69,11 @@ void ConnectionLife::ConnectToServer() {
   if (m_p.link) m_p.link->close();
   // The proxy is asked for the server by name: both names go on the wire.
   const ConnectSettings cs = connectSettings();
-  if (!CheckWireTexts({{QStringLiteral("nickname"), m_p.session ? m_p.session->MyNick : QString()},
-                       {QStringLiteral("password"), m_p.session ? m_p.session->MyPassword : QString()},
-                       {QStringLiteral("server host"), cs.serverHost},
-                       {QStringLiteral("proxy host"), cs.useProxy ? cs.proxyHost : QString()}})) {
+  if (!CheckWireTexts(
+          {{QStringLiteral("nickname"), m_p.session ? m_p.session->MyNick : QString()},
+           {QStringLiteral("password"), m_p.session ? m_p.session->MyPassword : QString(), FieldKind::Secret},
+           {QStringLiteral("server host"), cs.serverHost},
+           {QStringLiteral("proxy host"), cs.useProxy ? cs.proxyHost : QString()}})) {
     if (showSettings) showSettings();
     return;
   }

@@ -12,13 +12,19 @@ RoomHandlers::RoomHandlers(const Parts &parts, QObject *parent) : QObject(parent
 void RoomHandlers::registerWith(Dispatcher &d) {
   // Filled whether or not the list is on screen: a hidden one loads unseen.
   d.on<in::RoomListing>([this](const in::RoomListing &m) { m_p.windows->roomList()->FillRoomList(m); });
-  d.on<in::RoomJoined>([this](const in::RoomJoined &m) {
+  d.on<in::RoomJoined>([this](const in::RoomJoined &m) -> StepResult {
     ChatRoom *rooms = m_p.windows->room();
+    if (rooms->tabs().full() && !rooms->tabs().find(m.text))
+      return Failure::overflow(roomstatus::RoomRefusedText(m.text));
     rooms->ApplyModeratorRights();
     rooms->OpenRoomTab(m.text);
+    return std::nullopt;
   });
-  d.on<in::RoomUsers>([this](const in::RoomUsers &m) {
-    if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->SetRoomUsers(m.room, m.names);
+  d.on<in::RoomUsers>([this](const in::RoomUsers &m) -> StepResult {
+    ChatRoom *rooms = m_p.windows->loadedRoom();
+    if (!rooms) return std::nullopt;
+    return Failure::keptOut(rooms->SetRoomUsers(m.room, m.names),
+                            [&m](int count) { return roomstatus::UsersLeftOutText(m.room, count); });
   });
   // A line for a room without a tab still plays its sound.
   d.on<in::RoomText>([this](const in::RoomText &m) { m_p.windows->room()->ShowRoomMessage(m); });

@@ -35,20 +35,21 @@ class Dispatcher {
   bool hasHandler(int type, int subtype) const;
 
   // Registers a typed handler: the message's parser runs first; a refused
-  // payload never reaches `f`. `f` returns void or StepResult.
+  // payload never reaches `f`. `f` returns void or StepResult. When `f`
+  // fails on what a failed parse gave, each failure gets its entry.
   template <typename Msg, typename F>
   bool on(F f) {
-    return setHandler(Msg::kType, Msg::kSubtype, [f = std::move(f)](QByteArrayView payload) -> StepResult {
-      Parsed<Msg> parsed = Msg::parse(payload);
-      if (parsed.value) {
-        if constexpr (std::is_void_v<std::invoke_result_t<F &, const Msg &>>) {
-          f(*parsed.value);
-        } else {
-          if (StepResult r = f(*parsed.value)) return r;
-        }
-      }
-      return parsed.failure;
-    });
+    return setHandler(Msg::kType, Msg::kSubtype,
+                      [this, f = std::move(f)](QByteArrayView payload) { return apply<Msg>(f, payload); });
+  }
+  // The same behind a gate: `concerns` sees the payload first, and a
+  // message it turns away is dropped unread, a malformed one included.
+  template <typename Msg, typename F, typename G>
+  bool on(F f, G concerns) {
+    return setHandler(Msg::kType, Msg::kSubtype,
+                      [this, f = std::move(f), concerns = std::move(concerns)](QByteArrayView payload) {
+                        return concerns(payload) ? apply<Msg>(f, payload) : StepResult();
+                      });
   }
 
   // The sixty (type, subtype) pairs the client handles.
@@ -65,6 +66,20 @@ class Dispatcher {
   static QString failureText(const Failure &failure, int type, int subtype, QByteArrayView payload);
 
  private:
+  template <typename Msg, typename F>
+  StepResult apply(F &f, QByteArrayView payload) {
+    Parsed<Msg> parsed = Msg::parse(payload);
+    if (parsed.value) {
+      if constexpr (std::is_void_v<std::invoke_result_t<F &, const Msg &>>) {
+        f(*parsed.value);
+      } else if (StepResult r = f(*parsed.value)) {
+        if (!parsed.failure) return r;
+        report(*r, Msg::kType, Msg::kSubtype, payload);
+      }
+    }
+    return parsed.failure;
+  }
+
   void report(const Failure &failure, int type, int subtype, QByteArrayView payload);
 
   // A handler replaced or removed while handlers run is kept until the

@@ -44,8 +44,10 @@ Parsed<MailInboxList> MailInboxList::parse(QByteArrayView payload) {
     r.date = f.text(1);
     r.body = f.text(2);
     r.subject = f.text(3);
+    m.complete = !f.failure();
     if (f.failure()) return f.partial(m);
     const auto key = MailSortKey(r.date);
+    m.complete = key.has_value();
     if (!key) return Parsed<MailInboxList>::partial(m, Failure::notANumber(r.date));
     r.sortKey = *key;
     m.mails.append(r);

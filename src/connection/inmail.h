@@ -26,6 +26,7 @@ struct MailRecord {
 struct MailInboxList {
   static constexpr int kType = 1, kSubtype = 11;
   QList<MailRecord> mails;
+  bool complete = true;  // false: a bad record stopped the list, nothing after it counts
   static Parsed<MailInboxList> parse(QByteArrayView payload);
 };
 

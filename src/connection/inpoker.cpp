@@ -120,14 +120,12 @@ Parsed<TableBoard> TableBoard::parse(QByteArrayView payload) {
   TableBoard m;
   m.table = r.text(0);
   m.stage = r.text(1);
-  if (r.failure()) return Parsed<TableBoard>::fail(*r.failure());
   if (m.stage == u"1") {
     m.cards = {r.small(2), r.small(3), r.small(4)};
   } else if (m.stage == u"2" || m.stage == u"3") {
     m.cards = {r.small(2)};
   }
-  m.unread = r.failure();
-  return Parsed<TableBoard>::ok(m);
+  return r.result(m);
 }
 
 Parsed<TablePot> TablePot::parse(QByteArrayView payload) {
@@ -191,6 +189,15 @@ Parsed<TableOutOfCash> TableOutOfCash::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
   TableOutOfCash m{r.text(0), r.text(1)};
   return r.result(m);
+}
+
+std::optional<QString> TableNamed(int subtype, QByteArrayView payload) {
+  // The seat lists name the table second, with everything after it.
+  const bool second = subtype == TableSeatUpdate::kSubtype || subtype == TableSeatsRefresh::kSubtype;
+  Reader r(payload, wire::kSep1, 2);
+  const QString table = r.text(second ? 1 : 0);
+  if (r.failure()) return std::nullopt;
+  return table;
 }
 
 Parsed<TableInvitation> TableInvitation::parse(QByteArrayView payload) {

@@ -80,14 +80,12 @@ struct TableDealt {
 };
 
 // 7/7: stage "1" (three flop cards), "2" (turn), "3" (river); any other
-// stage does nothing. Cards that do not read fail the message only where a
-// window of the table is open, so they are kept as `unread`.
+// stage does nothing.
 struct TableBoard {
   static constexpr int kType = 7, kSubtype = 7;
   QString table;
   QString stage;
   QList<int> cards;
-  std::optional<Failure> unread;
   static Parsed<TableBoard> parse(QByteArrayView payload);
 };
 
@@ -147,6 +145,11 @@ struct TableOutOfCash {  // 7/15: "1" shows the notice, "2" hides it
   QString table, code;
   static Parsed<TableOutOfCash> parse(QByteArrayView payload);
 };
+
+// The table a message of 7/2, 7/3 or 7/5 to 7/15 names, read alone: a
+// message for a table with no window changes nothing, so the rest of it is
+// judged only where one is open. None when the payload has no such field.
+std::optional<QString> TableNamed(int subtype, QByteArrayView payload);
 
 // 7/16: table, inviter, protected flag, separated by code 0.
 struct TableInvitation {

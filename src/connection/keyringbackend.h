@@ -11,8 +11,9 @@ class QObject;
 // The desktop keyring, behind the keyring library (libtavemokeyring.so) that
 // the program loads at its first saved password instead of linking the
 // keyring's own library. Each request answers once, later, on the event
-// loop of `owner`; a keyring that fails or gives no answer within
-// `timeoutMs` answers as absent (no password, not stored).
+// loop of `owner`, and not at all once `owner` has gone; a keyring that
+// fails or gives no answer within `timeoutMs` answers as absent (no
+// password, not stored).
 #define TAVEMO_KEYRING_IID "org.tavemo.Keyring/1.1"
 
 class KeyringBackend {

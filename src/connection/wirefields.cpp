@@ -22,8 +22,12 @@ Failure Failure::outOfRange(const QString &field) {
 }
 
 Failure Failure::listCut() {
-  return {6, QStringLiteral("Overflow (only the first %1 records of the list are taken)")
-                 .arg(wire::kMaxListRecords)};
+  return overflow(
+      QStringLiteral("only the first %1 records of the list are taken").arg(wire::kMaxListRecords));
+}
+
+Failure Failure::overflow(const QString &what) {
+  return {6, QStringLiteral("Overflow (") + what + u')'};
 }
 
 Failure Failure::fromCodec(CodecError e) {

@@ -22,6 +22,15 @@ struct Failure {
   static Failure outOfRange(const QString &field);
   static Failure fromCodec(CodecError e);
   static Failure listCut();
+  // What the client keeps of a list is bounded: `what` says which bound held.
+  static Failure overflow(const QString &what);
+  // The same for `count` records a bound kept out, told by `what(count)`;
+  // nothing when none were.
+  template <typename Text>
+  static std::optional<Failure> keptOut(int count, Text what) {
+    if (count <= 0) return std::nullopt;
+    return overflow(what(count));
+  }
 };
 
 // The result of applying one step; empty means it worked.
@@ -56,8 +65,8 @@ QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit = 0);
 // The most records one list message brings in. Every record costs time
 // and memory in the windows that show it, so a longer list (a frame may
 // carry 16 MiB, a million short records) is cut here: the records before
-// the cut are applied and the cut is reported. A roster or an inbox of
-// 32,000 still comes in whole.
+// the cut are applied and the cut is reported. A roster of 32,000 still
+// comes in whole (the inbox keeps fewer mails: mailinbox.h).
 inline constexpr int kMaxListRecords = 32768;
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.

@@ -265,6 +265,11 @@ void DirectConnection::ShowPeerAccepting(const QString &senderAddress) {
 
 void DirectConnection::OnPeerAbort() {
   if (!m_socket->isConnected()) return;
+  // The partner wrote the aborted frame before it sent the notice, yet the
+  // notice may come first from the event loop: what has arrived is read
+  // before the reset, or a head of that frame read after it would open the
+  // frame anew and its length would swallow the next file.
+  if (!take(m_socket->readArrived())) return;
   m_receiver->reset();
   m_inTick = 0;
   line(pmline::peerAbort(m_partner));
@@ -349,12 +354,15 @@ void DirectConnection::OnLinkData() {
   // Everything waiting is taken now: no further signal comes for it.
   while (m_socket->bytesAvailable() > 0) {
     const QByteArray data = m_socket->read(kReadPiece);
-    if (data.isEmpty()) break;
-    m_inTick += data.size();
-    m_receiver->feed(data);
-    if (!m_socket->isConnected()) break;  // a failed store ended the link
+    if (data.isEmpty() || !take(data)) break;
   }
   Q_EMIT progressChanged();
+}
+
+bool DirectConnection::take(const QByteArray &data) {
+  m_inTick += data.size();
+  m_receiver->feed(data);
+  return m_socket->isConnected();  // a failed store ends the link
 }
 
 // ---- sending ------------------------------------------------------------

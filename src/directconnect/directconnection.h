@@ -124,6 +124,8 @@ class DirectConnection : public QObject {
   void OnLinkClosed();
   void OnLinkError(int number, const QString &description);
   void OnLinkData();
+  // Hands received bytes to the receiver; false once the link has ended.
+  bool take(const QByteArray &data);
 
   // The send's events.
   void OnSendProgress(qint64 bytes);

@@ -1,8 +1,13 @@
 #include "directconnect/imageprobe.h"
 
+#include "foundation/utilities.h"
+
 #include <QFile>
 
+#include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,7 +101,13 @@ ImageInfo probeImage(QByteArrayView bytes) {
 }
 
 ImageInfo ReadImageInfo(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  // A pipe or a device in the file's place is never opened.
+  const int fd = OpenRegularFile(path, std::numeric_limits<qint64>::max());
+  if (fd < 0) return {};
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return {};
+  }
   return probeImage(file.read(kProbeLimit));
 }

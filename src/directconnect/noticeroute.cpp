@@ -14,9 +14,11 @@ NoticeRoute routeDirectNotice(const in::DirectNotice &notice, const QStringList 
     r.action = NoticeRoute::Action::Reset;
     r.notice = pmline::cancelNotice();
   } else if (notice.code == u"3") {
-    if (!notice.argument) return r;
     r.action = NoticeRoute::Action::Failed;
-    r.notice = pmline::buddyErrorNotice(*notice.argument);
+    if (notice.argument)
+      r.notice = pmline::buddyErrorNotice(*notice.argument);
+    else
+      r.reasonMissing = true;
   } else if (notice.code == u"4") {
     r.action = NoticeRoute::Action::PeerAbort;
   } else if (notice.code == u"5") {

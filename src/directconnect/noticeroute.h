@@ -11,7 +11,8 @@ struct NoticeRoute {
     None,           // nothing happens
     Offer,          // open or find the partner's tab, then ShowOffer(offerAddress)
     Reset,          // ResetOffer(notice): a cancelled offer
-    Failed,         // ResetOffer(notice), only for an existing tab of the partner
+    Failed,         // ResetOffer(notice), only for an existing tab of the partner; without
+                    // a reason, a failure of the notice for such a tab
     PeerAbort,      // OnPeerAbort() on every connected tab of the partner
     PeerAccepting,  // ShowPeerAccepting(senderAddress) on the partner's tab
   };
@@ -20,6 +21,7 @@ struct NoticeRoute {
   QString offerAddress;   // Offer: dotted address ":" port
   QString senderAddress;  // the partner's address as the server saw it
   QString notice;         // Reset, Failed: the line's text; outside parts escaped
+  bool reasonMissing = false;  // Failed: the notice names no reason
 
   friend bool operator==(const NoticeRoute &, const NoticeRoute &) = default;
 };

@@ -126,9 +126,9 @@ void PeerSocket::takeIncoming() {
       continue;
     }
     s->onDisconnected = [this, s] {
-      if (m_waiting.removeAll(s) > 0) dropSocket(s);
+      if (m_waiting.removeIf([s](const Waiting &w) { return w.socket == s; }) > 0) dropSocket(s);
     };
-    m_waiting.append(s);
+    m_waiting.append({s});
     if (m_waiting.size() > kMaxWaiting) dropCrowded();
   }
   if (m_expected) judgeWaiting();
@@ -137,17 +137,29 @@ void PeerSocket::takeIncoming() {
 // The partner may not be known yet, so nobody can be called a stranger: the
 // place goes from the address that holds the most, its oldest connection
 // first. However many connections one other address makes, the partner's
-// connection keeps its place.
+// connection keeps its place. A tie between addresses never costs the
+// oldest place, nor one taken while the places were full: the partner may
+// have come first, or found them full of strangers.
 void PeerSocket::dropCrowded() {
-  m_waiting.removeIf([](const QPointer<NetSocket> &s) { return s.isNull(); });
+  m_waiting.removeIf([](const Waiting &w) { return w.socket.isNull(); });
+  if (m_waiting.size() <= kMaxWaiting) return;
   QHash<QString, int> held;
   int most = 0;
-  for (const auto &s : std::as_const(m_waiting)) most = std::max(most, ++held[addressOf(s)]);
-  for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-    if (held.value(addressOf(m_waiting[i])) != most) continue;
-    dropSocket(m_waiting.takeAt(i));
-    return;
+  for (const Waiting &w : std::as_const(m_waiting)) most = std::max(most, ++held[addressOf(w.socket)]);
+  const auto holdsMost = [&](const Waiting &w) { return held.value(addressOf(w.socket)) == most; };
+  const qsizetype newcomer = m_waiting.size() - 1;
+  m_waiting[newcomer].cameWhenFull = true;
+  qsizetype going = newcomer;
+  if (std::count_if(held.cbegin(), held.cend(), [most](int n) { return n == most; }) == 1) {
+    going = std::find_if(m_waiting.cbegin(), m_waiting.cend(), holdsMost) - m_waiting.cbegin();
+  } else {
+    for (qsizetype i = newcomer - 1; i > 0; --i) {
+      if (m_waiting[i].cameWhenFull || !holdsMost(m_waiting[i])) continue;
+      going = i;
+      break;
+    }
   }
+  dropSocket(m_waiting.takeAt(going).socket);
 }
 
 void PeerSocket::judgeWaiting() {
@@ -155,14 +167,15 @@ void PeerSocket::judgeWaiting() {
   NetSocket *chosen = nullptr;
   QStringList refused;
   const auto waiting = std::exchange(m_waiting, {});
-  for (const auto &s : waiting) {
+  for (const Waiting &w : waiting) {
+    NetSocket *s = w.socket;
     if (!s) continue;
     if (!chosen && fromPartner(s)) {
       chosen = s;
       continue;
     }
     if (chosen && fromPartner(s)) {
-      m_waiting.append(s);  // a second try of the partner's: kept until the first is taken
+      m_waiting.append(w);  // a second try of the partner's: kept until the first is taken
       continue;
     }
     refused.append(s->peerAddress());
@@ -180,7 +193,7 @@ bool PeerSocket::acceptRequest() {
   if (!s) return false;
   m_ready = nullptr;
   m_server->close();
-  for (const auto &w : std::exchange(m_waiting, {})) dropSocket(w);
+  for (const Waiting &w : std::exchange(m_waiting, {})) dropSocket(w.socket);
   dropSocket(m_socket);
   s->clearCallbacks();
   m_socket = s;
@@ -258,7 +271,7 @@ void PeerSocket::close() {
   m_failLater.stop();
   const bool wasOpen = listening() || m_socket || m_errored || m_peerClosed;
   if (m_server) m_server->close();
-  for (const auto &w : std::exchange(m_waiting, {})) dropSocket(w);
+  for (const Waiting &w : std::exchange(m_waiting, {})) dropSocket(w.socket);
   dropSocket(std::exchange(m_ready, nullptr));
   dropSocket(std::exchange(m_socket, nullptr));
   m_expected.reset();
@@ -286,4 +299,8 @@ qint64 PeerSocket::bytesAvailable() const {
 
 QByteArray PeerSocket::read(qint64 maxSize) {
   return m_socket ? m_socket->read(maxSize) : QByteArray();
+}
+
+QByteArray PeerSocket::readArrived() {
+  return m_socket ? m_socket->readArrived() : QByteArray();
 }

@@ -22,7 +22,10 @@ class NetSocket;
 // known wait (a few at most) until it is; any other address is refused.
 // When the places are full, a newcomer takes the place of the oldest
 // connection from the address holding the most, so a crowd from other
-// addresses cannot push the partner's connection out.
+// addresses cannot push the partner's connection out. When several
+// addresses hold the most, the oldest place and the places taken while full
+// are kept: the newest other connection of those addresses goes, or else
+// the newcomer.
 class PeerSocket : public QObject {
   Q_OBJECT
  public:
@@ -61,6 +64,9 @@ class PeerSocket : public QObject {
   qint64 bytesToWrite() const;
   qint64 bytesAvailable() const;
   QByteArray read(qint64 maxSize);
+  // Every byte that has arrived, including those no dataArrived() has
+  // announced yet; without waiting.
+  QByteArray readArrived();
 
  Q_SIGNALS:
   // The partner connected to the listener; acceptRequest() takes it.
@@ -87,9 +93,14 @@ class PeerSocket : public QObject {
   bool fromPartner(const NetSocket *socket) const;
   bool listening() const;
 
+  struct Waiting {
+    QPointer<NetSocket> socket;
+    bool cameWhenFull = false;  // took its place from another
+  };
+
   NetListener *m_server = nullptr;       // a child, made at the first listen()
   QPointer<NetSocket> m_socket;          // the link: connecting or connected
-  QList<QPointer<NetSocket>> m_waiting;  // arrived before the partner's address was known
+  QList<Waiting> m_waiting;              // arrived before the partner's address was known, oldest first
   QPointer<NetSocket> m_ready;           // the partner's connection, announced, not yet taken
   std::optional<QString> m_expected;     // in netaddress::normal() form
   QTimer m_connectTimer;

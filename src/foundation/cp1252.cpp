@@ -48,14 +48,21 @@ QByteArray toWire(QStringView text) {
   return out;
 }
 
-std::optional<char32_t> firstUnsendable(QStringView text) {
+std::optional<Unsendable> findUnsendable(QStringView text) {
+  qsizetype position = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
+    ++position;
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-      return QChar::surrogateToUcs4(c, text[i + 1]);
-    if (!encode(c.unicode())) return c.unicode();
+      return Unsendable{QChar::surrogateToUcs4(c, text[i + 1]), position};
+    if (!encode(c.unicode())) return Unsendable{c.unicode(), position};
   }
   return std::nullopt;
+}
+
+std::optional<char32_t> firstUnsendable(QStringView text) {
+  const std::optional<Unsendable> bad = findUnsendable(text);
+  return bad ? std::optional<char32_t>(bad->character) : std::nullopt;
 }
 
 }  // namespace cp1252

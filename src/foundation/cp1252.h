@@ -24,4 +24,13 @@ QByteArray toWire(QStringView text);
 // pair as one code point), or none when all of it can go on the wire.
 std::optional<char32_t> firstUnsendable(QStringView text);
 
+// The same with its place: 1 for the first character, a surrogate pair
+// counting as one character.
+struct Unsendable {
+  char32_t character = 0;
+  qsizetype position = 0;
+  bool operator==(const Unsendable &) const = default;
+};
+std::optional<Unsendable> findUnsendable(QStringView text);
+
 }  // namespace cp1252

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 // The server's reason phrase is outside text: shown plain and kept short.
@@ -18,13 +20,7 @@ QString shortReason(const QByteArray &reason) {
 }  // namespace
 
 InstallerDownload::InstallerDownload(QObject *parent)
-    : QObject(parent) {
-  m_watchdog.setSingleShot(true);
-  connect(&m_watchdog, &QTimer::timeout, this, [this] {
-    fail(Failure::TimedOut,
-         tr("The server sent nothing for %1 seconds; the download was stopped.").arg(m_timeoutMs / 1000));
-  });
-}
+    : QObject(parent) {}
 
 InstallerDownload::~InstallerDownload() {
   endReply();
@@ -71,6 +67,8 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   request.url = m_url;
   request.redirects = HttpRequest::Redirects::AskEach;
   request.maxRedirects = kMaxRedirects + 1;
+  request.maxBytes = kMaxBytes;
+  request.stallMs = Clock::interval(m_timeoutMs);
   request.headers = {
       {"Accept", "*.*, */*"},
       {"User-Agent", "Downloader"},
@@ -84,7 +82,6 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   m_reply->onReadyRead = [this] { onReadyRead(); };
   m_reply->onFinished = [this] { onFinished(); };
   m_reply->onRedirected = [this](const QUrl &url) { onRedirected(url); };
-  m_watchdog.start(Clock::interval(m_timeoutMs));
   setState(State::Connecting);
   return true;
 }
@@ -112,12 +109,10 @@ void InstallerDownload::onRedirected(const QUrl &url) {
     return;
   }
   m_url = next;
-  m_watchdog.start(Clock::interval(m_timeoutMs));
   m_reply->followRedirect();
 }
 
 void InstallerDownload::onMetaData() {
-  m_watchdog.start(Clock::interval(m_timeoutMs));
   const int status = m_reply->status();
   if (!finalHeader(status) || status > 299) return;  // an error status is judged when the reply ends
   acceptHeader();
@@ -143,16 +138,14 @@ bool InstallerDownload::acceptHeader() {
          tr("The server answered %1 %2; nothing was saved.").arg(m_httpStatus).arg(reason).simplified());
     return false;
   }
+  // Without a length (chunked, or a decoded body) only the network library's
+  // own checks and the bound tell a whole file.
   const qint64 length = m_reply->contentLength();
-  if (length < 0) {
-    fail(Failure::NoLength, tr("The server did not say how large the file is, so it cannot be checked."));
-    return false;
-  }
   if (length == 0) {
-    fail(Failure::EmptyFile, tr("The server sent an empty file."));
+    failEmpty();
     return false;
   }
-  m_total = length;
+  m_total = std::max<qint64>(length, 0);
   m_headerAccepted = true;
   setState(State::Receiving);
   Q_EMIT progress(m_received, m_total);
@@ -161,7 +154,6 @@ bool InstallerDownload::acceptHeader() {
 
 void InstallerDownload::onReadyRead() {
   if (!m_reply) return;
-  m_watchdog.start(Clock::interval(m_timeoutMs));
   if (!m_headerAccepted) {
     const int status = m_reply->status();
     if (!finalHeader(status)) return;
@@ -174,7 +166,7 @@ void InstallerDownload::onReadyRead() {
   if (!acceptHeader()) return;
   const QByteArray data = m_reply->readAll();
   if (data.isEmpty()) return;
-  if (m_received + data.size() > m_total) {
+  if (m_total > 0 && m_received + data.size() > m_total) {
     fail(Failure::TooLong, tr("The server sent more than the %1 bytes it announced.").arg(m_total));
     return;
   }
@@ -189,13 +181,23 @@ void InstallerDownload::onReadyRead() {
 
 void InstallerDownload::onFinished() {
   if (!m_reply || !isRunning()) return;
-  m_watchdog.stop();
   const bool answered = m_reply->status() != 0;
-  if (m_reply->error() == HttpReply::Error::HeadTooLarge) {
-    fail(Failure::HeadTooLarge,
-         tr("The server's answer began with more than %1 KB of header lines; the download was stopped.")
-             .arg(HttpReply::kMaxHead / 1024));
-    return;
+  switch (m_reply->error()) {
+    case HttpReply::Error::HeadTooLarge:
+      fail(Failure::HeadTooLarge,
+           tr("The server's answer began with more than %1 KB of header lines; the download was stopped.")
+               .arg(HttpReply::kMaxHead / 1024));
+      return;
+    case HttpReply::Error::Timeout:
+      fail(Failure::TimedOut,
+           tr("The server sent nothing for %1 seconds; the download was stopped.").arg(m_timeoutMs / 1000));
+      return;
+    case HttpReply::Error::TooLarge:
+      fail(Failure::TooLarge, tr("The file is larger than the %1 MB an installer may have; nothing was saved.")
+                                  .arg(kMaxBytes / (1024 * 1024)));
+      return;
+    default:
+      break;
   }
   if (!answered && m_reply->error() != HttpReply::Error::None) {
     fail(Failure::Network, tr("The download failed: %1.").arg(m_reply->errorString()));
@@ -210,14 +212,32 @@ void InstallerDownload::onFinished() {
                                   .arg(m_total));
     return;
   }
+  if (m_reply->error() == HttpReply::Error::RemoteClosed) {
+    fail(Failure::EarlyClose,
+         tr("The connection closed after %1 bytes, before the end; the download is incomplete.").arg(m_received));
+    return;
+  }
+  if (m_reply->error() != HttpReply::Error::None) {
+    fail(Failure::Network, tr("The download failed: %1.").arg(m_reply->errorString()));
+    return;
+  }
+  if (m_received == 0) {
+    failEmpty();
+    return;
+  }
   if (!m_file->commit()) {
     fail(Failure::WriteFailed,
          tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(m_targetPath)));
     return;
   }
   m_file.reset();
+  m_total = m_received;
   endReply();
   setState(State::Complete);
+}
+
+void InstallerDownload::failEmpty() {
+  fail(Failure::EmptyFile, tr("The server sent an empty file."));
 }
 
 void InstallerDownload::fail(Failure failure, const QString &text) {
@@ -229,7 +249,6 @@ void InstallerDownload::fail(Failure failure, const QString &text) {
 }
 
 void InstallerDownload::endReply() {
-  m_watchdog.stop();
   if (!m_reply) return;
   HttpReply *reply = m_reply;
   m_reply = nullptr;

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -15,8 +14,9 @@ class QSaveFile;
 
 // Fetches the new installer from the link the chat server sent. The file is
 // written to a temporary file beside the target and only takes the target's
-// name when the reply was a 2xx with a length and every byte arrived. It is
-// never started: the member decides what to do with it.
+// name when the reply was a 2xx and every byte arrived: as many as its length
+// said, or up to a proper end where it gave none; never more than kMaxBytes.
+// It is never started: the member decides what to do with it.
 class InstallerDownload : public QObject {
   Q_OBJECT
  public:
@@ -25,13 +25,13 @@ class InstallerDownload : public QObject {
     None,
     BadLink,          // not an http or https link to a file
     HttpStatus,       // any answer but 2xx, or too many redirects
-    NoLength,         // no Content-Length, so completion cannot be checked
-    EmptyFile,        // a length of 0
+    EmptyFile,        // a length of 0, or no bytes
     TooLong,          // more bytes than the length said
+    TooLarge,         // more than kMaxBytes, said or sent
     HeadTooLarge,     // more header lines than the network library takes
     EarlyClose,       // the connection ended before the last byte
     ForeignRedirect,  // a redirect to another host or to plain http
-    TimedOut,         // nothing arrived for the timeout
+    TimedOut,         // (next to) nothing arrived for the timeout
     Network,          // host not found, refused, reset, no network library ...
     WriteFailed,      // the file could not be written or renamed
   };
@@ -52,7 +52,8 @@ class InstallerDownload : public QObject {
   bool isRunning() const { return m_state == State::Connecting || m_state == State::Receiving; }
 
   qint64 received() const { return m_received; }
-  // The announced length; 0 until the header has arrived.
+  // The announced length; 0 until the header has arrived, or without one
+  // until the download is complete.
   qint64 total() const { return m_total; }
   // When the request went out (Clock::now()).
   QDateTime startedAt() const { return m_startedAt; }
@@ -63,6 +64,8 @@ class InstallerDownload : public QObject {
   void setTimeout(int ms) { m_timeoutMs = ms; }
   static constexpr int kDefaultTimeoutMs = 60000;
   static constexpr int kMaxRedirects = 5;
+  // The largest installer taken.
+  static constexpr qint64 kMaxBytes = 128 * 1024 * 1024;
 
  Q_SIGNALS:
   void stateChanged(InstallerDownload::State state);
@@ -76,13 +79,13 @@ class InstallerDownload : public QObject {
   bool finalHeader(int status) const;
   bool acceptHeader();
   void fail(Failure failure, const QString &text);
+  void failEmpty();
   void endReply();
   void setState(State state);
 
   HttpClient *m_network = nullptr;  // a child, made at the first start()
   QPointer<HttpReply> m_reply;
   std::unique_ptr<QSaveFile> m_file;
-  QTimer m_watchdog;
   QUrl m_url;
   QString m_targetPath;
   State m_state = State::Idle;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 bool cMagneticWnd::AddWindow(Handle window, Handle parent) {
   if (FindWindowIndex(window) != 0 || !m_desktop->isWindow(window)) return false;
@@ -44,6 +45,8 @@ bool cMagneticWnd::RectsTouch(const Rect &a, const Rect &b) {
   const Rect u{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                std::max(a.bottom, b.bottom)};
   if (u.width() > a.width() + b.width() || u.height() > a.height() + b.height()) return false;
+  // One window over another is no touch, whatever coordinates they share.
+  if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) return false;
   return a.left == b.left || a.left == b.right || a.right == b.left || a.right == b.right || a.top == b.top ||
          a.top == b.bottom || a.bottom == b.top || a.bottom == b.bottom;
 }
@@ -186,8 +189,9 @@ cMagneticWnd::Rect cMagneticWnd::OnMoving(Handle window, Rect r) {
   }
   r = r.moved(dx, dy);
   if (w != 0) {
-    QList<QPair<Handle, QPoint>> moves;
     const Rect &start = m_rects[w];
+    r = keepGroupInside(w, start, r);
+    QList<QPair<Handle, QPoint>> moves;
     for (int c = 1; c <= count(); ++c) {
       if (!gluedChild(c)) continue;
       moves.append({m_windows[c].hWnd,
@@ -196,6 +200,29 @@ cMagneticWnd::Rect cMagneticWnd::OnMoving(Handle window, Rect r) {
     if (!moves.isEmpty()) m_desktop->moveWindows(moves);
   }
   return r;
+}
+
+cMagneticWnd::Rect cMagneticWnd::keepGroupInside(int w, const Rect &start, const Rect &r) const {
+  const Rect &work = m_rects[0];
+  // Each window allows the travel that keeps it inside, or at least no
+  // further out than it stood when the drag began.
+  int minX = std::numeric_limits<int>::min(), maxX = std::numeric_limits<int>::max();
+  int minY = minX, maxY = maxX;
+  const auto allow = [&](const Rect &at) {
+    minX = std::max(minX, std::min(0, work.left - at.left));
+    maxX = std::min(maxX, std::max(0, work.right - at.right));
+    minY = std::max(minY, std::min(0, work.top - at.top));
+    maxY = std::min(maxY, std::max(0, work.bottom - at.bottom));
+  };
+  bool carries = false;
+  for (int c = 1; c <= count(); ++c) {
+    if (!m_windows[c].glued || m_windows[c].hWndParent != m_windows[w].hWnd) continue;
+    allow(m_rects[c]);
+    carries = true;
+  }
+  if (!carries) return r;
+  allow(start);
+  return start.moved(std::clamp(r.left - start.left, minX, maxX), std::clamp(r.top - start.top, minY, maxY));
 }
 
 int cMagneticWnd::DraggedEdge(const Rect &before, const Rect &after) {

@@ -79,6 +79,10 @@ class cMagneticWnd {
   int FindWindowIndex(Handle window) const;
   // Step 3 of a move: the offsets that make `r` line up with `target`.
   void snapOffsets(const Rect &r, const Rect &target, int &dx, int &dy) const;
+  // Where window `w`, which stood at `start`, may go towards `r` while it
+  // carries glued windows: nowhere that takes one of them (or itself) out of
+  // the work area.
+  Rect keepGroupInside(int w, const Rect &start, const Rect &r) const;
 
   Desktop *m_desktop;
   QList<WindowEntry> m_windows{WindowEntry{}};  // entry 0 stands for the work area

@@ -12,8 +12,8 @@
 
 // The program's TCP connections and web requests, behind the network library
 // (libtavemonet.so) that the program loads at its first connection or web
-// request instead of linking Qt Network, so that starting the program maps
-// none of it. Only these classes and Qt's core types cross the library's
+// request instead of linking Qt Network and libcurl, so that starting the
+// program maps neither. Only these classes and Qt's core types cross the library's
 // edge. Events arrive through the callbacks, on the event loop; a callback
 // may replace or clear any callback, its own included, and may deleteLater()
 // the object, but never delete it.
@@ -44,6 +44,10 @@ class NetSocket : public QObject {
   virtual QByteArray read(qint64 max) = 0;
   virtual QByteArray readAll() = 0;
   virtual qint64 bytesAvailable() const = 0;
+  // Everything that has arrived, at once and with no callback: the bytes
+  // bytesAvailable() counts, then those the system has received that the
+  // event loop has not read yet.
+  virtual QByteArray readArrived() = 0;
   virtual qint64 bytesToWrite() const = 0;
   virtual QString errorString() const = 0;
   // The other end's address as text; an IPv4 address mapped into IPv6 as
@@ -91,12 +95,23 @@ struct HttpRequest {
   enum class Redirects {
     None,        // a redirect is the answer
     NoLessSafe,  // followed, but never from https to http
-    AskEach,     // each waits for followRedirect() after onRedirected
+    AskEach,     // each waits for followRedirect() after onRedirected; the caller judges where it leads
   };
   QUrl url;
   Redirects redirects = Redirects::None;
   int maxRedirects = 0;
   QList<std::pair<QByteArray, QByteArray>> headers;
+  // The most body bytes the caller takes, as it gets them (decoded); the
+  // request fails with TooLarge past it, or as soon as the answer announces
+  // more. -1: no bound.
+  qint64 maxBytes = -1;
+  // How long connecting may take and the answer may stay silent (less than
+  // a byte a second) before the request fails with Timeout, in milliseconds
+  // as the caller's clock runs them; counted in whole seconds, at least one.
+  int stallMs = 20000;
+  // The longest the whole request may take before it fails with Timeout, in
+  // milliseconds as the caller's clock runs them; 0: no limit.
+  int totalMs = 0;
 };
 
 // One GET under way or ended.
@@ -110,6 +125,7 @@ class HttpReply : public QObject {
     Timeout,
     Other,
     HeadTooLarge,  // the answer's header lines passed kMaxHead bytes
+    TooLarge,      // the body passed the request's maxBytes
   };
   // The most header (status line, header lines, chunk trailers) an answer may
   // have; the request fails with HeadTooLarge past it.
@@ -119,11 +135,12 @@ class HttpReply : public QObject {
 
   // Where the reply comes from, after the redirects followed.
   virtual QUrl url() const = 0;
-  // The HTTP status; 0 while no answer has arrived.
+  // The HTTP status; 0 while no whole head has arrived.
   virtual int status() const = 0;
   virtual QByteArray reasonPhrase() const = 0;
   virtual bool hasHeader(const QByteArray &name) const = 0;
-  // The Content-Length, or -1 when the answer gave none.
+  // The Content-Length, or -1 when the answer gave none or its body is
+  // decoded from a content coding (the length then counts other bytes).
   virtual qint64 contentLength() const = 0;
   virtual QByteArray readAll() = 0;
   virtual bool isRunning() const = 0;
@@ -156,7 +173,7 @@ class HttpClient : public QObject {
   virtual HttpReply *get(const HttpRequest &request) = 0;
 };
 
-#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.0"
+#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.2"
 
 class NetFactory {
  public:

@@ -2,12 +2,17 @@
 
 #include "foundation/clock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSysInfo>
 #include <QTimer>
 
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool FileExists(const QString &path) {
   if (path.isEmpty()) return false;
@@ -17,6 +22,23 @@ bool FileExists(const QString &path) {
 bool FileExistsSafe(const QString &path) {
   const QFileInfo info(path);
   return info.exists() && info.isFile() && !info.isHidden();
+}
+
+int OpenRegularFile(const QString &path, qint64 maxSize, qint64 *size) {
+  const QByteArray name = QFile::encodeName(path);
+  const auto fits = [maxSize](const struct stat &info) {
+    return S_ISREG(info.st_mode) && info.st_size <= maxSize;
+  };
+  struct stat info {};
+  if (::stat(name.constData(), &info) != 0 || !fits(info)) return -1;
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !fits(info)) {
+    ::close(fd);
+    return -1;
+  }
+  if (size) *size = info.st_size;
+  return fd;
 }
 
 QString GetWindowsVersionName() {

@@ -12,6 +12,13 @@ bool FileExists(const QString &path);
 // The same test for callers that always pass a full path.
 bool FileExistsSafe(const QString &path);
 
+// Opens `path` for reading only when it is a regular file of at most
+// `maxSize` bytes, checked before the open (a pipe or a device is never
+// opened, so nothing waits on it or wakes its writer) and again on what was
+// opened, in case the path changed between. The descriptor, or -1; `size`
+// gets the file's size.
+int OpenRegularFile(const QString &path, qint64 maxSize, qint64 *size = nullptr);
+
 // Whether a window or control that may have been closed still exists.
 template <typename T>
 bool IsObjectAlive(const QPointer<T> &object) {

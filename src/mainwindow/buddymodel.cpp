@@ -20,7 +20,15 @@ int BuddyModel::total(const QString &key) const {
   return m_list.groupSize(key).value_or(0);
 }
 
+bool BuddyModel::roomFor(const QString &nick, const QString &key) const {
+  const bool newGroup = !m_groupByKey.contains(key.toLower());
+  if (newGroup && static_cast<int>(m_groups.size()) >= kMostGroups) return false;
+  const qsizetype text = nick.size() + (newGroup ? key.size() : 0);
+  return (nick.isEmpty() || buddyCount() < kMostBuddies) && m_text + text <= kMostText;
+}
+
 BuddyModel::Group *BuddyModel::addGroup(const QString &key) {
+  m_text += key.size();
   auto g = std::make_unique<Group>();
   g->id = ++m_nextId;
   g->key = key;
@@ -45,19 +53,25 @@ void BuddyModel::removeBuddy(Group &g, size_t row) {
   const std::unique_ptr<Buddy> b = std::move(g.children[row]);
   g.children.erase(g.children.begin() + static_cast<std::ptrdiff_t>(row));
   m_unsettled.erase(b->id);
+  m_text -= b->key.size();
   m_buddyByKey.remove(b->key.toLower());
   m_buddyById.remove(b->id);
   Q_EMIT buddyRemoved(b->id);
 }
 
-void BuddyModel::LoadBuddyList(const in::BuddyRoster &roster) {
+int BuddyModel::LoadBuddyList(const in::BuddyRoster &roster) {
   m_list.reset();
   QList<Group *> made;
+  QSet<QString> leftOut;
   for (const in::BuddyRoster::Entry &e : roster.entries) {
     if (m_list.groupIndex(e.group) < 0) m_list.addGroup(e.group);
     // A nick already listed stays in the first group that names it.
     m_list.addBuddy(e.group, e.nick);
-    if (!findGroup(e.group)) made.append(addGroup(e.group));
+    if (findGroup(e.group)) continue;
+    if (roomFor({}, e.group))
+      made.append(addGroup(e.group));
+    else
+      leftOut.insert(e.group.toLower());
   }
   Q_EMIT listChanged();
   // Each new group counts all its buddies of the list.
@@ -65,15 +79,19 @@ void BuddyModel::LoadBuddyList(const in::BuddyRoster &roster) {
     g->caption = buddy::LoadedCaption(g->key, total(g->key));
     Q_EMIT groupAdded(g->id);
   }
+  return static_cast<int>(leftOut.size());
 }
 
-void BuddyModel::ApplyStatus(const in::BuddyStatusChanged &status) {
-  for (const in::BuddyStatusChanged::Record &r : status.records) UpdateBuddyStatus(r, status.quiet);
+int BuddyModel::ApplyStatus(const in::BuddyStatusChanged &status) {
+  int leftOut = 0;
+  for (const in::BuddyStatusChanged::Record &r : status.records)
+    if (!UpdateBuddyStatus(r, status.quiet)) ++leftOut;
+  return leftOut;
 }
 
-void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool quiet) {
+bool BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool quiet) {
   buddy::BuddyEntry entry = buddy::BuddyEntry::split(r.entry);
-  if (entry.nick.isEmpty()) return;  // a node needs a name
+  if (entry.nick.isEmpty()) return true;  // a node needs a name
   if (entry.group.isEmpty()) {
     entry.group = m_list.groupOf(entry.nick);
     if (entry.group.isEmpty()) entry.group = buddy::defaultGroup();
@@ -86,13 +104,13 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
   Buddy *b = m_buddyByKey.value(nick.toLower());
 
   if (r.code == QLatin1String("-")) {
-    if (!b) return;
+    if (!b) return true;
     setTint(*b, Tint::Offline);
     b->picture = buddy::Offline;
     b->tooltip = tooltip;
     Q_EMIT buddyChanged(b->id);
     if (!quiet) Q_EMIT presenceNotice(nick, false);
-    return;
+    return true;
   }
 
   if (r.code == QLatin1String("+")) {
@@ -103,6 +121,7 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
       b->tooltip = tooltip;
       Q_EMIT buddyChanged(b->id);
     } else {
+      if (!roomFor(nick, entry.group)) return false;
       const int size = total(entry.group);
       Group *g = m_groupByKey.value(entry.group.toLower());
       if (!g) {
@@ -116,6 +135,7 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
       made->text = nick;
       made->picture = buddy::PresenceImage(away, inRoom);
       made->tooltip = tooltip;
+      m_text += nick.size();
       b = made.get();
       setTint(*b, tint);
       g->children.push_back(std::move(made));
@@ -127,11 +147,11 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
       ApplyTheme();
     }
     if (!quiet) Q_EMIT presenceNotice(nick, true);
-    return;
+    return true;
   }
 
   if (r.code == QLatin1String("u")) {
-    if (!b) return;
+    if (!b) return true;
     b->picture = buddy::PresenceImage(away, inRoom);
     b->text = nick;
     b->tooltip = tooltip;
@@ -139,9 +159,11 @@ void BuddyModel::UpdateBuddyStatus(const in::BuddyStatusChanged::Record &r, bool
     setTint(*b, idle ? Tint::Away : Tint::Black);
     Q_EMIT buddyChanged(b->id);
   }
+  return true;
 }
 
 void BuddyModel::ClearBuddyList(Clear form) {
+  m_text = 0;
   m_groups.clear();
   m_groupByKey.clear();
   m_buddyByKey.clear();
@@ -197,3 +219,27 @@ void BuddyModel::SetGroupExpanded(int groupId, bool expanded) {
   g->expanded = expanded;
   Q_EMIT groupChanged(g->id);
 }
+
+namespace buddy {
+
+namespace {
+
+QString bounds() {
+  return QStringLiteral(
+             "the buddy list shows at most %1 buddies in %2 groups and %3 characters of their names")
+      .arg(BuddyModel::kMostBuddies)
+      .arg(BuddyModel::kMostGroups)
+      .arg(BuddyModel::kMostText);
+}
+
+}  // namespace
+
+QString LeftOutText(int count) {
+  return bounds() + QStringLiteral(": %1 more buddies were left out").arg(count);
+}
+
+QString GroupsLeftOutText(int count) {
+  return bounds() + QStringLiteral(": %1 more groups were left out").arg(count);
+}
+
+}  // namespace buddy

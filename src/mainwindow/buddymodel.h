@@ -20,9 +20,18 @@
 // buddies who are online or went offline a moment ago, with their presence.
 // Windows show it and follow its signals; nodes are named by ids that are
 // never reused.
+//
+// Presence reports and lists from the server make nodes that stay until the
+// refresh or a log-off takes them, so the live tree holds at most
+// kMostBuddies buddies, kMostGroups groups and kMostText characters of their
+// names: what would pass them is left out.
 class BuddyModel : public QObject {
   Q_OBJECT
  public:
+  static constexpr int kMostBuddies = 5000;
+  static constexpr int kMostGroups = 500;
+  static constexpr qsizetype kMostText = 1'000'000;
+
   // How a buddy node is tinted. Presence lives here, never in a colour: the
   // refresh and the theme read the tint.
   enum class Tint {
@@ -74,10 +83,13 @@ class BuddyModel : public QObject {
 
   // --- server messages ---
   // 2/12: the list is rebuilt and the live tree gets the groups it lacks.
-  void LoadBuddyList(const in::BuddyRoster &roster);
-  // 2/13: every record in order.
-  void ApplyStatus(const in::BuddyStatusChanged &status);
-  void UpdateBuddyStatus(const in::BuddyStatusChanged::Record &record, bool quiet);
+  // Returns how many groups the live tree's bounds left out.
+  int LoadBuddyList(const in::BuddyRoster &roster);
+  // 2/13: every record in order. Returns how many new buddies the live
+  // tree's bounds left out.
+  int ApplyStatus(const in::BuddyStatusChanged &status);
+  // False when the record would make a buddy the bounds leave out.
+  bool UpdateBuddyStatus(const in::BuddyStatusChanged::Record &record, bool quiet);
 
   // --- the live tree ---
   void ClearBuddyList(Clear form);
@@ -107,6 +119,9 @@ class BuddyModel : public QObject {
   void presenceNotice(const QString &nick, bool online);
 
  private:
+  // Whether the live tree can take a buddy named `nick` in the group `key`
+  // (made anew when it has none).
+  bool roomFor(const QString &nick, const QString &key) const;
   Group *addGroup(const QString &key);
   void setTint(Buddy &b, Tint tint);
   void removeBuddy(Group &g, size_t row);
@@ -125,5 +140,13 @@ class BuddyModel : public QObject {
   // Buddies tinted black since the theme was last applied: each new buddy
   // applies it, and must not walk the whole tree to find them.
   QSet<int> m_black;
+  qsizetype m_text = 0;  // the names of the live tree's groups and buddies
   int m_nextId = 0;
 };
+
+namespace buddy {
+// Why what the server sent is not in the live tree: its bounds left out
+// `count` buddies, or groups.
+QString LeftOutText(int count);
+QString GroupsLeftOutText(int count);
+}  // namespace buddy

@@ -95,6 +95,14 @@ QString ReadCaption(int count) {
   return QStringLiteral("&Read Messages (%1)..").arg(count);
 }
 
+QString LetGoText(int count) {
+  return QStringLiteral(
+             "the inbox keeps at most %1 mails and %2 characters of mail: the %3 oldest were let go")
+      .arg(MailInbox::kMostMails)
+      .arg(MailInbox::kMostText)
+      .arg(count);
+}
+
 bool KeyBefore(const QString &a, const QString &b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
@@ -102,16 +110,44 @@ bool KeyBefore(const QString &a, const QString &b) {
 
 }  // namespace mail
 
-int MailInbox::add(const QList<in::MailRecord> &records) {
-  int added = 0;
+qsizetype MailInbox::textOf(const in::MailRecord &m) {
+  return m.sender.size() + m.date.size() + m.body.size() + m.subject.size() + m.sortKey.size();
+}
+
+int MailInbox::add(const QList<in::MailRecord> &records, QList<quint64> *letGo) {
+  const quint64 before = m_lastId;
   for (const in::MailRecord &r : records) {
     if (m_listed.contains(listedOf(r))) continue;
     m_rows.append(Row{r, ++m_lastId});
     m_listed.insert(listedOf(r));
     m_byRef[refKeyOf(r)].append(m_lastId);
-    ++added;
+    m_ages.insert({r.sortKey, m_lastId});
+    m_text += textOf(r);
   }
-  return added;
+  QSet<quint64> going;
+  while (!m_ages.empty() && (count() - going.size() > kMostMails || m_text > kMostText)) {
+    const quint64 id = m_ages.begin()->id;
+    m_ages.erase(m_ages.begin());
+    const Row &r = *find(id);
+    m_text -= textOf(r);
+    m_listed.remove(listedOf(r));
+    const auto ref = m_byRef.find(refKeyOf(r));
+    ref->removeOne(id);
+    if (ref->isEmpty()) m_byRef.erase(ref);
+    going.insert(id);
+  }
+  if (!going.isEmpty()) {
+    // One pass over the rows, however many went; what a long listing took
+    // beyond the bounds is given back.
+    m_rows.removeIf([&](const Row &r) { return going.contains(r.id); });
+    m_rows.squeeze();
+    m_listed.squeeze();
+    m_byRef.squeeze();
+  }
+  if (letGo) *letGo = going.values();
+  int kept = 0;
+  for (auto it = m_rows.crbegin(); it != m_rows.crend() && it->id > before; ++it) ++kept;
+  return kept;
 }
 
 int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<quint64> *gone) {
@@ -127,6 +163,8 @@ int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<
   m_rows.removeIf([&](const Row &r) {
     if (!going.contains(r.id)) return false;
     m_listed.remove(listedOf(r));
+    m_ages.erase({r.sortKey, r.id});
+    m_text -= textOf(r);
     return true;
   });
   if (gone) *gone = going.values();
@@ -137,6 +175,8 @@ void MailInbox::clear() {
   m_rows.clear();
   m_listed.clear();
   m_byRef.clear();
+  m_ages.clear();
+  m_text = 0;
 }
 
 const MailInbox::Row *MailInbox::find(quint64 id) const {

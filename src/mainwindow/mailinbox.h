@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
+
 // The rules of the service mail: who a message goes to, the reply and
 // forward forms, and how a mail reads in the reading pane.
 namespace mail {
@@ -37,6 +39,9 @@ QString BodyHtml(const QString &body);
 
 QString InboxCaption(int count);  // "Inbox (n)"
 QString ReadCaption(int count);   // "&Read Messages (n).."
+// Why mails the server listed are not in the inbox: it let them go to keep
+// within its bounds.
+QString LetGoText(int count);
 
 // Date keys of the same length compare as text; a longer one is later.
 bool KeyBefore(const QString &a, const QString &b);
@@ -47,22 +52,32 @@ bool KeyBefore(const QString &a, const QString &b);
 // when the server says they are deleted, in the order they arrived. Rows are
 // found by their fields, so a long listing costs the same per mail whatever
 // the inbox holds.
+//
+// The server lists every mail it keeps each time, and only the new ones are
+// added, so a server could make the inbox grow without end: it keeps at most
+// kMostMails mails and kMostText characters of them. Past either, the oldest
+// mails (by their date, then the order they came in) are let go.
 class MailInbox {
  public:
+  static constexpr int kMostMails = 5000;
+  static constexpr qsizetype kMostText = 2'000'000;  // sender, date, body, subject and key
+
   struct Row : in::MailRecord {
     quint64 id = 0;  // never reused; later rows have larger ones
   };
 
   // Appends every record not listed yet (sender, subject, date and body all
-  // equal); records earlier in the same list count. Returns how many: the
-  // last rows are the new ones.
-  int add(const QList<in::MailRecord> &records);
+  // equal); records earlier in the same list count. Returns how many of them
+  // the inbox kept: the last rows are the new ones. `letGo`, when given, gets
+  // the ids of the mails let go to stay within the bounds, new ones included.
+  int add(const QList<in::MailRecord> &records, QList<quint64> *letGo = nullptr);
   // Removes, per record, the first row with its sender, subject and date.
   // Returns how many went; `gone`, when given, gets their ids.
   int remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<quint64> *gone = nullptr);
   void clear();
 
   int count() const { return static_cast<int>(m_rows.size()); }
+  qsizetype text() const { return m_text; }
   const QList<Row> &rows() const { return m_rows; }
   const Row *find(quint64 id) const;
 
@@ -85,9 +100,22 @@ class MailInbox {
   friend size_t qHash(const Ref &r, size_t seed) { return qHashMulti(seed, r.sender, r.date, r.subject); }
   static Listed listedOf(const in::MailRecord &m) { return {m.sender, m.date, m.body, m.subject}; }
   static Ref refKeyOf(const in::MailRecord &m) { return {m.sender, m.date, m.subject}; }
+  static qsizetype textOf(const in::MailRecord &m);
+
+  // The mails by age: the oldest date first, mails of one date in the order they came.
+  struct Age {
+    QString key;
+    quint64 id = 0;
+    bool operator<(const Age &o) const {
+      if (key != o.key) return mail::KeyBefore(key, o.key);
+      return id < o.id;
+    }
+  };
 
   QList<Row> m_rows;  // by id
   QSet<Listed> m_listed;
   QHash<Ref, QList<quint64>> m_byRef;  // the ids of the rows a deletion may name, first first
+  std::set<Age> m_ages;
+  qsizetype m_text = 0;
   quint64 m_lastId = 0;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/pagefetcher.h"
 
+#include "foundation/clock.h"
 #include "foundation/linkpolicy.h"
 #include "foundation/netlibrary.h"
 
@@ -31,23 +32,11 @@ void PageFetcher::fetch(const QUrl &address) {
   request.url = address;
   request.redirects = HttpRequest::Redirects::NoLessSafe;
   request.maxRedirects = 5;
+  request.maxBytes = kMaxBytes;
+  request.stallMs = Clock::interval(kStallMs);
   HttpReply *reply = m_client->get(request);
   m_reply = reply;
-  reply->onRedirected = [reply](const QUrl &next) {
-    if (!IsWebAddress(next)) reply->abort();
-  };
-  reply->onProgress = [this, reply](qint64 received, qint64 total) {
-    if (received > kMaxBytes || total > kMaxBytes) tooLarge(reply);
-  };
   reply->onFinished = [this, reply] { finish(reply); };
-}
-
-void PageFetcher::tooLarge(HttpReply *reply) {
-  reply->clearCallbacks();
-  reply->abort();
-  reply->deleteLater();
-  if (reply == m_reply) m_reply.clear();
-  Q_EMIT failed(tr("The page is too large."), reply->url());
 }
 
 void PageFetcher::finish(HttpReply *reply) {
@@ -55,7 +44,7 @@ void PageFetcher::finish(HttpReply *reply) {
   reply->deleteLater();
   if (reply == m_reply) m_reply.clear();
   const QUrl address = reply->url();
-  if (reply->error() == HttpReply::Error::HeadTooLarge) {
+  if (reply->error() == HttpReply::Error::TooLarge) {
     Q_EMIT failed(tr("The page is too large."), address);
     return;
   }
@@ -64,10 +53,6 @@ void PageFetcher::finish(HttpReply *reply) {
     return;
   }
   const QByteArray bytes = reply->readAll();
-  if (bytes.size() > kMaxBytes) {
-    Q_EMIT failed(tr("The page is too large."), address);
-    return;
-  }
   QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
   if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
   const QString html = decoder.decode(bytes);

@@ -9,12 +9,14 @@ class HttpReply;
 
 // Fetches one web page at a time (a new fetch drops the one running) and
 // hands back its text. Only http and https are fetched, redirects may not
-// leave them, and a page larger than kMaxBytes is refused, as is one whose
-// header passes the network library's bound.
+// leave them, a page larger than kMaxBytes is refused, as is one whose
+// header passes the network library's bound, and a fetch that hears nothing
+// for kStallMs fails ("Timed out").
 class PageFetcher : public QObject {
   Q_OBJECT
  public:
   static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
+  static constexpr int kStallMs = 20000;
 
   explicit PageFetcher(QObject *parent = nullptr);
 
@@ -28,7 +30,6 @@ class PageFetcher : public QObject {
 
  private:
   void finish(HttpReply *reply);
-  void tooLarge(HttpReply *reply);
 
   HttpClient *m_client = nullptr;  // a child, made at the first fetch()
   QPointer<HttpReply> m_reply;

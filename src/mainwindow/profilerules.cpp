@@ -47,6 +47,12 @@ std::optional<Refusal> UpdateProblem(const QString &text) {
   return std::nullopt;
 }
 
+QString RefusedText(const QString &nick) {
+  return QStringLiteral("the profile of %1 was not shown: %2 profile windows are open, the most at once")
+      .arg(nick)
+      .arg(kMostWindows);
+}
+
 QString ViewerTitle(const QString &nick) {
   return nick + QStringLiteral("'s Profile.");
 }

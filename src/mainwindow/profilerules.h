@@ -27,6 +27,12 @@ struct Refusal {
 // Why "Update Profile" refuses the text, if it does.
 std::optional<Refusal> UpdateProblem(const QString &text);
 
+// Each member's profile the server sends opens a window of its own, so at
+// most kMostWindows are open at once; the profile of one more member is not
+// shown, and RefusedText says why.
+inline constexpr int kMostWindows = 10;
+QString RefusedText(const QString &nick);
+
 // The viewer's heading and caption for a member.
 QString ViewerTitle(const QString &nick);
 // The waiting panel's text at `percent`.

@@ -33,6 +33,19 @@ QString DoneText(int rows) {
   return QStringLiteral("Tavemo Member Search. (Done. %1 Results.. )").arg(rows);
 }
 
+qsizetype TextOf(const in::SearchResultList::Member &m) {
+  return m.userName.size() + m.email.size() + m.website.size() + m.location.size() + m.lineSpeed.size() +
+         m.gender.size() + m.referralType.size() + m.referral.size();
+}
+
+QString LetGoText(int count) {
+  return QStringLiteral(
+             "the search list keeps at most %1 results and %2 characters: the %3 earliest were let go")
+      .arg(kMostResults)
+      .arg(kMostResultText)
+      .arg(count);
+}
+
 std::optional<QUrl> WebsiteLink(const QString &website) {
   const QString text = website.trimmed();
   if (!text.contains(u'.') || text.contains(u' ')) return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/inmail.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,6 +24,15 @@ QString SearchingText(int dots);
 // stays as it is.
 QString NextStatus(const QString &current);
 QString DoneText(int rows);
+
+// Answers add to the result list until a new search empties it, so it keeps
+// at most kMostResults results and kMostResultText characters of them: past
+// either, the earliest results go first.
+inline constexpr qsizetype kMostResults = 5000;
+inline constexpr qsizetype kMostResultText = 2'000'000;
+qsizetype TextOf(const in::SearchResultList::Member &member);
+// Why results the server sent are not in the list.
+QString LetGoText(int count);
 
 // The address a result's website opens: http or https only, a bare
 // "www.example.com" taken as http. Nothing for anything else.

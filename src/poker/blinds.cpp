@@ -27,12 +27,9 @@ BlindMarkers DealMarkers(int dealerSeat, const SeatsInHand &inHand) {
   if (!isSeatNumber(dealerSeat)) return {};
   BlindMarkers m;
   m.dealer = dealerSeat;
-  if (PlayerCount(inHand) == 2) {
-    m.bigBlind = firstInHand(seatAfter(dealerSeat, 1), 1, inHand, {dealerSeat});
-    return m;
-  }
   m.littleBlind = firstInHand(seatAfter(dealerSeat, 1), 1, inHand);
-  m.bigBlind = firstInHand(seatAfter(dealerSeat, 2), 1, inHand, {m.littleBlind});
+  if (PlayerCount(inHand) != 2)
+    m.bigBlind = firstInHand(seatAfter(dealerSeat, 2), 1, inHand, {m.littleBlind});
   return m;
 }
 
@@ -40,8 +37,8 @@ BlindMarkers BigBlindMarkers(int bigBlindSeat, const SeatsInHand &inHand) {
   if (!isSeatNumber(bigBlindSeat)) return {};
   BlindMarkers m;
   if (PlayerCount(inHand) == 2) {
-    m.bigBlind = bigBlindSeat;
-    m.dealer = firstInHand(seatAfter(bigBlindSeat, 1), 1, inHand, {bigBlindSeat});
+    m.dealer = bigBlindSeat;
+    m.littleBlind = firstInHand(seatAfter(bigBlindSeat, 1), 1, inHand);
     return m;
   }
   m.bigBlind = bigBlindSeat;

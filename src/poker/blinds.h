@@ -7,8 +7,8 @@
 #include <array>
 
 // Where the dealer button and the blind markers go. Heads-up the dealer
-// posts the little blind and the other player the big blind; a seat shows
-// one marker, so only the dealer button and the big-blind marker show.
+// posts the big blind and the other player the little blind; a seat shows
+// one marker, so only the dealer button and the little-blind marker show.
 namespace poker {
 
 // Which seats take part in the hand, by seat number (index 0 unused).

@@ -58,6 +58,12 @@ QString RoomListRow::text(int column) const {
   }
 }
 
+QStringList RoomKindTexts() {
+  QStringList texts;
+  for (const Kind &k : kKinds) texts.append(QLatin1String(k.text));
+  return texts;
+}
+
 RoomListRow RoomListRow::from(const in::RoomListing::Entry &entry) {
   RoomListRow row;
   row.users = entry.userCount;

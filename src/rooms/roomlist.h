@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The rooms of the server's listing as the room list shows them: each
 // record's kind, picture and place in the order.
@@ -31,6 +32,9 @@ struct RoomListRow {
   QString text(int column) const;
   static RoomListRow from(const in::RoomListing::Entry &entry);
 };
+
+// Every text the "Type" column can show.
+QStringList RoomKindTexts();
 
 // The server writes its flags as the words True and False.
 bool RoomFlagSet(const QString &field);

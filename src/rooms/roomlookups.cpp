@@ -22,6 +22,8 @@ QUrl serverUrl(const QString &host, quint16 port, const QString &path) {
 HttpRequest getRequest(const QUrl &url) {
   HttpRequest request;
   request.url = url;
+  request.maxBytes = RoomLookups::kReplyLimit;
+  request.stallMs = request.totalMs = Clock::interval(RoomLookups::kTimeoutMs);
   request.headers = {
       {"Accept", "*/*"},
       {"Accept-Language", "en-us"},
@@ -42,6 +44,7 @@ QString failureText(const HttpReply &reply) {
     case HttpReply::Error::Timeout:
       return QStringLiteral("Timed out");
     case HttpReply::Error::HeadTooLarge:
+    case HttpReply::Error::TooLarge:
       return QStringLiteral("The reply is too long");
     case HttpReply::Error::None:
     case HttpReply::Error::Other:
@@ -58,10 +61,6 @@ RoomLookups::RoomLookups(const ChatSettings *settings, QObject *parent)
     : QObject(parent), m_settings(settings) {
   m_weather.kind = Lookup::Kind::Weather;
   m_radio.kind = Lookup::Kind::Radio;
-  for (Lookup *l : {&m_weather, &m_radio}) {
-    l->timer.setSingleShot(true);
-    connect(&l->timer, &QTimer::timeout, this, [this, l] { fail(*l, QStringLiteral("Timed out")); });
-  }
 }
 
 RoomLookups::~RoomLookups() {
@@ -120,12 +119,10 @@ void RoomLookups::start(Lookup &l, const QUrl &url) {
   l.reply = m_network->get(getRequest(withQuery));
   l.reply->onReadyRead = [this, &l] { read(l); };
   l.reply->onFinished = [this, &l] { finish(l); };
-  l.timer.start(Clock::interval(kTimeoutMs));
 }
 
 // Forgets the running lookup without a word.
 void RoomLookups::end(Lookup &l) {
-  l.timer.stop();
   l.buffer.clear();
   if (HttpReply *reply = l.reply) {
     l.reply = nullptr;
@@ -136,19 +133,12 @@ void RoomLookups::end(Lookup &l) {
 }
 
 void RoomLookups::read(Lookup &l) {
-  if (!l.reply) return;
-  const QByteArray chunk = l.reply->readAll();
-  if (l.buffer.size() + chunk.size() > kReplyLimit) {
-    fail(l, QStringLiteral("The reply is too long"));
-    return;
-  }
-  l.buffer += chunk;
+  if (l.reply) l.buffer += l.reply->readAll();
 }
 
 void RoomLookups::finish(Lookup &l) {
   if (!l.reply) return;
   read(l);
-  if (!l.reply) return;  // too long: already reported
   report(l);
 }
 
@@ -164,7 +154,8 @@ void RoomLookups::report(Lookup &l) {
   HttpReply &reply = *l.reply;
   const QString body = cp1252::toText(l.buffer);
   const bool answered = reply.status() != 0;
-  if (!answered) {
+  // What fits the bound of a longer reply is no reply.
+  if (!answered || reply.error() == HttpReply::Error::TooLarge) {
     fail(l, failureText(reply));
     return;
   }

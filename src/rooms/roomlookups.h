@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -55,7 +54,6 @@ class RoomLookups : public QObject {
     QUrl stream;   // radio only
     QPointer<HttpReply> reply;
     QByteArray buffer;
-    QTimer timer;
   };
 
   void start(Lookup &lookup, const QUrl &url);

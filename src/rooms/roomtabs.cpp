@@ -202,27 +202,47 @@ void RoomTabs::remove(int position) {
   select(next);
 }
 
-void RoomTabs::setUsers(int position, const QStringList &names) {
-  if (position < 0 || position >= count()) return;
+bool RoomTabs::full() const {
+  return std::count_if(m_tabs.cbegin(), m_tabs.cend(), [](const RoomTab &t) { return t.isRoom(); }) >=
+         kMostRooms;
+}
+
+int RoomTabs::setUsers(int position, const QStringList &names) {
+  if (position < 0 || position >= count()) return 0;
+  qsizetype users = kMostUsers, text = kMostUserText;
+  for (int i = 0; i < count(); ++i) {
+    if (i == position) continue;
+    users -= m_tabs[i].users.size();
+    for (const RoomUser &u : m_tabs[i].users) text -= u.nick.size();
+  }
   // The whole list comes at every join and leave: the users it names as
   // before, one after the other, are kept rather than made again. A name
   // that is not the next user may be the one after it (the next left).
   const QList<RoomUser> &was = m_tabs[position].users;
-  QList<RoomUser> users;
-  users.reserve(names.size());
+  QList<RoomUser> kept;
+  kept.reserve(std::min(names.size(), std::max<qsizetype>(users, 0)));
   qsizetype next = 0;
+  int leftOut = 0;
   for (const QString &name : names) {
     if (name.isEmpty()) continue;
+    RoomUser user;
     if (next < was.size() && isUser(name, was[next])) {
-      users.append(was[next++]);
+      user = was[next++];
     } else if (next + 1 < was.size() && isUser(name, was[next + 1])) {
-      users.append(was[next + 1]);
+      user = was[next + 1];
       next += 2;
     } else {
-      users.append({StripNickMarks(name), in::RoomUsers::levelOf(name)});
+      user = {StripNickMarks(name), in::RoomUsers::levelOf(name)};
     }
+    if (kept.size() >= users || user.nick.size() > text) {
+      ++leftOut;
+      continue;
+    }
+    text -= user.nick.size();
+    kept.append(std::move(user));
   }
-  m_tabs[position].users = users;
+  m_tabs[position].users = kept;
+  return leftOut;
 }
 
 void RoomTabs::setState(int position, RoomState state) {
@@ -243,6 +263,22 @@ QList<RoomTabs::Rejoin> RoomTabs::rejoinPlan() const {
 }
 
 namespace roomstatus {
+
+QString RoomRefusedText(const QString &room) {
+  return QStringLiteral("the room %1 was not opened: %2 rooms are open, the most at once")
+      .arg(room)
+      .arg(RoomTabs::kMostRooms);
+}
+
+QString UsersLeftOutText(const QString &room, int count) {
+  return QStringLiteral(
+             "the rooms show at most %1 users and %2 characters of their names together: %3 users of %4 "
+             "were left out")
+      .arg(RoomTabs::kMostUsers)
+      .arg(RoomTabs::kMostUserText)
+      .arg(count)
+      .arg(room);
+}
 
 QString WindowCaption(int tabCount, const QString &selectedRoom) {
   return QString::number(tabCount) +

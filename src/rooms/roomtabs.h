@@ -59,11 +59,22 @@ struct RoomTab {
 // with index 1, every later one gets the highest index present plus 1, so
 // only the highest index is given out again after its tab closes. Tabs are
 // found by caption, ignoring letter case.
+//
+// Every join the server confirms opens a room, and every room holds the
+// user list the server sent last, so the window holds at most kMostRooms
+// rooms, and over all of them at most kMostUsers users and kMostUserText
+// characters of their names.
 class RoomTabs {
  public:
+  static constexpr int kMostRooms = 30;
+  static constexpr int kMostUsers = 20000;
+  static constexpr qsizetype kMostUserText = 1'000'000;
+
   RoomTabs();
 
   int count() const { return static_cast<int>(m_tabs.size()); }
+  // No room more can open: kMostRooms are open.
+  bool full() const;
   const RoomTab &at(int position) const { return m_tabs.at(position); }
   // -1 when there is no tab.
   int selected() const { return m_selected; }
@@ -95,8 +106,9 @@ class RoomTabs {
   void remove(int position);
 
   // The names as the server sends them, rank marks included; empty names
-  // are skipped.
-  void setUsers(int position, const QStringList &names);
+  // are skipped, and so are those past what the bounds leave to this room
+  // beside the others: how many went.
+  int setUsers(int position, const QStringList &names);
   void setState(int position, RoomState state);
   // Cut off: no users, "off".
   void setOff(int position);
@@ -116,6 +128,9 @@ class RoomTabs {
 
 // The texts of the window caption and its status bar.
 namespace roomstatus {
+// Why a room or users the server sent are not shown.
+QString RoomRefusedText(const QString &room);
+QString UsersLeftOutText(const QString &room, int count);
 // "1 Channel: (Lobby)", "2 Channels: (Lobby)".
 QString WindowCaption(int tabCount, const QString &selectedRoom);
 QString ChannelPanel(const QString &room);

@@ -240,6 +240,17 @@ class DirectLinks : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return alice->linked("Bob"); }, 30000)) << "the sender is ready again";
   }
 
+  // Alice sends a picture of one colour; Bob's view of their conversation,
+  // once it has arrived.
+  ConversationView *pictureArrives(const QString &name, QSize size, const QColor &colour) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = sources.filePath(name);
+    if (!picture.save(path) || !alice->sendThroughDialog(path)) return nullptr;
+    expectArrives(path, name);
+    return bob->pm()->view(bob->slotOf("Alice"));
+  }
+
   TempHome home;
   StandinProcess server{QStringLiteral(STANDIN_PROGRAM)};
   QTemporaryDir sources;
@@ -588,16 +599,12 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
 TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
   linkUp();
   const QColor colour(200, 30, 160);
-  QImage picture(500, 300, QImage::Format_RGB32);
-  picture.fill(colour);
+  ConversationView *view = pictureArrives("sky photo.png", QSize(500, 300), colour);
+  ASSERT_NE(view, nullptr);
   const QString path = sources.filePath("sky photo.png");
-  ASSERT_TRUE(picture.save(path));
-  ASSERT_TRUE(alice->sendThroughDialog(path));
-  expectArrives(path, "sky photo.png");
 
   // Wider than 400 pixels: shown 400 wide, from the file this client wrote.
   const QString received = QDir(bob->downloads).filePath("sky photo.png");
-  ConversationView *view = bob->pm()->view(bob->slotOf("Alice"));
   const QUrl url = QUrl::fromLocalFile(received);
   EXPECT_EQ(view->loadResource(QTextDocument::ImageResource, url).value<QImage>().size(), QSize(400, 240));
   view->flush();
@@ -613,11 +620,16 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
       << "the sender sees what it sent";
 }
 
-// The widest run of `colour` in one row of the view as it is on screen.
-int shownWidth(ConversationView *view, const QColor &colour) {
+// The end of the conversation as the view shows it.
+QImage shownEnd(ConversationView *view) {
   view->flush();
   view->scrollToEnd();
-  const QImage shown = view->viewport()->grab().toImage();
+  return view->viewport()->grab().toImage();
+}
+
+// The widest run of `colour` in one row of the view as it is on screen.
+int shownWidth(ConversationView *view, const QColor &colour) {
+  const QImage shown = shownEnd(view);
   int widest = 0;
   for (int y = 0; y < shown.height(); ++y) {
     int run = 0;
@@ -635,14 +647,9 @@ int shownWidth(ConversationView *view, const QColor &colour) {
 TEST_F(DirectLinks, AWidePictureFitsTheViewAtEveryWidth) {
   linkUp();
   const QColor colour(20, 190, 40);
-  QImage picture(640, 480, QImage::Format_RGB32);
-  picture.fill(colour);
-  const QString path = sources.filePath("wide.png");
-  ASSERT_TRUE(picture.save(path));
-  ASSERT_TRUE(alice->sendThroughDialog(path));
-  expectArrives(path, "wide.png");
+  ConversationView *view = pictureArrives("wide.png", QSize(640, 480), colour);
+  ASSERT_NE(view, nullptr);
   ChatPM *pm = bob->pm();
-  ConversationView *view = pm->view(bob->slotOf("Alice"));
   const auto fits = [&] {
     view->flush();
     QApplication::processEvents();
@@ -662,6 +669,47 @@ TEST_F(DirectLinks, AWidePictureFitsTheViewAtEveryWidth) {
     else
       EXPECT_TRUE(shown > 100 && shown < std::min(400, view->viewport()->width()))
           << w.windowWidth << ": " << shown;
+  }
+}
+
+// The tallest band of empty rows in the view as shown, from its first line
+// down to the last row that shows `colour`.
+int widestBlankBand(ConversationView *view, const QColor &colour) {
+  const QImage shown = shownEnd(view);
+  const QRgb background = shown.pixel(1, shown.height() - 2);
+  int last = -1;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixelColor(x, y) == colour) last = y;
+  int band = 0, widest = 0;
+  bool begun = false;
+  for (int y = 0; y <= last; ++y) {
+    bool blank = true;
+    for (int x = 0; blank && x < shown.width(); ++x) blank = shown.pixel(x, y) == background;
+    begun = begun || !blank;
+    band = blank && begun ? band + 1 : 0;
+    widest = std::max(widest, band);
+  }
+  return widest;
+}
+
+// A picture's line reads as one line whatever the window's width: the nick
+// stands beside the picture, with no empty band above the nick or between
+// it and the picture.
+TEST_F(DirectLinks, APicturesLineHasNoEmptyBandAroundTheNick) {
+  linkUp();
+  const QColor colour(40, 90, 200);
+  ConversationView *view = pictureArrives("lake.png", QSize(500, 300), colour);
+  ASSERT_NE(view, nullptr);
+  ChatPM *pm = bob->pm();
+  // Tall enough for the whole line; wide enough for the picture and the nick,
+  // for the picture alone, and for less than the picture.
+  for (const int width : {800, 460, 360}) {
+    pm->resize(width, 900);
+    QApplication::processEvents();
+    const int lineHeight = view->fontMetrics().height();
+    EXPECT_LT(widestBlankBand(view, colour), 2 * lineHeight) << width;
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << width;
   }
 }
 

@@ -12,6 +12,8 @@
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/safebrowser.h"
+#include "mainwindow/profilerules.h"
+#include "mainwindow/searchrules.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatnewaway.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -102,6 +105,69 @@ TEST_F(Services, ArrivedMailIsFetchedAndTheCountShowsEverywhere) {
   EXPECT_EQ(mail->lastBox()->text(), QStringLiteral("There is no member called Zed."));
 }
 
+// Listings that together bring more mail than the inbox keeps: the window
+// holds at most its bound, the oldest mails went, the counts everywhere show
+// what it holds, and each listing that let mails go is one error-log entry.
+TEST_F(Services, ListingsPastTheInboxBoundLetTheOldestGoWithOneEntryEach) {
+  constexpr int kListings = 4, kEach = 2000;
+  // Mail n has its own date, later for a larger n; each listing mixes old and new.
+  const auto mailNo = [](int n) {
+    const QByteArray date = QStringLiteral("1/%1/2004 - %2:%3:00 PM")
+                                .arg(n / 660 + 1)
+                                .arg(n / 60 % 11 + 1)
+                                .arg(n % 60, 2, 10, QLatin1Char('0'))
+                                .toLatin1();
+    return mailRecord(QByteArray("N" + QByteArray::number(n)).constData(), date.constData(), "s");
+  };
+  const int logged = log.count();
+  for (int l = 0; l < kListings; ++l) {
+    QByteArray listing;
+    for (int i = 0; i < kEach; ++i) listing += mailNo(i * kListings + l);
+    receive(1, 11, listing);
+  }
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->rowCount(), MailInbox::kMostMails);
+  ASSERT_EQ(mail->inboxList()->topLevelItemCount(), MailInbox::kMostMails);
+  QSet<QString> shown;
+  for (int i = 0; i < mail->inboxList()->topLevelItemCount(); ++i)
+    shown.insert(mail->inboxList()->topLevelItem(i)->text(0));
+  const int oldestKept = kListings * kEach - MailInbox::kMostMails;
+  for (int n : {0, 1, oldestKept - 1}) EXPECT_FALSE(shown.contains(QStringLiteral("N%1").arg(n))) << n;
+  for (int n : {oldestKept, kListings * kEach - 1})
+    EXPECT_TRUE(shown.contains(QStringLiteral("N%1").arg(n))) << n;
+  EXPECT_EQ(mail->pageList()->item(0)->text(), QStringLiteral("Inbox (%1)").arg(MailInbox::kMostMails));
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: %1").arg(MailInbox::kMostMails));
+
+  ASSERT_EQ(log.count() - logged, 2) << "the last two listings let mails go";
+  EXPECT_TRUE(log.text().contains(mail::LetGoText(1000))) << log.text().toStdString();
+  EXPECT_TRUE(log.text().contains(mail::LetGoText(2000))) << log.text().toStdString();
+  receive(1, 11, mailNo(kListings * kEach - 1));
+  EXPECT_EQ(log.count() - logged, 2) << "a listing that lets nothing go logs nothing";
+}
+
+// A listing with a bad record keeps the mails before it, but the counts are
+// not shown again: the message fails there, with one error-log entry.
+TEST_F(Services, AListingCutShortByABadRecordLeavesTheCountsAsTheyWere) {
+  receive(1, 11, mailRecord("Ann", "1/2/2004 - 1:00:00 PM", "Hi"));
+  ChatMail *mail = windows.loadedMail();
+  ASSERT_NE(mail, nullptr);
+  ASSERT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 1"));
+  const int logged = log.count();
+  receive(1, 11,
+          mailRecord("Bob", "1/3/2004 - 1:00:00 PM", "Yo") + mailRecord("Eve", "1/3/2004 1:00:00 PM", "bad") +
+              mailRecord("Cy", "1/4/2004 - 1:00:00 PM", "Later"));
+  EXPECT_EQ(mail->rowCount(), 2) << "the mail before the bad record stays, the one after is not read";
+  EXPECT_EQ(log.count() - logged, 1);
+  EXPECT_EQ(mail->pageList()->item(0)->text(), QStringLiteral("Inbox (1)"));
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 1"));
+  EXPECT_EQ(windows.main()->item(QStringLiteral("readmessages"))->text(),
+            QStringLiteral("&Read Messages (1).."));
+
+  receive(1, 11, QByteArray());
+  EXPECT_EQ(windows.main()->inboxPanel(), QStringLiteral("Inbox: 2")) << "the next whole listing shows them";
+}
+
 TEST_F(Services, TheMailButtonAndMenuOpenTheirPages) {
   ChatMain *main = windows.main();
   main->findChild<MainToolbar *>(QStringLiteral("Toolbar1"))->button(1)->click();
@@ -152,6 +218,31 @@ TEST_F(Services, ProfilesOpenOneWindowPerNickAndThePreviewReusesTheOwn) {
   EXPECT_TRUE(sent(2, 10).isEmpty()) << "a preview sends nothing";
 }
 
+// Each member's profile opens its own window: past the most at once, the
+// profile of one more member is an error-log entry naming him, while the
+// windows open still take their members' profiles; closing one makes room.
+TEST_F(Services, PastTheMostProfileWindowsOneMoreMembersProfileIsAnErrorLogEntry) {
+  const int logged = log.count();
+  for (int i = 0; i < profile::kMostWindows + 5; ++i)
+    receive(2, 11, "Nick" + QByteArray::number(i) + ":page");
+  EXPECT_EQ(windows.openProfileCount(), profile::kMostWindows);
+  ASSERT_EQ(log.count() - logged, 5);
+  for (int i = 0; i < profile::kMostWindows + 5; ++i) {
+    const QString nick = QStringLiteral("Nick%1").arg(i);
+    EXPECT_EQ(windows.loadedProfile(nick) != nullptr, i < profile::kMostWindows) << i;
+    EXPECT_EQ(log.text().contains(profile::RefusedText(nick)), i >= profile::kMostWindows) << i;
+  }
+  receive(2, 11, "nick3:changed");
+  EXPECT_EQ(windows.loadedProfile(QStringLiteral("Nick3"))->view()->toPlainText(), QStringLiteral("changed"));
+  EXPECT_EQ(log.count() - logged, 5);
+
+  windows.loadedProfile(QStringLiteral("Nick7"))->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  receive(2, 11, "Latecomer:page");
+  EXPECT_NE(windows.loadedProfile(QStringLiteral("Latecomer")), nullptr);
+  EXPECT_EQ(windows.openProfileCount(), profile::kMostWindows);
+}
+
 TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   receive(2, 9, "+:Ann:Lobby;Games;");
   ASSERT_TRUE(handlers.locationBox());
@@ -175,6 +266,46 @@ TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   EXPECT_TRUE(mail->isVisible());
   EXPECT_EQ(mail->toField()->text(), QStringLiteral("Ann"));
   EXPECT_EQ(mail->subjectField()->text(), QStringLiteral("Search Contact"));
+}
+
+// Answers keep adding to the result list: past its bound the earliest
+// results go, within an answer too, with one error-log entry per answer.
+TEST_F(Services, SearchAnswersPastTheListBoundLetTheEarliestResultsGo) {
+  const auto answer = [](int from, int to, const QByteArray &referral = "r") {
+    QByteArray out;
+    for (int i = from; i < to; ++i)
+      out += "R" + QByteArray::number(i) + F + "e" + F + "w" + F + "l" + F + "s" + F + "g" + F + "t" + F +
+             referral + R;
+    return out;
+  };
+  const int logged = log.count();
+  receive(6, 1, answer(0, 3000));
+  receive(6, 1, answer(3000, 6000));
+  ChatSearch *window = windows.loadedSearch();
+  ASSERT_NE(window, nullptr);
+  const auto shown = [&] {
+    QSet<QString> names;
+    for (int i = 0; i < window->results()->topLevelItemCount(); ++i)
+      names.insert(window->results()->topLevelItem(i)->text(0));
+    return names;
+  };
+  ASSERT_EQ(window->results()->topLevelItemCount(), search::kMostResults);
+  EXPECT_FALSE(shown().contains("R0"));
+  EXPECT_FALSE(shown().contains("R999"));
+  EXPECT_TRUE(shown().contains("R1000"));
+  EXPECT_TRUE(shown().contains("R5999"));
+  EXPECT_EQ(window->statusText(), search::DoneText(search::kMostResults));
+  ASSERT_EQ(log.count() - logged, 1);
+  EXPECT_TRUE(log.text().contains(search::LetGoText(1000))) << log.text().toStdString();
+
+  // Long results fill the characters first: the earliest go, the last of
+  // this answer among them, until the rest fit.
+  const QByteArray longReferral(search::kMostResultText * 2 / 5, 'x');
+  receive(6, 1, answer(7000, 7003, longReferral));
+  EXPECT_EQ(shown(), (QSet<QString>{"R7001", "R7002"}));
+  ASSERT_EQ(log.count() - logged, 2);
+  EXPECT_TRUE(log.text().contains(search::LetGoText(search::kMostResults + 1)))
+      << log.text().right(400).toStdString();
 }
 
 // The search the program makes knows the member's buddies: a member already

@@ -6,6 +6,7 @@
 #include "app/windowregistry.h"
 #include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
+#include "directconnect/directconnection.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/errorlog.h"
@@ -217,6 +218,50 @@ TEST(PmSession, PastTheMostConversationsANewNickIsAnErrorLogEntryNotATab) {
   ASSERT_TRUE(waitUntil([&] { return log.text().contains(QStringLiteral("from Latecomer ")); }));
   EXPECT_EQ(pm->tabs().count(), kMaxConversations);
   EXPECT_EQ(pm->tabs().find(QStringLiteral("Latecomer")), -1);
+}
+
+// The partner's failed connection (2/17 code 3) without its reason: for an
+// open conversation the notice fails with one error-log entry and changes
+// nothing; for a nick without a conversation nothing is read, nothing logged.
+TEST(PmSession, AFailedLinkWithoutAReasonIsOneErrorLogEntryOnlyForAnOpenConversation) {
+  ScriptedServer server;
+  Program p(server.port());
+  p.logIn(server);
+  ErrorLog &log = p.startup.errorLog();
+  int pings = 0;
+  const auto settle = [&] {
+    server.send(1, 10, QByteArray());
+    ++pings;
+    return waitUntil([&] { return server.countOf(1, 10) == pings; });
+  };
+
+  const int before = log.count();
+  server.send(2, 17, QByteArray("Bob:0:3"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(log.count(), before) << "no conversation with Bob: nothing is read";
+
+  // Bob's offer waits in his conversation.
+  server.send(2, 17, QByteArray("Bob:16777343:1:2000"));
+  ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
+  ChatPM *pm = p.pm();
+  const int slot = pm->tabs().at(0).slot;
+  ASSERT_TRUE(waitUntil([&] { return pm->link(slot)->linkState() == LinkState::Accept; }));
+  server.send(2, 17, QByteArray("bob:0:3"));
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(log.count(), before + 1);
+  EXPECT_TRUE(log.text().contains(QStringLiteral("field 3 is missing"))) << log.text().toStdString();
+  EXPECT_TRUE(log.text().contains(QStringLiteral("Data: 2 17 bob:0:3"))) << log.text().toStdString();
+  EXPECT_EQ(pm->link(slot)->linkState(), LinkState::Accept) << "the offer still waits";
+  pm->view(slot)->flush();
+  EXPECT_FALSE(pm->view(slot)->toPlainText().contains(QStringLiteral("Could NOT Connect")));
+
+  // With its reason the same notice reaches the conversation and logs nothing.
+  server.send(2, 17, QByteArray("bob:0:3:refused"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(pm->link(slot)->linkState(), LinkState::Connect);
+  pm->view(slot)->flush();
+  EXPECT_TRUE(pm->view(slot)->toPlainText().contains(QStringLiteral("Could NOT Connect Because: (refused)")));
+  EXPECT_EQ(log.count(), before + 1);
 }
 
 // The member's own attempt past the bound, from the buddy list as the

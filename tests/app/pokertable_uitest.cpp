@@ -27,6 +27,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -65,29 +66,45 @@ void snapshot(
                                                dir + QLatin1Char('/') + name + ".png"});
 }
 
-}  // namespace
-
-TEST(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
-  QLocale::setDefault(QLocale::c());
-  TempHome home;
-  // The deck of seed 42, the hand soon after the second player sits down.
-  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--table-seed", "42", "--hand-pause", "300"}};
-  ASSERT_NE(server.port(), 0) << server.output().toStdString();
-  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob"}), 0);
-  Member alice(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
-  Member bob(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
-  ASSERT_TRUE(alice.logIn()) << server.output().toStdString();
-  ASSERT_TRUE(bob.logIn()) << server.output().toStdString();
+// Alice and Bob logged in to the stand-in, which deals the deck of seed 42
+// soon after the second player sits down.
+class TableAgainstStandin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    ASSERT_NE(server.port(), 0) << server.output().toStdString();
+    ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob"}), 0);
+    alicePtr = std::make_unique<Member>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+    bobPtr = std::make_unique<Member>(QStringLiteral("Bob"), QStringLiteral("bob-pass"));
+    ASSERT_TRUE(alicePtr->logIn()) << server.output().toStdString();
+    ASSERT_TRUE(bobPtr->logIn()) << server.output().toStdString();
+  }
 
   // Alice opens a table; Bob joins it by name from his main window.
-  alice.send(out::TableCreate(QStringLiteral("Alice's Table"), QString(), QStringLiteral("Friendly game")));
-  ASSERT_TRUE(waitUntil([&] { return alice.table() != nullptr; }));
-  bob.main->item(QStringLiteral("jointable"))->trigger();
-  auto *box = bob.main->findChild<QInputDialog *>(QStringLiteral("jointableBox"));
-  ASSERT_NE(box, nullptr);
-  box->setTextValue(QStringLiteral("alice's table"));
-  box->accept();
-  ASSERT_TRUE(waitUntil([&] { return bob.table() != nullptr; }));
+  void sitDown() {
+    Member &alice = *alicePtr;
+    Member &bob = *bobPtr;
+    alice.send(out::TableCreate(QStringLiteral("Alice's Table"), QString(), QStringLiteral("Friendly game")));
+    ASSERT_TRUE(waitUntil([&] { return alice.table() != nullptr; }));
+    bob.main->item(QStringLiteral("jointable"))->trigger();
+    auto *box = bob.main->findChild<QInputDialog *>(QStringLiteral("jointableBox"));
+    ASSERT_NE(box, nullptr);
+    box->setTextValue(QStringLiteral("alice's table"));
+    box->accept();
+    ASSERT_TRUE(waitUntil([&] { return bob.table() != nullptr; }));
+  }
+
+  TempHome home;
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {"--table-seed", "42", "--hand-pause", "300"}};
+  std::unique_ptr<Member> alicePtr, bobPtr;
+};
+
+}  // namespace
+
+TEST_F(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
+  Member &alice = *alicePtr;
+  Member &bob = *bobPtr;
+  ASSERT_NO_FATAL_FAILURE(sitDown());
   Game *a = alice.table();
   Game *b = bob.table();
   EXPECT_EQ(b->windowTitle(), QStringLiteral("Tavemo Texas Hold'em (Alice's Table)"));
@@ -108,8 +125,7 @@ TEST(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
   sitOut->click();
   EXPECT_TRUE(sitOut->isChecked());
 
-  // Alice, the dealer and little blind heads-up, calls first; then both
-  // check to the river.
+  // Bob, the little blind heads-up, calls; then both check to the river.
   int actions = 0;
   while (actions < 12) {
     ASSERT_TRUE(waitUntil([&] { return a->bannerShown() || alice.myTurn() || bob.myTurn(); }, 15000))
@@ -157,4 +173,62 @@ TEST(TableAgainstStandin, TwoMembersSitDownAndPlayAHandToTheShowdown) {
   EXPECT_TRUE(waitUntil([&] { return !a->model().seats[2].occupied; }));
   EXPECT_TRUE(a->model().seats[1].occupied);
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
+}
+
+// Heads-up the dealer posts the big blind and shows the button, the other
+// player the little-blind marker; a raise of $1 from the raise menu is
+// taken. The hand goes all in, and the member left without cash reads the
+// winner first, then the out-of-cash notice.
+TEST_F(TableAgainstStandin, HeadsUpBlindsARaiseOfOneAndTheNoticeAfterTheBanner) {
+  Member &alice = *alicePtr;
+  Member &bob = *bobPtr;
+  ASSERT_NO_FATAL_FAILURE(sitDown());
+  Game *a = alice.table();
+  Game *b = bob.table();
+
+  // Bob, the little blind, acts first once the cards are down.
+  ASSERT_TRUE(waitUntil([&] { return bob.myTurn() && !a->dealing() && !b->dealing(); }, 15000))
+      << server.output().toStdString();
+  for (Game *g : {a, b}) {
+    SCOPED_TRACE(g == a ? "Alice's table" : "Bob's table");
+    EXPECT_EQ(g->model().seats[1].marker, poker::Marker::Dealer);
+    EXPECT_EQ(g->model().seats[2].marker, poker::Marker::LittleBlind);
+    for (int s = 3; s <= poker::kSeats; ++s) EXPECT_EQ(g->model().seats[s].marker, poker::Marker::None) << s;
+    EXPECT_TRUE(waitUntil([&] {
+      return g->model().seats[1].cashCaption() == "Cash: $990" &&
+             g->model().seats[2].cashCaption() == "Cash: $995";
+    }));
+  }
+  EXPECT_FALSE(alice.myTurn());
+
+  // The smallest raise the menu offers: $1 more than the $5 to call.
+  b->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+  auto *smallest = b->findChild<QAction *>(QStringLiteral("mnu_raisea"));
+  ASSERT_TRUE(smallest->isVisible());
+  EXPECT_EQ(smallest->text(), QStringLiteral("Raise: ($1)"));
+  smallest->trigger();
+  b->findChild<QMenu *>(QStringLiteral("mnu_raise"))->hide();
+  ASSERT_TRUE(waitUntil([&] { return alice.myTurn(); })) << server.output().toStdString();
+  EXPECT_EQ(a->findChild<QPushButton *>(QStringLiteral("Command2"))->text(), QStringLiteral("Call ($1)"));
+  EXPECT_EQ(a->model().seats[2].cashCaption(), QStringLiteral("Cash: $989"));
+
+  // Alice goes all in and Bob calls with all he has: his eights win it all.
+  a->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+  a->findChild<QAction *>(QStringLiteral("mnu_allin"))->trigger();
+  a->findChild<QMenu *>(QStringLiteral("mnu_raise"))->hide();
+  ASSERT_TRUE(waitUntil([&] { return bob.myTurn(); })) << server.output().toStdString();
+  auto *bobAllIn = b->findChild<QPushButton *>(QStringLiteral("Command1"));
+  EXPECT_EQ(bobAllIn->text(), QStringLiteral("All In ($989)"));
+  bobAllIn->click();
+
+  QLabel *notice = a->findChild<QLabel *>(QStringLiteral("Label8"));
+  QLabel *link = a->findChild<QLabel *>(QStringLiteral("Label9"));
+  ASSERT_TRUE(waitUntil([&] { return a->bannerShown() && !link->isHidden(); }, 15000))
+      << server.output().toStdString();
+  EXPECT_EQ(a->bannerText(), QStringLiteral("Bob wins $2000 with Pair of Eights"));
+  EXPECT_TRUE(notice->isHidden()) << "the banner shows alone";
+  ASSERT_TRUE(waitUntil([&] { return !a->bannerShown(); }, 15000));
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_EQ(notice->text(), QString::fromLatin1(Game::kOutOfCashText));
+  EXPECT_FALSE(b->outOfCashShown());
 }

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -135,6 +136,25 @@ TEST_F(RoomTools, TheMenuItemShowsAndHidesTheConsoleWhichKeepsItsLines) {
   console->input()->setText(QStringLiteral("/wqkdt"));
   console->Send();
   EXPECT_TRUE(main->item(QStringLiteral("texasholdem"))->isEnabled());
+}
+
+// Long replies fill the console's characters before its lines: the oldest
+// whole lines go, and a reply longer than the output keeps is not kept.
+TEST_F(RoomTools, TheConsoleKeepsNoMoreThanItsCharactersOfReplies) {
+  const QByteArray longReply(ChatDB::kOutputText / 5, 'c');
+  for (int i = 0; i < 12; ++i) receive(2, 1, QByteArray::number(i % 10) + ":" + longReply);
+  ChatDB *console = windows.loadedConsole();
+  ASSERT_NE(console, nullptr);
+  const QString kept = console->outputText();
+  EXPECT_LE(kept.size(), ChatDB::kOutputText);
+  EXPECT_EQ(console->output()->document()->blockCount(), 4) << "five long lines are more than it keeps";
+  EXPECT_TRUE(kept.startsWith(QStringLiteral("8:c"))) << kept.left(10).toStdString();
+  EXPECT_TRUE(kept.endsWith(QStringLiteral("\n1:") + QString::fromLatin1(longReply)));
+
+  receive(2, 1, QByteArray(ChatDB::kOutputText + 1, 'x'));
+  EXPECT_EQ(console->outputText(), QString());
+  receive(2, 1, "Online (2): Me, Bob");
+  EXPECT_EQ(console->outputText(), QStringLiteral("Online (2): Me, Bob"));
 }
 
 TEST_F(RoomTools, TheOwnAddressIsShownAndThenRunsThePerformListWithPauses) {

@@ -143,6 +143,36 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
 
 }  // namespace
 
+// Joins and user lists past what the window holds: a room more is not
+// opened and the users past the bound are not listed, each message one
+// error-log entry, while the rooms open go on.
+TEST_F(RoomUserList, RoomsAndUsersPastTheWindowsBoundsAreLeftOutWithOneEntryEach) {
+  const auto users = [](const QByteArray &room, int count) {
+    QByteArray payload = room + ':';
+    for (int i = 0; i < count; ++i) payload += room + QByteArray::number(i) + ';';
+    return payload;
+  };
+  const int logged = log.count();
+  for (int i = 1; i < RoomTabs::kMostRooms; ++i) receive(2, 4, "Room" + QByteArray::number(i));
+  EXPECT_EQ(log.count(), logged);
+  receive(2, 4, "Latecomer");
+  EXPECT_FALSE(room->FindRoomTab(QStringLiteral("Latecomer")));
+  ASSERT_EQ(log.count(), logged + 1);
+  EXPECT_TRUE(log.text().contains(roomstatus::RoomRefusedText(QStringLiteral("Latecomer"))));
+  receive(2, 4, "room5");
+  EXPECT_EQ(log.count(), logged + 1) << "a room open already opens again";
+
+  receive(2, 5, users("Lobby", 15000));
+  receive(2, 5, users("Room1", 10000));
+  const std::optional<int> room1 = room->FindRoomTab(QStringLiteral("Room1"));
+  ASSERT_TRUE(room1);
+  EXPECT_EQ(room->userList(*room1)->topLevelItemCount(), RoomTabs::kMostUsers - 15000);
+  ASSERT_EQ(log.count(), logged + 2);
+  EXPECT_TRUE(log.text().contains(roomstatus::UsersLeftOutText(QStringLiteral("Room1"), 5000)));
+  receive(2, 5, users("Lobby", 15000));
+  EXPECT_EQ(log.count(), logged + 2);
+}
+
 TEST_F(RoomUserList, JoinsLeavesAndChangesShowWhatAFreshListShows) {
   const QString b3 = QStringLiteral("@\u00b3");
   QStringList names;

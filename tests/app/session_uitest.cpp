@@ -7,6 +7,7 @@
 #include "connection/secretstore.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/errorlog.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
 #include "mainwindow/windows/chatbuddy.h"
@@ -357,4 +358,66 @@ TEST(Session, ATableHasOneWindowAndPastEightOpenTablesANewOneIsLeftAgain) {
   server.sendRaw(snapshot("Table 21", QByteArray()));
   ASSERT_TRUE(waitUntil([&] { return windows->IsAtTable(QStringLiteral("Table 21")); }));
   EXPECT_EQ(windows->loadedTables().size(), 8);
+}
+
+// A table message changes nothing for a table with no window, so however
+// malformed it leaves no error-log entry; with the table's window open,
+// each malformed one leaves one. A message that names no table at all is
+// judged either way.
+TEST(Session, AMalformedTableMessageIsAnErrorOnlyWhereItsTableHasAWindow) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  const ErrorLog &log = p.startup.errorLog();
+  const auto record = [](QByteArrayList fields) { return fields.join('\x02'); };
+  const QByteArray kTable = "<table>";
+  const struct {
+    int subtype;
+    QByteArrayList fields;
+  } malformed[] = {
+      {2, {record({"Bob", "9", "500", "True"}), kTable}},  // seat 9
+      {3, {record({"Bob", "2", "lots", "True"}), kTable}},
+      {5, {kTable, "Bob"}},  // no text
+      {7, {kTable}},         // no stage
+      {7, {kTable, "1", "5", "x", "6"}},
+      {8, {kTable, "lots"}},
+      {9, {kTable, "x", "Bob", "Raise"}},
+      {10, {kTable}},
+      {12, {kTable, "9", "0", "1"}},
+      {12, {kTable, "3", "0"}},
+      {13, {kTable, "", "500", "9"}},
+      {14, {kTable}},
+      {15, {kTable}},
+  };
+  const QList<QPair<int, QByteArray>> unnamed = {{8, {}}, {2, record({"Bob", "2", "500", "True"})}};
+  int pings = 0;
+  // Every message for `table`, then a ping, whose answer says all were read.
+  const auto sendAll = [&](const QByteArray &table) {
+    QByteArray burst;
+    for (const auto &m : malformed) {
+      QByteArrayList fields = m.fields;
+      std::replace(fields.begin(), fields.end(), kTable, table);
+      burst += ScriptedServer::frame(7, m.subtype, fields.join('\x01'));
+    }
+    for (const auto &[subtype, payload] : unnamed) burst += ScriptedServer::frame(7, subtype, payload);
+    burst += ScriptedServer::frame(1, 10, QByteArray());
+    server.sendRaw(burst);
+    ++pings;
+    return waitUntil([&] { return server.countOf(1, 10) == pings; });
+  };
+
+  const int before = log.count();
+  ASSERT_TRUE(sendAll("Fun Table"));
+  EXPECT_EQ(log.count() - before, unnamed.size()) << log.text().toStdString();
+
+  const QByteArray seat = record({"Alice", "1", "500", "True"});
+  server.send(7, 1, QByteArrayList{"Fun Table", "", seat, "0", "0", "0"}.join('\x01'));
+  ASSERT_TRUE(waitUntil([&] { return p.startup.windows()->IsAtTable(QStringLiteral("Fun Table")); }));
+  const int opened = log.count();
+  ASSERT_TRUE(sendAll("FUN TABLE"));
+  EXPECT_EQ(log.count() - opened, std::size(malformed) + unnamed.size()) << log.text().toStdString();
+  for (const auto &m : malformed)
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Data: 7 %1 ").arg(m.subtype))) << m.subtype;
 }

@@ -18,6 +18,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/safebrowser.h"
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmail.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +49,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -464,6 +467,42 @@ TEST_F(TwoClients, AWrongPasswordIsRefusedWithTheClientsBoxAndOthersStayOnline) 
   EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
   const int row = carol.login->accounts().find(QStringLiteral("Carol"));
   EXPECT_EQ(carol.login->accounts().rows()[row].password, QStringLiteral("carol-pass"));
+}
+
+// A typed password the wire cannot carry is refused while the prompt stays
+// open on what was typed; the box names where the character is, never the
+// character. Mended there, the password lets her in.
+TEST_F(TwoClients, APasswordCharacterTheWireCannotCarryLeavesThePromptOpen) {
+  Member carol(QStringLiteral("Carol"), std::nullopt);
+  ASSERT_TRUE(carol.pickAccount());
+  carol.login->loginButton()->click();
+  QPointer<QInputDialog> prompt = qobject_cast<QInputDialog *>(carol.login->pendingPrompt());
+  ASSERT_NE(prompt, nullptr);
+  const QString typed = QStringLiteral("carol-p\u0101ss");  // "ā" has no Windows-1252 byte
+  prompt->setTextValue(typed);
+  auto *buttons = prompt->findChild<QDialogButtonBox *>();
+  ASSERT_NE(buttons, nullptr);
+  buttons->button(QDialogButtonBox::Ok)->click();
+
+  QPointer<QMessageBox> refusal;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) refusal = box;
+    return refusal != nullptr;
+  }));
+  EXPECT_EQ(refusal->text(), UnsendableSecretText(QStringLiteral("password"), 8));
+  EXPECT_FALSE(refusal->text().contains(QChar(0x0101)));
+  ASSERT_TRUE(prompt);
+  EXPECT_TRUE(prompt->isVisible());
+  EXPECT_EQ(prompt->textValue(), typed);
+  EXPECT_EQ(carol.login->pendingPrompt(), prompt.data());
+  EXPECT_EQ(carol.net->link.state(), ServerLink::Closed);
+  EXPECT_EQ(carol.login->caption(), QStringLiteral("&Login"));
+  refusal->close();
+
+  prompt->setTextValue(QStringLiteral("carol-pass"));
+  buttons->button(QDialogButtonBox::Ok)->click();
+  EXPECT_TRUE(carol.loggedIn()) << server.output().toStdString();
 }
 
 TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndASmiley) {

@@ -2,11 +2,15 @@
 #include "connection/outrooms.h"
 #include "rooms/windows/chatcreate.h"
 #include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatpassword.h"
+#include "rooms/windows/chatsendinvite.h"
 #include "rooms/windows/chatsmile.h"
 
 #include "connection/sender.h"
 #include "connection/windows/accountwindows.h"
+#include "connection/windows/chatchangeemail.h"
 #include "connection/windows/chatchangepw.h"
+#include "connection/windows/chatformatnick.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatnewuser.h"
 #include "connection/windows/chatsrvmsg.h"
@@ -19,33 +23,40 @@
 #include "foundation/windows/chatupdate.h"
 #include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skinnable.h"
+#include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatabout.h"
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
-#include "mainwindow/windows/adspane.h"
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/webpagewindow.h"
 #include "poker/windows/game.h"
 #include "rooms/windows/chatroom.h"
+#include "support/edgeserver.h"
 #include "support/pageserver.h"
+#include "support/scaledclock.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/linkrecorder.h"
 #include "support/ui/registryrig.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -185,6 +196,85 @@ TEST_F(WindowRegistryTest, TheRoomListsCreateOpensTheDialogAndLoggingOffClosesBo
   EXPECT_FALSE(picker->isVisible());
 }
 
+// Esc closes each dialog as its Cancel button does, whichever of its
+// boxes has the focus, and its item in the main window's menu lets go.
+TEST_F(WindowRegistryTest, EscapeClosesEveryDialogAsCancelDoes) {
+  session.MyNick = QStringLiteral("Alice");
+  session.LoggedIn = true;
+  ChatMain *main = windows.main();
+  const struct {
+    const char *what;
+    std::function<QWidget *()> open;
+    const char *item;  // the menu item checked while it is open, if any
+  } dialogs[] = {
+      {"Edit My Nickname..",
+       [&] {
+         item(*main, "formatnickname")->trigger();
+         return windows.accounts()->formatNickWindow();
+       },
+       "formatnickname"},
+      {"Change Password",
+       [&] {
+         item(*main, "changepassword")->trigger();
+         return windows.accounts()->changePasswordWindow();
+       },
+       "changepassword"},
+      {"account details",
+       [&] {
+         windows.accounts()->ShowAccountDetails(QStringLiteral("a@example.org"), QStringLiteral("Alice"),
+                                                QString());
+         return windows.accounts()->detailsWindow();
+       },
+       nullptr},
+      {"room creation",
+       [&] {
+         item(*main, "startchat")->trigger();
+         return windows.loadedCreateRoom();
+       },
+       "startchat"},
+      {"table creation",
+       [&] {
+         item(*main, "mnucreatetable")->trigger();
+         return windows.toolWindow(ToolWindow::CreateTable, false);
+       },
+       "mnucreatetable"},
+      {"room password",
+       [&] {
+         windows.passwordPrompt()->AskPassword(QStringLiteral("Den"), false);
+         return windows.passwordPrompt();
+       },
+       nullptr},
+      {"invitation chooser",
+       [&] {
+         for (const QString &room : {QStringLiteral("Lobby"), QStringLiteral("Den")}) {
+           windows.room()->OpenRoomTab(room);
+           windows.room()->SetRoomUsers(room, {QStringLiteral("Alice")});
+         }
+         windows.InviteUserToRoom(QStringLiteral("bob"), main);
+         return windows.loadedInviteChooser();
+       },
+       nullptr},
+  };
+  for (const auto &d : dialogs) {
+    SCOPED_TRACE(d.what);
+    QPointer<QWidget> dialog = d.open();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    if (d.item) {
+      ASSERT_TRUE(item(*main, d.item)->isChecked());
+    }
+    // The first box or list of the dialog, where the member types or picks.
+    QWidget *focus = dialog->findChild<QLineEdit *>();
+    if (!focus) focus = dialog->findChild<QAbstractItemView *>();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "still open";
+    if (d.item) {
+      EXPECT_FALSE(item(*main, d.item)->isChecked());
+    }
+  }
+}
+
 TEST_F(WindowRegistryTest, TheThemeReachesEveryWindowMadeOrAdopted) {
   windows.main();
   windows.config();
@@ -319,6 +409,23 @@ TEST_F(WindowRegistryTest, HelpAndNewsShowTheirPageFromTheWebHost) {
   }
   // The page's picture was never fetched.
   EXPECT_EQ(web.requests(), (QStringList{"/help/", "/news/"}));
+}
+
+TEST_F(WindowRegistryTest, AHelpPageThatNeverComesSaysTimedOutWhereThePageWouldShow) {
+  EdgeServer web;
+  web.setCase(EdgeServer::Case::StallInHead);
+  SettingsStore::write(QStringLiteral("General"), QStringLiteral("webhost"),
+                       QStringLiteral("%1:%2").arg(web.host()).arg(web.port()));
+  ScaledClock fast(0.02);  // the 20 seconds of silence in one
+  ChatMain &main = *windows.main();
+  item(main, "helptopics")->trigger();
+  auto *window = qobject_cast<WebPageWindow *>(windows.toolWindow(ToolWindow::Help, false));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(waitUntil(
+      [&] { return window->view()->toPlainText() == QStringLiteral("The page could not be loaded: Timed out"); },
+      30000))
+      << window->view()->toPlainText().toStdString();
+  EXPECT_EQ(web.requests().size(), 1);
 }
 
 TEST_F(WindowRegistryTest, HelpWindowComesBackWhereItWasClosed) {

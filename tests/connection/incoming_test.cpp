@@ -114,7 +114,7 @@ TEST(Incoming, RefusesMalformedPayloadsWithoutCrashing) {
        "Fun\x01"
        "1\x01"
        "5",
-       Apply},
+       Refuse},
       {"board no stage", P(TableBoard), "Fun", Refuse},
       {"pot text", P(TablePot), "Fun\x01lots", Refuse},
       {"turn short", P(TableTurn),

@@ -23,17 +23,33 @@
 
 namespace {
 
-// The box that names the field, if one is open; closes every box.
-bool refusedNaming(const QString &field) {
+// The refused character of the typed texts below: their third.
+constexpr char32_t kRefused = U'\u65E5';
+constexpr int kRefusedAt = 3;
+
+// Whether a box with that text is open; closes every box.
+bool refusedWith(const QString &text) {
   bool named = false;
   for (QWidget *w : QApplication::topLevelWidgets()) {
     auto *box = qobject_cast<QMessageBox *>(w);
     if (!box) continue;
-    if (box->isVisible() && box->text() == UnsendableText(field, U'\u65E5')) named = true;
+    if (box->isVisible() && box->text() == text) named = true;
     box->close();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return named;
+}
+
+// The box that names the field and the character, if one is open.
+bool refusedNaming(const QString &field) {
+  return refusedWith(UnsendableText(field, kRefused));
+}
+
+// A password is never shown: the box names the character's position.
+bool refusedNamingPosition(const QString &field) {
+  const QString text = UnsendableSecretText(field, kRefusedAt);
+  EXPECT_FALSE(text.contains(QString::fromUcs4(&kRefused, 1)));
+  return refusedWith(text);
 }
 
 void type(QWidget *window, const char *box, const QString &text) {
@@ -63,19 +79,22 @@ TEST(UnsendableText, EveryAccountFieldRefusesItBeforeSending) {
     const char *badBox;
     const char *button;
     QString sendable;  // then sent in place of the refused text; empty: not tried
+    bool secret = false;
   } cases[] = {
       {"old password",
        [](Sender *s) { return new ChatChangePW(s); },
        {{"Text1", good}, {"Text2", good}},
        "Text1",
        "Command2",
-       good},
+       good,
+       true},
       {"new password",
        [](Sender *s) { return new ChatChangePW(s); },
        {{"Text1", good}, {"Text2", good}},
        "Text2",
        "Command2",
-       good},
+       good,
+       true},
       {"real name",
        [](Sender *s) { return new ChatChangeEmail(s); },
        {{"Text1", "z@example.org"}, {"Text3", ""}},
@@ -99,7 +118,8 @@ TEST(UnsendableText, EveryAccountFieldRefusesItBeforeSending) {
     type(window.get(), c.badBox, bad);
     press(window.get(), c.button);
     EXPECT_TRUE(sender.sent.isEmpty());
-    EXPECT_TRUE(refusedNaming(QLatin1String(c.field)));
+    EXPECT_TRUE(c.secret ? refusedNamingPosition(QLatin1String(c.field))
+                         : refusedNaming(QLatin1String(c.field)));
 
     // Western European letters go out as they are.
     if (c.sendable.isEmpty()) continue;
@@ -107,7 +127,8 @@ TEST(UnsendableText, EveryAccountFieldRefusesItBeforeSending) {
     type(window.get(), c.badBox, c.sendable);
     press(window.get(), c.button);
     EXPECT_EQ(sender.sent.size(), 1);
-    EXPECT_FALSE(refusedNaming(QLatin1String(c.field)));
+    EXPECT_FALSE(c.secret ? refusedNamingPosition(QLatin1String(c.field))
+                          : refusedNaming(QLatin1String(c.field)));
   }
 }
 
@@ -123,5 +144,5 @@ TEST(UnsendableText, TheAddAccountDialogStoresNothing) {
   dialog.passwordBox()->setText(QStringLiteral("\u00e9\u00fc\u65E5\u672Cpass"));
   dialog.storeButton()->click();
   EXPECT_EQ(accounts.count(), before);
-  EXPECT_TRUE(refusedNaming(QStringLiteral("password")));
+  EXPECT_TRUE(refusedNamingPosition(QStringLiteral("password")));
 }

@@ -307,7 +307,8 @@ TEST_P(Crowded, StrangersWaitingForThePartnersAddressNeverPushHimOut) {
   };
   for (const char *address : c.before)
     if (!arrive(address)) GTEST_SKIP() << "no loopback address " << address << " here";
-  ASSERT_TRUE(waitUntil([&] { return alice.link->socket()->waitingCount() == 4; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return alice.link->socket()->waitingCount() == std::min(int(c.before.size()), 4); }));
 
   relay.hold(true);  // Bob's acceptance is slow to reach Alice
   bob.link->LinkClick();
@@ -343,7 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}},
         CrowdCase{"two_addresses_share_the_places_then_one_keeps_coming",
                   {"127.0.0.2", "127.0.0.3", "127.0.0.2", "127.0.0.3"},
-                  {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.2"}}),
+                  {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.2"}},
+        // Every address holds one place: a tie, which never costs the oldest place.
+        CrowdCase{"the_partner_first_then_four_addresses",
+                  {},
+                  {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}},
+        CrowdCase{"four_addresses_the_partner_then_four_more",
+                  {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"},
+                  {"127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9"}}),
     [](const ::testing::TestParamInfo<CrowdCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Pair, OwnNickAndMissingServerStopTheClick) {
@@ -549,6 +557,7 @@ TEST(NoticeRoute, EachCodeAsksForItsStep) {
       {"bob:3232235777:1:2000", A::Offer, "192.168.1.1:2000"},
       {"bob:0:2:0", A::Reset, "** Canceled Direct Connection Request.. **"},
       {"bob:0:3:a:b <i>", A::Failed, "** Error: Your Buddy Could NOT Connect Because: (a:b &lt;i&gt;) **"},
+      {"bob:0:3", A::Failed, ""},  // no reason: the step for an open conversation fails
       {"bob:0:4:0", A::PeerAbort, ""},
       {"bob:2130706433:5:0", A::PeerAccepting, "127.0.0.1"},
       {"bob:0:6:0", A::None, ""},
@@ -566,5 +575,6 @@ TEST(NoticeRoute, EachCodeAsksForItsStep) {
                            : route.action == A::PeerAccepting ? route.senderAddress
                                                               : route.notice;
     EXPECT_EQ(detail, r.detail) << r.payload;
+    EXPECT_EQ(route.reasonMissing, QByteArray(r.payload) == "bob:0:3") << r.payload;
   }
 }

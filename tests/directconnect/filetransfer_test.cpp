@@ -5,8 +5,13 @@
 #include "directconnect/toolbarlook.h"
 #include "foundation/clock.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -307,3 +312,94 @@ TEST(Stall, BytesThatCannotLeaveEndTheLinkAndTellThePartner) {
   EXPECT_EQ(alice.transfer(), TransferState::Connect);
   Clock::setScale(1);
 }
+
+namespace {
+
+QByteArray frame(const QString &name, const QByteArray &data) {
+  return *fileframe::head(name, data.size(), DirectEnv{}.packetTag) + data +
+         fileframe::kTrailer.toByteArray();
+}
+
+// What the partner wrote before its abort notice, and the files Bob keeps of it.
+struct BeforeNotice {
+  const char *what;
+  QByteArray bytes;
+  QStringList kept;
+};
+
+void PrintTo(const BeforeNotice &c, std::ostream *os) {
+  *os << c.what;
+}
+
+const QByteArray kAborted = patterned(100000, 13);
+const QByteArray kAbortedHead = *fileframe::head("aborted.bin", kAborted.size(), DirectEnv{}.packetTag);
+const QByteArray kEarlier = patterned(3000, 14);
+
+// Bob linked to a raw socket playing Alice, which writes the frames by hand
+// and can put bytes in Bob's socket that Bob's event loop has not read.
+struct AbortNotice : ::testing::TestWithParam<BeforeNotice> {
+  QTcpServer server;
+  QTcpSocket *alice = nullptr;
+  Endpoint bob{"Bob", "Alice"};
+
+  void SetUp() override {
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] { alice = server.nextPendingConnection(); });
+    bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(server.serverPort()));
+    bob.link->LinkClick();
+    ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Close && alice; }));
+  }
+
+  // Without returning to the event loop: once Bob's system has acknowledged
+  // every byte, they wait in Bob's socket with no signal handled for them.
+  bool writeUnread(const QByteArray &bytes) {
+    if (alice->write(bytes) != bytes.size() || !alice->waitForBytesWritten(10000)) return false;
+    const int fd = static_cast<int>(alice->socketDescriptor());
+    const QDeadlineTimer deadline(10000);
+    int unacknowledged = 0;
+    while (::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 && !deadline.hasExpired())
+      QThread::msleep(1);
+    return unacknowledged == 0;
+  }
+
+  // Files Bob stored and aborts he showed, in the order of his lines.
+  QStringList outcome() const {
+    QStringList out;
+    for (const auto &l : bob.lines) {
+      if (!l.filePath.isEmpty()) out << QFileInfo(l.filePath).fileName();
+      if (l.html == "  ** File Transfer Aborted **") out << "abort";
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+// Every byte the partner wrote before its abort notice belongs before the
+// abort, however the notice and the bytes take turns in Bob's event loop.
+TEST_P(AbortNotice, BytesThatArrivedBeforeTheNoticeAreReadBeforeTheAbort) {
+  ASSERT_TRUE(writeUnread(GetParam().bytes));
+  Relay::apply(bob, "Alice:2130706433:4:0");
+  const QByteArray next = patterned(9000, 15);
+  ASSERT_TRUE(writeUnread(frame("next.bin", next)));
+
+  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("next.bin"); }, 30000));
+  EXPECT_EQ(fileSha256(bob.downloads.filePath("next.bin")), sha256(next));
+  for (const QString &name : GetParam().kept)
+    EXPECT_EQ(fileSha256(bob.downloads.filePath(name)), sha256(kEarlier));
+  QStringList files = GetParam().kept + QStringList{"next.bin"};
+  files.sort();
+  EXPECT_EQ(bob.downloaded(), files);  // nothing of the aborted file, no spool
+  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"}));
+  EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
+  EXPECT_EQ(bob.state(), LinkState::Close);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unread, AbortNotice,
+    ::testing::Values(BeforeNotice{"HeadOnly", kAbortedHead, {}},
+                      BeforeNotice{"HeadAndData", kAbortedHead + kAborted.left(5000), {}},
+                      BeforeNotice{"WholeFileThenHead",
+                                   frame("earlier.bin", kEarlier) + kAbortedHead + kAborted.left(5000),
+                                   {"earlier.bin"}}),
+    [](const auto &info) { return std::string(info.param.what); });

@@ -113,6 +113,7 @@ class Relay {
         return;
       case NoticeRoute::Action::Reset:
       case NoticeRoute::Action::Failed:
+        if (r.reasonMissing) return;
         to.link->ResetOffer(r.notice);
         return;
       case NoticeRoute::Action::PeerAbort:

@@ -50,3 +50,19 @@ TEST(Cp1252, FirstUnsendableNamesTheWholeCharacter) {
   };
   for (const auto &c : cases) EXPECT_EQ(cp1252::firstUnsendable(c.text), c.bad) << c.text.toStdString();
 }
+
+// A refused password is named by its place, which counts characters as the
+// member sees them: a surrogate pair is one.
+TEST(Cp1252, TheUnsendableCharactersPlaceCountsWholeCharacters) {
+  const struct {
+    QString text;
+    std::optional<cp1252::Unsendable> bad;
+  } cases[] = {
+      {QStringLiteral("pass\u00e9"), std::nullopt},
+      {QStringLiteral("\u65e5"), cp1252::Unsendable{U'\u65e5', 1}},
+      {QStringLiteral("J\u00fcrgen\u65e5"), cp1252::Unsendable{U'\u65e5', 7}},
+      {QString::fromUcs4(U"\U0001F600x\u65e5"), cp1252::Unsendable{U'\U0001F600', 1}},
+      {QString::fromUcs4(U"ab\U0001F600"), cp1252::Unsendable{U'\U0001F600', 3}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(cp1252::findUnsendable(c.text), c.bad) << c.text.toStdString();
+}

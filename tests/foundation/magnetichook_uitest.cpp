@@ -12,7 +12,9 @@ TEST(MagneticHook, DraggingTheMainWindowCarriesItsGluedChildAndSnapsAChild) {
   QWidget main;
   main.setGeometry(100, 100, 400, 300);
   main.show();
+  // Both inside the screen: a glued move takes no window further out of it.
   QWidget child;
+  child.resize(150, 100);
   child.show();
   // Its left edge on the main window's right edge: glued.
   child.move(main.frameGeometry().right() + 1, main.frameGeometry().top() + 20);

@@ -118,6 +118,109 @@ TEST(MagneticWnd, ASharedCoordinateAcrossAGapIsNoTouch) {
   EXPECT_FALSE(m.isGlued(kChild));
 }
 
+// A window lying over another shares an edge coordinate with it more often
+// than not: that is no touch, and dragging one leaves the other in place.
+TEST(MagneticWnd, OverlappingWindowsAreNotGlued) {
+  const struct {
+    const char *what;
+    Rect a, b;
+    bool touch;
+  } cases[] = {
+      {"over it, both at the left edge", {0, 0, 300, 600}, {0, 200, 500, 500}, false},
+      {"over it, same top", {0, 0, 300, 600}, {100, 0, 500, 300}, false},
+      {"over it, its right edge on the other's right edge", {0, 0, 300, 600}, {200, 100, 300, 200}, false},
+      {"one pixel into it along the edge", {0, 0, 300, 600}, {299, 100, 500, 200}, false},
+      {"edge to edge", {0, 0, 300, 600}, {300, 100, 500, 200}, true},
+      {"above it, edge to edge", {0, 0, 300, 600}, {0, 600, 300, 700}, true},
+      {"corner to corner", {0, 0, 300, 600}, {300, 600, 400, 700}, true},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cMagneticWnd::RectsTouch(c.a, c.b), c.touch) << c.what;
+    EXPECT_EQ(cMagneticWnd::RectsTouch(c.b, c.a), c.touch) << c.what;
+  }
+
+  // The buddy list at the left edge, the room window over it from the same edge.
+  FakeDesktop d;
+  d.rects[kMain] = {0, 0, 300, 600};
+  d.rects[kChild] = {0, 200, 500, 500};
+  cMagneticWnd m(&d);
+  m.AddWindow(kMain);
+  m.AddWindow(kChild, kMain);
+  EXPECT_FALSE(m.isGlued(kChild));
+  dragTo(m, d, kMain, {200, 150});
+  EXPECT_EQ(d.rects[kChild], (Rect{0, 200, 500, 500}));
+  EXPECT_TRUE(d.moves.isEmpty());
+}
+
+// The work area is 1000 x 800. A window carrying glued windows stops where
+// the first of the group meets an edge of the work area; one that carries
+// none goes where the member drags it.
+TEST(MagneticWnd, AGluedMoveKeepsEveryWindowInsideTheWorkArea) {
+  const struct {
+    const char *what;
+    Rect main, child;
+    QPoint to;
+    Rect mainPlaced, childPlaced;
+  } cases[] = {
+      {"down and right: the child meets the right edge, the main window the bottom",
+       {100, 100, 500, 400},
+       {500, 150, 700, 300},
+       {450, 550},
+       {400, 500, 800, 800},
+       {800, 550, 1000, 700}},
+      {"up and left: the main window meets the top and the left edge",
+       {100, 100, 500, 400},
+       {500, 150, 700, 300},
+       {-50, -80},
+       {0, 0, 400, 300},
+       {400, 50, 600, 200}},
+      {"the child hangs below the main window and meets the bottom first",
+       {100, 100, 500, 400},
+       {100, 400, 500, 700},
+       {100, 300},
+       {100, 200, 500, 500},
+       {100, 500, 500, 800}},
+      {"within the work area: no limit",
+       {100, 100, 500, 400},
+       {500, 150, 700, 300},
+       {250, 200},
+       {250, 200, 650, 500},
+       {650, 250, 850, 400}},
+      {"a child already past the bottom may come back up",
+       {100, 400, 500, 700},
+       {100, 700, 500, 900},
+       {100, 300},
+       {100, 300, 500, 600},
+       {100, 600, 500, 800}},
+      {"but goes no further down",
+       {100, 400, 500, 700},
+       {100, 700, 500, 900},
+       {100, 450},
+       {100, 400, 500, 700},
+       {100, 700, 500, 900}},
+  };
+  for (const auto &c : cases) {
+    FakeDesktop d;
+    d.rects[kMain] = c.main;
+    d.rects[kChild] = c.child;
+    cMagneticWnd m(&d);
+    m.AddWindow(kMain);
+    m.AddWindow(kChild, kMain);
+    ASSERT_TRUE(m.isGlued(kChild)) << c.what;
+    EXPECT_EQ(dragTo(m, d, kMain, c.to), c.mainPlaced) << c.what;
+    EXPECT_EQ(d.rects[kChild], c.childPlaced) << c.what;
+  }
+
+  FakeDesktop d;
+  d.rects[kMain] = {100, 100, 500, 400};
+  d.rects[kChild] = {600, 150, 800, 300};  // apart: not glued
+  cMagneticWnd m(&d);
+  m.AddWindow(kMain);
+  m.AddWindow(kChild, kMain);
+  EXPECT_EQ(dragTo(m, d, kMain, {700, 650}), (Rect{700, 650, 1100, 950}));
+  EXPECT_EQ(d.rects[kChild], (Rect{600, 150, 800, 300}));
+}
+
 TEST(MagneticWnd, ResizingSnapsTheDraggedBorderAndLeavesGluedWindowsAlone) {
   FakeDesktop d;
   d.rects[kMain] = {100, 100, 500, 400};

@@ -165,6 +165,35 @@ TEST_F(UpdateWindows, UpgradeSavesTheInstallerWholeAndStartsNothing) {
   downloader->close();
 }
 
+TEST_F(UpdateWindows, AnInstallerSentInChunksShowsWhatArrivedThenItsWholeSize) {
+  Clock::setScale(0.01);  // status ticks every millisecond
+  const QByteArray body = installerBytes(3000);
+  const QByteArray head = httpReply("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"});
+  const QByteArray first = "800\r\n" + body.left(2048) + "\r\n";
+  server.script("/held", {{head + first}, false});
+  server.script("/whole", {{head + first, "3b8\r\n" + body.mid(2048) + "\r\n0\r\n\r\n"}});
+  const QString path = QDir(home.path()).filePath(QStringLiteral("tavemo_install.exe"));
+
+  auto *d = new ChatDownloader;
+  d->setInstallerPath(path);
+  d->show();
+  d->StartUpdate(server.url(QStringLiteral("/held")));
+  ASSERT_TRUE(waitUntil([&] { return text(d, "lblRecieve") == QStringLiteral("2.00 KB"); }));
+  EXPECT_EQ(status(d), QStringLiteral("File Download Status: Connected!"));
+  EXPECT_EQ(text(d, "lblSize"), QStringLiteral("??"));
+
+  d->StartUpdate(server.url(QStringLiteral("/whole")));
+  ASSERT_TRUE(waitUntil([&] { return d->download().state() == InstallerDownload::State::Complete; }));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), body);
+  EXPECT_EQ(status(d), QStringLiteral("File Download Status: Download Complete"));
+  EXPECT_EQ(text(d, "lblSize"), QStringLiteral("2.93 KB"));
+  EXPECT_EQ(text(d, "lblRecieve"), QStringLiteral("2.93 KB"));
+  EXPECT_EQ(d->windowTitle(), UpdaterCaption(100));
+  d->close();
+}
+
 TEST_F(UpdateWindows, ProgressTextsFollowTheClock) {
   Clock::setScale(0.01);  // status ticks every few milliseconds
   QDateTime now(QDate(2024, 5, 1), QTime(12, 0, 0));

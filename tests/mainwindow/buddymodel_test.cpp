@@ -282,6 +282,50 @@ TEST(BuddyModel, RefreshFollowsTheNodeOrderNotTheGroups) {
   }
 }
 
+// Presence for new buddies and lists with new groups, message after
+// message: the live tree takes them up to its bounds and leaves the rest
+// out, counting what it left; the buddies it holds still follow their
+// reports, and room made by the refresh or a log-off is taken again.
+TEST(BuddyModel, TheLiveTreeTakesNewBuddiesAndGroupsOnlyUpToItsBounds) {
+  const auto online = [](const QString &group, int from, int to) {
+    in::BuddyStatusChanged m;
+    for (int i = from; i < to; ++i)
+      m.records.append({"+", QStringLiteral("%1.n%2").arg(group).arg(i), "False", "False", "False", "1", ""});
+    return m;
+  };
+  BuddyModel m;
+  EXPECT_EQ(m.ApplyStatus(online("Buddies", 0, 3000)), 0);
+  EXPECT_EQ(m.ApplyStatus(online("Buddies", 3000, 6000)), 6000 - BuddyModel::kMostBuddies);
+  EXPECT_EQ(m.buddyCount(), BuddyModel::kMostBuddies);
+  EXPECT_EQ(m.findBuddy(QStringLiteral("n4999")) != nullptr, true);
+  EXPECT_EQ(m.findBuddy(QStringLiteral("n5000")), nullptr);
+  // Those it holds still follow their reports; one gone makes room.
+  EXPECT_EQ(m.ApplyStatus(*in::BuddyStatusChanged::parse("-;n7;False;False;False;1;").value), 0);
+  EXPECT_EQ(m.findBuddy(QStringLiteral("n7"))->tint, Tint::Offline);
+  m.Refresh();
+  EXPECT_EQ(m.findBuddy(QStringLiteral("n7")), nullptr);
+  EXPECT_EQ(m.ApplyStatus(online("Buddies", 5000, 5002)), 1);
+  EXPECT_NE(m.findBuddy(QStringLiteral("n5000")), nullptr);
+
+  m.ClearBuddyList(BuddyModel::Clear::Reset);
+  in::BuddyRoster list;
+  for (int i = 0; i < BuddyModel::kMostGroups + 20; ++i)
+    list.entries.append({QStringLiteral("g%1").arg(i), "x"});
+  EXPECT_EQ(m.LoadBuddyList(list), 21) << "the default group holds a place";
+  EXPECT_EQ(int(m.groups().size()), BuddyModel::kMostGroups);
+  EXPECT_EQ(m.ApplyStatus(online("new", 0, 1)), 1) << "a buddy of one more group is left out";
+  EXPECT_EQ(m.ApplyStatus(online("g3", 0, 1)), 0);
+
+  // Long names fill the characters first.
+  m.ClearBuddyList(BuddyModel::Clear::Reset);
+  const QString longNick(BuddyModel::kMostText / 2, u'x');
+  in::BuddyStatusChanged two;
+  for (const char *tail : {"a", "b"})
+    two.records.append({"+", longNick + tail, "False", "False", "False", "1", ""});
+  EXPECT_EQ(m.ApplyStatus(two), 1);
+  EXPECT_EQ(m.buddyCount(), 1);
+}
+
 TEST(BuddyModel, ClearEmptiesTheLiveTreeOrResetsBoth) {
   BuddyModel m;
   roster(m, "Friends.ann:Buddies.bob:");

@@ -4,6 +4,7 @@
 #include "connection/dispatcher.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/windows/themecolor.h"
 #include "mainwindow/windows/buddypictures.h"
@@ -139,7 +140,8 @@ class BuddyTree : public ::testing::Test {
   Session session;
   ChatSettings settings{&session, nullptr};
   RecordingSender sender;
-  Dispatcher dispatcher;
+  ErrorLog log;
+  Dispatcher dispatcher{&log};
   buddypictures::Set pictures;
   std::unique_ptr<ChatMain> main;
 };
@@ -182,6 +184,33 @@ TEST_F(BuddyTree, TheTreeFollowsTheServersMessagesAndTheRefresh) {
     EXPECT_EQ(treeText().toStdString(), s.tree) << s.what;
   }
   EXPECT_FALSE(main->buddies().IsBuddy("cy")) << "the ping time-out reset empties the list too";
+}
+
+// Presence for more buddies, and lists of more groups, than the tree holds:
+// the tree shows what fits, and each message that left some out is one
+// error-log entry.
+TEST_F(BuddyTree, PresencePastTheTreesBoundsIsLeftOutWithOneEntryPerMessage) {
+  const auto online = [](int from, int to) {
+    QByteArray records;
+    for (int i = from; i < to; ++i)
+      records += "+;Buddies.n" + QByteArray::number(i) + ";False;False;False;1;:";
+    return records;
+  };
+  server(13, online(0, BuddyModel::kMostBuddies - 5));
+  EXPECT_EQ(log.count(), 0);
+  server(13, online(BuddyModel::kMostBuddies - 5, BuddyModel::kMostBuddies + 5));
+  ASSERT_NE(main->groupItem(QStringLiteral("Buddies")), nullptr);
+  EXPECT_EQ(main->groupItem(QStringLiteral("Buddies"))->childCount(), BuddyModel::kMostBuddies);
+  EXPECT_EQ(main->buddyItem(QStringLiteral("n%1").arg(BuddyModel::kMostBuddies)), nullptr);
+  ASSERT_EQ(log.count(), 1);
+  EXPECT_TRUE(log.text().contains(buddy::LeftOutText(5))) << log.text().toStdString();
+
+  QByteArray groups;
+  for (int i = 0; i < BuddyModel::kMostGroups; ++i) groups += "g" + QByteArray::number(i) + ".x:";
+  server(12, groups);
+  EXPECT_EQ(main->buddyTree()->topLevelItemCount(), BuddyModel::kMostGroups);
+  ASSERT_EQ(log.count(), 2);
+  EXPECT_TRUE(log.text().contains(buddy::GroupsLeftOutText(1))) << "the live group \"Buddies\" holds a place";
 }
 
 TEST_F(BuddyTree, PresenceNeverDependsOnTheThemeColour) {

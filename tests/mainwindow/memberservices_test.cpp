@@ -6,6 +6,8 @@
 #include "mainwindow/profilerules.h"
 #include "mainwindow/searchrules.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +141,83 @@ TEST(MailRecords, PruningTakesTheFirstListedOfMailsThatLookAlike) {
   EXPECT_EQ(senders(inbox), QStringList{"Bob/Hi/hi"});
   inbox.clear();
   EXPECT_EQ(inbox.add({one, bob}), 2) << "nothing is listed after the inbox is emptied";
+}
+
+// Mail n of a long inbox: each n its own date, a later n a later date.
+in::MailRecord numberedMail(int n, const QString &body = QStringLiteral("hi")) {
+  const QString date = QStringLiteral("%1/%2/2004 - %3:%4:00 PM")
+                           .arg(n / (660 * 28) + 1)
+                           .arg(n / 660 % 28 + 1)
+                           .arg(n / 60 % 11 + 1)
+                           .arg(n % 60, 2, 10, QLatin1Char('0'));
+  return {QStringLiteral("Ann"), date, body, QStringLiteral("mail %1").arg(n),
+          in::MailSortKey(date).value_or(QString())};
+}
+
+// Listings that together bring more than the inbox keeps, each mixing old
+// and new mails: what stays is the newest kMostMails of all, whatever came
+// when, and the mails let go are named.
+TEST(MailRecords, TheInboxKeepsItsNewestMailsAcrossListings) {
+  constexpr int kListings = 4, kEach = 2000;
+  static_assert(kListings * kEach > MailInbox::kMostMails + kEach);
+  MailInbox inbox;
+  const int letGoPer[kListings] = {0, 0, 1000, 2000};
+  QSet<quint64> letGoIds;
+  for (int l = 0; l < kListings; ++l) {
+    QList<in::MailRecord> listing;
+    for (int i = 0; i < kEach; ++i) listing << numberedMail(i * kListings + (kListings - 1 - l));
+    QList<quint64> letGo;
+    inbox.add(listing, &letGo);
+    EXPECT_EQ(letGo.size(), letGoPer[l]) << "listing " << l;
+    for (quint64 id : std::as_const(letGo)) EXPECT_EQ(inbox.find(id), nullptr);
+    letGoIds.unite(QSet<quint64>(letGo.cbegin(), letGo.cend()));
+    EXPECT_LE(inbox.count(), MailInbox::kMostMails);
+  }
+  ASSERT_EQ(inbox.count(), MailInbox::kMostMails);
+  EXPECT_EQ(letGoIds.size(), kListings * kEach - MailInbox::kMostMails);
+  QSet<QString> kept;
+  for (const auto &r : inbox.rows()) kept.insert(r.subject);
+  for (int n = 0; n < kListings * kEach; ++n)
+    ASSERT_EQ(kept.contains(QStringLiteral("mail %1").arg(n)), n >= kListings * kEach - MailInbox::kMostMails)
+        << n;
+
+  // A mail let go and listed again is older than all the inbox keeps: it
+  // goes again at once, and nothing else moves.
+  QList<quint64> letGo;
+  EXPECT_EQ(inbox.add({numberedMail(0)}, &letGo), 0);
+  EXPECT_EQ(letGo.size(), 1);
+  EXPECT_EQ(inbox.count(), MailInbox::kMostMails);
+  // A newer one takes the place of the oldest kept; deletions still find their rows.
+  EXPECT_EQ(inbox.add({numberedMail(100000)}, &letGo), 1);
+  EXPECT_EQ(letGo.size(), 1);
+  EXPECT_EQ(inbox.find(letGo[0]), nullptr);
+  const auto newest = numberedMail(100000);
+  EXPECT_EQ(inbox.remove({{newest.sender, newest.date, newest.subject}}), 1);
+  EXPECT_EQ(inbox.count(), MailInbox::kMostMails - 1);
+}
+
+// Long mails fill the inbox's characters before its count: the oldest go
+// until the rest fit, and a mail too long to fit alone is not kept at all.
+TEST(MailRecords, TheInboxKeepsNoMoreCharactersThanItsBound) {
+  const QString long_(MailInbox::kMostText / 4, u'x');
+  MailInbox inbox;
+  QList<in::MailRecord> listing;
+  for (int n = 0; n < 6; ++n) listing << numberedMail(n, long_);
+  QList<quint64> letGo;
+  EXPECT_EQ(inbox.add(listing, &letGo), 3);
+  EXPECT_EQ(letGo.size(), 3);
+  EXPECT_LE(inbox.text(), MailInbox::kMostText);
+  EXPECT_EQ(senders(inbox).size(), 3);
+  EXPECT_EQ(inbox.rows().first().subject, QStringLiteral("mail 3"));
+
+  EXPECT_EQ(inbox.add({numberedMail(9, QString(MailInbox::kMostText, u'y'))}, &letGo), 0);
+  EXPECT_EQ(inbox.count(), 0) << "the oldest go first, and then the mail itself";
+  EXPECT_EQ(letGo.size(), 4);
+  EXPECT_EQ(inbox.text(), 0);
+  const in::MailRecord small = numberedMail(10);
+  EXPECT_EQ(inbox.add({small}), 1);
+  EXPECT_EQ(inbox.text(), small.sender.size() + small.date.size() + small.body.size() + small.subject.size() +
+                              small.sortKey.size());
 }
 
 TEST(MailRecords, PrunedListAndTheDeletionRecordMatch) {

@@ -30,7 +30,7 @@ Fetched fetch(PageFetcher &fetcher, const QString &url) {
 
 }  // namespace
 
-TEST(PageFetcher, PagesComeWholeAndTooMuchOfAnythingFailsWithTheSizeLine) {
+TEST(PageFetcher, PagesComeWholeAndTooMuchBodyOrHeadFailsWithItsLine) {
   PageServer web;
   web.setPage(QStringLiteral("/page"), "<p>Page</p>");
   web.setPage(QStringLiteral("/big"), QByteArray(PageFetcher::kMaxBytes + 1, 'x'));
@@ -48,7 +48,7 @@ TEST(PageFetcher, PagesComeWholeAndTooMuchOfAnythingFailsWithTheSizeLine) {
       {"/page", true, QStringLiteral("<p>Page</p>"), "/page"},
       {"/moved", true, QStringLiteral("<p>Page</p>"), "/page"},
       {"/big", false, QStringLiteral("The page is too large."), "/big"},
-      {"/headers", false, QStringLiteral("The page is too large."), "/headers"},
+      {"/headers", false, QStringLiteral("The reply's head is too long"), "/headers"},
   };
   PageFetcher fetcher;
   for (const auto &c : cases) {

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -586,6 +587,42 @@ TEST(GameWinner, TheWinnerEndsTheTurnAndShowsInTheBannerAndTheChat) {
   EXPECT_TRUE(g->outOfCashShown());
   t.receive(15, fields({"T", "2"}));
   EXPECT_FALSE(g->outOfCashShown());
+}
+
+// The out-of-cash notice lies where the winner banner shows, so the two
+// show one at a time: the banner first, then the notice, unless the server
+// took it back meanwhile. The link beside the table stays in reach.
+TEST(GameWinner, TheBannerAndTheOutOfCashNoticeShowOneAtATime) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 0, true), seat("Bob", 2, 1990, true)});
+  QLabel *notice = labelOf(g, "Label8");
+  QLabel *link = labelOf(g, "Label9");
+  ASSERT_TRUE(g->findChild<QWidget *>("Picture1")->geometry().intersects(notice->geometry()));
+  ScaledClock fast(0.01);
+  const auto shown = [&] {
+    return std::make_tuple(g->bannerShown(), !notice->isHidden(), !link->isHidden());
+  };
+  using Shown = std::tuple<bool, bool, bool>;  // banner, notice, link
+
+  // The end of a hand that took the member's last chip.
+  t.receive(14, fields({"T", "Bob wins $1990 with Pair of Eights"}));
+  t.receive(15, fields({"T", "1"}));
+  EXPECT_EQ(shown(), Shown(true, false, true));
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  EXPECT_EQ(shown(), Shown(false, true, true));
+
+  // A winner while the notice shows: the notice waits, then comes back.
+  t.receive(14, fields({"T", "Bob wins $20"}));
+  EXPECT_EQ(shown(), Shown(true, false, true));
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  EXPECT_EQ(shown(), Shown(false, true, true));
+
+  // Money given while the banner shows: nothing comes back after it.
+  t.receive(14, fields({"T", "Bob wins $30"}));
+  t.receive(15, fields({"T", "2"}));
+  EXPECT_EQ(shown(), Shown(true, false, false));
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  EXPECT_EQ(shown(), Shown(false, false, false));
 }
 
 // A hand with side pots has one winner's line per pot: the banner shows

@@ -119,14 +119,13 @@ TEST(TableCreation, CreateNeedsSixCharactersWithoutTheBlanks) {
     bool enabled;
   } cases[] = {{"Sixsix", true},   {"Fives", false}, {"  Fives  ", false},
                {" Sixsix ", true}, {"", false},      {"Ann's Table", true}};
-  for (const auto &c : cases)
-    EXPECT_EQ(poker::CreateTableEnabled(QString::fromLatin1(c.name)), c.enabled) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(creation::Enabled(QString::fromLatin1(c.name)), c.enabled) << c.name;
 }
 
 TEST(TableCreation, ThePasswordGoesOnlyWhileTheOptionIsOn) {
   const struct {
-    poker::TableCreateInput input;
-    poker::TableCreateFields sent;
+    creation::Input input;
+    creation::Fields sent;
   } cases[] = {
       {{"  Den Table  ", true, " pw ", "Friendly"}, {"Den Table", " pw ", "Friendly"}},
       // Typed, then switched off: the table stays open.
@@ -134,7 +133,7 @@ TEST(TableCreation, ThePasswordGoesOnlyWhileTheOptionIsOn) {
       {{"Den Table", false, "", "two\nlines"}, {"Den Table", "", "two\r\nlines"}},
   };
   for (const auto &c : cases) {
-    const poker::TableCreateFields f = poker::TableCreateRequest(c.input);
+    const creation::Fields f = creation::Request(c.input);
     EXPECT_EQ(f.name, c.sent.name);
     EXPECT_EQ(f.password, c.sent.password);
     EXPECT_EQ(f.description, c.sent.description);

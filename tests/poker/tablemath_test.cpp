@@ -187,8 +187,8 @@ TEST(TableMath, MarkersAtTheDeal) {
     BlindMarkers want;
   } rows[] = {
       {8, seats({1, 3, 8}), {8, 1, 3}},     // wraps from 8 to 1
-      {2, seats({2, 6}), {2, 0, 6}},        // heads-up: the dealer has the little blind
-      {6, seats({2, 6}), {6, 0, 2}},        // heads-up across seat 8
+      {2, seats({2, 6}), {2, 6, 0}},        // heads-up: no big blind
+      {6, seats({2, 6}), {6, 2, 0}},        // heads-up across seat 8
       {1, seats({1, 3, 4, 7}), {1, 3, 4}},  // the seat after the dealer out of the hand
       {5, seats({1, 2, 5, 8}), {5, 8, 1}}, {4, seats({}), {4, 0, 0}},
       {9, seats({1, 2, 3}), {}},  // refused: no such seat
@@ -207,8 +207,8 @@ TEST(TableMath, MarkersFromTheBigBlindForAWatchingMember) {
       {3, seats({1, 3, 8}), {8, 1, 3}},
       {1, seats({1, 5, 7}), {5, 7, 1}},  // wraps from 1 to 8
       {5, seats({1, 4, 5}), {1, 4, 5}},
-      {6, seats({2, 6}), {2, 0, 6}},  // heads-up: the other seat holds the button
-      {2, seats({2, 6}), {6, 0, 2}},
+      {6, seats({2, 6}), {6, 2, 0}},  // heads-up: the big blind holds the button
+      {2, seats({2, 6}), {2, 6, 0}},
       {0, seats({2, 6}), {}},
   };
   for (const auto &r : rows) EXPECT_EQ(BigBlindMarkers(r.bigBlind, r.inHand), r.want) << r.bigBlind;

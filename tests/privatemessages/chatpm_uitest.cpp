@@ -13,6 +13,7 @@
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
 #include "privatemessages/windows/pmpictures.h"
+#include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
@@ -32,6 +33,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -410,6 +413,16 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(elsewhere)).value<QImage>(),
             SafeBrowser::placeholderImage())
       << "a picture this client did not write is never read";
+  // Nor is one it wrote whose path now leads to a pipe: it is never opened.
+  FifoTrap trap;
+  const QString piped = home.path("downloaded/piped.png");
+  ASSERT_EQ(::symlink(QFile::encodeName(trap.path()).constData(), QFile::encodeName(piped).constData()), 0);
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", piped, "piped.png", {10, 10}));
+  EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(piped)).value<QImage>(),
+            SafeBrowser::placeholderImage());
+  v->flush();
+  v->grab();
+  EXPECT_FALSE(trap.opened());
 
   pm->ViewLinkClicked(slot, {ViewLinkId::Image, url});
   pm->ViewLinkClicked(slot, {ViewLinkId::File, QStringLiteral("file:///etc/passwd")});

@@ -6,12 +6,26 @@
 
 #include "rooms/addlines.h"
 #include "rooms/consolecommands.h"
+#include "rooms/lookupreplies.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include <ostream>
+
+// A line as the member reads it; the rule as "----".
+inline QString readable(const QString &html) {
+  if (html == lookup::NoticeRule) return QStringLiteral("----");
+  QString text = html;
+  text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+  text.replace(QLatin1String("&#39;"), QLatin1String("'"))
+      .replace(QLatin1String("&quot;"), QLatin1String("\""));
+  text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+  return text.replace(QLatin1String("&amp;"), QLatin1String("&")).simplified();
+}
 
 inline void PrintTo(const QString &text, std::ostream *os) {
   *os << '"' << text.toStdString() << '"';

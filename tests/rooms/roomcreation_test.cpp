@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using rooms::RoomCreateInput;
+using creation::Input;
 
 namespace {
 
@@ -16,7 +16,7 @@ const char *kShort = "Channel Name must be greater then 5 Characters!";
 TEST(RoomCreation, ChecksInOrder) {
   const struct {
     const char *what;
-    RoomCreateInput input;
+    Input input;
     const char *refusal;  // null: accepted
   } cases[] = {
       {"password option without password, bad name too", {"a:b", true, "", ""}, kNoPassword},
@@ -47,13 +47,13 @@ TEST(RoomCreation, CreateEnabledByTheTrimmedName) {
     bool enabled;
   } cases[] = {{"  Denned  ", true}, {"Denny ", false}, {"      ", false},
                {"", false},          {"ab cd ", false}, {"ab cde", true}};
-  for (const auto &c : cases) EXPECT_EQ(rooms::CreateRoomEnabled(c.name), c.enabled) << '"' << c.name << '"';
+  for (const auto &c : cases) EXPECT_EQ(creation::Enabled(c.name), c.enabled) << '"' << c.name << '"';
 }
 
 TEST(RoomCreation, RequestBytes) {
   const struct {
     const char *what;
-    RoomCreateInput input;
+    Input input;
     QByteArray payload;
   } cases[] = {
       {"trimmed name and topic", {"  Denned  ", false, "", "  our den  "}, "Denned::our den"},
@@ -63,7 +63,7 @@ TEST(RoomCreation, RequestBytes) {
       {"CR LF stays CR LF", {"Denned", false, "", "a\r\nb"}, "Denned::a\r\nb"},
   };
   for (const auto &c : cases) {
-    const rooms::RoomCreateFields f = rooms::RoomCreateRequest(c.input);
-    EXPECT_EQ(out::RoomCreate(f.name, f.password, f.topic), out::msg(2, 5, c.payload)) << c.what;
+    const creation::Fields f = creation::Request(c.input);
+    EXPECT_EQ(out::RoomCreate(f.name, f.password, f.description), out::msg(2, 5, c.payload)) << c.what;
   }
 }

@@ -9,7 +9,6 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
-#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -32,18 +31,6 @@ const QStringList kReportLines = {
     QStringLiteral("Weather: \u2022 Windspeed:[10] - Gusts:[N/A] - Direction:[SSW]"),
     QStringLiteral("Weather: \u2022 Visibility:[10.0] - DewPoint:[64] - Humidity:[52]"),
 };
-
-// A line as the member reads it; the rule as "----".
-QString readable(const QString &html) {
-  if (html == lookup::NoticeRule) return QStringLiteral("----");
-  QString text = html;
-  text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-  text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
-  text.replace(QLatin1String("&#39;"), QLatin1String("'"))
-      .replace(QLatin1String("&quot;"), QLatin1String("\""));
-  text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-  return text.replace(QLatin1String("&amp;"), QLatin1String("&")).simplified();
-}
 
 class Lookups : public ::testing::Test {
  protected:

@@ -105,6 +105,46 @@ TEST(RoomTabs, UsersDecideWhetherTheMemberIsInARoom) {
   EXPECT_TRUE(RoomTabs().rejoinPlan().isEmpty());
 }
 
+// The user lists of all rooms share the bounds: a list takes what the other
+// rooms leave, in the server's order, and a room's own earlier list does
+// not count against its next.
+TEST(RoomTabs, UserListsShareTheirBoundsOverAllRooms) {
+  const auto names = [](const QString &prefix, int count, qsizetype length = 0) {
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+      out << QStringLiteral("@%1%2").arg(prefix).arg(i).leftJustified(int(length), u'x');
+    return out;
+  };
+  RoomTabs tabs;
+  tabs.open(QStringLiteral("Lobby"));
+  tabs.open(QStringLiteral("Help Desk"));
+  EXPECT_EQ(tabs.setUsers(0, names("a", 15000)), 0);
+  EXPECT_EQ(tabs.setUsers(1, names("b", 10000)), 10000 + 15000 - RoomTabs::kMostUsers);
+  EXPECT_EQ(tabs.at(1).users.size(), RoomTabs::kMostUsers - 15000);
+  EXPECT_EQ(tabs.at(1).users.first(), (RoomUser{"b0", 2}));
+  EXPECT_EQ(tabs.setUsers(0, names("a", 15000)), 0) << "the room's own list does not count";
+  tabs.setOff(0);
+  EXPECT_EQ(tabs.setUsers(1, names("b", 10000)), 0) << "a room cut off holds no users";
+
+  // Long names fill the characters first.
+  const qsizetype length = RoomTabs::kMostUserText / 4;
+  EXPECT_EQ(tabs.setUsers(0, names("c", 3, length)), 0);
+  EXPECT_EQ(tabs.setUsers(1, names("d", 3, length)), 2) << "the other room's long names leave room for one";
+  EXPECT_EQ(tabs.at(1).users.size(), 1);
+}
+
+TEST(RoomTabs, AtMostTheMostRoomsAreOpen) {
+  RoomTabs tabs;
+  EXPECT_FALSE(tabs.full()) << "the design tab is no room";
+  for (int i = 0; i < RoomTabs::kMostRooms; ++i) {
+    EXPECT_FALSE(tabs.full()) << i;
+    tabs.open(QStringLiteral("Room%1").arg(i));
+  }
+  EXPECT_TRUE(tabs.full());
+  tabs.remove(3);
+  EXPECT_FALSE(tabs.full());
+}
+
 TEST(RoomTabs, StatusTexts) {
   EXPECT_EQ(roomstatus::WindowCaption(1, QStringLiteral("Lobby")), QStringLiteral("1 Channel: (Lobby)"));
   EXPECT_EQ(roomstatus::WindowCaption(3, QStringLiteral("Lobby")), QStringLiteral("3 Channels: (Lobby)"));

@@ -4,11 +4,14 @@
 #include "standinserver.h"
 #include "support/testhelpers.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,30 @@ class Crowd : public ::testing::Test {
 
   QTemporaryDir dir;
   std::unique_ptr<StandinServer> server;
+};
+
+// Runs `step` once, just before the first answer of the account store's
+// workers reaches the server: where a connection can end while its
+// password is being hashed.
+class BeforeTheFirstAnswer : public QObject {
+ public:
+  explicit BeforeTheFirstAnswer(std::function<void()> step) : m_step(std::move(step)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    // The store hands its answers over through a plain object of its own.
+    if (!fired && event->type() == QEvent::MetaCall && watched->metaObject() == &QObject::staticMetaObject) {
+      fired = true;
+      m_step();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> m_step;
 };
 
 // The password is checked away from the server's loop; what the member sent
@@ -118,6 +145,43 @@ TEST_F(Crowd, MemberLeavingWhileItsPasswordIsCheckedHarmsNoOne) {
   ASSERT_TRUE(bob.signOn("Bob", "bob-pass"));
   bob.send(in::PmSend, "Alice:still here");
   EXPECT_EQ(alice.next(out::PmText), "Bob:still here");
+}
+
+// The server notices a connection's close while the answer of its password
+// check is already on its way: the answer finds the connection closed but
+// not yet gone, and must leave no trace of it.
+TEST_F(Crowd, AnAnswerForAConnectionThatHasClosedIsIgnored) {
+  struct Case {
+    const char *what;
+    QByteArray frames;
+  };
+  const Case cases[] = {
+      {"login", frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Carol:carol-pass")},
+      {"registration",
+       frame(in::SessionSignUpHello, "6.1.0") + frame(in::RegisterSubmit, registration("Latecomer"))},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto leaving = std::make_unique<RawClient>(server->port());
+    ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == 1; }));
+    auto *socket = server->hub().clients().value(0)->findChild<QTcpSocket *>();
+    ASSERT_TRUE(socket);
+    BeforeTheFirstAnswer closeFirst([&] {
+      leaving.reset();
+      // At once, before the answer is handed on.
+      socket->waitForDisconnected(5000);
+    });
+    leaving->sendBytes(c.frames);
+    ASSERT_TRUE(waitUntil([&] { return closeFirst.fired && server->hub().clients().isEmpty(); }));
+    // The connection's object is gone by now: an index that kept it would
+    // point at freed memory.
+    ASSERT_TRUE(server->hub().sessionsOf("Carol").isEmpty());
+    EXPECT_EQ(server->accounts().find("Latecomer"), nullptr) << "nobody is there to use it";
+  }
+  RawClient carol(server->port());
+  ASSERT_TRUE(carol.signOn("Carol", "carol-pass"));
+  EXPECT_TRUE(carol.sync());
+  EXPECT_TRUE(carol.unread(out::NoticeAttention).isEmpty());
 }
 
 }  // namespace

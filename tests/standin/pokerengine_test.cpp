@@ -2,6 +2,7 @@
 #include "connection/inpoker.h"
 #include "foundation/cp1252.h"
 #include "poker/blinds.h"
+#include "poker/turnoptions.h"
 #include "rawclient.h"
 
 #include <gtest/gtest.h>
@@ -92,20 +93,20 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
     EXPECT_EQ(seats[0].table, "Fun Table");
     ASSERT_EQ(seats[0].seats.size(), 2);
     EXPECT_TRUE(seats[0].seats[0].inHand && seats[0].seats[1].inHand);
-    // Heads-up the dealer posts the little blind, as the client's markers say.
+    // Heads-up the dealer posts the big blind, as the client's markers say.
     const auto bets = t.read<in::TableBetShown>(n);
     ASSERT_EQ(bets.size(), 2);
-    EXPECT_EQ(bets[0].nick, "Alice");
+    EXPECT_EQ(bets[0].nick, "Bob");
     EXPECT_EQ(bets[0].action, "Little Blind");
     EXPECT_EQ(bets[0].amount, 5);
-    EXPECT_EQ(bets[1].nick, "Bob");
+    EXPECT_EQ(bets[1].nick, "Alice");
     EXPECT_EQ(bets[1].action, "Big Blind");
     EXPECT_EQ(bets[1].amount, 10);
   }
   poker::SeatsInHand inHand{};
   inHand[1] = inHand[2] = true;
-  EXPECT_EQ(poker::DealMarkers(1, inHand), (poker::BlindMarkers{1, 0, 2}));
-  EXPECT_EQ(poker::BigBlindMarkers(2, inHand), (poker::BlindMarkers{1, 0, 2}));
+  EXPECT_EQ(poker::DealMarkers(1, inHand), (poker::BlindMarkers{1, 2, 0}));
+  EXPECT_EQ(poker::BigBlindMarkers(1, inHand), (poker::BlindMarkers{1, 2, 0}));
 
   const auto aliceDeal = t.read<in::TableDealt>("Alice");
   const auto bobDeal = t.read<in::TableDealt>("Bob");
@@ -117,15 +118,15 @@ TEST(PokerEngine, HeadsUpHandPlayedToAShowdown) {
   EXPECT_EQ(bobDeal[0].deal->card1, card("As"));
   EXPECT_EQ(bobDeal[0].deal->card2, card("Ah"));
 
-  // Before the flop the dealer, the little blind, acts first with 5 to
-  // call; after it the big blind acts first.
+  // The little blind acts first, before the flop with 5 to call and after
+  // it too.
   auto turns = t.read<in::TableTurn>("Alice");
   ASSERT_EQ(turns.size(), 1);
-  EXPECT_EQ(turns[0].seat, 1);
+  EXPECT_EQ(turns[0].seat, 2);
   EXPECT_EQ(turns[0].amount, 5);
   EXPECT_EQ(turns[0].flag, 1);
-  t.act("Alice", "2");
-  t.act("Bob", "3");
+  t.act("Bob", "2");
+  t.act("Alice", "3");
   EXPECT_EQ(t.read<in::TablePot>("Bob").last().pot, 20);
   for (int street = 0; street < 3; ++street) {
     t.act("Bob", "3");
@@ -234,32 +235,45 @@ TEST(PokerEngine, FoldsAndLeavingHandThePotToTheLastPlayer) {
   }
   {
     Table t({"Alice", "Bob"});
-    t.engine.startHand();  // Alice to act
+    t.engine.startHand();  // Bob to act
     t.engine.leave("Bob");
-    EXPECT_EQ(t.winners("Alice"), QStringList{"Alice wins $15"}) << "his blind stays in the pot";
-    EXPECT_EQ(t.engine.cashOf("Alice"), 1010);
+    // His blind stays in the pot; what of her big blind he never matched
+    // goes back to her.
+    EXPECT_EQ(t.winners("Alice"), QStringList{"Alice wins $10"});
+    const auto lines = t.read<in::TableText>("Alice");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].text, "$5 not called goes back to Alice.");
+    EXPECT_EQ(t.engine.cashOf("Alice"), 1005);
     EXPECT_EQ(t.read<in::TableSeatsRefresh>("Alice").last().seats.size(), 1);
     EXPECT_FALSE(t.engine.canDeal());
   }
 }
 
 TEST(PokerEngine, ButtonAndBlindsFollowTheClientsMarkers) {
-  Table t({"Alice", "Bob", "Carol"});
-  for (int hand = 0; hand < 4; ++hand) {
-    t.log.clear();
-    t.engine.startHand();
-    const int dealer = t.engine.dealerSeat();
-    EXPECT_EQ(dealer, hand % 3 + 1);
+  for (const int players : {2, 3}) {
+    SCOPED_TRACE(players);
+    Table t = players == 2 ? Table({"Alice", "Bob"}) : Table({"Alice", "Bob", "Carol"});
     poker::SeatsInHand inHand{};
-    inHand[1] = inHand[2] = inHand[3] = true;
-    const poker::BlindMarkers m = poker::DealMarkers(dealer, inHand);
-    const auto bets = t.read<in::TableBetShown>("Alice");
-    ASSERT_EQ(bets.size(), 2);
-    EXPECT_EQ(t.engine.seatOf(bets[0].nick), m.littleBlind);
-    EXPECT_EQ(t.engine.seatOf(bets[1].nick), m.bigBlind);
-    EXPECT_EQ(poker::BigBlindMarkers(m.bigBlind, inHand), m);
-    // Everyone folds to the big blind.
-    while (t.engine.handRunning()) t.engine.act(t.turn(), "4");
+    for (int s = 1; s <= players; ++s) inHand[s] = true;
+    for (int hand = 0; hand < 4; ++hand) {
+      t.log.clear();
+      t.engine.startHand();
+      const int dealer = t.engine.dealerSeat();
+      EXPECT_EQ(dealer, hand % players + 1);
+      const poker::BlindMarkers m = poker::DealMarkers(dealer, inHand);
+      const auto bets = t.read<in::TableBetShown>("Alice");
+      ASSERT_EQ(bets.size(), 2);
+      EXPECT_EQ(bets[0].action, "Little Blind");
+      EXPECT_EQ(t.engine.seatOf(bets[0].nick), m.littleBlind);
+      EXPECT_EQ(bets[1].action, "Big Blind");
+      const int bigBlind = t.engine.seatOf(bets[1].nick);
+      // Heads-up the dealer posts it and no big-blind marker shows.
+      EXPECT_EQ(bigBlind, players == 2 ? dealer : m.bigBlind);
+      // A member watching sees the same markers from the big blind alone.
+      EXPECT_EQ(poker::BigBlindMarkers(bigBlind, inHand), m);
+      // Everyone folds to the big blind.
+      while (t.engine.handRunning()) t.engine.act(t.turn(), "4");
+    }
   }
 }
 
@@ -267,8 +281,8 @@ TEST(PokerEngine, BrokePlayersAskForCashAndSittersOutAreNotDealt) {
   Table t({"Alice", "Bob"});
   t.engine.setCash("Bob", 10);
   t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
-  t.engine.startHand();  // Bob all in with the big blind
-  t.act("Alice", "2");
+  t.engine.startHand();  // Bob, little blind, all in with the call
+  t.act("Bob", "2");
   EXPECT_FALSE(t.engine.handRunning()) << "nobody left to bet against: the board runs out";
   EXPECT_EQ(t.winners("Alice"), QStringList{"Bob wins $20 with Pair of Aces"});
 
@@ -298,7 +312,7 @@ TEST(PokerEngine, LateJoinerSeesTheHandInPlay) {
   EXPECT_TRUE(opened[0].seats[0].inHand);
   EXPECT_FALSE(opened[0].seats[2].inHand);
   EXPECT_EQ(opened[0].seats[2].seat, 3);
-  EXPECT_EQ(opened[0].turnSeat, 1);
+  EXPECT_EQ(opened[0].turnSeat, 2);
   EXPECT_EQ(t.read<in::TableSeatUpdate>("Alice").last().seats[0].nick, "carol");
 
   PokerEngine locked("Den", "", "pw", 1, [](const QString &, msg::Id, const QString &) {});
@@ -314,7 +328,8 @@ TEST(PokerEngine, AnAllInNobodyMatchedGoesBackToItsOwner) {
   Table t({"Alice", "Bob"});
   t.engine.setCash("Bob", 200);
   t.engine.stackDeck(cards({"As", "2c", "Ah", "7d", "Kd", "9s", "4h", "3c", "Jd"}));
-  t.engine.startHand();  // Alice, the dealer, has the little blind
+  t.engine.startHand();  // Alice, the dealer, has the big blind
+  t.act("Bob", "2");
   t.act("Alice", "5" + QString(F) + "ALLIN");
   t.act("Bob", "2");  // all in for 200
   EXPECT_FALSE(t.engine.handRunning());
@@ -330,66 +345,51 @@ TEST(PokerEngine, AnAllInNobodyMatchedGoesBackToItsOwner) {
   EXPECT_EQ(t.engine.cashOf("Bob"), 400);
 }
 
-// A raise is at least the last bet or raise of the round and at least the
-// big blind; a smaller one is refused and the turn stays. Going all in for
-// less is allowed and leaves the minimum as it was.
-TEST(PokerEngine, ARaiseBelowTheMinimumIsRefused) {
-  const QString raise = "1" + QString(F);
+// The raise menu offers fractions of the stack worth at least 1, so every
+// bet or raise from 1 up is taken, whatever went before in the round.
+TEST(PokerEngine, EveryAmountTheRaiseMenuOffersIsTaken) {
   Table t({"Alice", "Bob", "Carol"});
   t.engine.stackDeck(cards({"2c", "3d", "4h", "5c", "6d", "7h", "Ts", "Js", "Qs", "Ks", "As"}));
   t.engine.startHand();  // dealer Alice, first to act with 10 to call
   const struct {
     const char *who;
-    int put;           // the amount sent: what goes in now
-    bool taken;
-    const char *said;  // what the refused player reads
+    int item;             // of the menu's six, the quarter first; -1 a call
+    const char *caption;  // of that item
+    const char *said;
+    double bet;  // in front of the seat afterwards
   } steps[] = {
-      {"Alice", 15, false, "A raise must be at least $10 more than $10: you have $10 to call."},
-      {"Alice", 20, true, ""},   // to 20: raises by 10
-      {"Bob", 20, false, "A raise must be at least $10 more than $20: you have $15 to call."},
-      {"Bob", 45, true, ""},     // to 50: raises by 30
-      {"Carol", 60, false, "A raise must be at least $30 more than $50: you have $40 to call."},
-      {"Carol", 70, true, ""},   // to 80
-      {"Alice", 60, true, ""},   // a call
-      {"Bob", 30, true, ""},     // a call
+      {"Alice", 5, "Raise: ($1)", "Raise", 11},  // 1 more than the big blind
+      {"Bob", 5, "Raise: ($1)", "Raise", 12},
+      {"Carol", 4, "Raise: ($9)", "Raise", 21},
+      {"Alice", 0, "Raise: ($244)", "Raise", 265},
+      {"Bob", -1, "", "Call", 265},
+      {"Carol", -1, "", "Call", 265},
+      // After the flop: a bet of 1, then raises of 1.
+      {"Bob", 5, "Bet: ($1)", "Bet", 1},
+      {"Carol", 5, "Raise: ($1)", "Raise", 2},
+      {"Alice", 5, "Raise: ($1)", "Raise", 3},
   };
   for (const auto &step : steps) {
-    SCOPED_TRACE(std::string(step.who) + " " + std::to_string(step.put));
+    SCOPED_TRACE(std::string(step.who) + " " + step.said + " " + std::to_string(step.bet));
+    ASSERT_EQ(t.turn(), step.who);
+    const double toCall = t.read<in::TableTurn>(step.who).last().amount;
+    const auto cash = static_cast<qint64>(t.engine.cashOf(step.who));
     t.log.clear();
-    const double cash = t.engine.cashOf(step.who);
-    t.act(step.who, raise + QString::number(step.put));
-    if (step.taken) {
-      EXPECT_EQ(t.engine.cashOf(step.who), cash - step.put);
-      continue;
+    if (step.item < 0) {
+      t.engine.act(step.who, "2");
+    } else {
+      const poker::RaiseItem item = poker::PanelFor(toCall, cash).raise[static_cast<std::size_t>(step.item)];
+      ASSERT_TRUE(item.visible);
+      EXPECT_EQ(item.caption, step.caption);
+      t.engine.act(step.who, cp1252::toText(poker::RaiseMessage(toCall, item).payload));
     }
-    EXPECT_EQ(t.engine.cashOf(step.who), cash);
-    EXPECT_EQ(t.turn(), step.who) << "still his turn";
-    EXPECT_TRUE(t.read<in::TableBetShown>(step.who).isEmpty());
-    ASSERT_EQ(t.read<in::TableTurn>("Carol").size(), 1) << "asked again";
-    const auto lines = t.read<in::TableText>(step.who);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].text, step.said);
-    for (const char *other : {"Alice", "Bob", "Carol"}) {
-      if (QLatin1String(other) != QLatin1String(step.who)) {
-        EXPECT_TRUE(t.read<in::TableText>(other).isEmpty()) << other;
-      }
-    }
+    const auto bets = t.read<in::TableBetShown>("Alice");
+    ASSERT_EQ(bets.size(), 1);
+    EXPECT_EQ(bets[0].nick, step.who);
+    EXPECT_EQ(bets[0].action, step.said);
+    EXPECT_EQ(bets[0].amount, step.bet);
+    EXPECT_TRUE(t.read<in::TableText>(step.who).isEmpty()) << "no word from the dealer";
+    EXPECT_NE(t.turn(), step.who);
   }
-  // After the flop the big blind is the least bet.
-  EXPECT_EQ(t.read<in::TableBoard>("Alice").size(), 1);
-  t.act("Bob", raise + "9");
-  EXPECT_EQ(t.turn(), "Bob");
-  t.act("Bob", raise + "10");
-  EXPECT_EQ(t.read<in::TableBetShown>("Alice").last().action, "Bet");
-
-  // All in short of a full raise is taken.
-  Table s({"Alice", "Bob", "Carol"});
-  s.engine.setCash("Alice", 15);
-  s.engine.startHand();
-  s.act("Alice", raise + "15");
-  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "All In");
-  s.act("Bob", raise + "19");  // to 24: 9 more than 15 is short of the 10
-  EXPECT_EQ(s.turn(), "Bob");
-  s.act("Bob", raise + "20");  // to 25
-  EXPECT_EQ(s.read<in::TableBetShown>("Bob").last().action, "Raise");
+  EXPECT_EQ(t.engine.cashOf("Alice"), 1000 - 265 - 3);
 }

@@ -95,9 +95,9 @@ TEST_F(PokerTable, TwoMembersSitDownAndPlayAHandToAShowdown) {
   EXPECT_EQ((QList<int>{aliceCards->deal->card1, aliceCards->deal->card2}), (QList<int>{24, 47}));
   EXPECT_EQ((QList<int>{bobCards->deal->card1, bobCards->deal->card2}), (QList<int>{34, 21}));
 
-  // Alice, the dealer and little blind, calls first; Bob checks, and from
-  // the flop on Bob acts first and both check to the river.
-  const int seats[] = {1, 2, 2, 1, 2, 1, 2, 1};
+  // Bob, the little blind heads-up, calls; then both check to the river,
+  // Bob first.
+  const int seats[] = {2, 1, 2, 1, 2, 1, 2, 1};
   for (int i = 0; i < 8; ++i) {
     const auto turn = read<in::TableTurn>(*alice);
     ASSERT_TRUE(turn) << i;

@@ -123,7 +123,8 @@ TEST(Program, ServesTheServicePagesOverHttp) {
 }
 
 TEST(Program, RefusesBadOptions) {
-  for (const QStringList &args : {QStringList{"--port", "70000"}, QStringList{"--ping-interval", "soon"}}) {
+  for (const QStringList &args : {QStringList{"--port", "70000"}, QStringList{"--ping-interval", "soon"},
+                                  QStringList{"--max-per-address", "0"}}) {
     QProcess p;
     p.start(QStringLiteral(STANDIN_PROGRAM), args);
     ASSERT_TRUE(p.waitForFinished(10000));

@@ -5,10 +5,15 @@
 
 #include <QHostAddress>
 
-RawClient::RawClient(quint16 port) {
+RawClient::RawClient(quint16 port, const QString &from) {
   QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+  if (!from.isEmpty()) m_socket.bind(QHostAddress(from));
   m_socket.connectToHost(QHostAddress::LocalHost, port);
-  waitUntil([this] { return isOpen(); });
+  // Open, or closed at once by a server that refuses it.
+  waitUntil([this] {
+    return m_socket.state() == QAbstractSocket::ConnectedState ||
+           m_socket.state() == QAbstractSocket::UnconnectedState;
+  });
 }
 
 void RawClient::send(msg::Id id, const QString &payload) {

@@ -19,7 +19,8 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 // the program to drive the stand-in.
 class RawClient {
  public:
-  explicit RawClient(quint16 port);
+  // From `from` (an address of the loopback network) when given.
+  explicit RawClient(quint16 port, const QString &from = {});
 
   bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
   void send(msg::Id id, const QString &payload);

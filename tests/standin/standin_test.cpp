@@ -5,6 +5,7 @@
 #include "mailservice.h"
 #include "roomservice.h"
 #include "standinserver.h"
+#include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
 #include <QFile>
@@ -717,6 +718,31 @@ TEST_F(Standin, MailKeepsToEachMembersOwnBoxWithinBoundsAndCleansWhatIsRelayed) 
   EXPECT_EQ(results->count(R), 1);
 }
 
+// One member, however many mails he sends at once, fills only his share of
+// another's mailbox: the others can still write to her.
+TEST_F(Standin, NoMemberFillsAnothersMailbox) {
+  auto a = alice();
+  auto b = bob();
+  auto carol = member("Carol", "carol-pass");
+  const QString letter = QStringList{"Carol", "spam", "again"}.join(F) + R;
+  QByteArray write;
+  for (int i = 0; i < MailService::kMaxInbox + 5; ++i)
+    write += *BuildServerPacket(cp1252::toWire(letter), in::MailPost.type, in::MailPost.subtype);
+  a->sendBytes(write);
+  ASSERT_TRUE(a->sync());
+  EXPECT_EQ(a->unread(out::MailSent).size(), MailService::kMaxFromOneMember);
+  const QList<QString> refusals = a->unread(out::MailComposeFailed);
+  EXPECT_EQ(refusals.size(), MailService::kMaxInbox + 5 - MailService::kMaxFromOneMember);
+  EXPECT_EQ(refusals.value(0), QStringLiteral("The mailbox of Carol already holds %1 messages from you.")
+                                   .arg(MailService::kMaxFromOneMember));
+
+  b->send(in::MailPost, QStringList{"carol", "hello", "from Bob"}.join(F) + R);
+  EXPECT_TRUE(b->next(out::MailSent));
+  EXPECT_EQ(server->accounts().find("Carol")->mail.size(), MailService::kMaxFromOneMember + 1);
+  ASSERT_TRUE(carol->sync());
+  EXPECT_EQ(carol->unread(out::MailArrived).size(), MailService::kMaxFromOneMember + 1);
+}
+
 TEST_F(Standin, ProfilesAndAwayTextsKeepTheirBounds) {
   auto a = alice();
   auto b = bob();
@@ -1031,6 +1057,97 @@ TEST_F(Standin, AMemberThatNeverReadsIsDisconnected) {
   EXPECT_TRUE(b->sync());
 }
 
+// However a connection is ended, a peer that stopped reading cannot keep it
+// open with what is left unsent: it is cut off at the deadline.
+TEST_F(Standin, AClosingConnectionWhosePeerStoppedReadingIsCutOff) {
+  const ScaledClock fast(0.01);
+  enum class Ending { Replaced, Suspended };
+  // The suspension last: Alice cannot log in after it.
+  const std::pair<const char *, Ending> cases[] = {{"replaced by a new login", Ending::Replaced},
+                                                   {"suspended by a moderator", Ending::Suspended}};
+  auto admin = member("Admin", "admin-pass");
+  admin->send(in::RoomJoin, "Lobby");
+  ASSERT_TRUE(admin->next(out::RoomJoined));
+  server->accounts().find("Alice")->profile = QString(9000, u'x');
+  for (const auto &[what, ending] : cases) {
+    SCOPED_TRACE(what);
+    auto a = alice();
+    a->send(in::RoomJoin, "Lobby");
+    ASSERT_TRUE(a->next(out::RoomJoined));
+    a->stopReading();
+    StandinClient *served = server->hub().online("Alice");
+    ASSERT_TRUE(served);
+    const int id = served->id();
+    // Profiles asked for and never read, until the server holds a good
+    // part of them: well below what ends a slow reader.
+    ASSERT_TRUE(waitUntil([&] {
+      for (int i = 0; i < 20; ++i) a->send(in::ProfileGet, "Alice");
+      return served->unsentBytes() > StandinClient::kMaxUnsentBytes / 8;
+    }));
+    std::unique_ptr<RawClient> later;
+    if (ending == Ending::Replaced) {
+      later = alice();
+    } else {
+      admin->send(in::RoomSay, "Lobby:/suspend Alice");
+    }
+    const auto open = [&] {
+      const QList<StandinClient *> clients = server->hub().clients();
+      return std::any_of(clients.begin(), clients.end(), [&](StandinClient *c) { return c->id() == id; });
+    };
+    EXPECT_TRUE(waitUntil([&] { return !open(); })) << "still open";
+  }
+}
+
+// Pings reach only signed-on members: a connection that does not sign on in
+// time is closed, at whatever stage it stopped, and a member who did is not.
+TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
+  auto b = bob();
+  // Scaled from here on: ten minutes in ten seconds, time enough for the
+  // steps below.
+  const ScaledClock fast(1.0 / 60);
+  RawClient idle(server->port());
+  RawClient greeted(server->port());
+  greeted.send(in::SessionHello, "6.1.0");
+  ASSERT_TRUE(greeted.next(out::SessionLoginPrompt));
+  RawClient banner(server->port());
+  banner.send(in::SessionHello, "6.1.0");
+  banner.send(in::SessionLogin, "Alice:alice-pass");
+  ASSERT_TRUE(banner.next(out::SessionAdBanner));
+  for (RawClient *late : {&idle, &greeted, &banner}) {
+    EXPECT_TRUE(late->waitClosed(60000)) << "well past the ten seconds";
+    EXPECT_EQ(late->unread(out::NoticeAttention), QList<QString>{"You did not log in within 10 minutes."});
+  }
+  EXPECT_FALSE(server->hub().online("Alice"));
+  EXPECT_TRUE(server->hub().sessionsOf("Alice").isEmpty());
+  EXPECT_TRUE(b->sync());
+  EXPECT_TRUE(b->isOpen());
+}
+
+// One address holds a bounded number of connections; others still get in,
+// and so does the address once one of its connections has gone.
+TEST_F(Standin, OneAddressHoldsABoundedNumberOfConnections) {
+  server.reset();
+  StandinConfig config{0, 60000, dir.path()};
+  config.maxPerAddress = 3;
+  server = std::make_unique<StandinServer>(config);
+  ASSERT_TRUE(server->start());
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < config.maxPerAddress; ++i) held.push_back(std::make_unique<RawClient>(server->port()));
+  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
+  RawClient refused(server->port());
+  EXPECT_TRUE(refused.waitClosed());
+
+  RawClient elsewhere(server->port(), "127.0.0.2");
+  EXPECT_TRUE(elsewhere.signOn("Bob", "bob-pass"));
+  held.pop_back();
+  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
+  RawClient again(server->port());
+  EXPECT_TRUE(again.signOn("Alice", "alice-pass"));
+  RawClient oneTooMany(server->port());
+  EXPECT_TRUE(oneTooMany.waitClosed());
+  EXPECT_TRUE(elsewhere.sync());
+}
+
 }  // namespace
 
 // The service's rooms are there before anyone comes, and nobody runs them:
@@ -1070,8 +1187,9 @@ TEST_F(Standin, TheServiceRoomsExistFromStartRunByNobody) {
 }
 
 // The flood limit announced at sign-on is the server's rule: a burst up to
-// the limit goes through, what follows is dropped until the member slows
-// down, and a member who keeps on is disconnected.
+// the limit goes through, what follows is dropped (taking nothing from the
+// allowance) until the member slows down, and a member who keeps on sending
+// past the limit for half a minute is disconnected.
 TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
   QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
   Clock::setNowSource([&now] { return now; });
@@ -1102,17 +1220,19 @@ TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
   EXPECT_EQ(a->unread(out::NoticeAttention).size(), 1) << "told once, not once a line";
   EXPECT_TRUE(a->isOpen());
 
-  // After a pause as long as what was sent past the limit, lines go again.
-  now = now.addSecs(5);
+  // The dropped lines took nothing: a second on, one more goes.
+  now = now.addSecs(1);
   a->send(in::RoomSay, "Lobby:calm again");
   EXPECT_EQ(relayed().mid(limit), QStringList{"calm again"});
 
-  // Keeping on: the rest of a second burst is dropped, then the link ends.
-  for (int i = 0; i < 3 * limit; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
+  // Keeping on at four lines a second: one a second still goes, the member
+  // is not told again, and half a minute into the drops the link ends.
+  Clock::setNowSource([&now] { return now = now.addMSecs(250); });
+  for (int i = 0; i < 200; ++i) a->send(in::RoomSay, QStringLiteral("Lobby:again %1").arg(i));
   EXPECT_TRUE(a->waitClosed());
-  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 3);
+  EXPECT_EQ(a->unread(out::NoticeAttention).size(), 2);
   EXPECT_EQ(a->unread(out::NoticeAttention).last(), "You have been disconnected for flooding.");
-  EXPECT_EQ(relayed().size(), limit + 1) << "nothing of the second burst";
+  EXPECT_EQ(relayed().size(), limit + 1 + 30);
   EXPECT_TRUE(waitUntil([&] { return b->unread(out::RoomUsers).contains("Lobby:Bob;"); }));
 }
 

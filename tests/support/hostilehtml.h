@@ -17,7 +17,10 @@
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,39 +31,52 @@ inline QString HostilePage(const QString &name, const QString &trap = {}) {
   return QString::fromUtf8(file.readAll()).replace(QStringLiteral("{trap}"), trap);
 }
 
-// A named pipe. Opening it for reading would block the view for ever; a
-// watcher releases any reader at once and remembers that one came.
+// A named pipe that tells whether anything opened it. Every open is seen:
+// the kernel notes each one (inotify IN_OPEN) and opened() reads the notes,
+// so an open however brief counts. A reader that would wait on the pipe for
+// ever is let go by a writer that opens it whenever a reader holds it.
 class FifoTrap {
  public:
   FifoTrap() : m_path(m_dir.filePath(QStringLiteral("trap"))) {
-    ::mkfifo(QFile::encodeName(m_path).constData(), 0600);
-    m_watcher = std::thread([this] {
+    const QByteArray path = QFile::encodeName(m_path);
+    ::mkfifo(path.constData(), 0600);
+    m_notes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notes < 0 || ::inotify_add_watch(m_notes, path.constData(), IN_OPEN) < 0)
+      ADD_FAILURE() << "the trap cannot watch its pipe";
+    m_releaser = std::thread([this, path] {
       while (!m_stop) {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-          m_opened = true;
-          ::close(fd);
-        }
+        // Opens only while a reader holds the pipe, which it then lets go.
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
   }
   ~FifoTrap() {
     m_stop = true;
-    m_watcher.join();
+    m_releaser.join();
+    if (m_notes >= 0) ::close(m_notes);
   }
   FifoTrap(const FifoTrap &) = delete;
   FifoTrap &operator=(const FifoTrap &) = delete;
 
   QString path() const { return m_path; }
-  bool opened() const { return m_opened; }
+  // Whether anything opened the pipe since the trap was made. The releaser's
+  // own opens succeed only while a reader has it open, so any note tells of
+  // a reader.
+  bool opened() const {
+    alignas(struct inotify_event) char notes[4096];
+    while (m_notes >= 0 && ::read(m_notes, notes, sizeof notes) > 0) m_opened = true;
+    return m_opened;
+  }
 
  private:
   QTemporaryDir m_dir;
   QString m_path;
+  int m_notes = -1;
+  mutable bool m_opened = false;
   std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_opened{false};
-  std::thread m_watcher;
+  std::thread m_releaser;
 };
 
 // The colour of the marker pictures: nothing else on screen is pure magenta.

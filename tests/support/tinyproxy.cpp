@@ -4,13 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInterface>
+#include <QNetworkProxyFactory>
 #include <QTcpServer>
 
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
-bool TinyProxy::start(quint16 allowedPort) {
+bool TinyProxy::start(quint16 allowedPort, const QString &user, const QString &password) {
   if (!QFileInfo(QString::fromLatin1(kProgram)).isExecutable()) {
     m_error = QStringLiteral("tinyproxy is not installed at %1 (scripts/setup installs it)").arg(kProgram);
     return false;
@@ -19,12 +21,12 @@ bool TinyProxy::start(quint16 allowedPort) {
   // binds it; a connection would then reach that test's listener. So only
   // tinyproxy's own word that it accepts counts, and a lost port is tried again.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (startOnce(allowedPort)) return true;
+    if (startOnce(allowedPort, user, password)) return true;
   }
   return false;
 }
 
-bool TinyProxy::startOnce(quint16 allowedPort) {
+bool TinyProxy::startOnce(quint16 allowedPort, const QString &user, const QString &password) {
   {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -35,6 +37,7 @@ bool TinyProxy::startOnce(quint16 allowedPort) {
                        "LogLevel Info\nConnectPort %2\n")
                        .arg(m_port)
                        .arg(allowedPort);
+  if (!user.isEmpty()) config += QStringLiteral("BasicAuth %1 %2\n").arg(user, password);
   if (::getuid() != 0) {
     // Not root: it must run as ourselves.
     if (const passwd *pw = ::getpwuid(::getuid())) config += QStringLiteral("User %1\n").arg(pw->pw_name);
@@ -76,4 +79,15 @@ TinyProxy::~TinyProxy() {
     if (!m_process.waitForFinished(3000)) m_process.kill();
     m_process.waitForFinished(1000);
   }
+}
+
+ApplicationProxy::~ApplicationProxy() {
+  QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
+  QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+QString outsideAddress() {
+  for (const QHostAddress &a : QNetworkInterface::allAddresses())
+    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+  return {};
 }

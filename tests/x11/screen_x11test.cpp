@@ -9,12 +9,17 @@
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
 #include "mainwindow/windows/chatbuddylisttooltip.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatprofile.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gamelist.h"
+#include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 #include "support/memberclient.h"
 #include "support/temphome.h"
@@ -22,10 +27,14 @@
 #include "support/ui/treeclicks.h"
 #include "x11/xdesktop.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -34,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -283,6 +293,123 @@ TEST_F(Screen, MessageBoxesAreWideEnoughForTheirTitles) {
   }
 }
 
+// The title bar the window manager draws above the window, as a mask: the
+// pixels that differ from the bar's own colour in their row.
+QImage titleMask(const QWidget *window) {
+  const QRect frame = xdesktop::frameOnScreen(window);
+  const int height = window->mapToGlobal(QPoint(0, 0)).y() - frame.y();
+  const QImage bar = QGuiApplication::primaryScreen()
+                         ->grabWindow(0, frame.x(), frame.y(), frame.width(), std::max(1, height))
+                         .toImage();
+  QImage mask(bar.size(), QImage::Format_Mono);
+  mask.fill(0);
+  for (int y = 0; y < bar.height(); ++y) {
+    QHash<QRgb, int> counts;
+    for (int x = 0; x < bar.width(); ++x) ++counts[bar.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > counts.value(background)) background = it.key();
+    for (int x = 0; x < bar.width(); ++x) mask.setPixel(x, y, bar.pixel(x, y) != background);
+  }
+  return mask;
+}
+
+// Whether `part` lies in `mask` at some place, pixel for pixel.
+bool holds(const QImage &mask, const QImage &part) {
+  for (int dy = 0; dy + part.height() <= mask.height(); ++dy)
+    for (int dx = 0; dx + part.width() <= mask.width(); ++dx) {
+      bool same = true;
+      for (int y = 0; same && y < part.height(); ++y)
+        for (int x = 0; same && x < part.width(); ++x)
+          same = mask.pixelIndex(dx + x, dy + y) == part.pixelIndex(x, y);
+      if (same) return true;
+    }
+  return false;
+}
+
+// The title bar as the window manager draws it for the window in use (it
+// draws another for a window out of use): the window in use and the bar the
+// same in two looks a moment apart.
+QImage activeTitleMask(QWidget *window) {
+  window->activateWindow();
+  waitUntil([&] { return window->isActiveWindow(); }, 5000);
+  QImage last = titleMask(window);
+  waitUntil(
+      [&] {
+        QTest::qWait(50);
+        const QImage now = titleMask(window);
+        const bool settled = now == last;
+        last = now;
+        return settled;
+      },
+      5000);
+  return last;
+}
+
+// Whether the window manager draws the window's whole title: the title as
+// drawn at the window's width is the one drawn when the window is far wider,
+// where the title stands in the middle of the bar, clear of the frame's
+// icon and buttons.
+bool titleShowsWhole(QWidget *window) {
+  const QImage asOpened = activeTitleMask(window);
+  const int width = window->width();
+  window->resize(width + 600, window->height());
+  if (!waitUntil([&] { return xdesktop::frameOnScreen(window).width() >= width + 600; }, 5000)) return false;
+  const QImage wide = activeTitleMask(window);
+  // The title alone: the marked columns of the middle of the wide bar.
+  int left = wide.width(), right = -1;
+  for (int x = wide.width() / 4; x < wide.width() * 3 / 4; ++x)
+    for (int y = 0; y < wide.height(); ++y)
+      if (wide.pixelIndex(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  window->resize(width, window->height());
+  return right >= left && holds(asOpened, wide.copy(left, 0, right - left + 1, wide.height()));
+}
+
+// A prompt shows its whole title in the window manager's frame, however
+// short its question.
+TEST_F(Screen, PromptsShowTheirWholeTitle) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  const struct {
+    const char *title;
+    std::function<void(MemberClient &)> open;
+  } prompts[] = {
+      {"Add New Folder",
+       [](MemberClient &a) {
+         a.windows->toolWindow(ToolWindow::BuddyEditor, true)
+             ->findChild<QAction *>(QStringLiteral("mnuaddfolder"))
+             ->trigger();
+       }},
+      {"Add New Buddy",
+       [](MemberClient &a) { a.windows->main()->item(QStringLiteral("mnuaddbuddy"))->trigger(); }},
+      {"Join Channel",
+       [](MemberClient &a) { a.windows->main()->item(QStringLiteral("joinroom"))->trigger(); }},
+      {"New perform command",
+       [](MemberClient &a) {
+         a.windows->config()->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+       }},
+  };
+  for (const auto &p : prompts) {
+    SCOPED_TRACE(p.title);
+    p.open(*alice);
+    QInputDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QInputDialog *>(w); d && d->isVisible()) prompt = d;
+      return prompt != nullptr;
+    }));
+    EXPECT_EQ(prompt->windowTitle(), QLatin1String(p.title));
+    ASSERT_TRUE(shown(prompt));
+    const int frame = xdesktop::frameOnScreen(prompt).width();
+    EXPECT_TRUE(titleShowsWhole(prompt)) << "frame " << frame << " wide";
+    prompt->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The private-message window at its first width: the member's own typing
 // state shows whole, clear of the Send button, in every state it can show.
 TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
@@ -303,21 +430,152 @@ TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
   }
 }
 
+// The member drags the window by its title bar from where it stands, `step`
+// pixels at a time, `steps` times: the pointer goes along and the window
+// manager moves the frame after it.
+void dragBy(QWidget *window, QPoint step, int steps) {
+  const QPoint frame = xdesktop::frameOnScreen(window).topLeft();
+  const QPoint grip = frame + QPoint(window->frameGeometry().width() / 2, 8);
+  QCursor::setPos(grip);
+  waitUntil([&] { return QCursor::pos() == grip; }, 1000);
+  for (int i = 1; i <= steps; ++i) {
+    QCursor::setPos(grip + i * step);
+    waitUntil([&] { return QCursor::pos() == grip + i * step; }, 1000);
+    xdesktop::dragTo(window, frame + i * step);
+    xdesktop::syncWithWindowManager();
+  }
+  // The drag ends when the moves stop.
+  QTest::qWait(kSnapQuietMs);
+  xdesktop::syncWithWindowManager();
+}
+
+QString rectText(const QRect &r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The room window beside the buddy list travels with it, and stops with it
+// where one of them meets the edge of the screen's available area; a room
+// window lying over the buddy list, however they line up, stays where it is.
+TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *what;
+    bool beside;  // the room window's left edge on the main window's right edge, else on its left edge
+    int below;    // the room window's top below the main window's
+  } layouts[] = {
+      {"the room window's left edge on the main window's right edge", true, 40},
+      {"the room window over the main window, both at the screen's left edge", false, 150},
+  };
+  for (const auto &layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    QCursor::setPos(area.bottomRight());
+    std::unique_ptr<MemberClient> alice = client();
+    ChatMain *main = alice->windows->main();
+    ChatRoom *room = alice->windows->room();
+    main->resize(280, 500);
+    ASSERT_TRUE(shown(main));
+    // Placed by the window manager, not dragged by the member: the pointer
+    // rests, and the snapping has seen the end of any move it took for one.
+    QTest::qWait(kSnapQuietMs);
+    xdesktop::dragTo(main, area.topLeft());
+    ASSERT_TRUE(waitUntil([&] { return corner(main) == area.topLeft(); }));
+    const QRect mainFrame = xdesktop::frameOnScreen(main);
+    room->resize(500, 400);
+    ASSERT_TRUE(shown(room));
+    QTest::qWait(kSnapQuietMs);
+    const QPoint roomStart =
+        mainFrame.topLeft() + QPoint(layout.beside ? mainFrame.width() : 0, layout.below);
+    xdesktop::dragTo(room, roomStart);
+    ASSERT_TRUE(waitUntil([&] { return corner(room) == roomStart; }));
+    QTest::qWait(kSnapQuietMs);
+    main->Magnet()->CheckGlueing();
+    ASSERT_EQ(main->Magnet()->magnet().isGlued(reinterpret_cast<cMagneticWnd::Handle>(room)), layout.beside);
+
+    // Down and to the right, the pointer all but at the screen's corner.
+    dragBy(main, QPoint(50, 45), 22);
+    const QRect roomFrame = xdesktop::frameOnScreen(room);
+    const QRect mainMoved = xdesktop::frameOnScreen(main);
+    if (layout.beside) {
+      EXPECT_TRUE(area.contains(roomFrame)) << "room window at " << rectText(roomFrame).toStdString();
+      EXPECT_TRUE(area.contains(mainMoved)) << "main window at " << rectText(mainMoved).toStdString();
+      EXPECT_EQ(roomFrame.topLeft() - mainMoved.topLeft(), roomStart - mainFrame.topLeft()) << "came apart";
+      EXPECT_TRUE(roomFrame.right() == area.right() || roomFrame.bottom() == area.bottom() ||
+                  mainMoved.bottom() == area.bottom())
+          << "stopped short of the edge";
+    } else {
+      EXPECT_EQ(roomFrame.topLeft(), roomStart) << "carried along";
+    }
+    alice->net->life->ExitApplication(nullptr, false);
+  }
+}
+
+// The room list with a room of every kind, and the table list: every kind
+// shows whole in the "Type" column, and the columns fill the list to its
+// right edge with no empty column beside them, at any width.
+TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  QByteArray rooms;
+  int n = 0;
+  for (const char *users : {"12", "0"})
+    for (const char *member : {"True", "False"})
+      for (const char *locked : {"True", "False"})
+        rooms += QByteArray(users) + '\x01' + "Room " + QByteArray::number(++n) + '\x01' + locked + '\x01' +
+                 "a topic" + '\x01' + member + '\x02';
+  ChatJoin *roomList = alice->windows->roomList();
+  roomList->FillRoomList(in::RoomListing::parse(rooms).value.value());
+  gameList *tableList = alice->windows->tableLobby()->tableList();
+  tableList->FillTableList(
+      in::TableListing::parse(QByteArray("3\x01") + "Ann's Table\x01" + "Friendly\x01" + "False")
+          .value.value()
+          .rows);
+  for (ListDialog *dialog : {static_cast<ListDialog *>(roomList), static_cast<ListDialog *>(tableList)}) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    ASSERT_TRUE(shown(dialog));
+    QTreeWidget *list = dialog->list();
+    const int opened = dialog->width();
+    // Down to where the other columns leave the one that fills too little.
+    for (const int width : {opened, opened + 300, 480}) {
+      dialog->resize(width, dialog->height());
+      EXPECT_TRUE(waitUntil([&] { return list->header()->length() == list->viewport()->width(); }))
+          << "columns " << list->header()->length() << " wide in a list " << list->viewport()->width()
+          << " wide, the window " << width;
+      if (dialog != roomList) continue;
+      for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QModelIndex cell = list->model()->index(row, rooms::kTypeColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        EXPECT_LE(list->itemDelegate()->sizeHint(option, cell).width(), list->columnWidth(rooms::kTypeColumn))
+            << cell.data().toString().toStdString() << " cut";
+      }
+    }
+    dialog->hide();
+  }
+}
+
 // What a pixel of the widget as shown looks like.
 QColor pixelOf(QWidget *w, QPoint at) {
   return w->grab().toImage().pixelColor(at);
 }
 
-// A flood meter with nothing sent is a framed, filled groove, not a blank
-// field; sending fills it. The profile window's bar is out of sight while
-// nothing loads.
+// A flood meter with nothing sent, and the profile editor's length meter
+// with nothing typed, is a framed, filled groove, not a blank field; sending
+// or typing fills it. The profile window's bar is out of sight while nothing
+// loads.
 TEST_F(Screen, MetersDoNotPassForEmptyTextFields) {
   std::unique_ptr<MemberClient> alice = client();
-  for (QWidget *window :
-       {static_cast<QWidget *>(alice->windows->room()), static_cast<QWidget *>(alice->windows->pm())}) {
+  const struct {
+    QWidget *window;
+    const char *meter;
+  } meters[] = {
+      {alice->windows->room(), "Flooder"},
+      {alice->windows->pm(), "Flooder"},
+      {alice->windows->updateProfile(), "ProgressBar2"},
+  };
+  for (const auto &[window, meter] : meters) {
     SCOPED_TRACE(window->objectName().toStdString());
     ASSERT_TRUE(shown(window));
-    auto *bar = window->findChild<QProgressBar *>(QStringLiteral("Flooder"));
+    auto *bar = window->findChild<QProgressBar *>(QLatin1String(meter));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     bar->setValue(bar->minimum());

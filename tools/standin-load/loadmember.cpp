@@ -83,6 +83,9 @@ void LoadMember::onData() {
 }
 
 void LoadMember::handle(int type, int subtype, QByteArrayView payload) {
+  // Pings answered as the program answers them, so the stand-in pings at
+  // its normal pace.
+  if (type == 1 && subtype == 10) send(out::SessionPong());
   if (m_outcome == Outcome::Done) {
     if (onFrame) onFrame(type, subtype, payload);
     return;

@@ -209,8 +209,10 @@ int main(int argc, char **argv) {
   QTemporaryDir data;
   QProcess standin;
   standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // All of the load comes from one address.
+  const int total = burst + chatters + logins;
   standin.start(parser.value(standinOption),
-                {"--port", "0", "--ping-interval", "3600", "--data", data.path()});
+                {"--port", "0", "--data", data.path(), "--max-per-address", QString::number(2 * total)});
   quint16 port = 0;
   QByteArray said;
   waitUntil(
@@ -231,7 +233,6 @@ int main(int argc, char **argv) {
       qPrintable(parser.value(standinOption)), port, burst, chatters, rate, logins);
 
   // 1. Accounts: the burst members, the chatters and the late arrivals.
-  const int total = burst + chatters + logins;
   {
     QElapsedTimer wall;
     wall.start();

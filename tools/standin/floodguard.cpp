@@ -3,19 +3,21 @@
 #include <algorithm>
 
 FloodGuard::Verdict FloodGuard::take(qint64 nowMs, int limit) {
-  if (m_started) m_level = std::max(0.0, m_level - double(std::max<qint64>(0, nowMs - m_lastMs)) / 1000.0);
+  const qint64 full = qint64(limit) * kLineMs;
+  m_allowanceMs = m_started ? std::min(full, m_allowanceMs + std::max<qint64>(0, nowMs - m_lastMs)) : full;
   m_started = true;
   m_lastMs = nowMs;
   m_firstDrop = false;
-  if (m_level < limit) {
-    m_level += 1;
-    m_dropping = false;
+  if (m_allowanceMs >= full) m_told = false;
+  if (m_allowanceMs >= kLineMs) {
+    m_allowanceMs -= kLineMs;
     return Verdict::Pass;
   }
-  // Dropped lines count too, so only a pause lets the member through again.
-  m_level += 1;
-  if (m_level > 2.0 * limit) return Verdict::Disconnect;
-  m_firstDrop = !m_dropping;
-  m_dropping = true;
+  if (!m_inSpell || nowMs - m_lastDropMs > kLineMs) m_spellStartMs = nowMs;
+  m_inSpell = true;
+  m_lastDropMs = nowMs;
+  if (nowMs - m_spellStartMs >= kSustainedMs) return Verdict::Disconnect;
+  m_firstDrop = !m_told;
+  m_told = true;
   return Verdict::Drop;
 }

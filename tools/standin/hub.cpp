@@ -6,26 +6,49 @@ namespace {
 // Long enough for a burst of changes to share one write, short enough that
 // a new member barely waits for the answer.
 constexpr int kSaveDelayMs = 100;
-// A crowd signing on hears one count, not one per member.
-constexpr int kCountDelayMs = 200;
+// A crowd signing on hears one count a second, not one per member.
+constexpr int kCountDelayMs = 1000;
+// Members told the count in one turn of the loop: telling thousands at once
+// would hold up the chat for milliseconds.
+constexpr int kCountBatch = 500;
 }  // namespace
 
 Hub::Hub(AccountStore &accounts) : m_accounts(accounts) {
   m_saveTimer.setSingleShot(true);
   QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { flushAccounts(); });
   m_countTimer.setSingleShot(true);
-  QObject::connect(&m_countTimer, &QTimer::timeout, [this] {
-    const qsizetype count = signedOnCount();
-    for (StandinClient *c : std::as_const(m_signedOn)) {
-      if (c->onlineCountShown == count) continue;
-      c->onlineCountShown = count;
-      c->send(msg::out::SessionOnlineCount, QString::number(count));
-    }
-  });
+  QObject::connect(&m_countTimer, &QTimer::timeout, [this] { tellCount(); });
 }
 
 void Hub::onlineCountChanged() {
-  if (!m_countTimer.isActive()) m_countTimer.start(kCountDelayMs);
+  if (m_countFrom > 0)
+    m_countAgain = true;
+  else if (!m_countTimer.isActive())
+    m_countTimer.start(kCountDelayMs);
+}
+
+void Hub::tellCount() {
+  const qsizetype count = signedOnCount();
+  const std::optional<StandinClient::Frame> frame =
+      StandinClient::frame(msg::out::SessionOnlineCount, QString::number(count));
+  int told = 0;
+  auto it = m_signedOn.lowerBound(m_countFrom);
+  for (; frame && it != m_signedOn.end() && told < kCountBatch; ++it) {
+    StandinClient *c = *it;
+    if (c->onlineCountShown == count) continue;
+    c->onlineCountShown = count;
+    c->send(*frame);
+    ++told;
+  }
+  if (frame && it != m_signedOn.end()) {
+    // The rest in the next turn, after what came in meanwhile.
+    m_countFrom = it.key();
+    m_countTimer.start(0);
+    return;
+  }
+  m_countFrom = 0;
+  // Those told early in this round may have missed a later change.
+  if (std::exchange(m_countAgain, false)) m_countTimer.start(kCountDelayMs);
 }
 
 void Hub::remove(StandinClient *client) {

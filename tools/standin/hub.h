@@ -83,6 +83,7 @@ class Hub {
   void watch(StandinClient &watcher);
   void unwatch(const StandinClient &watcher);
   void endSession(StandinClient &client);
+  void tellCount();
 
   AccountStore &m_accounts;
   RoomRegistry m_rooms;
@@ -100,6 +101,8 @@ class Hub {
   QSet<QString> m_barred;  // case-folded nicks
   QTimer m_saveTimer;
   QTimer m_countTimer;
+  int m_countFrom = 0;  // the connection id a round of counts goes on from; 0 between rounds
+  bool m_countAgain = false;
   std::vector<std::function<void()>> m_afterSave;
   bool m_saveWanted = false;
 };

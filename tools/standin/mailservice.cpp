@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 void MailService::install(Router &router) {
   using A = Router::Access;
   using namespace msg::in;
@@ -70,6 +72,16 @@ void MailService::post(StandinClient &c, const QString &payload) {
     }
     if (to->mail.size() >= kMaxInbox) {
       c.send(msg::out::MailComposeFailed, QStringLiteral("The mailbox of %1 is full.").arg(to->nick));
+      return;
+    }
+    const auto fromSender = std::count_if(to->mail.cbegin(), to->mail.cend(), [&c](const MailItem &m) {
+      return m.from.compare(c.nick, Qt::CaseInsensitive) == 0;
+    });
+    if (fromSender >= kMaxFromOneMember) {
+      c.send(msg::out::MailComposeFailed,
+             QStringLiteral("The mailbox of %1 already holds %2 messages from you.")
+                 .arg(to->nick)
+                 .arg(fromSender));
       return;
     }
     letters.append({to, body, subject});

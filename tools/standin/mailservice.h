@@ -10,6 +10,8 @@ class MailService {
   void install(Router &router);
 
   static constexpr int kMaxInbox = 200;
+  // Mails from one member a mailbox holds at once: no member fills another's.
+  static constexpr int kMaxFromOneMember = 20;
   static constexpr int kMaxResults = 100;
   static constexpr int kMaxRecipients = 20;
   static constexpr int kMaxSubject = 100;

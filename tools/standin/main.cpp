@@ -75,8 +75,12 @@ int main(int argc, char **argv) {
       QStringLiteral("hostile"),
       QStringLiteral("Test the client: every member who joins a room gets script, forged links, remote\n"
                      "pictures, names that climb out of folders, oversize and cut-short messages."));
-  parser.addOptions(
-      {portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption, hostileOption});
+  const QCommandLineOption perAddressOption(
+      QStringLiteral("max-per-address"),
+      QStringLiteral("Connections one address may hold at once; more are closed as they come."),
+      QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
+  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption,
+                     hostileOption, perAddressOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -116,6 +120,11 @@ int main(int argc, char **argv) {
   }
 
   config.hostile = parser.isSet(hostileOption);
+  config.maxPerAddress = parser.value(perAddressOption).toInt(&ok);
+  if (!ok || config.maxPerAddress < 1) {
+    err << "tavemo-standin: bad connection bound " << parser.value(perAddressOption) << '\n';
+    return 2;
+  }
 
   if (!quitOnSignals(app)) {
     err << "tavemo-standin: cannot watch for signals\n";

@@ -188,15 +188,14 @@ void PokerEngine::startHand() {
   const auto dealtIn = [](const Player &p) { return p.inHand; };
   int little, big;
   if (poker::PlayerCount(inHand) == 2) {
-    little = m_dealer;
-    big = nextSeat(m_dealer, dealtIn);
+    big = m_dealer;
+    little = nextSeat(m_dealer, dealtIn);
   } else {
     little = nextSeat(m_dealer, dealtIn);
     big = nextSeat(little, dealtIn);
   }
   post(little, kLittleBlind, QStringLiteral("Little Blind"));
   post(big, kBigBlind, QStringLiteral("Big Blind"));
-  m_lastRaise = kBigBlind;
 
   const QList<int> order = poker::SeatsFrom(m_dealer, inHand);
   for (int pass = 0; pass < 2; ++pass)
@@ -254,15 +253,6 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
     if (!ok || !(want > 0)) return;
     stake = std::min(want, p->cash);
     if (p->roundBet + stake <= m_currentBet) stake = std::min(toCall, p->cash);  // no raise: a call
-    const double minimum = std::max(m_lastRaise, kBigBlind);
-    const double by = p->roundBet + stake - m_currentBet;
-    if (by > 0 && by < minimum && stake < p->cash) {
-      dealerLine(p->nick, QStringLiteral("A %1 must be at least $%2 more than $%3: you have $%4 to call.")
-                              .arg(m_currentBet == 0 ? QStringLiteral("bet") : QStringLiteral("raise"),
-                                   amount(minimum), amount(m_currentBet), amount(toCall)));
-      prompt(m_turn);
-      return;
-    }
   } else if (code == QLatin1String("2")) {
     stake = std::min(toCall, p->cash);
   } else if (code == QLatin1String("3")) {
@@ -277,8 +267,6 @@ void PokerEngine::act(const QString &nick, const QString &payload) {
   p->acted = true;
   const bool raised = p->roundBet > m_currentBet;
   if (raised) {
-    // An all-in short of a full raise leaves the minimum where it was.
-    m_lastRaise = std::max(m_lastRaise, p->roundBet - m_currentBet);
     m_currentBet = p->roundBet;
     for (auto &q : m_seats)
       if (q && &*q != p) q->acted = false;
@@ -339,7 +327,7 @@ void PokerEngine::collectBets() {
     p->roundBet = 0;
     p->acted = false;
   }
-  m_currentBet = m_lastRaise = m_leftRoundBet = 0;
+  m_currentBet = m_leftRoundBet = 0;
   toAll(msg::out::TablePot, {m_name, amount(pot())});
 }
 

@@ -15,10 +15,11 @@
 // timers and no sockets: every message it has for a member goes to `Sink`,
 // and the owner starts each hand when it sees fit.
 //
-// Heads-up the dealer posts the little blind and acts first before the
-// flop. A raise is at least the last bet or raise of the round, and never
-// less than the big blind, unless it puts the player all in; what nobody
-// matched goes back to its owner when the round ends.
+// Heads-up the dealer posts the big blind and the other player the little
+// blind, as the client's markers show it; the little blind acts first in
+// every round. A bet or raise may be any whole amount from 1 up, as the
+// raise menu offers fractions of the stack; what nobody matched goes back
+// to its owner when the round ends.
 class PokerEngine {
  public:
   static constexpr double kStartCash = 1000;
@@ -47,9 +48,7 @@ class PokerEngine {
   void leave(const QString &nick);
   void say(const QString &nick, const QString &text);
   // A betting action: "1"<1>amount, "2" call, "3" check, "4" fold,
-  // "5"<1>"ALLIN". Anything out of turn or out of the rules is ignored; a
-  // raise below the minimum is refused with a word to the player, whose
-  // turn it stays.
+  // "5"<1>"ALLIN". Anything out of turn or out of the rules is ignored.
   void act(const QString &nick, const QString &payload);
   void sitOut(const QString &nick, bool out);
   // A member without cash gets a new stake.
@@ -128,9 +127,8 @@ class PokerEngine {
   int m_dealer = 0;
   int m_turn = 0;
   double m_currentBet = 0;
-  double m_lastRaise = 0;     // the size of this round's last full bet or raise
   double m_leftRoundBet = 0;  // the most a player who left put in this round
-  double m_deadMoney = 0;  // left behind by players who left mid-hand
+  double m_deadMoney = 0;     // left behind by players who left mid-hand
   QList<int> m_deck;
   QList<int> m_board;
   QList<int> m_stacked;

@@ -147,9 +147,7 @@ void RoomService::say(StandinClient &c, const QString &payload) {
     return;
   }
   if (text.startsWith('/') && command(c, *room, text)) return;
-  const QString line = QStringList{room->name, c.nick, text}.join(':');
-  for (const QString &member : room->members)
-    if (StandinClient *to = m_hub.online(member)) to->send(msg::out::RoomText, line);
+  toRoom(*room, msg::out::RoomText, QStringList{room->name, c.nick, text}.join(':'));
 }
 
 // The server commands this stand-in knows; false lets the text through as an
@@ -326,9 +324,14 @@ void RoomService::invite(StandinClient &c, const QString &payload) {
 void RoomService::sendUsers(const Room &room) {
   QString names;
   for (const QString &member : room.members) names += m_hub.markedNick(room, member) + ';';
-  const QString payload = room.name + ':' + names;
+  toRoom(room, msg::out::RoomUsers, room.name + ':' + names);
+}
+
+void RoomService::toRoom(const Room &room, msg::Id id, const QString &payload) {
+  const std::optional<StandinClient::Frame> frame = StandinClient::frame(id, payload);
+  if (!frame) return;
   for (const QString &member : room.members)
-    if (StandinClient *to = m_hub.online(member)) to->send(msg::out::RoomUsers, payload);
+    if (StandinClient *to = m_hub.online(member)) to->send(*frame);
 }
 
 void RoomService::hostLine(const Room &room, const QString &text, StandinClient *only) {
@@ -337,6 +340,5 @@ void RoomService::hostLine(const Room &room, const QString &text, StandinClient 
     only->send(msg::out::RoomText, line);
     return;
   }
-  for (const QString &member : room.members)
-    if (StandinClient *to = m_hub.online(member)) to->send(msg::out::RoomText, line);
+  toRoom(room, msg::out::RoomText, line);
 }

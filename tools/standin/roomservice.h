@@ -44,6 +44,8 @@ class RoomService {
   void moderate(StandinClient &c, Room &room, const QString &word, const QString &arg);
   void removeFrom(Room &room, StandinClient &target, const QString &notice);
   void sendUsers(const Room &room);
+  // One message to every member of the room, framed once.
+  void toRoom(const Room &room, msg::Id id, const QString &payload);
   void hostLine(const Room &room, const QString &text, StandinClient *only = nullptr);
 
   Hub &m_hub;

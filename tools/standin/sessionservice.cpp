@@ -76,7 +76,9 @@ void SessionService::login(StandinClient &c, const QString &payload) {
 }
 
 void SessionService::loggedIn(StandinClient &c, const Account &account, bool passwordOk) {
-  if (c.stage != StandinClient::Stage::Greeting) return;
+  // A connection that closed meanwhile is back at the greeting, and is gone
+  // at the next turn of the loop: it must not enter the sessions.
+  if (c.stage != StandinClient::Stage::Greeting || !c.isOpen()) return;
   if (!passwordOk) {
     m_hub.attention(c, QStringLiteral("Login refused: wrong password for %1.").arg(account.nick));
     c.closeAfterSending();
@@ -163,6 +165,8 @@ void SessionService::registerAccount(StandinClient &c, const QString &payload) {
 }
 
 void SessionService::registered(StandinClient &c, const QList<QString> &f, const PasswordHash &password) {
+  // Nobody is left to use the account.
+  if (!c.isOpen()) return;
   const QString &nick = f[0];
   // Someone may have taken the nick while the hash was worked out.
   if (m_hub.accounts().find(nick)) {

@@ -1,9 +1,11 @@
 #include "standinclient.h"
 
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 #include "framelog.h"
 
 #include <QHostAddress>
+#include <QTimer>
 
 #include <sys/socket.h>
 
@@ -26,7 +28,12 @@ void Outbox::flush() {
 }
 
 StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, Outbox *outbox, QObject *parent)
-    : QObject(parent), m_socket(socket), m_id(id), m_log(log), m_outbox(outbox) {
+    : QObject(parent),
+      m_socket(socket),
+      m_peerAddress(socket->peerAddress().toIPv4Address()),
+      m_id(id),
+      m_log(log),
+      m_outbox(outbox) {
   socket->setParent(this);
   // Relayed lines go out as they are written, not held back for more.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -44,13 +51,22 @@ StandinClient::~StandinClient() {
   if (m_socket) m_socket->disconnect(this);
 }
 
+std::optional<StandinClient::Frame> StandinClient::frame(msg::Id id, const QString &payload) {
+  QByteArray bytes = cp1252::toWire(payload);
+  std::optional<QByteArray> framed = BuildServerPacket(bytes, id.type, id.subtype);
+  if (!framed) return std::nullopt;
+  return Frame{id, std::move(bytes), std::move(*framed)};
+}
+
 void StandinClient::send(msg::Id id, const QString &payload) {
   if (!connected() || m_closing) return;
-  const QByteArray bytes = cp1252::toWire(payload);
-  const std::optional<QByteArray> frame = BuildServerPacket(bytes, id.type, id.subtype);
-  if (!frame) return;
-  if (m_log) m_log->record(m_id, msg::Direction::ToClient, id.type, id.subtype, bytes);
-  queue(*frame);
+  if (const std::optional<Frame> f = frame(id, payload)) send(*f);
+}
+
+void StandinClient::send(const Frame &frame) {
+  if (!connected() || m_closing) return;
+  if (m_log) m_log->record(m_id, msg::Direction::ToClient, frame.id.type, frame.id.subtype, frame.payload);
+  queue(frame.bytes);
   if (unsentBytes() > kMaxUnsentBytes + m_rawQueued) {
     // Ended from the event loop: the caller may be walking a list of members.
     m_closing = true;
@@ -90,7 +106,12 @@ void StandinClient::flush() {
 }
 
 void StandinClient::dropSlowReader() {
-  if (m_log) m_log->note(m_id, QStringLiteral("does not read its output: disconnected"));
+  abortConnection(QStringLiteral("does not read its output: disconnected"));
+}
+
+void StandinClient::abortConnection(const QString &why) {
+  if (m_reported) return;
+  if (m_log) m_log->note(m_id, why);
   if (m_socket) {
     m_socket->disconnect(this, nullptr);
     m_socket->abort();
@@ -106,14 +127,14 @@ void StandinClient::closeAfterSending() {
   m_socket->disconnect(this, nullptr);
   connect(m_socket, &QTcpSocket::disconnected, this, &StandinClient::onDisconnected);
   m_socket->disconnectFromHost();
-  if (m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
-}
-
-quint32 StandinClient::peerAddress() const {
-  if (!m_socket) return 0;
-  bool ok = false;
-  const quint32 v4 = m_socket->peerAddress().toIPv4Address(&ok);
-  return ok ? v4 : 0;
+  if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+    onDisconnected();
+    return;
+  }
+  // Flood disconnects, ping time-outs, bans and replaced sessions all end
+  // here, and a peer that stopped reading would hold its output for ever.
+  QTimer::singleShot(Clock::interval(kCloseDeadlineMs), this,
+                     [this] { abortConnection(QStringLiteral("does not take its last output: cut off")); });
 }
 
 bool StandinClient::connected() const {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <optional>
+
 class FrameLog;
 class StandinClient;
 
@@ -47,21 +49,37 @@ class StandinClient : public QObject {
   // Output waiting for a member that does not read past this ends its
   // connection: the server never holds more for one member.
   static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+  // A closing connection whose peer does not take what is left is cut off
+  // after this long (through the clock's scale).
+  static constexpr int kCloseDeadlineMs = 5000;
+
+  // A message as it goes on the wire: made once, however many members get it.
+  struct Frame {
+    msg::Id id;
+    QByteArray payload;  // for the frame log
+    QByteArray bytes;
+  };
+  static std::optional<Frame> frame(msg::Id id, const QString &payload);
 
   int id() const { return m_id; }
   void send(msg::Id id, const QString &payload);
+  void send(const Frame &frame);
   // Bytes exactly as given, whatever they say: for the hostile mode.
   void sendRaw(const QByteArray &bytes);
   qint64 unsentBytes() const { return m_out.size() + (m_socket ? m_socket->bytesToWrite() : 0); }
-  // Sends what is queued, then closes.
+  // Sends what is queued, then closes; cut off at the deadline.
   void closeAfterSending();
   // Stops handing out frames until resume(), for a member whose previous
   // frame waits for a worker: its frames keep their order. Pauses nest.
   void pause() { ++m_paused; }
   void resume();
-  // The peer's IPv4 address as one number, most significant byte first.
-  quint32 peerAddress() const;
+  // The peer's IPv4 address as one number, most significant byte first,
+  // as it connected: it stays known once the connection is closed.
+  quint32 peerAddress() const { return m_peerAddress; }
   bool connected() const;
+  // Connected and not on its way out: what a late answer of a worker
+  // checks before it acts for the member.
+  bool isOpen() const { return connected() && !m_closing; }
   // Writes what this turn queued.
   void flush();
 
@@ -89,9 +107,11 @@ class StandinClient : public QObject {
   void takeFrames();
   void onDisconnected();
   void dropSlowReader();
+  void abortConnection(const QString &why);
   void queue(const QByteArray &bytes);
 
   QPointer<QTcpSocket> m_socket;
+  quint32 m_peerAddress;  // 0 when not IPv4
   int m_id;
   FrameLog *m_log;
   Outbox *m_outbox;

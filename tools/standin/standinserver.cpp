@@ -80,18 +80,42 @@ void StandinServer::stop() {
   for (StandinClient *c : clients) {
     c->disconnect(this);
     m_hub.remove(c);
+    forget(*c);
     delete c;
   }
 }
 
 void StandinServer::onNewConnection() {
   while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+    int &from = m_connectionsFrom[socket->peerAddress().toIPv4Address()];
+    if (from >= m_config.maxPerAddress) {
+      // Closed at once: a refused connection holds no file.
+      if (m_log)
+        m_log->note(0, QStringLiteral("refused: %1 connections from %2 already")
+                           .arg(from)
+                           .arg(socket->peerAddress().toString()));
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++from;
     auto *client = new StandinClient(socket, m_nextId++, m_log.get(), &m_outbox, this);
     connect(client, &StandinClient::packetReceived, this, &StandinServer::onPacket);
     connect(client, &StandinClient::closed, this, &StandinServer::onClosed);
     m_hub.add(client);
+    QTimer::singleShot(Clock::interval(kSignOnDeadlineMs), client,
+                       [this, client] { signOnDeadline(*client); });
     if (m_log) m_log->note(client->id(), QStringLiteral("connected"));
   }
+}
+
+void StandinServer::signOnDeadline(StandinClient &client) {
+  if (client.stage == StandinClient::Stage::SignedOn) return;
+  if (m_log) m_log->note(client.id(), QStringLiteral("not signed on in time"));
+  m_hub.attention(client,
+                  QStringLiteral("You did not log in within %1 minutes.").arg(kSignOnDeadlineMs / 60000));
+  signOff(client);
+  client.closeAfterSending();
 }
 
 void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload) {
@@ -136,7 +160,13 @@ void StandinServer::onClosed(StandinClient *client) {
   if (m_log) m_log->note(client->id(), QStringLiteral("closed"));
   signOff(*client);
   m_hub.remove(client);
+  forget(*client);
   client->deleteLater();
+}
+
+void StandinServer::forget(const StandinClient &client) {
+  const auto from = m_connectionsFrom.find(client.peerAddress());
+  if (from != m_connectionsFrom.end() && --*from <= 0) m_connectionsFrom.erase(from);
 }
 
 void StandinServer::signOff(StandinClient &client) {

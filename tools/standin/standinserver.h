@@ -12,6 +12,7 @@
 #include "tableservice.h"
 #include "webpages.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -27,6 +28,9 @@ struct StandinConfig {
   int webPort = -1;  // the web pages' port: -1 none, 0 any free one
   // Members who join a room get the hostile cases (hostileservice.h).
   bool hostile = false;
+  // Connections one address may hold at once; more are closed as they come,
+  // so one address cannot take every file the server may open.
+  int maxPerAddress = 256;
 };
 
 // The development chat server: listens on 127.0.0.1 only and serves any
@@ -57,6 +61,10 @@ class StandinServer : public QObject {
   static constexpr int kMaxMissedPongs = 5;
   // Connections waiting to be accepted: a crowd arriving at once all gets in.
   static constexpr int kListenBacklog = 4096;
+  // A connection not signed on by then is closed (through the clock's
+  // scale): pings reach only signed-on members. Long enough to fill in the
+  // registration form.
+  static constexpr int kSignOnDeadlineMs = 10 * 60 * 1000;
 
  private:
   void onNewConnection();
@@ -65,8 +73,11 @@ class StandinServer : public QObject {
   // is dropped, or the member disconnected.
   bool withinFloodLimit(StandinClient &client, msg::Id id);
   void onClosed(StandinClient *client);
+  // Its address holds one connection fewer.
+  void forget(const StandinClient &client);
   void signOff(StandinClient &client);
   void pingAll();
+  void signOnDeadline(StandinClient &client);
 
   StandinConfig m_config;
   AccountStore m_accounts;
@@ -84,4 +95,5 @@ class StandinServer : public QObject {
   std::unique_ptr<WebPages> m_web;
   std::unique_ptr<HostileService> m_hostile;
   int m_nextId = 1;
+  QHash<quint32, int> m_connectionsFrom;  // by peer address
 };

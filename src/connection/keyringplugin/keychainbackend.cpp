@@ -1,37 +1,36 @@
 #include "connection/keyringplugin/keychainbackend.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-// Runs a keychain job with our own deadline: a keyring service that never
-// answers would otherwise hold the job for close to a minute.
 // The key the probe reads: no account's key (those start with a folder path).
 const QString kProbeKey = QStringLiteral("keyring-check");
 
+// Runs a keychain job with our own deadline: a keyring service that never
+// answers would otherwise hold the caller for close to a minute. The job
+// outlives the deadline and its caller, since the keyring's own library calls
+// back into it until it finishes: it belongs to the backend, which stays as
+// long as the library is loaded, and deletes itself after its finished. The
+// caller hears from it only while `owner` lives.
 template <typename Job, typename OnFinish>
 void runJob(Job *job, int timeoutMs, QObject *owner, OnFinish onFinish) {
-  job->setAutoDelete(false);
+  job->setAutoDelete(true);
   // Where no keyring answers, passwords are not kept anywhere else.
   job->setInsecureFallback(false);
   auto settled = std::make_shared<bool>(false);
-  QPointer<Job> guard(job);
   QObject::connect(job, &QKeychain::Job::finished, owner, [job, settled, onFinish] {
-    if (*settled) return;
-    *settled = true;
+    if (std::exchange(*settled, true)) return;
     onFinish(job, job->error());
-    job->deleteLater();
   });
-  QTimer::singleShot(timeoutMs, owner, [guard, settled, onFinish] {
-    if (*settled) return;
-    *settled = true;
-    onFinish(guard.data(), QKeychain::OtherError);
-    if (guard) guard->deleteLater();
+  QTimer::singleShot(timeoutMs, owner, [settled, onFinish] {
+    if (std::exchange(*settled, true)) return;
+    onFinish(nullptr, QKeychain::OtherError);
   });
   job->start();
 }
@@ -40,7 +39,7 @@ void runJob(Job *job, int timeoutMs, QObject *owner, OnFinish onFinish) {
 
 void KeychainBackend::read(const QString &service, const QString &key, int timeoutMs, QObject *owner,
                            std::function<void(std::optional<QString>)> done) {
-  auto *job = new QKeychain::ReadPasswordJob(service, owner);
+  auto *job = new QKeychain::ReadPasswordJob(service, this);
   job->setKey(key);
   runJob(job, timeoutMs, owner, [done](QKeychain::ReadPasswordJob *j, QKeychain::Error error) {
     if (done) done(error == QKeychain::NoError && j ? std::optional<QString>(j->textData()) : std::nullopt);
@@ -49,7 +48,7 @@ void KeychainBackend::read(const QString &service, const QString &key, int timeo
 
 void KeychainBackend::write(const QString &service, const QString &key, const QString &password,
                             int timeoutMs, QObject *owner, std::function<void(bool)> done) {
-  auto *job = new QKeychain::WritePasswordJob(service, owner);
+  auto *job = new QKeychain::WritePasswordJob(service, this);
   job->setKey(key);
   job->setTextData(password);
   runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
@@ -58,14 +57,14 @@ void KeychainBackend::write(const QString &service, const QString &key, const QS
 }
 
 void KeychainBackend::remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) {
-  auto *job = new QKeychain::DeletePasswordJob(service, owner);
+  auto *job = new QKeychain::DeletePasswordJob(service, this);
   job->setKey(key);
   runJob(job, timeoutMs, owner, [](QKeychain::DeletePasswordJob *, QKeychain::Error) {});
 }
 
 void KeychainBackend::probe(const QString &service, int timeoutMs, QObject *owner,
                             std::function<void(bool)> done) {
-  auto *job = new QKeychain::ReadPasswordJob(service, owner);
+  auto *job = new QKeychain::ReadPasswordJob(service, this);
   job->setKey(kProbeKey);
   runJob(job, timeoutMs, owner, [done](QKeychain::ReadPasswordJob *, QKeychain::Error error) {
     if (done) done(error == QKeychain::NoError || error == QKeychain::EntryNotFound);

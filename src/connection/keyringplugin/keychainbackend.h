@@ -5,7 +5,8 @@
 #include <QObject>
 
 // The keyring library's one exported object: the desktop keyring through
-// QtKeychain.
+// QtKeychain. The jobs it starts are its children, each until the keyring
+// answers it, after its caller may have gone.
 class KeychainBackend : public QObject, public KeyringBackend {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID TAVEMO_KEYRING_IID)

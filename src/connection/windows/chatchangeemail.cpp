@@ -3,6 +3,7 @@
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -67,6 +68,7 @@ ChatChangeEmail::ChatChangeEmail(Sender *sender, ChatSettings *settings, QWidget
   });
   connect(m_change, &QPushButton::clicked, this, &ChatChangeEmail::change);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
   DoSkin();
 }
 

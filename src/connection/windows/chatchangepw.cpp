@@ -3,9 +3,10 @@
 #include "connection/accountrules.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
+#include "foundation/windows/escapekey.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
-#include "foundation/windows/notices.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -68,6 +69,7 @@ ChatChangePW::ChatChangePW(Sender *sender, ChatSettings *settings, QWidget *pare
   connect(m_new, &QLineEdit::returnPressed, this, &ChatChangePW::change);
   connect(change, &QPushButton::clicked, this, &ChatChangePW::change);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
   DoSkin();
 }
 
@@ -87,9 +89,9 @@ void ChatChangePW::change() {
             QMessageBox::Ok, this);
     return;
   }
-  if (!CheckWireTexts(
-          {{QStringLiteral("old password"), m_old->text()}, {QStringLiteral("new password"), m_new->text()}},
-          this))
+  if (!CheckWireTexts({{QStringLiteral("old password"), m_old->text(), FieldKind::Secret},
+                       {QStringLiteral("new password"), m_new->text(), FieldKind::Secret}},
+                      this))
     return;
   const OutMessage m = out::AccountChangePassword(m_old->text(), m_new->text());
   if (m_sender) m_sender->SendPacket(m);

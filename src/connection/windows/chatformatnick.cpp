@@ -5,6 +5,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/sender.h"
 #include "foundation/session.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -61,6 +62,7 @@ ChatFormatNick::ChatFormatNick(Session *session, Sender *sender, AccountsSource 
   });
   connect(m_format, &QPushButton::clicked, this, &ChatFormatNick::format);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
 
   const QString nick = m_session ? m_session->MyNick : QString();
   m_nick->setText(nick);

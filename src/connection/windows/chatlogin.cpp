@@ -15,7 +15,6 @@
 #include "foundation/twips.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
-#include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -387,12 +386,15 @@ bool ChatLogin::keyringMissing() const {
 void ChatLogin::askPassword(const QString &name, const QString &why) {
   // One prompt at a time; one already answered is on its way out.
   if (m_passwordPrompt && m_passwordPrompt->isVisible()) return;
-  auto *prompt = new QInputDialog(this);
-  prompt->setWindowTitle(QStringLiteral("Tavemo Chat Login."));
   const QString reason = why.isEmpty() && keyringMissing() ? kNoKeyringText + QLatin1Char('\n') : why;
-  setPlainPrompt(prompt, reason + QStringLiteral("Password for ") + name + QLatin1Char(':'));
+  // Two different passwords must never go out as one: a character the wire
+  // cannot carry is refused with the prompt still open on what was typed.
+  QInputDialog *prompt = NewPrompt(
+      QStringLiteral("Tavemo Chat Login."),
+      reason + QStringLiteral("Password for ") + name + QLatin1Char(':'), this, [this](const QString &typed) {
+        return CheckWireText(QStringLiteral("password"), typed, m_passwordPrompt, FieldKind::Secret);
+      });
   prompt->setTextEchoMode(QLineEdit::Password);
-  prompt->setAttribute(Qt::WA_DeleteOnClose);
   if (auto *edit = prompt->findChild<QLineEdit *>()) {
     edit->setMaxLength(newaccount::kPasswordMax);
     edit->setValidator(
@@ -402,8 +404,6 @@ void ChatLogin::askPassword(const QString &name, const QString &why) {
   connect(prompt, &QInputDialog::finished, this, [this, prompt, name](int result) {
     const QString typed = prompt->textValue();
     if (result != QDialog::Accepted || typed.isEmpty()) return;
-    // Two different passwords must never go out as one.
-    if (!CheckWireText(QStringLiteral("password"), typed, this)) return;
     const int row = m_accounts.find(name);
     if (row < 0 || m_button != loginbutton::State::Login) return;
     m_refused.remove(name.toLower());

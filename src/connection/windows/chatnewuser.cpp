@@ -98,9 +98,9 @@ void ChatNewUser::nameChanged(const QString &text) {
 
 void ChatNewUser::storeClicked() {
   if (!m_accounts || !m_store->isEnabled()) return;
-  if (!CheckWireTexts(
-          {{QStringLiteral("user name"), m_name->text()}, {QStringLiteral("password"), m_password->text()}},
-          this))
+  if (!CheckWireTexts({{QStringLiteral("user name"), m_name->text()},
+                       {QStringLiteral("password"), m_password->text(), FieldKind::Secret}},
+                      this))
     return;
   const QString cleaned = newaccount::CleanName(m_name->text());
   if (!newaccount::storeEnabled(cleaned)) {

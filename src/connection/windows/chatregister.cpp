@@ -301,7 +301,7 @@ void ChatRegister::submit() {
   const signup::Form f = form();
   if (!signup::FormPasses(f) || m_waiting) return;
   if (!CheckWireTexts({{QStringLiteral("nickname"), f.nick},
-                       {QStringLiteral("password"), f.password},
+                       {QStringLiteral("password"), f.password, FieldKind::Secret},
                        {QStringLiteral("e-mail address"), f.email},
                        {QStringLiteral("first name"), f.firstName},
                        {QStringLiteral("last name"), f.lastName},

@@ -1,12 +1,17 @@
 #include "foundation/netplugin/qtnetplugin.h"
 
 #include "foundation/netplugin/callback.h"
-#include "foundation/netplugin/httpget.h"
+#include "foundation/netplugin/curlget.h"
+#include "foundation/netplugin/curlmulti.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -78,6 +83,31 @@ class QtNetSocket : public NetSocket {
   QByteArray read(qint64 max) override { return m_socket->read(max); }
   QByteArray readAll() override { return m_socket->readAll(); }
   qint64 bytesAvailable() const override { return m_socket->bytesAvailable(); }
+  // Past Qt's buffer, straight from the descriptor: waitForReadyRead(0)
+  // would raise readyRead and bytesWritten inside the call, and a time-out
+  // error when nothing is there. Qt's notifier then finds the queue empty
+  // and waits for the next bytes.
+  QByteArray readArrived() override {
+    QByteArray data = m_socket->readAll();
+    const int fd = static_cast<int>(m_socket->socketDescriptor());
+    int held = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0) return data;
+    // Only what was there: a peer that keeps sending cannot hold the call.
+    const qsizetype start = data.size();
+    data.resize(start + held);
+    qsizetype got = 0;
+    while (got < held) {
+      const ssize_t n = ::recv(fd, data.data() + start + got, static_cast<size_t>(held - got), MSG_DONTWAIT);
+      if (n > 0)
+        got += n;
+      else if (n < 0 && errno == EINTR)
+        continue;
+      else
+        break;  // an error or the end: Qt's notifier reports it as ever
+    }
+    data.resize(start + got);
+    return data;
+  }
   qint64 bytesToWrite() const override { return m_socket->bytesToWrite(); }
   QString errorString() const override { return m_socket->errorString(); }
   QString peerAddress() const override {
@@ -117,14 +147,22 @@ class QtNetListener : public NetListener {
   QTcpServer m_server;
 };
 
-class QtHttpClient : public HttpClient {
+class CurlHttpClient : public HttpClient {
  public:
-  QtHttpClient(bool direct, QObject *parent) : HttpClient(parent), m_direct(direct) {}
+  CurlHttpClient(bool direct, QObject *parent)
+      : HttpClient(parent), m_direct(direct), m_multi(std::make_unique<CurlMulti>(nullptr)) {}
+  ~CurlHttpClient() override {
+    // The replies take their transfers out of the multi handle before it goes.
+    qDeleteAll(children());
+  }
 
-  HttpReply *get(const HttpRequest &request) override { return new HttpGet(request, m_direct, this); }
+  HttpReply *get(const HttpRequest &request) override {
+    return new CurlGet(request, m_direct, m_multi.get(), this);
+  }
 
  private:
   bool m_direct;
+  std::unique_ptr<CurlMulti> m_multi;
 };
 
 }  // namespace
@@ -138,5 +176,5 @@ NetListener *QtNetPlugin::createListener(QObject *parent) {
 }
 
 HttpClient *QtNetPlugin::createHttpClient(bool direct, QObject *parent) {
-  return new QtHttpClient(direct, parent);
+  return new CurlHttpClient(direct, parent);
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 
 // The network library's one exported object: Qt Network's sockets and
-// listeners, and web requests spoken over such sockets (HttpGet).
+// listeners, and web requests through libcurl (CurlGet).
 class QtNetPlugin : public QObject, public NetFactory {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID TAVEMO_NET_FACTORY_IID)

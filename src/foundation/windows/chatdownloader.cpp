@@ -172,9 +172,10 @@ void ChatDownloader::onStateChanged(InstallerDownload::State state) {
 
 void ChatDownloader::updateProgress() {
   const qint64 total = m_download.total();
-  if (total <= 0) return;
   const qint64 received = m_download.received();
-  m_received->setText(FormatBytes(received));
+  // Without an announced length only what arrived is known.
+  if (received > 0 || total > 0) m_received->setText(FormatBytes(received));
+  if (total <= 0) return;
   m_size->setText(FormatBytes(total));
   const int percent = DownloadPercent(received, total);
   m_bar->setValue(percent);

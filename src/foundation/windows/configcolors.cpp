@@ -271,11 +271,9 @@ void ChatConfig::schemeClicked(bool apply) {
 }
 
 void ChatConfig::saveScheme(const QString &proposed) {
-  auto *input = new QInputDialog(this);
+  QInputDialog *input =
+      NewPrompt(QStringLiteral("Scheme Name"), QStringLiteral("Name of color scheme.."), this);
   input->setObjectName(QStringLiteral("SchemeNameInput"));
-  input->setAttribute(Qt::WA_DeleteOnClose);
-  input->setWindowTitle(QStringLiteral("Scheme Name"));
-  input->setLabelText(QStringLiteral("Name of color scheme.."));
   input->setTextValue(proposed);
   connect(input, &QInputDialog::textValueSelected, this, [this](const QString &answer) {
     if (answer.isEmpty()) return;

@@ -238,11 +238,9 @@ QWidget *ChatConfig::buildPerformPage() {
 }
 
 void ChatConfig::addPerformCommand() {
-  auto *input = new QInputDialog(this);
+  QInputDialog *input = NewPrompt(QStringLiteral("New perform command"),
+                                  QStringLiteral("Enter New Command Begining with a /"), this);
   input->setObjectName(QStringLiteral("PerformInput"));
-  input->setAttribute(Qt::WA_DeleteOnClose);
-  input->setWindowTitle(QStringLiteral("New perform command"));
-  input->setLabelText(QStringLiteral("Enter New Command Begining with a /"));
   input->setTextValue(QStringLiteral("/join Tavemo General Chat"));
   connect(input, &QInputDialog::textValueSelected, this, [this](const QString &answer) {
     if (!ConfigRules::AcceptPerformCommand(m_settings->PerformList, answer)) return;

@@ -5,8 +5,11 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -15,18 +18,38 @@ constexpr int kLongestWord = 80;
 // buttons.
 constexpr int kTitleButtons = 120;
 
-// A frame cuts a title wider than its window: the box is at least as wide as
-// its title needs, in the bold face title bars use, within its screen.
+// A frame cuts a title wider than its window: a box or prompt is at least
+// as wide as its title needs, in the bold face title bars use, within its
+// screen.
+int titleWidth(const QWidget *window) {
+  QFont font = window->font();
+  font.setBold(true);
+  const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleButtons;
+  const QScreen *screen = window->screen();
+  return screen ? qMin(need, screen->availableGeometry().width() * 3 / 4) : need;
+}
+
 void widenToTitle(QMessageBox *box) {
   auto *grid = qobject_cast<QGridLayout *>(box->layout());
   if (!grid) return;
-  QFont font = box->font();
-  font.setBold(true);
-  int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleButtons;
-  if (const QScreen *screen = box->screen()) need = qMin(need, screen->availableGeometry().width() * 3 / 4);
-  grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                grid->columnCount());
+  grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+// A prompt that may refuse OK and stay open.
+class Prompt : public QInputDialog {
+ public:
+  Prompt(QWidget *parent, std::function<bool(const QString &)> accepts)
+      : QInputDialog(parent), m_accepts(std::move(accepts)) {}
+
+  void done(int result) override {
+    if (result == QDialog::Accepted && m_accepts && !m_accepts(textValue())) return;
+    QInputDialog::done(result);
+  }
+
+ private:
+  std::function<bool(const QString &)> m_accepts;
+};
 
 }  // namespace
 
@@ -72,23 +95,45 @@ void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMess
                    [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
 }
 
+QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent,
+                        std::function<bool(const QString &)> accepts) {
+  auto *prompt = new Prompt(parent, std::move(accepts));
+  prompt->setAttribute(Qt::WA_DeleteOnClose);
+  prompt->setWindowTitle(title);
+  setPlainPrompt(prompt, label);
+  // The prompt lays itself out only when shown; its label sets the width.
+  const int width = titleWidth(prompt) - 2 * prompt->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  for (QLabel *text : prompt->findChildren<QLabel *>()) text->setMinimumWidth(width);
+  return prompt;
+}
+
 QString UnsendableText(const QString &field, char32_t character) {
   return QStringLiteral("The %1 cannot contain the character \u201C%2\u201D: only Western European "
                         "letters and symbols can be sent. Please remove it and try again.")
       .arg(field, QString::fromUcs4(&character, 1));
 }
 
-bool CheckWireText(const QString &field, const QString &text, QWidget *parent) {
-  const auto bad = cp1252::firstUnsendable(text);
+QString UnsendableSecretText(const QString &field, qsizetype position) {
+  return QStringLiteral(
+             "The %1 cannot contain its character at position %2: only Western European "
+             "letters and symbols can be sent. Please change it and try again.")
+      .arg(field)
+      .arg(position);
+}
+
+bool CheckWireText(const QString &field, const QString &text, QWidget *parent, FieldKind kind) {
+  const std::optional<cp1252::Unsendable> bad = cp1252::findUnsendable(text);
   if (!bad) return true;
-  OpenBox(QMessageBox::Warning, QStringLiteral("Character not allowed"), UnsendableText(field, *bad),
+  OpenBox(QMessageBox::Warning, QStringLiteral("Character not allowed"),
+          kind == FieldKind::Secret ? UnsendableSecretText(field, bad->position)
+                                    : UnsendableText(field, bad->character),
           QMessageBox::Ok, parent);
   return false;
 }
 
-bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts, QWidget *parent) {
-  for (const auto &[field, text] : fieldsAndTexts)
-    if (!CheckWireText(field, text, parent)) return false;
+bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent) {
+  for (const WireField &f : fields)
+    if (!CheckWireText(f.field, f.text, parent, f.kind)) return false;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QInputDialog;
 class QObject;
 class QWidget;
 
@@ -29,14 +30,33 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
 // is gone by then.
 void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
 
+// A prompt for one line of text that never blocks: its label plain, as wide
+// as its title needs, deleted when it closes. The caller connects its answer
+// and opens it. With `accepts`, OK is refused while it returns false: the
+// prompt stays open with what was typed.
+QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent,
+                        std::function<bool(const QString &typed)> accepts = {});
+
+// A secret field (a password) is never shown in a box, not even one
+// character of it: a refusal names the character's position instead.
+enum class FieldKind { Shown, Secret };
+
 // Text bound for the wire or a list file: when it holds a character the
-// wire cannot carry, a box names the field and the character and the answer
-// is false; nothing may then be sent or saved.
-bool CheckWireText(const QString &field, const QString &text, QWidget *parent = nullptr);
+// wire cannot carry, a box names the field and the character (a secret's
+// by its position) and the answer is false; nothing may then be sent or
+// saved.
+bool CheckWireText(const QString &field, const QString &text, QWidget *parent = nullptr,
+                   FieldKind kind = FieldKind::Shown);
 QString UnsendableText(const QString &field, char32_t character);
+// `position` counts characters from 1.
+QString UnsendableSecretText(const QString &field, qsizetype position);
 // The same for several fields in order: the first that fails stops the check.
-bool CheckWireTexts(std::initializer_list<std::pair<QString, QString>> fieldsAndTexts,
-                    QWidget *parent = nullptr);
+struct WireField {
+  QString field;
+  QString text;
+  FieldKind kind = FieldKind::Shown;
+};
+bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent = nullptr);
 
 // A box titled "Success!" with the text, an OK button and no icon.
 QMessageBox *ShowSuccess(const QString &text, QWidget *parent = nullptr);

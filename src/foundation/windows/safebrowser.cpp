@@ -1,14 +1,12 @@
 #include "foundation/windows/safebrowser.h"
 
 #include "foundation/htmlsanitizer.h"
+#include "foundation/utilities.h"
 #include "foundation/viewresources.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,15 +14,12 @@ namespace {
 // Reads a smiley file without ever waiting on it: a path that turned into a
 // pipe or a device, or a file too big to be a smiley, gives nothing.
 QByteArray readSmallFile(const QString &path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  qint64 size = 0;
+  const int fd = OpenRegularFile(path, kMaxSmileyFileSize, &size);
   if (fd < 0) return {};
-  QByteArray bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSmileyFileSize) {
-    bytes.resize(static_cast<qsizetype>(info.st_size));
-    const ssize_t got = ::read(fd, bytes.data(), static_cast<size_t>(bytes.size()));
-    bytes.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
-  }
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  const ssize_t got = ::read(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+  bytes.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
   ::close(fd);
   return bytes;
 }

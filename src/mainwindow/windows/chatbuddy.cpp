@@ -311,10 +311,7 @@ void ChatBuddy::Add() {
 }
 
 void ChatBuddy::ask(const QString &title, const QString &prompt, std::function<void(const QString &)> then) {
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(title);
-  box->setLabelText(prompt);
+  QInputDialog *box = NewPrompt(title, prompt, this);
   connect(box, &QInputDialog::textValueSelected, this, std::move(then));
   m_prompt = box;
   box->open();

@@ -224,8 +224,16 @@ const in::MailRecord *ChatMail::recordOf(const QTreeWidgetItem *row) const {
   return row ? m_inbox.find(row->data(0, kRecordRole).toULongLong()) : nullptr;
 }
 
-void ChatMail::AddMailRows(const QList<in::MailRecord> &records) {
-  const int added = m_inbox.add(records);
+int ChatMail::AddMailRows(const QList<in::MailRecord> &records, bool complete) {
+  QList<quint64> letGo;
+  const int added = m_inbox.add(records, &letGo);
+  if (!letGo.isEmpty()) {
+    QList<QTreeWidgetItem *> old;
+    for (quint64 id : std::as_const(letGo))
+      if (QTreeWidgetItem *item = m_items.take(id)) old << item;
+    const QSignalBlocker quiet(m_list);
+    listrows::remove(m_list, old);
+  }
   QList<QTreeWidgetItem *> rows;
   rows.reserve(added);
   const QIcon icon = windowIcon();
@@ -241,7 +249,8 @@ void ChatMail::AddMailRows(const QList<in::MailRecord> &records) {
     const QSignalBlocker quiet(m_list);
     listrows::insertSorted(m_list, rows, newestFirst);
   }
-  ShowMailCount();
+  if (complete) ShowMailCount();
+  return static_cast<int>(letGo.size());
 }
 
 void ChatMail::RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted) {

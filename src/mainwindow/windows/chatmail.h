@@ -36,7 +36,10 @@ class ChatMail : public QWidget, public Skinnable {
   void DoSkin() override;
 
   // --- what the server's messages do ---
-  void AddMailRows(const QList<in::MailRecord> &records);
+  // Adds the mails not listed yet, then shows the counts unless a bad record
+  // cut the listing short (`complete` false). Returns how many mails the
+  // inbox let go to keep within its bounds.
+  int AddMailRows(const QList<in::MailRecord> &records, bool complete = true);
   void RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted);
   void ShowMailCount();
   void ClearCompose();

@@ -146,9 +146,12 @@ bool ChatMain::send(const OutMessage &message) {
 void ChatMain::registerWith(Dispatcher &dispatcher) {
   dispatcher.on<in::SessionOnlineCount>([this](const in::SessionOnlineCount &m) { ShowOnlineCount(m.text); });
   dispatcher.on<in::AccountScore>([this](const in::AccountScore &m) { ShowScore(m.text); });
-  dispatcher.on<in::BuddyRoster>([this](const in::BuddyRoster &m) { m_buddies.LoadBuddyList(m); });
-  dispatcher.on<in::BuddyStatusChanged>(
-      [this](const in::BuddyStatusChanged &m) { m_buddies.ApplyStatus(m); });
+  dispatcher.on<in::BuddyRoster>([this](const in::BuddyRoster &m) {
+    return Failure::keptOut(m_buddies.LoadBuddyList(m), buddy::GroupsLeftOutText);
+  });
+  dispatcher.on<in::BuddyStatusChanged>([this](const in::BuddyStatusChanged &m) {
+    return Failure::keptOut(m_buddies.ApplyStatus(m), buddy::LeftOutText);
+  });
   dispatcher.on<in::AwayChanged>([this](const in::AwayChanged &m) { AwayChanged(m); });
 }
 

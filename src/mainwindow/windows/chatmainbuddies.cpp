@@ -266,11 +266,8 @@ void ChatMain::onGameInvite() {
 }
 
 void ChatMain::onAddNewBuddy() {
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QInputDialog *box = NewPrompt(QStringLiteral("Add New Buddy"), QStringLiteral("Enter user name:"), this);
   box->setObjectName(QStringLiteral("addBuddyBox"));
-  box->setWindowTitle(QStringLiteral("Add New Buddy"));
-  box->setLabelText(QStringLiteral("Enter user name:"));
   const QString group = item(QStringLiteral("mnuaddbuddy"))->data().toString();
   connect(box, &QInputDialog::textValueSelected, this,
           [this, group](const QString &typed) { addNewBuddy(group, typed); });

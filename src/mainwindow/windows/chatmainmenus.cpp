@@ -190,11 +190,8 @@ void ChatMain::onPlaySounds() {
 }
 
 void ChatMain::onJoinRoom() {
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QInputDialog *box = NewPrompt(QStringLiteral("Join Channel"), QStringLiteral("Enter Channel Name"), this);
   box->setObjectName(QStringLiteral("joinroomBox"));
-  box->setWindowTitle(QStringLiteral("Join Channel"));
-  box->setLabelText(QStringLiteral("Enter Channel Name"));
   box->setTextValue(QStringLiteral("Tavemo General Chat"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &room) {
     if (!room.isEmpty()) send(out::RoomJoin(room));
@@ -203,11 +200,8 @@ void ChatMain::onJoinRoom() {
 }
 
 void ChatMain::onJoinTable() {
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QInputDialog *box = NewPrompt(QStringLiteral("Join Table"), QStringLiteral("Enter Table Name"), this);
   box->setObjectName(QStringLiteral("jointableBox"));
-  box->setWindowTitle(QStringLiteral("Join Table"));
-  box->setLabelText(QStringLiteral("Enter Table Name"));
   box->setTextValue(QStringLiteral("Texas Hold'em Table"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
     if (!table.isEmpty() && CheckWireText(QStringLiteral("Table Name"), table, this)) send(out::TableJoin(table));

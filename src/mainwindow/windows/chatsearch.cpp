@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace servicewidgets;
 
 namespace {
@@ -161,19 +163,33 @@ void ChatSearch::Search() {
   if (!CheckWireText(QStringLiteral("search value"), value, this)) return;
   m_status->setText(search::SearchingText(0));
   m_list->clear();
+  m_kept.clear();
+  m_rows.clear();
   // No answer comes for a search that never went out.
   if (!m_sender || !m_sender->SendPacket(out::SearchMembers(m_field->currentText(), value)))
     m_status->setText(search::IdleText());
 }
 
-void ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members) {
+int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members) {
+  QList<quint64> ids;
+  ids.reserve(members.size());
+  for (const auto &m : members) ids << m_kept.add(search::TextOf(m));
+  const QList<quint64> letGo = m_kept.trim();
+  // Rows of earlier answers that go; results of this one that go get none.
+  QList<QTreeWidgetItem *> old;
+  for (quint64 id : letGo)
+    if (QTreeWidgetItem *row = m_rows.take(id)) old << row;
+  listrows::remove(m_list, old);
+  const qsizetype firstKept = letGo.isEmpty() ? 0 : std::max<qsizetype>(0, ids.indexOf(letGo.last()) + 1);
   QList<QTreeWidgetItem *> rows;
-  rows.reserve(members.size());
+  rows.reserve(members.size() - firstKept);
   const QIcon icon = windowIcon();
-  for (const auto &m : members) {
+  for (qsizetype i = firstKept; i < members.size(); ++i) {
+    const auto &m = members[i];
     auto *item = new QTreeWidgetItem(QStringList{m.userName, m.email, m.website, m.location, m.lineSpeed,
                                                  m.gender, m.referralType, m.referral});
     item->setIcon(0, icon);
+    m_rows.insert(ids[i], item);
     rows << item;
   }
   // Each row goes into its place in the sorted list, as a sort would put it.
@@ -184,6 +200,7 @@ void ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &me
         return descending ? b->text(column) < a->text(column) : a->text(column) < b->text(column);
       });
   m_status->setText(search::DoneText(m_list->topLevelItemCount()));
+  return static_cast<int>(letGo.size());
 }
 
 void ChatSearch::headerClicked(int column) {

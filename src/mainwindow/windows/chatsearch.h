@@ -1,7 +1,11 @@
 #pragma once
 
 #include "connection/inmail.h"
+#include "foundation/newestkept.h"
 #include "foundation/windows/skinnable.h"
+#include "mainwindow/searchrules.h"
+
+#include <QHash>
 
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Sender;
 
 // "Tavemo Member Search.": looks members up by one profile field and lists
@@ -35,7 +40,8 @@ class ChatSearch : public QWidget, public Skinnable {
   // The Search button and the list follow the login; the status goes idle.
   void SetSearchOnline(bool online);
   // Adds the members found (the list is emptied when a search starts).
-  void ShowSearchResults(const QList<in::SearchResultList::Member> &members);
+  // Returns how many results the list let go to keep within its bounds.
+  int ShowSearchResults(const QList<in::SearchResultList::Member> &members);
   // The Search button, or Enter in the value box.
   void Search();
 
@@ -83,6 +89,8 @@ class ChatSearch : public QWidget, public Skinnable {
   QAction *m_sendMail;          // mnusendmail
   QAction *m_add;               // mnuadd
   QTimer m_timer;               // Timer1
+  NewestKept m_kept{search::kMostResults, search::kMostResultText};
+  QHash<quint64, QTreeWidgetItem *> m_rows;  // the row of each result kept, by its id
   int m_sortColumn = 0;
   Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
 };

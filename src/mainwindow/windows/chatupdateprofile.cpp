@@ -79,7 +79,7 @@ ChatUpdateProfile::ChatUpdateProfile(ChatSettings *settings, Sender *sender, QWi
   m_meter->setObjectName(QStringLiteral("ProgressBar2"));
   m_meter->setRange(0, profile::kLimit);
   m_meter->setValue(0);
-  m_meter->setTextVisible(false);
+  Skin::meter(m_meter);
   m_meter->setMaximumWidth(120);
   QPushButton *update = button(m_buttonPanel, "XPButton1", QStringLiteral("Update Profile"));
   QPushButton *preview = button(m_buttonPanel, "XPButton3", QStringLiteral("Preview"));

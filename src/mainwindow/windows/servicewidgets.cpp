@@ -3,9 +3,7 @@
 #include "foundation/twips.h"
 #include "foundation/windows/plaintext.h"
 
-#include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -51,33 +49,6 @@ void RestoreColumnWidths(QTreeWidget *list, ChatSettings::ColumnList which, int 
 void SaveColumnWidths(const QTreeWidget *list, ChatSettings::ColumnList which, int columns) {
   for (int i = 1; i <= columns; ++i)
     ChatSettings::setColumnWidth(which, i, twips::fromPixels(list->columnWidth(i - 1)));
-}
-
-namespace {
-
-class EscapeCloses : public QObject {
- public:
-  EscapeCloses(QWidget *window) : QObject(window), m_window(window) {}
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-      m_window->close();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWidget *m_window;
-};
-
-}  // namespace
-
-void closeOnEscape(QWidget *window, QWidget *list) {
-  auto *filter = new EscapeCloses(window);
-  window->installEventFilter(filter);
-  list->installEventFilter(filter);
 }
 
 }  // namespace servicewidgets

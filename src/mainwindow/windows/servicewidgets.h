@@ -25,8 +25,5 @@ QString caption(QString text);
 // Column widths of a list, kept in twips in the settings.
 void RestoreColumnWidths(QTreeWidget *list, ChatSettings::ColumnList which, int columns);
 void SaveColumnWidths(const QTreeWidget *list, ChatSettings::ColumnList which, int columns);
-// Esc pressed while the window itself or `list` has the focus closes the
-// window (the close runs what closing by its box runs).
-void closeOnEscape(QWidget *window, QWidget *list);
 
 }  // namespace servicewidgets

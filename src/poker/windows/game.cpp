@@ -91,7 +91,10 @@ Game::Game(const Services &services, QWidget *parent)
   connect(&m_blink, &QTimer::timeout, this, &Game::blink);
   m_blink.start();
   m_bannerTimer.setSingleShot(true);
-  connect(&m_bannerTimer, &QTimer::timeout, this, [this] { m_banner->hide(); });
+  connect(&m_bannerTimer, &QTimer::timeout, this, [this] {
+    m_banner->hide();
+    showOutOfCash();
+  });
   m_cashBlink.setInterval(Clock::interval(kBlinkMs));
   connect(&m_cashBlink, &QTimer::timeout, this, &Game::blinkOutOfCash);
   m_cashBlink.start();

@@ -179,6 +179,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   void showBubble(int seat);
   ChatLineSettings lineSettings() const;
   void actionCaptionExpired(const QString &name);
+  void showOutOfCash();
   void blinkOutOfCash();
 
   Services m_services;
@@ -199,6 +200,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   QLabel *m_bannerText = nullptr;        // Label6
   QLabel *m_outOfCash = nullptr;         // Label8
   QLabel *m_requestMoney = nullptr;      // Label9
+  bool m_outOfCashOn = false;            // the server's last word on the notice
   TableChat *m_chat = nullptr;
   struct Bubble {
     QWidget *picture = nullptr;  // Image1

@@ -71,6 +71,7 @@ void Game::ShowWinner(const QString &text) {
   m_bannerText->setText(m_winnerLines.join(u'\n'));
   m_banner->show();
   m_banner->raise();
+  showOutOfCash();
   // A second winner within the six seconds gets six seconds of its own.
   m_bannerTimer.start(Clock::interval(kBannerMs));
   refresh();
@@ -89,12 +90,20 @@ QString Game::bannerText() const {
 
 void Game::OutofCash(const QString &code) {
   if (code == QLatin1String("1")) {
-    m_outOfCash->show();
-    m_requestMoney->show();
+    m_outOfCashOn = true;
   } else if (code == QLatin1String("2")) {
-    m_outOfCash->hide();
-    m_requestMoney->hide();
+    m_outOfCashOn = false;
+  } else {
+    return;
   }
+  showOutOfCash();
+}
+
+// The notice lies where the winner banner shows: it waits under the banner
+// until the banner closes. The link beside the table stays in reach.
+void Game::showOutOfCash() {
+  m_outOfCash->setVisible(m_outOfCashOn && m_banner->isHidden());
+  m_requestMoney->setVisible(m_outOfCashOn);
 }
 
 bool Game::outOfCashShown() const {

@@ -7,10 +7,6 @@
 
 namespace {
 
-poker::TableCreateInput tableInput(const CreationForm::Input &input) {
-  return {input.name, input.isPass, input.password, input.description};
-}
-
 CreationForm::Look look() {
   CreationForm::Look look;
   look.objectName = QStringLiteral("GameCreateTable");
@@ -37,19 +33,10 @@ void GameCreateTable::presetName(const QString &nick) {
   nameBox()->setText(nick + QStringLiteral("'s Table"));
 }
 
-bool GameCreateTable::createEnabled(const QString &name) const {
-  return poker::CreateTableEnabled(name);
+std::optional<QString> GameCreateTable::refusal(const creation::Input &input) const {
+  return poker::CreateTableRefusal(input);
 }
 
-std::optional<QString> GameCreateTable::refusal(const Input &input) const {
-  return poker::CreateTableRefusal(tableInput(input));
-}
-
-CreationForm::Fields GameCreateTable::request(const Input &input) const {
-  const poker::TableCreateFields fields = poker::TableCreateRequest(tableInput(input));
-  return {fields.name, fields.password, fields.description};
-}
-
-OutMessage GameCreateTable::message(const Fields &fields) const {
+OutMessage GameCreateTable::message(const creation::Fields &fields) const {
   return out::TableCreate(fields.name, fields.password, fields.description);
 }

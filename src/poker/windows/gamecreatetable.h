@@ -13,8 +13,6 @@ class GameCreateTable : public CreationForm {
   void presetName(const QString &nick);
 
  protected:
-  bool createEnabled(const QString &name) const override;
-  std::optional<QString> refusal(const Input &input) const override;
-  Fields request(const Input &input) const override;
-  OutMessage message(const Fields &fields) const override;
+  std::optional<QString> refusal(const creation::Input &input) const override;
+  OutMessage message(const creation::Fields &fields) const override;
 };

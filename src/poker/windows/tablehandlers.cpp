@@ -24,6 +24,17 @@ StepResult outOfRange(qint64 value) {
   return Failure::outOfRange(QString::number(value));
 }
 
+// Registers `f` for a message that names a table. A message for a table
+// with no window changes nothing, so it is dropped before the rest of it
+// is judged; one that names no table at all is judged as it is.
+template <typename Msg, typename F>
+void onTable(Dispatcher &d, const TableWindows *w, F f) {
+  d.on<Msg>(std::move(f), [w](QByteArrayView payload) {
+    const auto table = in::TableNamed(Msg::kSubtype, payload);
+    return !table || !w->FindTableWindow(*table).isEmpty();
+  });
+}
+
 }  // namespace
 
 void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
@@ -42,17 +53,18 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
         return;
     }
   });
-  d.on<in::TableSeatUpdate>([w](const in::TableSeatUpdate &m) {
+  onTable<in::TableSeatUpdate>(d, w, [w](const in::TableSeatUpdate &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateSeats(m.seats); });
   });
-  d.on<in::TableSeatsRefresh>([w](const in::TableSeatsRefresh &m) {
+  onTable<in::TableSeatsRefresh>(d, w, [w](const in::TableSeatsRefresh &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.RefreshSeats(m.seats); });
   });
-  d.on<in::TableText>(
-      [w](const in::TableText &m) { eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); }); });
-  // A deal that cannot be dealt (no window, cards outside the deck, a dealer
-  // outside the table) stops there without a trace.
-  d.on<in::TableDealt>([w](const in::TableDealt &m) {
+  onTable<in::TableText>(d, w, [w](const in::TableText &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.AddChat(m.nick, m.text); });
+  });
+  // A deal that cannot be dealt (cards outside the deck, a dealer outside
+  // the table) stops there without a trace.
+  onTable<in::TableDealt>(d, w, [w](const in::TableDealt &m) {
     if (!m.deal) return;
     const auto card1 = poker::cardFromWire(m.deal->card1);
     const auto card2 = poker::cardFromWire(m.deal->card2);
@@ -60,10 +72,7 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
     if (!card1 || !card2 || !dealer) return;
     eachWindow(*w, m.table, [&](Game &g) { g.Deal(*card1, *card2, *dealer); });
   });
-  // The board of a table with no window is not read at all.
-  d.on<in::TableBoard>([w](const in::TableBoard &m) -> StepResult {
-    if (w->FindTableWindow(m.table).isEmpty()) return std::nullopt;
-    if (m.unread) return m.unread;
+  onTable<in::TableBoard>(d, w, [w](const in::TableBoard &m) -> StepResult {
     QList<int> cards;
     for (int c : m.cards) {
       const auto card = poker::cardFromWire(c);
@@ -79,25 +88,27 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
     }
     return std::nullopt;
   });
-  d.on<in::TablePot>(
-      [w](const in::TablePot &m) { eachWindow(*w, m.table, [&](Game &g) { g.DrawPot(m.pot); }); });
-  d.on<in::TableBetShown>([w](const in::TableBetShown &m) {
+  onTable<in::TablePot>(
+      d, w, [w](const in::TablePot &m) { eachWindow(*w, m.table, [&](Game &g) { g.DrawPot(m.pot); }); });
+  onTable<in::TableBetShown>(d, w, [w](const in::TableBetShown &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.DrawBet(m.amount, m.nick, m.action); });
   });
-  d.on<in::TableFolded>(
-      [w](const in::TableFolded &m) { eachWindow(*w, m.table, [&](Game &g) { g.Fold(m.nick); }); });
-  d.on<in::TableNewHand>(
-      [w](const in::TableNewHand &m) { eachWindow(*w, m.table, [&](Game &g) { g.NewGame(); }); });
-  d.on<in::TableTurn>([w](const in::TableTurn &m) -> StepResult {
+  onTable<in::TableFolded>(
+      d, w, [w](const in::TableFolded &m) { eachWindow(*w, m.table, [&](Game &g) { g.Fold(m.nick); }); });
+  onTable<in::TableNewHand>(
+      d, w, [w](const in::TableNewHand &m) { eachWindow(*w, m.table, [&](Game &g) { g.NewGame(); }); });
+  onTable<in::TableTurn>(d, w, [w](const in::TableTurn &m) -> StepResult {
     if (m.seat != -1 && !poker::isSeatNumber(m.seat)) return outOfRange(m.seat);
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateTurn(m.seat, m.amount, m.flag); });
     return std::nullopt;
   });
-  d.on<in::TableCash>([w](const in::TableCash &m) {
+  onTable<in::TableCash>(d, w, [w](const in::TableCash &m) {
     eachWindow(*w, m.table, [&](Game &g) { g.UpdateCash(m.seat, m.cash); });
   });
-  d.on<in::TableWinner>(
-      [w](const in::TableWinner &m) { eachWindow(*w, m.table, [&](Game &g) { g.ShowWinner(m.text); }); });
-  d.on<in::TableOutOfCash>(
-      [w](const in::TableOutOfCash &m) { eachWindow(*w, m.table, [&](Game &g) { g.OutofCash(m.code); }); });
+  onTable<in::TableWinner>(d, w, [w](const in::TableWinner &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.ShowWinner(m.text); });
+  });
+  onTable<in::TableOutOfCash>(d, w, [w](const in::TableOutOfCash &m) {
+    eachWindow(*w, m.table, [&](Game &g) { g.OutofCash(m.code); });
+  });
 }

@@ -21,7 +21,8 @@ class TableWindows {
 };
 
 // Routes the table messages 7/1 to 7/3, 7/5 to 7/15 to the table windows,
-// which `windows` must keep answering for while the dispatcher runs. A
+// which `windows` must keep answering for while the dispatcher runs; a
+// message for a table with no window is dropped unread, however malformed. A
 // table has one window: a TableOpened for a table open already updates its
 // window, and one for a new table is refused while kMaxTableWindows are
 // open.

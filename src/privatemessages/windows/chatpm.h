@@ -2,6 +2,7 @@
 
 #include "connection/floodmeters.h"
 #include "connection/outmessage.h"
+#include "connection/wirefields.h"
 #include "directconnect/directenv.h"
 #include "directconnect/linkstate.h"
 #include "directconnect/windows/chatcapturerectangle.h"
@@ -96,8 +97,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   // The partner's typing text (2/19) on every tab of `nick`, while shown.
   void ShowPeerTyping(const QString &nick, const QString &statusText);
   // A direct-connection notice as routed (offers, cancels, failures,
-  // aborts, the partner accepting).
-  void HandleLinkNotice(const NoticeRoute &route);
+  // aborts, the partner accepting). A failure that names no reason fails
+  // the notice when a conversation with the partner is open.
+  StepResult HandleLinkNotice(const NoticeRoute &route);
   // A buddy came online or went offline: a line in the buddy's tab, if open.
   void BuddyPresenceLine(const QString &nick, bool online);
   void CloseCurrentTab();

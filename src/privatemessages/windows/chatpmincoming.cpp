@@ -164,29 +164,31 @@ void ChatPM::ShowPeerTyping(const QString &nick, const QString &statusText) {
   if (PmSlot *s = slotState(t.slot)) s->setPeerTyping(statusText);
 }
 
-void ChatPM::HandleLinkNotice(const NoticeRoute &route) {
+StepResult ChatPM::HandleLinkNotice(const NoticeRoute &route) {
   using A = NoticeRoute::Action;
   switch (route.action) {
     case A::None:
-      return;
+      break;
     case A::Offer:
       HandleIncomingPM(route.nick, {IncomingPm::Kind::Offer, {}, route.offerAddress});
-      return;
+      break;
     case A::Reset:
       HandleIncomingPM(route.nick, {IncomingPm::Kind::Cancel, route.notice, {}});
-      return;
+      break;
     case A::Failed:
       // Only a conversation already open hears of the partner's failure.
-      if (m_tabs.find(route.nick) >= 0)
-        HandleIncomingPM(route.nick, {IncomingPm::Kind::Cancel, route.notice, {}});
-      return;
+      if (m_tabs.find(route.nick) < 0) break;
+      if (route.reasonMissing) return Failure::missingField(3);
+      HandleIncomingPM(route.nick, {IncomingPm::Kind::Cancel, route.notice, {}});
+      break;
     case A::PeerAbort:
       if (DirectConnection *l = link(slotOf(route.nick)); l && l->closeMenuVisible()) l->OnPeerAbort();
-      return;
+      break;
     case A::PeerAccepting:
       if (DirectConnection *l = link(slotOf(route.nick))) l->ShowPeerAccepting(route.senderAddress);
-      return;
+      break;
   }
+  return std::nullopt;
 }
 
 void ChatPM::BuddyPresenceLine(const QString &nick, bool online) {

@@ -1,27 +1,56 @@
 #include "privatemessages/windows/conversationview.h"
 
+#include "foundation/utilities.h"
 #include "privatemessages/writtenfiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kInlineEdge = 400;
+// The share of a line's room a picture keeps beside the text before it.
+constexpr qreal kLeastBesideText = 1.0 / 3;
+
+// How wide the text before `position` is on its line: from the start of its
+// paragraph or its last line break.
+qreal widthBefore(QTextDocument *doc, int position) {
+  const QTextBlock block = doc->findBlock(position);
+  qreal width = 0;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.isValid() || fragment.position() >= position) break;
+    const QTextCharFormat format = fragment.charFormat();
+    QString text = fragment.text().left(position - fragment.position());
+    if (const qsizetype lineBreak = text.lastIndexOf(QChar::LineSeparator); lineBreak >= 0) {
+      width = 0;
+      text = text.mid(lineBreak + 1);
+    }
+    // A picture before it counts by the width its tag gives.
+    const qsizetype pictures = text.count(QChar::ObjectReplacementCharacter);
+    text.remove(QChar::ObjectReplacementCharacter);
+    width += pictures * std::max<qreal>(0, format.toImageFormat().width());
+    // The document's own formats: its font and size steps are in them.
+    width += QFontMetricsF(format.font()).horizontalAdvance(text);
+  }
+  return width;
+}
 
 // Draws the view's pictures as Qt would, but never wider than the room their
-// line leaves in the view: a picture shown 400 wide would otherwise need
-// scrolling sideways in a narrower window. The layout asks again at every
-// width change, so a picture grows back as the window widens.
+// line leaves in the view beside the text before them (a nick): a picture
+// shown 400 wide would otherwise need scrolling sideways in a narrower
+// window, and one that wraps under its nick makes Qt leave a band as high as
+// the picture empty around the nick. Only where the text before it leaves
+// too little room does the picture take a line of its own. The layout asks
+// again at every width change, so a picture grows back as the window widens.
 class FittedPictures : public QObject, public QTextObjectInterface {
   Q_OBJECT
   Q_INTERFACES(QTextObjectInterface)
@@ -42,8 +71,11 @@ class FittedPictures : public QObject, public QTextObjectInterface {
     const QTextBlockFormat block = doc->findBlock(position).blockFormat();
     const qreal room = doc->textWidth() - 2 * doc->documentMargin() - block.leftMargin() -
                        block.rightMargin() - std::max<qreal>(0, block.textIndent());
-    if (room >= 1 && size.width() > room)
-      size = QSizeF(room, std::max<qreal>(1, size.height() * room / size.width()));
+    // A pixel to spare, so rounding never pushes the picture off the line.
+    const qreal besideText = room - widthBefore(doc, position) - 1;
+    const qreal fit = besideText >= room * kLeastBesideText ? besideText : room;
+    if (fit >= 1 && size.width() > fit)
+      size = QSizeF(fit, std::max<qreal>(1, size.height() * fit / size.width()));
     return size;
   }
 
@@ -85,13 +117,8 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
 
 QImage ConversationView::LoadWrittenPicture(const QString &path) {
   // Never waits on the path: a pipe or a device in its place gives nothing.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, kMaxPictureBytes);
   if (fd < 0) return {};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxPictureBytes) {
-    ::close(fd);
-    return {};
-  }
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);

@@ -40,12 +40,12 @@ void registerPmHandlers(Dispatcher &d, PmWindows &windows, const ChatSettings *s
     if (!pm || !TypingShown(m.nick, ignoreListOf(settings), pm->isVisible())) return;
     pm->ShowPeerTyping(m.nick, m.statusText());
   });
-  d.on<in::DirectNotice>([w, settings](const in::DirectNotice &m) {
+  d.on<in::DirectNotice>([w, settings](const in::DirectNotice &m) -> StepResult {
     const NoticeRoute route = routePmNotice(m, ignoreListOf(settings));
-    if (route.action == NoticeRoute::Action::None) return;
+    if (route.action == NoticeRoute::Action::None) return std::nullopt;
     // Only an offer may open the window; the other notices concern
     // conversations that are open already.
     ChatPM *pm = route.action == NoticeRoute::Action::Offer ? w->pm() : w->loadedPM();
-    if (pm) pm->HandleLinkNotice(route);
+    return pm ? pm->HandleLinkNotice(route) : std::nullopt;
   });
 }

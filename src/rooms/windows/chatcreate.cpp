@@ -6,10 +6,6 @@
 
 namespace {
 
-rooms::RoomCreateInput roomInput(const CreationForm::Input &input) {
-  return {input.name, input.isPass, input.password, input.description};
-}
-
 CreationForm::Look look() {
   CreationForm::Look look;
   look.objectName = QStringLiteral("ChatCreate");
@@ -33,19 +29,10 @@ CreationForm::Look look() {
 ChatCreate::ChatCreate(ChatSettings *settings, Sender *sender, QWidget *parent)
     : CreationForm(look(), settings, sender, parent) {}
 
-bool ChatCreate::createEnabled(const QString &name) const {
-  return rooms::CreateRoomEnabled(name);
+std::optional<QString> ChatCreate::refusal(const creation::Input &input) const {
+  return rooms::CreateRoomRefusal(input);
 }
 
-std::optional<QString> ChatCreate::refusal(const Input &input) const {
-  return rooms::CreateRoomRefusal(roomInput(input));
-}
-
-CreationForm::Fields ChatCreate::request(const Input &input) const {
-  const rooms::RoomCreateFields fields = rooms::RoomCreateRequest(roomInput(input));
-  return {fields.name, fields.password, fields.topic};
-}
-
-OutMessage ChatCreate::message(const Fields &fields) const {
+OutMessage ChatCreate::message(const creation::Fields &fields) const {
   return out::RoomCreate(fields.name, fields.password, fields.description);
 }

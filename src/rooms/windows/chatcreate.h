@@ -10,8 +10,6 @@ class ChatCreate : public CreationForm {
   explicit ChatCreate(ChatSettings *settings, Sender *sender, QWidget *parent = nullptr);
 
  protected:
-  bool createEnabled(const QString &name) const override;
-  std::optional<QString> refusal(const Input &input) const override;
-  Fields request(const Input &input) const override;
-  OutMessage message(const Fields &fields) const override;
+  std::optional<QString> refusal(const creation::Input &input) const override;
+  OutMessage message(const creation::Fields &fields) const override;
 };

@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace servicewidgets;
@@ -137,10 +139,28 @@ void ChatDB::ConsoleAppend(const QString &text) {
   // One block per line: the old lines are never set again, and the oldest
   // go once the output holds kOutputLines.
   m_output->appendPlainText(text);
+  trimOutput();
   QTextCursor end = m_output->textCursor();
   end.movePosition(QTextCursor::End);
   m_output->setTextCursor(end);
   m_output->ensureCursorVisible();
+}
+
+// Past kOutputText characters the oldest whole lines go, in one cut; a line
+// longer than that alone goes too.
+void ChatDB::trimOutput() {
+  QTextDocument *output = m_output->document();
+  const int over = output->characterCount() - 1 - kOutputText;
+  if (over <= 0) return;
+  QTextBlock kept = output->firstBlock();
+  while (kept.isValid() && kept.position() < over) kept = kept.next();
+  if (!kept.isValid()) {
+    m_output->clear();
+    return;
+  }
+  QTextCursor cut(output);
+  cut.setPosition(kept.position(), QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
 }
 
 void ChatDB::resetInput() {

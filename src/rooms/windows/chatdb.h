@@ -22,11 +22,13 @@ class Session;
 // "Tavemo Console Window.": the member's command lines to the server and
 // its replies, and the runner of the on-join commands. One window for the
 // whole run, made hidden on first use; closing only hides it, so the
-// output stays. The output keeps its newest kOutputLines lines.
+// output stays. The output keeps its newest kOutputLines lines, and of them
+// no more than kOutputText characters: the server's replies may be long.
 class ChatDB : public QWidget, public Skinnable {
   Q_OBJECT
  public:
   static constexpr int kOutputLines = 5000;
+  static constexpr int kOutputText = 500'000;
 
   ChatDB(ChatSettings *settings, Sender *sender, Session *session, QWidget *parent = nullptr);
   ~ChatDB() override;
@@ -72,6 +74,7 @@ class ChatDB : public QWidget, public Skinnable {
  private:
   void resetInput();
   void clearWindow();
+  void trimOutput();
 
   ChatSettings *m_settings;
   Session *m_session;

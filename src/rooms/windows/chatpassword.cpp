@@ -4,6 +4,7 @@
 #include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
@@ -60,6 +61,7 @@ ChatPassword::ChatPassword(Sender *sender, ChatSettings *settings, QWidget *pare
   connect(enterButton, &QPushButton::clicked, this, &ChatPassword::enter);
   connect(m_password, &QLineEdit::returnPressed, this, &ChatPassword::enter);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
 
   setWindowPicture(this, m_titleStrip);
   setFixedSize(270, 150);
@@ -108,7 +110,7 @@ void ChatPassword::enter() {
             QStringLiteral("Please Enter a Password!"), QMessageBox::Ok, this);
     return;
   }
-  if (!CheckWireText(QStringLiteral("Password"), password, this)) return;
+  if (!CheckWireText(QStringLiteral("Password"), password, this, FieldKind::Secret)) return;
   const OutMessage join = m_isTable ? out::TableJoin(m_name, password) : out::RoomJoin(m_name, password);
   if (m_sender) m_sender->SendPacket(join);
   close();

@@ -312,13 +312,14 @@ int ChatRoom::ShowPMInRooms(const QString &nick, const QString &text) {
   return shown;
 }
 
-void ChatRoom::SetRoomUsers(const QString &room, const QStringList &names) {
+int ChatRoom::SetRoomUsers(const QString &room, const QStringList &names) {
   const std::optional<int> position = m_tabs.find(room);
-  if (!position) return;
-  m_tabs.setUsers(*position, names);
+  if (!position) return 0;
+  const int leftOut = m_tabs.setUsers(*position, names);
   showUsers(*position);
   if (*position == m_tabs.selected())
     m_usersPanel->setText(roomstatus::UsersPanel(static_cast<int>(m_tabs.at(*position).users.size())));
+  return leftOut;
 }
 
 namespace {

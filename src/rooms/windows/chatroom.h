@@ -88,7 +88,9 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void OpenRoomTab(const QString &room);
   void ShowRoomMessage(const in::RoomText &message);
   int ShowPMInRooms(const QString &nick, const QString &text);
-  void SetRoomUsers(const QString &room, const QStringList &names);
+  // The room's user list as the server sent it; returns how many users the
+  // bounds of the window's user lists left out.
+  int SetRoomUsers(const QString &room, const QStringList &names);
   void ApplyModeratorRights();
   // A room cut off, with the notice in its view.
   void SetRoomOff(const QString &room, const QString &notice);

@@ -259,11 +259,8 @@ void ChatRoom::popupViewMenu(const QPoint &globalPos, bool withCopy) {
 }
 
 void ChatRoom::askVote() {
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QInputDialog *box = NewPrompt(QString::fromLatin1(kVoteTitle), QString::fromLatin1(kVotePrompt), this);
   box->setObjectName(QStringLiteral("voteBox"));
-  box->setWindowTitle(QString::fromLatin1(kVoteTitle));
-  box->setLabelText(QString::fromLatin1(kVotePrompt));
   box->setTextValue(QString::fromLatin1(kVoteDefault));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &answer) {
     if (const std::optional<QString> command = VoteCommand(answer)) SayCommand(*command);

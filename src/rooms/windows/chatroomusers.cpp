@@ -6,7 +6,6 @@
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
 #include "foundation/windows/notices.h"
-#include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/roomhooks.h"
@@ -169,12 +168,9 @@ void ChatRoom::onUserAction(UserAction action) {
 void ChatRoom::askReason(UserAction action, const QString &nick) {
   const std::optional<ReasonPrompt> prompt = ReasonPromptFor(action, nick);
   if (!prompt) return;
-  auto *box = new QInputDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setObjectName(QStringLiteral("reasonBox"));
-  box->setWindowTitle(prompt->title);
   // The prompt names a member: his nick is text, never markup.
-  setPlainPrompt(box, prompt->prompt);
+  QInputDialog *box = NewPrompt(prompt->title, prompt->prompt, this);
+  box->setObjectName(QStringLiteral("reasonBox"));
   box->setTextValue(prompt->defaultAnswer);
   connect(box, &QInputDialog::textValueSelected, this, [this, action, nick](const QString &answer) {
     if (const std::optional<QString> command = ReasonCommand(action, nick, answer)) SayCommand(*command);

@@ -4,6 +4,7 @@
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/twips.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -53,6 +54,7 @@ ChatSendInvite::ChatSendInvite(Sender *sender, ChatSettings *settings, QWidget *
   outer->addWidget(m_buttons);
   connect(send, &QPushButton::clicked, this, &ChatSendInvite::Send);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &ChatSendInvite::Send);
   // The row drawn as chosen is the one Send takes: the list never shows a
   // current row without selecting it, nor lets the selection go.

@@ -4,6 +4,7 @@
 #include "connection/wirefields.h"
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
+#include "foundation/windows/escapekey.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
@@ -95,13 +96,13 @@ CreationForm::CreationForm(const Look &look, ChatSettings *settings, Sender *sen
   outer->addWidget(m_buttons);
 
   m_create->setEnabled(false);
-  // Virtual calls wait for the subclass to be built: they run on edits.
   connect(m_name, &QLineEdit::textChanged, this,
-          [this](const QString &name) { m_create->setEnabled(createEnabled(name)); });
+          [this](const QString &name) { m_create->setEnabled(creation::Enabled(name)); });
   connect(m_description, &QPlainTextEdit::textChanged, this, &CreationForm::limitDescription);
   connect(m_isPass, &QCheckBox::toggled, m_password, &QWidget::setEnabled);
   connect(m_create, &QPushButton::clicked, this, &CreationForm::Create);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  closeOnEscape(this);
   m_stepTimer.setSingleShot(true);
   connect(&m_stepTimer, &QTimer::timeout, this, &CreationForm::step);
 
@@ -143,14 +144,15 @@ void CreationForm::limitDescription() {
 void CreationForm::Create() {
   // A second press while the progress runs changes nothing.
   if (creating()) return;
-  const Input input{m_name->text(), m_isPass->isChecked(), m_password->text(), m_description->toPlainText()};
+  const creation::Input input{m_name->text(), m_isPass->isChecked(), m_password->text(),
+                              m_description->toPlainText()};
   if (const auto refused = refusal(input)) {
     OpenBox(QMessageBox::NoIcon, QStringLiteral("Tavemo Chat Service"), *refused, QMessageBox::Ok, this);
     return;
   }
-  const Fields fields = request(input);
+  const creation::Fields fields = creation::Request(input);
   if (!CheckWireTexts({{m_look.nameField, fields.name},
-                       {QStringLiteral("Password"), fields.password},
+                       {QStringLiteral("Password"), fields.password, FieldKind::Secret},
                        {m_look.descriptionField, fields.description}},
                       this))
     return;

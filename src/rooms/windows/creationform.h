@@ -2,6 +2,7 @@
 
 #include "connection/outmessage.h"
 #include "foundation/windows/skinnable.h"
+#include "rooms/creationrules.h"
 
 #include <QSize>
 #include <QTimer>
@@ -19,7 +20,8 @@ class QPushButton;
 class Sender;
 
 // The form shared by the room and table creation dialogs: a name, an
-// optional password and a description, checked by the subclass's rules,
+// optional password and a description, checked by the creation rules in
+// the subclass's words,
 // then a short progress and the request to the server, whose answer opens
 // what was created. The dialog deletes itself when closed.
 class CreationForm : public QWidget, public Skinnable {
@@ -41,19 +43,6 @@ class CreationForm : public QWidget, public Skinnable {
     QSize size;
   };
 
-  // What the member typed, and what is sent once checked.
-  struct Input {
-    QString name;
-    bool isPass = false;
-    QString password;
-    QString description;  // line breaks as "\n"
-  };
-  struct Fields {
-    QString name;
-    QString password;
-    QString description;
-  };
-
   // Checks the input and, when it passes, starts the progress that ends in
   // the request; a refusal shows its box and leaves the dialog as it is.
   void Create();
@@ -66,10 +55,8 @@ class CreationForm : public QWidget, public Skinnable {
   CreationForm(const Look &look, ChatSettings *settings, Sender *sender, QWidget *parent);
   void closeEvent(QCloseEvent *event) override;
 
-  virtual bool createEnabled(const QString &name) const = 0;
-  virtual std::optional<QString> refusal(const Input &input) const = 0;
-  virtual Fields request(const Input &input) const = 0;
-  virtual OutMessage message(const Fields &fields) const = 0;
+  virtual std::optional<QString> refusal(const creation::Input &input) const = 0;
+  virtual OutMessage message(const creation::Fields &fields) const = 0;
 
   QLineEdit *nameBox() const { return m_name; }
 
@@ -93,5 +80,5 @@ class CreationForm : public QWidget, public Skinnable {
   QProgressBar *m_progress = nullptr;       // ProgressBar1
   QTimer m_stepTimer;
   int m_step = 0;
-  Fields m_fields;
+  creation::Fields m_fields;
 };

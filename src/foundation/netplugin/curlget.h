@@ -1,0 +1,87 @@
+#pragma once
+
+#include "foundation/netlibrary.h"
+
+#include <curl/curl.h>
+
+class CurlMulti;
+
+// One GET through libcurl, one transfer per address: curl follows no
+// redirect itself but names where one leads, and the next transfer starts
+// only if the request allows it (http or https, never from https to http
+// unless the caller decides, at most maxRedirects). Curl reads the answer;
+// its header callback counts the head against kMaxHead and its write
+// callback the body against maxBytes. Non-direct requests take the proxy Qt
+// names for the address, as every other connection of the program does.
+class CurlGet : public HttpReply {
+ public:
+  // The request starts from the event loop, after the caller has set its callbacks.
+  CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObject *parent);
+  ~CurlGet() override;
+
+  QUrl url() const override { return m_url; }
+  int status() const override { return m_headDone ? m_status : 0; }
+  QByteArray reasonPhrase() const override { return m_headDone ? m_reason : QByteArray(); }
+  bool hasHeader(const QByteArray &name) const override;
+  qint64 contentLength() const override;
+  QByteArray readAll() override;
+  bool isRunning() const override { return m_running; }
+  void abort() override;
+  void followRedirect() override;
+  Error error() const override { return m_error; }
+  QString errorString() const override { return m_errorString; }
+
+  // From CurlMulti, outside curl's callbacks.
+  void transferEnded(CURLcode result);
+  void deliver();
+
+ private:
+  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable };
+
+  static size_t onHeader(char *data, size_t size, size_t count, void *self);
+  static size_t onBody(char *data, size_t size, size_t count, void *self);
+  size_t header(const char *data, size_t length);
+  size_t body(const char *data, size_t length);
+  QUrl resolved(const char *location) const;
+  bool lengthsAgree() const;
+  bool codingsKnown() const;
+  void queue();
+  void start();
+  bool setProxy();
+  void ended(CURLcode result);
+  void redirected();
+  void follow();
+  void finish(Error error, const QString &text);
+  void stop();
+
+  HttpRequest m_request;
+  bool m_direct;
+  CurlMulti *m_multi;
+  CURL *m_easy;
+  curl_slist *m_headers = nullptr;
+  char m_curlError[CURL_ERROR_SIZE] = {};
+  QString m_proxy;  // "host:port" of the proxy this transfer takes
+  QUrl m_url;
+  QUrl m_next;  // where the redirect just seen leads
+  bool m_inMulti = false;
+  bool m_queued = false;
+  bool m_running = true;
+  int m_redirects = 0;
+
+  // This transfer's answer.
+  qsizetype m_headBytes = 0;
+  bool m_atStatusLine = true;
+  bool m_headDone = false;
+  bool m_headToTell = false;
+  int m_status = 0;
+  QByteArray m_reason;
+  QByteArray m_body;
+  qint64 m_received = 0;
+  qint64 m_arrived = 0;  // body bytes not yet told
+  Fault m_fault = Fault::None;
+  bool m_ended = false;
+  CURLcode m_result = CURLE_OK;
+
+  Error m_error = Error::None;
+  QString m_errorString;
+};

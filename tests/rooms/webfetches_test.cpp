@@ -1,0 +1,299 @@
+// What each web fetch of the program does with a server that goes wrong,
+// through the objects that make them, made as the program makes them: the
+// page fetcher of the help, news and ads windows, a room's radio lookup and
+// the installer download. Every case ends with the page, the answer or the
+// file, or with a clear error, within its time-out.
+#include "fakerooms.h"
+#include "foundation/chatsettings.h"
+#include "foundation/installerdownload.h"
+#include "foundation/settingsstore.h"
+#include "mainwindow/pagefetcher.h"
+#include "rooms/roomlookups.h"
+#include "support/edgeserver.h"
+#include "support/scaledclock.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "support/tinyproxy.h"
+#include "support/tlsserver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Case = EdgeServer::Case;
+using Failure = InstallerDownload::Failure;
+
+// The radio's status page, which is also the page shown and the file saved.
+const QByteArray kBody = "<html><body>12,1,40,100,30,128,Artist - Song</body></html>";
+const QString kShown = QStringLiteral("shown");
+const QString kStatus = QStringLiteral("Radio: \u2022 Status:[Online] - [128kbps] - [Listen]");
+const QString kUnread = QStringLiteral("Radio: Radio Error: The status page could not be read");
+const QString kTimedOut = QStringLiteral("Radio: Radio Error: Timed out");
+const QString kTooLong = QStringLiteral("Radio: Radio Error: The reply is too long");
+const QString kClosed = QStringLiteral("Radio: Radio Error: Connection closed by the server");
+// Time-outs of 20 and 60 seconds run as one.
+constexpr double kScale = 0.02;
+// How long any fetch may take here, however busy the machine.
+constexpr int kDeadlineMs = 60000;
+
+enum class Route { Direct, Https, Proxy, BasicAuthProxy, NoProxyThere };
+
+struct Row {
+  const char *name;
+  Case serves;
+  Route route;
+  bool stalls;        // the time-outs run scaled
+  QString page;       // kShown, or the error the window shows
+  QString lookup;     // the line the lookup prints; empty: no lookup goes this way
+  Failure installer;  // None: saved whole
+};
+
+const QList<Row> kRows = {
+    {"a stall after accepting", Case::StallAfterAccept, Route::Direct, true, QStringLiteral("Timed out"),
+     kTimedOut, Failure::TimedOut},
+    {"a stall in the head", Case::StallInHead, Route::Direct, true, QStringLiteral("Timed out"), kTimedOut,
+     Failure::TimedOut},
+    {"a stall in the body", Case::StallInBody, Route::Direct, true, QStringLiteral("Timed out"), kTimedOut,
+     Failure::TimedOut},
+    {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus, Failure::None},
+    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::None},
+    {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
+    {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
+     QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
+    {"1 GB with its length", Case::HugeWithLength, Route::Direct, false, QStringLiteral("The page is too large."),
+     kTooLong, Failure::TooLarge},
+    {"1 GB without a length", Case::HugeWithoutLength, Route::Direct, false,
+     QStringLiteral("The page is too large."), kTooLong, Failure::TooLarge},
+    {"a reset in the body", Case::ResetInBody, Route::Direct, false, QStringLiteral("Connection closed"), kClosed,
+     Failure::EarlyClose},
+    {"a body shorter than its length", Case::ShortBody, Route::Direct, false, QStringLiteral("Connection closed"),
+     kClosed, Failure::EarlyClose},
+    // Lookups follow no redirect: the redirect is their answer.
+    {"a relative redirect", Case::RedirectRelative, Route::Direct, false, kShown, kUnread, Failure::None},
+    {"an absolute redirect", Case::RedirectAbsolute, Route::Direct, false, kShown, kUnread, Failure::None},
+    {"a redirect to itself", Case::RedirectLoop, Route::Direct, false, QStringLiteral("Too many redirects"),
+     kUnread, Failure::HttpStatus},
+    {"a redirect to a file", Case::RedirectFile, Route::Direct, false,
+     QStringLiteral("Redirected to an address that is not a web page"), kUnread, Failure::ForeignRedirect},
+    {"https redirected to http", Case::Plain, Route::Https, false, QStringLiteral("Redirected from https to http"),
+     {}, Failure::ForeignRedirect},
+};
+
+// The system's proxy: pages and the installer take it, lookups never do.
+const QList<Row> kProxyRows = {
+    {"through tinyproxy", Case::Plain, Route::Proxy, false, kShown, kStatus, Failure::None},
+    {"through tinyproxy with Basic authentication", Case::Plain, Route::BasicAuthProxy, false, kShown, kStatus,
+     Failure::None},
+    {"through a proxy that is not there", Case::Plain, Route::NoProxyThere, false,
+     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network},
+};
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A port on loopback where nothing listens.
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+class WebFetches : public ::testing::Test {
+ protected:
+  enum class Kind { Page, Lookup, Installer };
+
+  WebFetches() {
+    settings.timestamp = 0;
+    rooms.captions = {QStringLiteral("Lobby")};
+    lookups.setRooms([this] { return &rooms; });
+    server.setBody(kBody);
+  }
+
+  // Runs every row through one kind of fetch against `edge`.
+  void runTable(const QList<Row> &rows, Kind kind, EdgeServer &edge) {
+    for (const Row &row : rows) {
+      SCOPED_TRACE(row.name);
+      if (kind == Kind::Lookup && row.lookup.isEmpty()) continue;
+      edge.setCase(row.serves);
+      const Setup route(row.route, edge);
+      if (!route.ready) {
+        ADD_FAILURE() << route.error.toStdString();
+        continue;
+      }
+      std::optional<ScaledClock> scaled;
+      if (row.stalls) scaled.emplace(kScale);
+      const qsizetype asked = edge.requests().size();
+      switch (kind) {
+        case Kind::Page:
+          EXPECT_EQ(fetchPage(route.url), row.page.contains(QLatin1String("%1")) ? row.page.arg(route.proxyPort)
+                                                                                  : row.page);
+          break;
+        case Kind::Lookup:
+          EXPECT_EQ(lookUp(edge), row.lookup);
+          break;
+        case Kind::Installer:
+          EXPECT_EQ(install(route.url), row.installer) << download.failureText().toStdString();
+          if (row.route == Route::NoProxyThere) {
+            EXPECT_TRUE(download.failureText().contains(row.page.arg(route.proxyPort)))
+                << download.failureText().toStdString();
+          }
+          break;
+      }
+      // The client stopped reading long before the gigabyte's end.
+      if (row.serves == Case::HugeWithLength || row.serves == Case::HugeWithoutLength) {
+        EXPECT_LT(edge.lastSent(), EdgeServer::kHuge / 4);
+      }
+      if (row.route == Route::Proxy || row.route == Route::BasicAuthProxy) {
+        ASSERT_GT(edge.requests().size(), asked);
+        // tinyproxy names itself in what it passes on.
+        EXPECT_EQ(edge.requests().last().contains("tinyproxy"), kind != Kind::Lookup)
+            << edge.requests().last().constData();
+      }
+    }
+  }
+
+  // What the help window would show: kShown for the whole page, else the error.
+  QString fetchPage(const QString &url) {
+    QString out;
+    bool ended = false;
+    QObject context;
+    QObject::connect(&fetcher, &PageFetcher::fetched, &context, [&](const QString &html, const QUrl &) {
+      out = html == QString::fromLatin1(kBody) ? kShown : QStringLiteral("another page: ") + html.left(80);
+      ended = true;
+    });
+    QObject::connect(&fetcher, &PageFetcher::failed, &context, [&](const QString &error, const QUrl &) {
+      out = error;
+      ended = true;
+    });
+    fetcher.fetch(QUrl(url));
+    EXPECT_TRUE(waitUntil([&] { return ended; }, kDeadlineMs));
+    return out;
+  }
+
+  // The line a radio lookup prints after "Sending".
+  QString lookUp(const EdgeServer &edge) {
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("radiohost"), edge.host());
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("radioport"), QString::number(edge.port()));
+    rooms.lines.clear();
+    lookups.RequestRadioInfo(QStringLiteral("Lobby"));
+    const QString lobby = QStringLiteral("Lobby");
+    EXPECT_TRUE(waitUntil(
+        [&] { return rooms.of(lobby).count(lookup::NoticeRule) >= 2 && !lookups.running(); }, kDeadlineMs));
+    return readable(rooms.of(lobby).value(2));
+  }
+
+  // The failure; None when the file was saved whole. No failure leaves a file.
+  Failure install(const QString &url) {
+    const QString target = files.filePath(QStringLiteral("tavemo_install.exe"));
+    QFile::remove(target);
+    download.start(url, target);
+    EXPECT_TRUE(waitUntil([&] { return !download.isRunning(); }, kDeadlineMs));
+    if (download.state() == InstallerDownload::State::Complete) {
+      EXPECT_EQ(readFile(target), kBody);
+    } else {
+      EXPECT_EQ(download.state(), InstallerDownload::State::Failed);
+      EXPECT_FALSE(QFile::exists(target));
+    }
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              download.state() == InstallerDownload::State::Complete ? 1 : 0);
+    return download.failure();
+  }
+
+  // Where a row's fetch goes, and what stands between: a TLS server that
+  // redirects to the plain one, or the system's proxy.
+  struct Setup {
+    Setup(Route route, const EdgeServer &edge) {
+      url = edge.url(QStringLiteral("/setup.exe"));
+      switch (route) {
+        case Route::Direct:
+          break;
+        case Route::Https:
+          if (!tls.start("HTTP/1.1 302 Found\r\nLocation: " + edge.url(QStringLiteral("/final")).toLatin1() +
+                         "\r\nContent-Length: 0\r\n\r\n")) {
+            error = QStringLiteral("openssl could not make a certificate");
+            ready = false;
+            return;
+          }
+          trust.emplace(tls.certificate);
+          url = tls.url(QStringLiteral("/setup.exe"));
+          break;
+        case Route::Proxy:
+        case Route::BasicAuthProxy: {
+          const bool basic = route == Route::BasicAuthProxy;
+          const QString user = basic ? QStringLiteral("member") : QString();
+          const QString password = basic ? QStringLiteral("s3cret") : QString();
+          if (!proxy.start(edge.port(), user, password)) {
+            error = proxy.error();
+            ready = false;
+            return;
+          }
+          proxyPort = proxy.port();
+          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort, user,
+                                       password));
+          break;
+        }
+        case Route::NoProxyThere:
+          proxyPort = closedPort();
+          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort));
+          break;
+      }
+    }
+
+    bool ready = true;
+    QString error;
+    QString url;
+    quint16 proxyPort = 0;
+    TlsServer tls;
+    std::optional<TrustedCertificate> trust;
+    TinyProxy proxy;
+    std::optional<ApplicationProxy> system;
+  };
+
+  TempHome home;
+  QTemporaryDir files;
+  ChatSettings settings{nullptr, nullptr};
+  FakeRooms rooms;
+  EdgeServer server;
+  PageFetcher fetcher;
+  RoomLookups lookups{&settings};
+  InstallerDownload download;
+};
+
+}  // namespace
+
+TEST_F(WebFetches, EveryPageFetchEndsWithThePageOrItsError) {
+  runTable(kRows, Kind::Page, server);
+}
+
+TEST_F(WebFetches, EveryLookupEndsWithItsAnswerOrItsError) {
+  runTable(kRows, Kind::Lookup, server);
+}
+
+TEST_F(WebFetches, EveryInstallerDownloadEndsWithTheWholeFileOrItsFailure) {
+  runTable(kRows, Kind::Installer, server);
+}
+
+TEST_F(WebFetches, PagesAndTheInstallerTakeTheSystemsProxyAndLookupsNone) {
+  // Requests to loopback never take a proxy: the server listens elsewhere.
+  const QString address = outsideAddress();
+  if (address.isEmpty()) GTEST_SKIP() << "no address here but loopback";
+  if (!QFileInfo(QString::fromLatin1(TinyProxy::kProgram)).isExecutable()) GTEST_SKIP() << "no tinyproxy here";
+  EdgeServer outside{QHostAddress(address)};
+  outside.setBody(kBody);
+  for (const Kind kind : {Kind::Page, Kind::Lookup, Kind::Installer}) runTable(kProxyRows, kind, outside);
+}
+
+TEST_F(WebFetches, ALookupGivesUpAfterItsTimeEvenWhileBytesTrickleIn) {
+  server.setCase(Case::Trickle);
+  const ScaledClock fast(0.05);  // twenty seconds in one
+  EXPECT_EQ(lookUp(server), kTimedOut);
+}

@@ -1,0 +1,196 @@
+#include "support/edgeserver.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kPiece = 64 * 1024;
+// Written ahead of what the client has taken.
+constexpr qint64 kAhead = 256 * 1024;
+
+QByteArray gzip(const QByteArray &in) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+  z.avail_in = uInt(in.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(qsizetype(z.total_out));
+  deflateEnd(&z);
+  return out;
+}
+
+// Closes with a reset instead of an orderly close.
+void reset(QTcpSocket *socket) {
+  const linger now{1, 0};
+  ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  socket->abort();
+}
+
+}  // namespace
+
+struct EdgeServer::Connection {
+  QTcpSocket *socket = nullptr;
+  QByteArray request;
+  bool answered = false;
+  qint64 left = 0;  // body bytes still to stream
+  bool endless = false;
+  qint64 sent = 0;
+};
+
+EdgeServer::EdgeServer(const QHostAddress &address) : m_address(address) {
+  m_server.listen(address, 0);
+  QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) take(socket);
+  });
+}
+
+EdgeServer::~EdgeServer() {
+  m_server.close();
+}
+
+QString EdgeServer::url(const QString &path) const {
+  return QStringLiteral("http://%1:%2%3").arg(host()).arg(port()).arg(path);
+}
+
+void EdgeServer::take(QTcpSocket *socket) {
+  QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  if (m_case == Case::StallAfterAccept) return;  // not a word, not even a read
+  auto c = std::make_shared<Connection>();
+  c->socket = socket;
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, c] {
+    if (c->answered) {
+      c->socket->readAll();
+      return;
+    }
+    c->request += c->socket->readAll();
+    const qsizetype end = c->request.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    c->answered = true;
+    const QByteArray head = c->request.left(end);
+    m_requests.append(head);
+    answer(*c, head.split(' ').value(1));
+  });
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, c] { stream(*c); });
+}
+
+QByteArray EdgeServer::head(const QList<QByteArray> &lines) const {
+  return lines.join("\r\n") + "\r\n\r\n";
+}
+
+void EdgeServer::answer(Connection &c, const QByteArray &path) {
+  QTcpSocket *socket = c.socket;
+  const QByteArray length = "Content-Length: " + QByteArray::number(m_body.size());
+  const QByteArray half = m_body.left(m_body.size() / 2);
+  const auto redirect = [&](const QByteArray &to) {
+    socket->write(head({"HTTP/1.1 302 Found", "Location: " + to, "Content-Length: 0", "Connection: close"}));
+    socket->disconnectFromHost();
+  };
+  m_lastSent = 0;
+  switch (path == "/final" ? Case::Plain : m_case) {
+    case Case::Plain:
+    case Case::StallAfterAccept:
+      socket->write(head({"HTTP/1.1 200 OK", length, "Connection: close"}) + m_body);
+      socket->disconnectFromHost();
+      return;
+    case Case::StallInHead:
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n");
+      return;
+    case Case::StallInBody:
+      socket->write(head({"HTTP/1.1 200 OK", length}) + half);
+      return;
+    case Case::Trickle: {
+      socket->write(head({"HTTP/1.1 200 OK", "Connection: close"}));
+      auto *drip = new QTimer(socket);
+      QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+      drip->start(100);
+      return;
+    }
+    case Case::Chunked: {
+      QByteArray chunks;
+      const qsizetype third = m_body.size() / 3;
+      const QList<QByteArray> parts = {m_body.left(third), m_body.mid(third, third), m_body.mid(2 * third)};
+      for (qsizetype i = 0; i < parts.size(); ++i)
+        chunks += QByteArray::number(parts[i].size(), 16) + (i == 1 ? ";name=value;flag" : "") + "\r\n" +
+                  parts[i] + "\r\n";
+      chunks += "0;last\r\nX-Trailer: one\r\nX-Checksum: two\r\n\r\n";
+      socket->write(head({"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", "Connection: close"}) + chunks);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Case::Gzip: {
+      const QByteArray coded = gzip(m_body);
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip",
+                          "Content-Length: " + QByteArray::number(coded.size()), "Connection: close"}) +
+                    coded);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Case::HeadAtBound:
+    case Case::HeadPastBound: {
+      const qsizetype size = kHeadBound + (m_case == Case::HeadPastBound ? 1 : 0);
+      const QByteArray start = "HTTP/1.1 200 OK\r\n" + length + "\r\nConnection: close\r\nX-Pad: ";
+      socket->write(start + QByteArray(size - start.size() - 4, 'a') + "\r\n\r\n" + m_body);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Case::HugeWithLength:
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Length: " + QByteArray::number(kHuge)}));
+      c.left = kHuge;
+      stream(c);
+      return;
+    case Case::HugeWithoutLength:
+      socket->write(head({"HTTP/1.1 200 OK", "Connection: close"}));
+      c.endless = true;
+      stream(c);
+      return;
+    case Case::ResetInBody: {
+      socket->write(head({"HTTP/1.1 200 OK", length}) + half);
+      socket->flush();
+      const QPointer<QTcpSocket> later(socket);
+      QTimer::singleShot(50, socket, [later] {
+        if (later) reset(later);
+      });
+      return;
+    }
+    case Case::ShortBody:
+      socket->write(head({"HTTP/1.1 200 OK", length, "Connection: close"}) + half);
+      socket->disconnectFromHost();
+      return;
+    case Case::RedirectRelative:
+      redirect("final");
+      return;
+    case Case::RedirectAbsolute:
+      redirect(url(QStringLiteral("/final")).toLatin1());
+      return;
+    case Case::RedirectLoop:
+      redirect(path);
+      return;
+    case Case::RedirectFile:
+      redirect("file:///etc/passwd");
+      return;
+  }
+}
+
+void EdgeServer::stream(Connection &c) {
+  static const QByteArray piece(kPiece, 'x');
+  if (c.socket->state() != QAbstractSocket::ConnectedState || (!c.endless && c.left == 0)) return;
+  while (c.socket->bytesToWrite() < kAhead && (c.endless || c.left > 0)) {
+    const qint64 n = c.endless ? kPiece : std::min(kPiece, c.left);
+    c.socket->write(piece.constData(), n);
+    c.left -= c.endless ? 0 : n;
+    c.sent += n;
+  }
+  m_lastSent = c.sent;
+  if (!c.endless && c.left == 0) c.socket->disconnectFromHost();
+}
