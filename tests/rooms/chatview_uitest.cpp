@@ -394,6 +394,25 @@ TEST_F(ChatViews, ABurstOverManyTurnsIsPaintedAtMostOncePerFrameAndShowsEveryLin
   EXPECT_LE(scrollBar.paints, frames + 2) << n << " lines";
 }
 
+// A read that holds the event loop longer than the view waits between
+// showings (at most four frames) shows its lines while it goes on, and not
+// at every line: the view does not wait for the loop to turn.
+TEST_F(ChatViews, ALongReadShowsItsLinesWhenTheirShowingIsDue) {
+  view.appendLine(numbered(0));
+  view.flush();
+  int edits = 0;  // a showing is one edit, or two with a cut
+  QObject::connect(view.document(), &QTextDocument::contentsChanged, [&] { ++edits; });
+  int n = 1;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 8 * frameMs()) view.appendLine(numbered(n++));
+  ASSERT_GT(n, 100) << "too few lines to tell";
+  EXPECT_GT(view.document()->blockCount(), 1);
+  EXPECT_LE(edits, 2 * (elapsed.elapsed() / frameMs() + 1)) << n << " lines";
+  ASSERT_TRUE(waitUntil([&] { return !view.page().hasUpdate(); }));
+  EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
+}
+
 TEST_F(ChatViews, ALineAfterAQuietSpellShowsAtTheEndOfItsTurn) {
   for (int i = 0; i < 3; ++i) {
     view.appendLine(numbered(i));

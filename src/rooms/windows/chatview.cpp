@@ -23,11 +23,11 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
-// A showing is followed by at least twice its time without one, up to three
-// frames: in a flood the view lays lines out a third of the time or so, and
-// still shows them many times a second.
-constexpr qint64 kShowingWaits = 2;
-constexpr qint64 kLongestWaitFrames = 3;
+// A showing is followed by at least four times its time without one, up to
+// four frames: in a flood the view lays lines out a fifth of the time or so,
+// and still shows them many times a second.
+constexpr qint64 kShowingWaits = 4;
+constexpr qint64 kLongestWaitFrames = 4;
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {
@@ -92,7 +92,12 @@ void ChatView::showPage(const QString &page) {
 
 void ChatView::appendLine(const QString &html) {
   m_page.append(html);
-  if (m_flushTimer.isActive()) return;
+  if (m_flushTimer.isActive()) {
+    // A long read can hold the event loop past the time of the showing: the
+    // lines are shown then, and painted as soon as the read gives way.
+    if (m_showingDue.hasExpired()) flush();
+    return;
+  }
   // Each showing repaints the view, so a burst spread over many turns is
   // shown once per frame, never later than the frame after the last showing;
   // in a flood, lines the page cuts meanwhile are never laid out.
@@ -100,7 +105,10 @@ void ChatView::appendLine(const QString &html) {
   const qint64 frame = qCeil(1000 / rate);
   const qint64 gap = qBound(frame, (1 + kShowingWaits) * m_lastShowingMs, kLongestWaitFrames * frame);
   const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : gap;
-  m_flushTimer.start(static_cast<int>(qMax<qint64>(0, gap - since)));
+  const qint64 wait = qMax<qint64>(0, gap - since);
+  m_flushTimer.start(static_cast<int>(wait));
+  // Lines of the same turn go in with this one, at the end of the turn.
+  m_showingDue = wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void ChatView::flush() {

@@ -4,6 +4,7 @@
 #include "rooms/chatpage.h"
 #include "rooms/viewlink.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTextBlockFormat>
@@ -18,7 +19,8 @@ class QTextCursor;
 // (a blank page in the chat colour) with chat lines appended at its end. It
 // never follows a link: clicks, right clicks and hovers report the link's
 // id and address. Lines are shown at most once per display frame, and
-// after a long showing only once twice its time has passed: those that
+// after a long showing only once four times its time has passed (at most
+// four frames, though a long read holds the event loop): those that
 // arrive meanwhile, over one event-loop turn or many, go in together, each
 // as its own paragraph, in one edit; the page keeps the lines' source, so
 // trimming and re-rendering never read Qt's HTML back.
@@ -84,6 +86,9 @@ class ChatView : public SafeBrowser {
   QTimer m_flushTimer;
   QElapsedTimer m_lastShown;
   qint64 m_lastShowingMs = 0;  // how long the last showing took
+  // When the timer should have shown the lines, for a read that holds the
+  // event loop past it.
+  QDeadlineTimer m_showingDue{QDeadlineTimer::Forever};
   // Links as the page wrote them: a click reports its address parsed, which
   // changes a room name's case.
   QString m_pressedHref;
