@@ -53,8 +53,12 @@ struct CharSet {
         other = true;
     }
   }
-  bool within(const CharSet &text) const {
-    return (low & ~text.low) == 0 && (high & ~text.high) == 0 && (!other || text.other);
+  bool has(QChar c) const {
+    const char16_t u = c.unicode();
+    return u < 64 ? (low >> u) & 1 : u < 128 ? (high >> (u - 64)) & 1 : other;
+  }
+  bool holdsAll(QStringView text) const {
+    return std::all_of(text.begin(), text.end(), [this](QChar c) { return has(c); });
   }
 };
 
@@ -137,27 +141,25 @@ void ReplaceInText(Fragment &fragment, const QString &needle, const Fragment &re
   ReplaceInText(fragment, {{needle, replacement}});
 }
 
-void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, qsizetype limit) {
+qsizetype ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, qsizetype limit) {
   struct Hit {
     qsizetype at;
     qsizetype size;
     qsizetype which;
   };
+  const qsizetype most = limit;
   Fragment out;
   out.reserve(fragment.size());
   QList<Hit> hits;
   std::vector<bool> taken;
-  // A needle is looked for only in a text that has every character of it:
-  // most texts have none of a long table's needles.
-  std::vector<CharSet> needleChars;
-  needleChars.reserve(size_t(replacements.size()));
-  for (const Replacement &r : replacements) needleChars.emplace_back(r.needle);
   for (Token &token : fragment) {
     if (!token.isText() || limit <= 0) {
       out.append(std::move(token));
       continue;
     }
     const QString &s = token.html;
+    // A needle is looked for only in a text that has every character of
+    // it: most texts have none of a long table's needles.
     const CharSet textChars(s);
     // Earlier needles take their occurrences first; a later one matches
     // only where none was taken, as one replacement after the other would.
@@ -165,7 +167,7 @@ void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, q
     taken.assign(size_t(s.size()), false);
     for (qsizetype k = 0; k < replacements.size(); ++k) {
       const qsizetype size = replacements[k].needle.size();
-      if (size == 0 || !needleChars[size_t(k)].within(textChars)) continue;
+      if (size == 0 || !textChars.holdsAll(replacements[k].needle)) continue;
       qsizetype at = s.indexOf(replacements[k].needle);
       while (at >= 0) {
         const auto first = taken.begin() + at;
@@ -194,6 +196,7 @@ void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, q
     if (from < s.size()) out.append(Token::text(s.mid(from)));
   }
   fragment = std::move(out);
+  return most - limit;
 }
 
 }  // namespace html

@@ -8,17 +8,27 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
-QString clock(const QTime &time, const QString &separator, bool upper) {
+QString clock(const QTime &time, QLatin1StringView separator, bool upper) {
+  // Every line is stamped: written digit by digit, with no formatting
+  // machinery.
   const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-  QString suffix = time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-  if (upper) suffix = suffix.toUpper();
-  return QStringLiteral("%1:%2:%3")
-             .arg(hour)
-             .arg(time.minute(), 2, 10, QLatin1Char('0'))
-             .arg(time.second(), 2, 10, QLatin1Char('0')) +
-         separator + suffix;
+  QString out;
+  out.reserve(14);
+  if (hour >= 10) out += QLatin1Char('1');
+  out += QLatin1Char(char('0' + hour % 10));
+  for (const int part : {time.minute(), time.second()}) {
+    out += QLatin1Char(':');
+    out += QLatin1Char(char('0' + part / 10));
+    out += QLatin1Char(char('0' + part % 10));
+  }
+  out += separator;
+  const bool am = time.hour() < 12;
+  out += upper ? QLatin1StringView(am ? "AM" : "PM") : QLatin1StringView(am ? "am" : "pm");
+  return out;
 }
 
 html::Fragment pictureToken(int pictureId) {
@@ -37,21 +47,24 @@ QList<html::Replacement> makeSmileyTable() {
 }
 
 // The codes and their pictures' markup, made once: the markup names the
-// program folder, so only a line in another folder than the last makes the
-// table again. Lines are built on the UI thread alone.
-const QList<html::Replacement> &smileyTable() {
+// program folder, so a line that got a picture looks whether the folder
+// moved since the table was made, and if it did, gets its pictures again
+// from a table made anew. Lines are built on the UI thread alone.
+void replaceSmileys(html::Fragment &fragment) {
   static QString folder;
   static QList<html::Replacement> table;
-  QString now = AppFolder();
-  if (table.isEmpty() || now != folder) {
+  if (table.isEmpty()) {
+    folder = AppFolder();
     table = makeSmileyTable();
-    folder = std::move(now);
   }
-  return table;
-}
-
-void replaceSmileys(html::Fragment &fragment) {
-  html::ReplaceInText(fragment, smileyTable(), kMaxPicturesPerLine);
+  const html::Fragment typed = fragment;
+  if (html::ReplaceInText(fragment, table, kMaxPicturesPerLine) == 0) return;
+  if (QString now = AppFolder(); now != folder) {
+    folder = std::move(now);
+    table = makeSmileyTable();
+    fragment = typed;
+    html::ReplaceInText(fragment, table, kMaxPicturesPerLine);
+  }
 }
 
 // What a word of text and entity tokens reads as.
@@ -65,6 +78,12 @@ QString wordText(const html::Fragment &word) {
 // takes becomes an anchor around the word as written. The rules see the
 // word as it reads, so "&lt;" in it counts as the "<" it shows.
 html::Fragment linkWords(const html::Fragment &run) {
+  // Only a word with a ':' or a '.' can be a link: a run of text without
+  // either, and without an entity that could stand for one, stays whole.
+  if (std::none_of(run.cbegin(), run.cend(), [](const html::Token &t) {
+        return !t.isText() || t.html.contains(u':') || t.html.contains(u'.');
+      }))
+    return run;
   html::Fragment out;
   html::Fragment word;
   const auto endWord = [&] {
@@ -140,11 +159,11 @@ QTime LineTime() {
 }
 
 QString RoomTime(const QTime &time) {
-  return clock(time, QString(), false);
+  return clock(time, {}, false);
 }
 
 QString PmTime(const QTime &time) {
-  return clock(time, QStringLiteral(" "), true);
+  return clock(time, QLatin1StringView(" "), true);
 }
 
 QString RoomStamp(const QTime &time) {

@@ -152,6 +152,9 @@ TEST_F(ChatLines, LinkWordsBecomeAnchorsAndNothingElseIsTouched) {
       {"<b>www.b.example</b>", "<b><a target='_blank' href='http://www.b.example'>www.b.example</a></b> "},
       {"<a href='http://a.example/'>www.b.example</a>", "<a href='http://a.example/'>www.b.example</a> "},
       {"javascript:alert(1)", "javascript:alert(1) "},
+      // A word counts as it reads: its dots may be written as references.
+      {"see www&#46;r&#46;example",
+       "see <a target='_blank' href='http://www.r.example'>www&#46;r&#46;example</a> "},
   };
   for (const auto &c : cases)
     EXPECT_EQ(body(QString::fromLatin1(c.text)), QString::fromLatin1(c.body)) << c.text;
