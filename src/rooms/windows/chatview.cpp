@@ -23,9 +23,10 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
-// A showing is followed by at least four times its time without one, up to
-// four frames: in a flood the view lays lines out a fifth of the time or so,
-// and still shows them many times a second.
+// A showing, its edit and the paints after it, is followed by at least four
+// times its time without one, up to four frames: in a flood the view lays
+// lines out and paints them a fifth of the time or so, and still shows them
+// many times a second.
 constexpr qint64 kShowingWaits = 4;
 constexpr qint64 kLongestWaitFrames = 4;
 
@@ -107,8 +108,9 @@ void ChatView::appendLine(const QString &html) {
   const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : gap;
   const qint64 wait = qMax<qint64>(0, gap - since);
   m_flushTimer.start(static_cast<int>(wait));
-  // Lines of the same turn go in with this one, at the end of the turn.
-  m_showingDue = wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(QDeadlineTimer::Forever);
+  // Lines of the same turn go in with this one, at the end of the turn,
+  // unless the turn goes on past a frame.
+  m_showingDue = QDeadlineTimer(qMax(wait, frame));
 }
 
 void ChatView::flush() {
@@ -180,7 +182,14 @@ void ChatView::mouseMoveEvent(QMouseEvent *event) {
 
 bool ChatView::viewportEvent(QEvent *event) {
   if (event->type() == QEvent::Leave) hover(QString());
-  return SafeBrowser::viewportEvent(event);
+  if (event->type() != QEvent::Paint) return SafeBrowser::viewportEvent(event);
+  // A paint counts to the time of the showing before it: the lines the
+  // showing left to lay out are laid out here.
+  QElapsedTimer painting;
+  painting.start();
+  const bool done = SafeBrowser::viewportEvent(event);
+  m_lastShowingMs += painting.elapsed();
+  return done;
 }
 
 void ChatView::hover(const QString &href) {

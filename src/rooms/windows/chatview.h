@@ -85,7 +85,7 @@ class ChatView : public SafeBrowser {
   QHash<QString, QTextBlockFormat> m_paragraphs;
   QTimer m_flushTimer;
   QElapsedTimer m_lastShown;
-  qint64 m_lastShowingMs = 0;  // how long the last showing took
+  qint64 m_lastShowingMs = 0;  // how long the last showing took, with the paints after it
   // When the timer should have shown the lines, for a read that holds the
   // event loop past it.
   QDeadlineTimer m_showingDue{QDeadlineTimer::Forever};
