@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <thread>
@@ -63,6 +64,14 @@ constexpr double kGoalAtFifty = 5;
 constexpr double kGoalGapMs = 100;
 const QByteArray kRoom = "Lobby";
 constexpr int kPatienceMs = 120000;
+
+// The processor time of the calling thread: the UI thread's own work,
+// which a busy machine stretches less than the wall clock.
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 double residentMiB() {
   QFile statm(QStringLiteral("/proc/self/statm"));
@@ -260,19 +269,26 @@ class PaintClock : public QObject {
 };
 
 // Lines a view's document took in: every block it grew by, plus the one
-// the first line fills on the blank page.
+// the first line fills on a blank page (a fresh one, or one the cut
+// emptied).
 class LaidOut : public QObject {
  public:
-  explicit LaidOut(QTextDocument *d) : m_count(d->blockCount()) {
-    connect(d, &QTextDocument::blockCountChanged, this, [this](int n) {
-      if (n > m_count) m_lines += n - m_count;
+  explicit LaidOut(QTextDocument *d) : m_count(d->blockCount()), m_blank(d->isEmpty()) {
+    connect(d, &QTextDocument::blockCountChanged, this, [this, d](int n) {
+      if (n > m_count) {
+        m_lines += n - m_count + (m_blank ? 1 : 0);
+        m_blank = false;
+      } else {
+        m_blank = d->isEmpty();
+      }
       m_count = n;
     });
   }
-  int lines() const { return m_lines + 1; }
+  int lines() const { return m_lines; }
 
  private:
   int m_count;
+  bool m_blank;
   int m_lines = 0;
 };
 
@@ -326,6 +342,7 @@ class BareView : public QObject {
 struct Run {
   int lines = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // the UI thread's over the same time
   int laidOut = 0;
   double earlyUs = 0;  // per line, the kEdge lines after the first kSettled
   double lastUs = 0;   // per line, the last kEdge lines
@@ -345,9 +362,11 @@ Run yardstick(int turn, const QSize &size) {
   std::vector<QByteArray> writes = batches(0, kYardstickLines, turn);
   QElapsedTimer all;
   all.start();
+  const double cpu = threadSeconds();
   run.failed = !feedAndWait(feed, std::move(writes));
   QCoreApplication::processEvents();  // the last lines painted
   run.seconds = all.nsecsElapsed() / 1e9;
+  run.cpuSeconds = threadSeconds() - cpu;
   run.laidOut = bare.view.document()->blockCount();
   return run;
 }
@@ -388,6 +407,7 @@ Run clientRun(int turn) {
   QElapsedTimer all;
   QElapsedTimer edge;
   all.start();
+  const double cpu = threadSeconds();
   // The runs of lines whose cost is compared, each ended with its lines on
   // screen.
   const auto finish = [view] {
@@ -407,6 +427,7 @@ Run clientRun(int turn) {
   finish();
   run.lastUs = edge.nsecsElapsed() / 1e3 / kEdge;
   run.seconds = all.nsecsElapsed() / 1e9;
+  run.cpuSeconds = threadSeconds() - cpu;
   run.addedMiB = residentMiB() - settledMiB;
   run.laidOut = laidOut.lines();
   run.failed = !ok;
@@ -462,6 +483,7 @@ void counters(benchmark::State &state, const Run &r) {
     return;
   }
   state.counters["lines_per_s"] = r.lines / r.seconds;
+  state.counters["cpu_us_per_line"] = r.cpuSeconds * 1e6 / r.lines;
   state.counters["laid_out"] = r.laidOut;
 }
 
@@ -488,8 +510,10 @@ void BM_RoomLines(benchmark::State &state) {
     state.counters["last_over_early"] = r.lastUs / r.earlyUs;
     state.counters["added_MiB"] = r.addedMiB;
     const auto y = yardsticks().find(turn);
-    if (y != yardsticks().end())
+    if (y != yardsticks().end()) {
       state.counters["x_yardstick"] = (r.lines / r.seconds) / (y->second.lines / y->second.seconds);
+      state.counters["x_yardstick_cpu"] = (y->second.cpuSeconds / y->second.lines) / (r.cpuSeconds / r.lines);
+    }
     clientRuns()[turn] = r;
   }
 }
@@ -553,11 +577,16 @@ int main(int argc, char **argv) {
     if (y == yardsticks().end()) continue;
     const double rate = r.lines / r.seconds;
     const double bare = y->second.lines / y->second.seconds;
+    const double us = r.cpuSeconds * 1e6 / r.lines;
+    const double bareUs = y->second.cpuSeconds * 1e6 / y->second.lines;
     const double goal = turn == 1 ? kGoalAtOne : kGoalAtFifty;
+    const auto verdict = [goal](double ratio) { return ratio >= goal ? "met" : "missed"; };
     std::printf(
-        "  %d line(s) per turn: %.0f lines/s (%d of %d laid out) = %.2fx the yardstick (bare append, %.0f "
-        "lines/s; goal >= %.0fx, %s)\n",
-        turn, rate, r.laidOut, r.lines, rate / bare, bare, goal, rate / bare >= goal ? "met" : "missed");
+        "  %d line(s) per turn (goal >= %.0fx the yardstick), %d of %d lines laid out:\n"
+        "    wall time:      %.0f lines/s = %.2fx the yardstick's %.0f lines/s (%s)\n"
+        "    processor time: %.1f us a line of the UI thread = %.2fx the yardstick's %.1f us (%s)\n",
+        turn, goal, r.laidOut, r.lines, rate, rate / bare, bare, verdict(rate / bare), us, bareUs / us,
+        bareUs, verdict(bareUs / us));
   }
   const Run &f = floodRun();
   if (f.lines > 0)

@@ -176,7 +176,9 @@ void members(benchmark::internal::Benchmark *b) {
   b->ArgNames({"members"})->Arg(5000)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ChangeShown)->Apply(members);
+// A room of 500 beside it: the paint, of the rows in sight alone, costs
+// the same in both.
+BENCHMARK(BM_ChangeShown)->Apply(members)->Arg(500);
 BENCHMARK(BM_FullRebuild)->Apply(members);
 
 // Keeps the costs of each run for the lines after the table.
@@ -197,18 +199,20 @@ int main(int argc, char **argv) {
   GoalReporter reporter;
   RunWindowBenchmarks(argc, argv, &reporter);
   const auto shown = reporter.costs.find("BM_ChangeShown/members:5000");
+  const auto small = reporter.costs.find("BM_ChangeShown/members:500");
   const auto rebuilt = reporter.costs.find("BM_FullRebuild/members:5000");
-  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end()) {
+  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end() && small != reporter.costs.end()) {
     auto &change = shown->second;
     auto &rebuild = rebuilt->second;
     std::printf(
         "\nA join, leave or change of rank among 5,000 members, UI thread's processor time:\n"
         "  the change, from the frame's bytes to the list laid out: %.3f ms (goal <= %.1f ms, %s); full "
         "rebuild %.3f ms, %.1fx the change\n"
-        "  the paint of the turn after it, bounded by the rows in sight: %.3f ms; after a full rebuild %.3f "
-        "ms\n",
+        "  the paint of the turn after it, bounded by the rows in sight: %.3f ms (among 500 members "
+        "%.3f ms); after a full rebuild %.3f ms\n",
         change["change_ms"], kGoalMs, change["change_ms"] <= kGoalMs ? "met" : "missed", rebuild["change_ms"],
-        rebuild["change_ms"] / change["change_ms"], change["paint_ms"], rebuild["paint_ms"]);
+        rebuild["change_ms"] / change["change_ms"], change["paint_ms"], small->second["paint_ms"],
+        rebuild["paint_ms"]);
   }
   return 0;
 }
