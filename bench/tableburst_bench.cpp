@@ -23,9 +23,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -46,6 +48,9 @@ double residentMiB() {
 
 // The run's audio server: `pulseaudio` with a null sink as its one device,
 // its socket in a folder of its own, named to the program in PULSE_SERVER.
+// It ends by itself a few seconds after the program's connection closes,
+// at the program's exit: stopped while Qt's audio client is still there, it
+// would make that client fail its teardown.
 class NullSink {
  public:
   NullSink() {
@@ -56,13 +61,14 @@ class NullSink {
     m_server.setProcessEnvironment(env);
     // Each stream the server opens is logged: the sounds that reached it.
     m_server.setStandardErrorFile(log());
-    m_server.start(
-        QStringLiteral("pulseaudio"),
-        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
-         QStringLiteral("--log-level=info"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+    m_server.setProgram(QStringLiteral("pulseaudio"));
+    m_server.setArguments(
+        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds),
+         QStringLiteral("-n"), QStringLiteral("--log-level=info"), QStringLiteral("--log-target=stderr"),
+         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
-    if (!m_server.waitForStarted(5000)) {
+    qint64 pid = 0;
+    if (!m_server.startDetached(&pid)) {
       m_error =
           QStringLiteral("pulseaudio did not start (scripts/setup installs it): ") + m_server.errorString();
       return;
@@ -70,17 +76,13 @@ class NullSink {
     // The server takes clients once its socket is there.
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(socket) && waited.elapsed() < 10000 && m_server.state() == QProcess::Running)
-      m_server.waitForFinished(25);
+    while (!QFileInfo::exists(socket) && waited.elapsed() < 10000 && ::kill(pid_t(pid), 0) == 0)
+      QThread::msleep(25);
     if (!QFileInfo::exists(socket)) {
       m_error = QStringLiteral("pulseaudio did not open its socket; see ") + log();
       return;
     }
     qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket));
-  }
-  ~NullSink() {
-    m_server.terminate();
-    m_server.waitForFinished(5000);
   }
   NullSink(const NullSink &) = delete;
   NullSink &operator=(const NullSink &) = delete;
@@ -98,6 +100,9 @@ class NullSink {
 
  private:
   QString log() const { return m_dir.filePath(QStringLiteral("pulseaudio.log")); }
+
+  // Long enough for the first sound to connect after the start.
+  static constexpr int kIdleSeconds = 10;
 
   QTemporaryDir m_dir;
   QProcess m_server;
