@@ -35,9 +35,8 @@ void appendEscaped(QString &out, QChar c) {
   }
 }
 
-// The ASCII characters of a text as a set; any other character as one
-// member of its own, so that a set with it never looks contained in one
-// without.
+// The ASCII characters of a text as a set, and whether it has any other:
+// a character beyond ASCII counts as there if any such is.
 struct CharSet {
   quint64 low = 0;
   quint64 high = 0;

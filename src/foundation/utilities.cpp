@@ -53,12 +53,12 @@ bool InIDE() {
   return false;
 }
 
-// One pass, and no copy of a name without marks: a room's whole list of
-// names comes through here at every join and leave.
 bool IsNickMark(QChar c) {
   return c == u'@' || c == QChar(0x00B9) || c == QChar(0x00B2) || c == QChar(0x00B3);
 }
 
+// One pass, and no copy of a name without marks: a room's whole list of
+// names comes through here at every join and leave.
 QString StripNickMarks(const QString &name) {
   QString out = name;
   out.removeIf(IsNickMark);

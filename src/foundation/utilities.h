@@ -35,6 +35,7 @@ bool InIDE();
 
 // A room nick without its rank marks "¹", "²", "³" and "@", wherever they stand.
 QString StripNickMarks(const QString &name);
+// One of those marks.
 bool IsNickMark(QChar c);
 
 // "512 bytes", "2 KB", "1.5 MB", "1.0 GB"; the empty text for a negative count
