@@ -11,8 +11,10 @@
 // without end, and is the faster for being shorter). Given two processors
 // (taskset -c A,B) the UI thread runs on the first, the feed on the second.
 //
-// Each run reports lines per second, the lines the view laid out (lines the
-// page's cut drops before they are shown never are), the cost per line of
+// Each run reports lines per second, the UI thread's processor time per
+// line (which a busy machine stretches less than the wall clock; the ratio
+// to the yardstick is printed in both), the lines the view laid out (lines
+// the page's cut drops before they are shown never are), the cost per line of
 // the last 10,000 lines against lines 10,001 to 20,000 (flat only when the
 // page is bounded), and the resident memory added after the first 10,000
 // lines. The flood writes every line at once and reports the longest time
