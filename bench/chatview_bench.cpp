@@ -1,61 +1,78 @@
-// Chat lines into one view: 100,000 lines with the room trim active, at 1
-// and at 50 lines per event-loop turn, each turn ending as the program's do
-// (lines shown, view painted), beside the yardstick measured in the same run:
-// a bare QTextBrowser::append of one short plain line per call, painted as it
-// goes. Reports lines per second, the ratio to the yardstick, and the cost
-// per line of the last 10,000 lines against lines 10,001 to 20,000 (the page
-// long full), which stays flat only when the page is bounded and its cut
-// costs nothing per line kept; the
-// resident memory a painted run adds after its first 10,000 lines stays near
-// zero when the page is bounded. Last, lines of smiley codes alone.
+// Room lines as a member waits for them: the server's bytes over loopback
+// TCP into the client as the program builds it (the link, the frame
+// splitter, the dispatcher, the room window's handler, the line builder and
+// the chat view), each line built from its wire bytes, the view painted on
+// the display the run has (an Xvfb under scripts/bench). A feeding thread
+// writes `turn` lines and a ping in one write, waits for the answer to the
+// ping, and writes the next: at most `turn` lines per event-loop turn.
+// Beside it, in the same run and at the same lines per turn, the yardstick:
+// a bare QTextBrowser that reads the same frames from its own socket and
+// appends each line, painted as it goes (10,000 lines: its page grows
+// without end, and is the faster for being shorter). Given two processors
+// (taskset -c A,B) the UI thread runs on the first, the feed on the second.
+//
+// Each run reports lines per second, the UI thread's processor time per
+// line (which a busy machine stretches less than the wall clock; the ratio
+// to the yardstick is printed in both), the lines the view laid out (lines
+// the page's cut drops before they are shown never are), the cost per line of
+// the last 10,000 lines against lines 10,001 to 20,000 (flat only when the
+// page is bounded), and the resident memory added after the first 10,000
+// lines. The flood writes every line at once and reports the longest time
+// between two paints of the view while the lines come in. Last, lines of
+// smiley codes alone.
 #include "rooms/chatline.h"
+#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
+#include "support/scriptedserver.h"
+#include "support/wiredclient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
 
+constexpr int kLines = 100000;
+constexpr int kYardstickLines = 10000;
 constexpr int kEdge = 10000;
 constexpr int kSettled = 10000;  // lines after which the page is long full
-constexpr int kYardstickLines = 10000;
+constexpr double kGoalAtOne = 2;
+constexpr double kGoalAtFifty = 5;
+constexpr double kGoalGapMs = 100;
+const QByteArray kRoom = "Lobby";
+constexpr int kPatienceMs = 120000;
 
-// A room's talk: time stamps, nicks, now and then a link word or a smiley.
-const std::vector<QString> &sampleLines() {
-  static const std::vector<QString> lines = [] {
-    const QStringList nicks = {"Ann", "Bob", "Carla", "Dmitri", "Eve"};
-    const QStringList texts = {
-        "hi all, how is everybody doing tonight?",
-        "did you see the match yesterday? what a finish",
-        "check www.example.com/news for the details",
-        "lol ;12 that is the best thing I read all day",
-        "<b>brb</b>, coffee",
-        "anyone up for a game of cards later on?",
-        "the server was slow this morning :-(",
-        "http://example.org/a/long/path?with=query&amp;and=more",
-        "yes",
-        "no way, really? tell me more about it",
-    };
-    std::vector<QString> out;
-    const ChatLineSettings settings;
-    for (int i = 0; i < 100; ++i)
-      out.push_back(RoomLine(nicks[i % nicks.size()] + u':', texts[i % texts.size()],
-                             {0xFF8080, 0xFF0000, false, 2}, settings, QTime(21, i % 60, i % 60)));
-    return out;
-  }();
-  return lines;
+// The processor time of the calling thread: the UI thread's own work,
+// which a busy machine stretches less than the wall clock.
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double residentMiB() {
@@ -65,114 +82,452 @@ double residentMiB() {
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
 }
 
-struct Costs {
-  int lines = 0;
-  double seconds = 0;
-  double earlyUs = 0;  // per line, the kEdge lines after the first kSettled
-  double lastUs = 0;   // per line, the last kEdge lines
-  double addedMiB = 0;  // resident memory added after the first kSettled lines
+// A room's talk as the server sends it (2/7, "room:nick:text"): nicks, now
+// and then a link word, a smiley, an emoticon or a member's markup.
+QByteArray lineFrame(int i) {
+  static const QList<QByteArray> nicks = {"Ann", "Bob", "Carla", "Dmitri", "Eve"};
+  static const QList<QByteArray> texts = {
+      "hi all, how is everybody doing tonight?",
+      "did you see the match yesterday? what a finish",
+      "check www.example.com/news for the details",
+      "lol ;12 that is the best thing I read all day",
+      "<b>brb</b>, coffee",
+      "anyone up for a game of cards later on? :-)",
+      "the server was slow this morning :-(",
+      "http://example.org/a/long/path?with=query&amp;and=more",
+      "yes",
+      "no way, really? tell me more about it \xe9t\xe9",
+  };
+  return ScriptedServer::frame(2, 7, kRoom + ':' + nicks[i % nicks.size()] + ':' + texts[i % texts.size()]);
+}
+
+const QByteArray &pingFrame() {
+  static const QByteArray ping = ScriptedServer::frame(1, 10, "Ping");
+  return ping;
+}
+
+// Given two processors or more (taskset -c A,B), the UI thread runs on the
+// first and the feeding thread on the second; given one, both share it.
+std::vector<int> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+void pinTo(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+const std::vector<int> &cpus() {
+  static const std::vector<int> all = allowedCpus();
+  return all;
+}
+
+// The server's end: one connection on loopback, fed from a thread of its
+// own so that the UI thread does nothing but the client's work. Each batch
+// is written whole and answered by one pong before the next is written.
+class Feed {
+ public:
+  Feed() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(m_listener, 1) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+      std::perror("feed");
+    m_port = ntohs(a.sin_port);
+  }
+  ~Feed() {
+    if (m_thread.joinable()) m_thread.join();
+    if (m_conn >= 0) ::close(m_conn);
+    ::close(m_listener);
+  }
+  quint16 port() const { return m_port; }
+
+  // Writes the batches in a thread (accepting the client first, once);
+  // `done` runs on that thread after the last pong.
+  void start(std::vector<QByteArray> batches, std::function<void()> done) {
+    if (m_thread.joinable()) m_thread.join();
+    m_thread = std::thread([this, batches = std::move(batches), done = std::move(done)] {
+      if (cpus().size() > 1) pinTo(cpus()[1]);
+      if (m_conn < 0) {
+        // A client that never comes, or stops answering, ends the run.
+        pollfd listener{m_listener, POLLIN, 0};
+        if (::poll(&listener, 1, kPatienceMs) == 1)
+          m_conn = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (m_conn < 0) {
+          m_failed = true;
+          done();
+          return;
+        }
+        const int one = 1;
+        ::setsockopt(m_conn, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const timeval patience{kPatienceMs / 1000, 0};
+        ::setsockopt(m_conn, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      }
+      for (const QByteArray &batch : batches) {
+        if (!writeAll(batch) || !awaitPong()) {
+          m_failed = true;
+          break;
+        }
+      }
+      done();
+    });
+  }
+  bool failed() const { return m_failed; }
+
+ private:
+  bool writeAll(const QByteArray &bytes) {
+    for (qsizetype at = 0; at < bytes.size();) {
+      const ssize_t n = ::send(m_conn, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      at += n;
+    }
+    return true;
+  }
+  // Reads what the client sends until one more 1/10 has come.
+  bool awaitPong() {
+    for (;;) {
+      while (m_in.size() >= frame::kHeaderSize) {
+        const auto *p = reinterpret_cast<const uchar *>(m_in.constData());
+        const qsizetype length = qFromBigEndian<quint32>(p + 2);
+        if (m_in.size() < frame::kHeaderSize + length) break;
+        const bool pong = qFromBigEndian<quint16>(p + 6) == 1 && qFromBigEndian<quint16>(p + 8) == 10;
+        m_in.remove(0, frame::kHeaderSize + length);
+        if (pong) return true;
+      }
+      char buf[4096];
+      const ssize_t n = ::recv(m_conn, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      m_in.append(buf, n);
+    }
+  }
+
+  int m_listener = -1;
+  int m_conn = -1;
+  quint16 m_port = 0;
+  QByteArray m_in;
+  std::thread m_thread;
+  std::atomic<bool> m_failed = false;
 };
 
-// Appends `count` lines, `turn` of them per event-loop turn. With `paint`
-// each turn ends as the program's do, painting the view; without, only the
-// lines' own cost counts (`endTurn` shows them). `finish` shows and paints
-// whatever is still waiting at the end of each timed window, so every line
-// is on screen in the time measured.
-template <typename Append, typename EndTurn, typename Finish>
-Costs run(int turn, int count, bool paint, Append append, EndTurn endTurn, Finish finish) {
-  const std::vector<QString> &lines = sampleLines();
-  Costs costs;
-  costs.lines = count;
+// The feed's batches: `count` lines from `first` on, `turn` to a write, each
+// write ended by a ping.
+std::vector<QByteArray> batches(int first, int count, int turn) {
+  std::vector<QByteArray> out;
+  for (int i = 0; i < count; i += turn) {
+    QByteArray b;
+    for (int k = i; k < std::min(count, i + turn); ++k) b += lineFrame(first + k);
+    out.push_back(b + pingFrame());
+  }
+  return out;
+}
+
+// Runs the event loop until the feed has written every batch and had its
+// pongs.
+bool feedAndWait(Feed &feed, std::vector<QByteArray> b) {
+  QEventLoop loop;
+  feed.start(std::move(b),
+             [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+  loop.exec();
+  return !feed.failed();
+}
+
+// The times of a widget's paints.
+class PaintClock : public QObject {
+ public:
+  explicit PaintClock(QWidget *w) { w->installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) {
+      if (m_last.isValid()) m_longestMs = std::max(m_longestMs, m_last.nsecsElapsed() / 1e6);
+      m_last.start();
+      ++m_paints;
+    }
+    return false;
+  }
+  // From now on: the first gap runs from now to the first paint.
+  void restart() {
+    m_last.start();
+    m_longestMs = 0;
+    m_paints = 0;
+  }
+  // The longest gap so far, the one still open included.
+  double longestMs() const { return std::max(m_longestMs, m_last.nsecsElapsed() / 1e6); }
+  int paints() const { return m_paints; }
+
+ private:
+  QElapsedTimer m_last;
+  double m_longestMs = 0;
+  int m_paints = 0;
+};
+
+// Lines a view's document took in: every block it grew by, plus the one
+// the first line fills on a blank page (a fresh one, or one the cut
+// emptied).
+class LaidOut : public QObject {
+ public:
+  explicit LaidOut(QTextDocument *d) : m_count(d->blockCount()), m_blank(d->isEmpty()) {
+    connect(d, &QTextDocument::blockCountChanged, this, [this, d](int n) {
+      if (n > m_count) {
+        m_lines += n - m_count + (m_blank ? 1 : 0);
+        m_blank = false;
+      } else {
+        m_blank = d->isEmpty();
+      }
+      m_count = n;
+    });
+  }
+  int lines() const { return m_lines; }
+
+ private:
+  int m_count;
+  bool m_blank;
+  int m_lines = 0;
+};
+
+// One member's client as the program builds it, in the room Lobby once
+// the server has said so.
+struct Client : WiredClient {
+  ChatView *view() {
+    ChatRoom *room = windows->loadedRoom();
+    return room ? room->view(room->selectedRoomIndex()) : nullptr;
+  }
+};
+
+// The yardstick: a bare view that reads the frames from its socket, appends
+// each room line as it comes and answers each ping.
+class BareView : public QObject {
+ public:
+  explicit BareView(const QSize &size) {
+    view.resize(size);
+    view.show();
+    connect(&socket, &QTcpSocket::readyRead, this, &BareView::read);
+  }
+  void read() {
+    m_in += socket.readAll();
+    qsizetype at = 0;
+    while (m_in.size() - at >= frame::kHeaderSize) {
+      const auto *p = reinterpret_cast<const uchar *>(m_in.constData() + at);
+      const qsizetype length = qFromBigEndian<quint32>(p + 2);
+      if (m_in.size() - at < frame::kHeaderSize + length) break;
+      const int type = qFromBigEndian<quint16>(p + 6);
+      const int subtype = qFromBigEndian<quint16>(p + 8);
+      const QByteArray payload = m_in.mid(at + frame::kHeaderSize, length);
+      at += frame::kHeaderSize + length;
+      if (type == 2 && subtype == 7) {
+        const QList<QByteArray> f = payload.split(':');
+        view.append(QString::fromLatin1(f.value(1)) + QStringLiteral(": ") +
+                    QString::fromLatin1(payload.mid(f.value(0).size() + f.value(1).size() + 2)));
+      } else if (type == 1 && subtype == 10) {
+        socket.write(ScriptedServer::frame(1, 10, "Pong"));
+      }
+    }
+    m_in.remove(0, at);
+  }
+
+  QTextBrowser view;
+  QTcpSocket socket;
+
+ private:
+  QByteArray m_in;
+};
+
+struct Run {
+  int lines = 0;
+  double seconds = 0;
+  double cpuSeconds = 0;  // the UI thread's over the same time
+  int laidOut = 0;
+  double earlyUs = 0;  // per line, the kEdge lines after the first kSettled
+  double lastUs = 0;   // per line, the last kEdge lines
+  double addedMiB = 0;
+  double longestGapMs = 0;
+  int paints = 0;
+  bool failed = false;
+};
+
+// The yardstick at `turn` lines per turn.
+Run yardstick(int turn, const QSize &size) {
+  Feed feed;
+  BareView bare(size);
+  bare.socket.connectToHost(QHostAddress::LocalHost, feed.port());
+  Run run;
+  run.lines = kYardstickLines;
+  std::vector<QByteArray> writes = batches(0, kYardstickLines, turn);
+  QElapsedTimer all;
+  all.start();
+  const double cpu = threadSeconds();
+  run.failed = !feedAndWait(feed, std::move(writes));
+  QCoreApplication::processEvents();  // the last lines painted
+  run.seconds = all.nsecsElapsed() / 1e9;
+  run.cpuSeconds = threadSeconds() - cpu;
+  run.laidOut = bare.view.document()->blockCount();
+  return run;
+}
+
+// A client, connected and in the room, its window on screen.
+struct Connected {
+  Connected() {
+    client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), feed.port());
+    ok = feedAndWait(feed, {ScriptedServer::frame(2, 4, kRoom) + pingFrame()});
+    ChatRoom *room = client.windows->loadedRoom();
+    ok = ok && room && client.view();
+    if (!ok) return;
+    room->resize(800, 600);
+    // Lines of every kind shown once: what the first showing loads (fonts,
+    // pictures) is not part of a run.
+    ok = feedAndWait(feed, batches(0, 10, 10));
+    client.view()->flush();
+    client.view()->repaint();
+  }
+  Feed feed;
+  Client client;
+  bool ok = false;
+};
+
+Run clientRun(int turn) {
+  Run run;
+  Connected c;
+  if (!c.ok) return {.failed = true};
+  ChatView *view = c.client.view();
+  LaidOut laidOut(view->document());
+  run.lines = kLines;
+  // Made before the clock starts: the feed's work is not the client's.
+  std::vector<QByteArray> settling = batches(0, kSettled, turn);
+  std::vector<QByteArray> early = batches(kSettled, kEdge, turn);
+  std::vector<QByteArray> middle = batches(kSettled + kEdge, kLines - kSettled - 2 * kEdge, turn);
+  std::vector<QByteArray> last = batches(kLines - kEdge, kEdge, turn);
   double settledMiB = 0;
   QElapsedTimer all;
   QElapsedTimer edge;
   all.start();
-  for (int i = 0; i < count;) {
-    if (i == kSettled || i == count - kEdge) edge.start();
-    for (int k = 0; k < turn && i < count; ++k, ++i) append(lines[static_cast<size_t>(i) % lines.size()]);
-    if (paint)
-      QCoreApplication::processEvents();  // the end of the turn: lines shown, view painted
-    else
-      endTurn();
-    // Both windows timed end with their lines on screen.
-    if (i == kSettled + kEdge || i == count) finish();
-    if (i == kSettled + kEdge) costs.earlyUs = edge.nsecsElapsed() / 1e3 / kEdge;
-    if (i == count) costs.lastUs = edge.nsecsElapsed() / 1e3 / kEdge;
-    if (i == kSettled) settledMiB = residentMiB();
-  }
-  costs.seconds = all.nsecsElapsed() / 1e9;
-  costs.addedMiB = residentMiB() - settledMiB;
-  return costs;
-}
-
-void report(benchmark::State &state, const Costs &c) {
-  state.counters["lines_per_s"] = c.lines / c.seconds;
-  state.counters["early10k_us_per_line"] = c.earlyUs;
-  state.counters["last10k_us_per_line"] = c.lastUs;
-  state.counters["last_over_early"] = c.lastUs / c.earlyUs;
-}
-
-// The yardstick: a bare view, one short plain line per append, each painted.
-double measureYardstick() {
-  const QStringList lines = {
-      QStringLiteral("Ann: hi all, how is everybody doing tonight?"),
-      QStringLiteral("Bob: did you see the match yesterday?"),
-      QStringLiteral("Carla: anyone up for a game of cards later on?"),
-      QStringLiteral("Dmitri: yes"),
+  const double cpu = threadSeconds();
+  // The runs of lines whose cost is compared, each ended with its lines on
+  // screen.
+  const auto finish = [view] {
+    view->flush();
+    view->repaint();
   };
-  QTextBrowser view;
-  view.resize(600, 400);
-  view.show();
+  bool ok = feedAndWait(c.feed, std::move(settling));
+  finish();
+  settledMiB = residentMiB();
+  edge.start();
+  ok = ok && feedAndWait(c.feed, std::move(early));
+  finish();
+  run.earlyUs = edge.nsecsElapsed() / 1e3 / kEdge;
+  ok = ok && feedAndWait(c.feed, std::move(middle));
+  edge.start();
+  ok = ok && feedAndWait(c.feed, std::move(last));
+  finish();
+  run.lastUs = edge.nsecsElapsed() / 1e3 / kEdge;
+  run.seconds = all.nsecsElapsed() / 1e9;
+  run.cpuSeconds = threadSeconds() - cpu;
+  run.addedMiB = residentMiB() - settledMiB;
+  run.laidOut = laidOut.lines();
+  run.failed = !ok;
+  return run;
+}
+
+// Every line in one write: the longest time the view goes unpainted while
+// they come in.
+Run flood() {
+  Run run;
+  Connected c;
+  if (!c.ok) return {.failed = true};
+  ChatView *view = c.client.view();
+  LaidOut laidOut(view->document());
+  PaintClock paints(view->viewport());
+  run.lines = kLines;
+  std::vector<QByteArray> everyLine = batches(0, kLines, kLines);
   QElapsedTimer all;
   all.start();
-  for (int i = 0; i < kYardstickLines; ++i) {
-    view.append(lines[i % lines.size()]);
-    QCoreApplication::processEvents();
+  paints.restart();
+  run.failed = !feedAndWait(c.feed, std::move(everyLine));
+  run.longestGapMs = paints.longestMs();
+  run.paints = paints.paints();
+  view->flush();
+  view->repaint();
+  run.seconds = all.nsecsElapsed() / 1e9;
+  run.laidOut = laidOut.lines();
+  return run;
+}
+
+QSize clientViewSize() {
+  Connected c;
+  return c.ok ? c.client.view()->size() : QSize(600, 400);
+}
+
+// The results for the summary after the table.
+std::map<int, Run> &yardsticks() {
+  static std::map<int, Run> runs;
+  return runs;
+}
+std::map<int, Run> &clientRuns() {
+  static std::map<int, Run> runs;
+  return runs;
+}
+Run &floodRun() {
+  static Run run;
+  return run;
+}
+
+void counters(benchmark::State &state, const Run &r) {
+  if (r.failed) {
+    state.SkipWithError("the feed lost its client");
+    return;
   }
-  return kYardstickLines / (all.nsecsElapsed() / 1e9);
+  state.counters["lines_per_s"] = r.lines / r.seconds;
+  state.counters["cpu_us_per_line"] = r.cpuSeconds * 1e6 / r.lines;
+  state.counters["laid_out"] = r.laidOut;
 }
 
-double yardstick() {
-  static const double linesPerSecond = measureYardstick();
-  return linesPerSecond;
-}
-
-// Lines per second of each painted chat-view run, by lines per turn, for the
-// summary printed after the runs.
-std::map<int, double> &paintedRates() {
-  static std::map<int, double> rates;
-  return rates;
-}
-
+// Arguments: lines per event-loop turn. The yardstick first, then the
+// client, at each rate.
 void BM_Yardstick(benchmark::State &state) {
-  for (auto _ : state) state.counters["lines_per_s"] = yardstick();
+  const int turn = static_cast<int>(state.range(0));
+  static const QSize size = clientViewSize();
+  for (auto _ : state) {
+    const Run r = yardstick(turn, size);
+    counters(state, r);
+    yardsticks()[turn] = r;
+  }
 }
 
-void BM_ChatView(benchmark::State &state) {
+void BM_RoomLines(benchmark::State &state) {
   const int turn = static_cast<int>(state.range(0));
-  const bool paint = state.range(2) != 0;
-  if (paint) yardstick();  // measured before, not inside, the first run timed
   for (auto _ : state) {
-    ChatView view;
-    view.resize(600, 400);
-    view.show();
-    view.showPage(BlankViewPage(0xFFEEDD));
-    view.setTrimRule(ChatPage::TrimRule::room());
-    const Costs costs = run(
-        turn, static_cast<int>(state.range(1)), paint, [&view](const QString &l) { view.appendLine(l); },
-        [&view] { view.flush(); },
-        [&view, paint] {
-          view.flush();
-          if (paint) view.repaint();
-        });
-    report(state, costs);
-    state.counters["added_MiB"] = costs.addedMiB;
-    state.counters["resident_MiB"] = residentMiB();
-    state.counters["blocks_at_end"] = view.document()->blockCount();
-    if (paint) {
-      state.counters["x_yardstick"] = costs.lines / costs.seconds / yardstick();
-      paintedRates()[turn] = costs.lines / costs.seconds;
+    const Run r = clientRun(turn);
+    counters(state, r);
+    if (r.failed) return;
+    state.counters["early10k_us_per_line"] = r.earlyUs;
+    state.counters["last10k_us_per_line"] = r.lastUs;
+    state.counters["last_over_early"] = r.lastUs / r.earlyUs;
+    state.counters["added_MiB"] = r.addedMiB;
+    const auto y = yardsticks().find(turn);
+    if (y != yardsticks().end()) {
+      state.counters["x_yardstick"] = (r.lines / r.seconds) / (y->second.lines / y->second.seconds);
+      state.counters["x_yardstick_cpu"] = (y->second.cpuSeconds / y->second.lines) / (r.cpuSeconds / r.lines);
     }
+    clientRuns()[turn] = r;
+  }
+}
+
+void BM_Flood(benchmark::State &state) {
+  for (auto _ : state) {
+    const Run r = flood();
+    counters(state, r);
+    if (r.failed) return;
+    state.counters["longest_unpainted_ms"] = r.longestGapMs;
+    state.counters["paints"] = r.paints;
+    floodRun() = r;
   }
 }
 
@@ -190,44 +545,57 @@ void BM_SmileyFlood(benchmark::State &state) {
     view.setTrimRule(ChatPage::TrimRule::room());
     QElapsedTimer all;
     all.start();
-    constexpr int kLines = 100;
-    for (int i = 0; i < kLines; ++i) {
+    constexpr int kSmileyLines = 100;
+    for (int i = 0; i < kSmileyLines; ++i) {
       view.appendLine(RoomLine(QStringLiteral("Eve:"), flood, {0xFF8080, 0xFF0000, false, 2}, settings,
                                QTime(21, 0, i % 60)));
       QCoreApplication::processEvents();
     }
-    state.counters["ms_per_line"] = all.nsecsElapsed() / 1e6 / kLines;
+    state.counters["ms_per_line"] = all.nsecsElapsed() / 1e6 / kSmileyLines;
     state.counters["line_share_of_page"] =
         double(view.page().lines().back().size()) / double(ChatPage::TrimRule::room().keep);
   }
 }
 
-BENCHMARK(BM_Yardstick)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-// Arguments: lines per event-loop turn, lines in all, whether each turn paints.
-BENCHMARK(BM_ChatView)
-    ->Args({1, 100000, 1})
-    ->Args({50, 100000, 1})
-    ->Args({1, 100000, 0})
-    ->Args({50, 100000, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_Yardstick)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoomLines)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Yardstick)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoomLines)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Flood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SmileyFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The smiley pictures' paths are in the lines: the same folder for every
-  // run, whatever the program's name, so every run shows the same lines.
-  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/chatview-bench-XXXXXX"));
-  qputenv("TAVEMO_HOME", home.path().toLocal8Bit());
+  if (cpus().size() > 1) pinTo(cpus()[0]);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto &[turn, rate] : paintedRates())
-    std::printf("chat view, %d line(s) per turn: %.0f lines/s = %.2fx the yardstick (bare append, %.0f lines/s)\n",
-                turn, rate, rate / yardstick(), yardstick());
+  std::printf("\nRoom lines from the socket, painted on %s:\n", qPrintable(QGuiApplication::platformName()));
+  for (const auto &[turn, r] : clientRuns()) {
+    const auto y = yardsticks().find(turn);
+    if (y == yardsticks().end()) continue;
+    const double rate = r.lines / r.seconds;
+    const double bare = y->second.lines / y->second.seconds;
+    const double us = r.cpuSeconds * 1e6 / r.lines;
+    const double bareUs = y->second.cpuSeconds * 1e6 / y->second.lines;
+    const double goal = turn == 1 ? kGoalAtOne : kGoalAtFifty;
+    const auto verdict = [goal](double ratio) { return ratio >= goal ? "met" : "missed"; };
+    std::printf(
+        "  %d line(s) per turn (goal >= %.0fx the yardstick), %d of %d lines laid out:\n"
+        "    wall time:      %.0f lines/s = %.2fx the yardstick's %.0f lines/s (%s)\n"
+        "    processor time: %.1f us a line of the UI thread = %.2fx the yardstick's %.1f us (%s)\n",
+        turn, goal, r.laidOut, r.lines, rate, rate / bare, bare, verdict(rate / bare), us, bareUs / us,
+        bareUs, verdict(bareUs / us));
+  }
+  const Run &f = floodRun();
+  if (f.lines > 0)
+    std::printf(
+        "  flood of %d lines in one write: %.0f lines/s (%d laid out), %d paints, longest unpainted %.1f ms "
+        "(goal <= %.0f ms, %s)\n",
+        f.lines, f.lines / f.seconds, f.laidOut, f.paints, f.longestGapMs, kGoalGapMs,
+        f.longestGapMs <= kGoalGapMs ? "met" : "missed");
   return 0;
 }

@@ -27,6 +27,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern char **environ;
 
@@ -237,13 +240,38 @@ BENCHMARK(BM_Socat)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Keeps the time of each run, so the direct link's can be printed against
+// socat's after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const auto &r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+        seconds.emplace_back(r.run_name.function_name + '/' + r.run_name.args,
+                             r.real_accumulated_time / double(r.iterations));
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::vector<std::pair<std::string, double>> seconds;
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc == 3 && QByteArray(argv[1]) == "--receive") return receive(QString::fromLocal8Bit(argv[2]));
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const auto isSocat = [](const std::string &name) { return name.rfind("BM_Socat", 0) == 0; };
+  std::printf("\nThe file over a direct link, its time beside socat's moving the same bytes:\n");
+  for (const auto &[name, seconds] : reporter.seconds) {
+    if (isSocat(name)) continue;
+    std::printf("  %s: %.2f s", name.c_str(), seconds);
+    for (const auto &[socat, socatSeconds] : reporter.seconds)
+      if (isSocat(socat))
+        std::printf("; %.2fx %s (%.2f s)", seconds / socatSeconds, socat.c_str(), socatSeconds);
+    std::printf("\n");
+  }
   return 0;
 }

@@ -1,15 +1,19 @@
 // A busy room of 5,000 members in the room window the program makes: every
-// join, leave or change of rank brings the whole list again, already parsed
-// here, and the window brings its user list up to date; the event loop then
-// lays the list out and paints it, as the next turn of the program does.
-// The yardstick is the full rebuild of the same list (cleared and every row
-// made again, as the window once did at every change). After the table the
-// cost per change is printed beside the goal and the yardstick.
+// join, leave or change of rank brings the whole list again (2/5), and the
+// client takes the frame's bytes as it does from the socket (the frame
+// splitter, the dispatcher, the parser, the handler) and brings its user
+// list up to date; the event loop then lays the list out and paints it, as
+// the next turn of the program does. The yardstick is the full rebuild of
+// the same list from the same bytes (parsed, cleared and every row made
+// again, as the window once did at every change). After the table the cost
+// per change is printed beside the goal and the yardstick.
+#include "connection/framesplitter.h"
 #include "connection/inrooms.h"
+#include "connection/serverpacket.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
-#include "support/ui/registryrig.h"
+#include "support/wiredclient.h"
 
 #include "windowsbench.h"
 
@@ -29,17 +33,25 @@ namespace {
 constexpr double kGoalMs = 1.0;
 const QString kRoom = QStringLiteral("Lobby");
 
-// One member's room window, on screen with one room.
-struct Client {
-  Client() : room(rig.windows.room()) {
+// One member's client, its windows made and its messages wired, its room
+// window on screen with one room; it never connects.
+struct Client : WiredClient {
+  Client() : WiredClient(Sends::Nowhere), room(windows->room()) {
     room->OpenRoomTab(kRoom);
     room->resize(900, 700);
     QCoreApplication::processEvents();
   }
   QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
+  // The next frame of the bytes, as the socket brings them.
+  FrameSplitter::Frame take(const QByteArray &bytes) {
+    splitter.append(bytes);
+    FrameSplitter::Frame frame;
+    splitter.next(frame);
+    return frame;
+  }
 
-  RegistryRig rig;
   ChatRoom *room;
+  FrameSplitter splitter;
 };
 
 // The room's list as the server sends it, in the order the members joined;
@@ -68,11 +80,11 @@ class Crowd {
     else
       leave();
   }
-  // The list as the parser hands it over.
-  in::RoomUsers parsed() const {
+  // The list as the server sends it: the frame's bytes.
+  QByteArray frame() const {
     QByteArray payload = kRoom.toLatin1() + ':';
     for (const QString &name : m_names) payload += name.toLatin1() + ';';
-    return *in::RoomUsers::parse(payload).value;
+    return *BuildServerPacket(payload, in::RoomUsers::kType, in::RoomUsers::kSubtype);
   }
 
  private:
@@ -103,17 +115,17 @@ double threadMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Each change of the crowd, parsed untimed, is handed to the window; the
-// UI thread's processor time is counted apart for the call itself, for the
-// list laying its rows out (which the list otherwise does at the start of
-// the next event-loop turn) and for the rest of that turn, mostly the paint
-// of the rows in sight.
+// Each change of the crowd, its frame made untimed, is handed to the
+// client; the UI thread's processor time is counted apart for taking the
+// frame in (split off, parsed, handled: the window's list brought up to
+// date), for the list laying its rows out (which it otherwise does at the
+// start of the next event-loop turn) and for the rest of that turn, mostly
+// the paint of the rows in sight.
 template <typename Show>
 void churn(benchmark::State &state, Show show) {
   Client client;
   Crowd crowd(static_cast<int>(state.range(0)));
-  in::RoomUsers users = crowd.parsed();
-  show(client, users);
+  show(client, crowd.frame());
   QCoreApplication::processEvents();
   double call = 0;
   double layout = 0;
@@ -122,10 +134,10 @@ void churn(benchmark::State &state, Show show) {
   for (auto _ : state) {
     state.PauseTiming();
     crowd.step(turn++);
-    users = crowd.parsed();
+    const QByteArray bytes = crowd.frame();
     state.ResumeTiming();
     const double t0 = threadMs();
-    show(client, users);
+    show(client, bytes);
     const double t1 = threadMs();
     // Asking where a row is makes the list lay out its rows now.
     client.list()->visualItemRect(client.list()->topLevelItem(0));
@@ -145,19 +157,28 @@ void churn(benchmark::State &state, Show show) {
   state.counters["rows"] = static_cast<double>(client.list()->topLevelItemCount());
 }
 
+// The program's way: the frame through the dispatcher to the room window.
 void BM_ChangeShown(benchmark::State &state) {
-  churn(state, [](Client &c, const in::RoomUsers &users) { c.room->SetRoomUsers(users.room, users.names); });
+  churn(state, [](Client &c, const QByteArray &bytes) {
+    const FrameSplitter::Frame frame = c.take(bytes);
+    c.net->dispatcher.DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
+  });
 }
 
 void BM_FullRebuild(benchmark::State &state) {
-  churn(state, [](Client &c, const in::RoomUsers &users) { rebuild(c.list(), users.names); });
+  churn(state, [](Client &c, const QByteArray &bytes) {
+    const FrameSplitter::Frame frame = c.take(bytes);
+    rebuild(c.list(), in::RoomUsers::parse(frame.payload()).value->names);
+  });
 }
 
 void members(benchmark::internal::Benchmark *b) {
   b->ArgNames({"members"})->Arg(5000)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ChangeShown)->Apply(members);
+// A room of 500 beside it: the paint, of the rows in sight alone, costs
+// the same in both.
+BENCHMARK(BM_ChangeShown)->Apply(members)->Arg(500);
 BENCHMARK(BM_FullRebuild)->Apply(members);
 
 // Keeps the costs of each run for the lines after the table.
@@ -178,18 +199,20 @@ int main(int argc, char **argv) {
   GoalReporter reporter;
   RunWindowBenchmarks(argc, argv, &reporter);
   const auto shown = reporter.costs.find("BM_ChangeShown/members:5000");
+  const auto small = reporter.costs.find("BM_ChangeShown/members:500");
   const auto rebuilt = reporter.costs.find("BM_FullRebuild/members:5000");
-  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end()) {
+  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end() && small != reporter.costs.end()) {
     auto &change = shown->second;
     auto &rebuild = rebuilt->second;
     std::printf(
         "\nA join, leave or change of rank among 5,000 members, UI thread's processor time:\n"
-        "  the change (call and layout): %.3f ms (goal <= %.1f ms, %s); full rebuild %.3f ms, %.1fx the "
-        "change\n"
-        "  the paint of the turn after it, bounded by the rows in sight: %.3f ms; after a full rebuild %.3f "
-        "ms\n",
+        "  the change, from the frame's bytes to the list laid out: %.3f ms (goal <= %.1f ms, %s); full "
+        "rebuild %.3f ms, %.1fx the change\n"
+        "  the paint of the turn after it, bounded by the rows in sight: %.3f ms (among 500 members "
+        "%.3f ms); after a full rebuild %.3f ms\n",
         change["change_ms"], kGoalMs, change["change_ms"] <= kGoalMs ? "met" : "missed", rebuild["change_ms"],
-        rebuild["change_ms"] / change["change_ms"], change["paint_ms"], rebuild["paint_ms"]);
+        rebuild["change_ms"] / change["change_ms"], change["paint_ms"], small->second["paint_ms"],
+        rebuild["paint_ms"]);
   }
   return 0;
 }

@@ -7,6 +7,9 @@
 // first burst (the media library loaded, the table's chat full) flat memory
 // grows no more. The same burst with sounds off is the yardstick:
 // on a busy machine the ratio between the two is steadier than either.
+// The sounds go to a real audio sink: a PulseAudio server of the run's own
+// with one null sink, so that Qt takes its whole way to a device, as on a
+// member's desktop, instead of stopping early for want of one.
 #include "foundation/windows/pluginsoundplayer.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
@@ -17,9 +20,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -36,6 +44,75 @@ double residentMiB() {
   for (const QByteArray &line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
   return 0;
+}
+
+// The run's audio server: `pulseaudio` with a null sink as its one device,
+// its socket in a folder of its own, named to the program in PULSE_SERVER.
+// It ends by itself a few seconds after the program's connection closes,
+// at the program's exit: stopped while Qt's audio client is still there, it
+// would make that client fail its teardown.
+class NullSink {
+ public:
+  NullSink() {
+    const QString socket = m_dir.filePath(QStringLiteral("native"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    m_server.setProcessEnvironment(env);
+    // Each stream the server opens is logged: the sounds that reached it.
+    m_server.setStandardErrorFile(log());
+    m_server.setProgram(QStringLiteral("pulseaudio"));
+    m_server.setArguments(
+        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds),
+         QStringLiteral("-n"), QStringLiteral("--log-level=info"), QStringLiteral("--log-target=stderr"),
+         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
+    qint64 pid = 0;
+    if (!m_server.startDetached(&pid)) {
+      m_error =
+          QStringLiteral("pulseaudio did not start (scripts/setup installs it): ") + m_server.errorString();
+      return;
+    }
+    // The server takes clients once its socket is there.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(socket) && waited.elapsed() < 10000 && ::kill(pid_t(pid), 0) == 0)
+      QThread::msleep(25);
+    if (!QFileInfo::exists(socket)) {
+      m_error = QStringLiteral("pulseaudio did not open its socket; see ") + log();
+      return;
+    }
+    qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socket));
+  }
+  NullSink(const NullSink &) = delete;
+  NullSink &operator=(const NullSink &) = delete;
+
+  QString error() const { return m_error; }
+  // The sounds whose streams the server has opened so far.
+  int streams() const {
+    QFile file(log());
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    while (!file.atEnd())
+      if (file.readLine().contains("Created input")) ++count;
+    return count;
+  }
+
+ private:
+  QString log() const { return m_dir.filePath(QStringLiteral("pulseaudio.log")); }
+
+  // Long enough for the first sound to connect after the start.
+  static constexpr int kIdleSeconds = 10;
+
+  QTemporaryDir m_dir;
+  QProcess m_server;
+  QString m_error;
+};
+
+// Started before the first sound, for the whole run.
+NullSink &nullSink() {
+  static NullSink sink;
+  return sink;
 }
 
 // One member's client with the program's sounds.
@@ -121,8 +198,14 @@ Burst burst(bool sounds) {
 }
 
 void BM_TableBurst(benchmark::State &state) {
+  if (!nullSink().error().isEmpty()) {
+    state.SkipWithError(qPrintable(nullSink().error()));
+    return;
+  }
   for (auto _ : state) {
+    const int streamsBefore = nullSink().streams();
     const Burst on = burst(true);
+    const int streams = nullSink().streams() - streamsBefore;
     const Burst off = burst(false);
     for (const Burst *b : {&on, &off}) {
       if (!b->error.isEmpty()) {
@@ -138,6 +221,8 @@ void BM_TableBurst(benchmark::State &state) {
     state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
     state.counters["on_vs_off"] = off.seconds / on.seconds;
     state.counters["threads_started"] = on.threads;
+    // Every round of the burst with sounds on, through the sink.
+    state.counters["sounds_through_sink"] = streams;
     state.counters["rss_start_MiB"] = on.startMiB;
     state.counters["rss_first_burst_MiB"] = on.firstMiB;
     state.counters["rss_end_MiB"] = on.endMiB;

@@ -4,24 +4,18 @@
 // from as many messages as it takes and handed over as one. Each case
 // reports its cost per entry (per_entry), which must stay flat from a
 // thousand entries to a hundred thousand.
-#include "app/connectionparts.h"
 #include "app/windowregistry.h"
 #include "connection/inbuddies.h"
 #include "connection/inmail.h"
 #include "connection/inpoker.h"
 #include "connection/inrooms.h"
-#include "connection/secretstore.h"
-#include "connection/sender.h"
-#include "foundation/chatsettings.h"
-#include "foundation/errorlog.h"
-#include "foundation/session.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "poker/windows/gamelist.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
-#include "support/temphome.h"
+#include "support/wiredclient.h"
 
 #include "windowsbench.h"
 
@@ -35,35 +29,11 @@
 
 namespace {
 
-// Nothing leaves: the client is never connected.
-struct NoSender : Sender {
-  bool SendPacket(const OutMessage &) override { return true; }
-};
-
-// One member's client, its windows made and its messages wired.
-struct Client {
-  Client() {
-    net = std::make_unique<ConnectionParts>(&session, &log, &settings, &secrets);
-    windows = std::make_unique<WindowRegistry>(
-        WindowRegistry::Services{&session, &settings, &log, nullptr, net->secrets(), &sender});
-    windows->main();
-    settings.LoadSettings();
-    net->wire(*windows);
-  }
-  ~Client() {
-    windows.reset();
-    net.reset();
-  }
+// One member's client, its windows made and its messages wired; it never
+// connects.
+struct Client : WiredClient {
+  Client() : WiredClient(Sends::Nowhere) {}
   BuddyModel &buddies() { return windows->main()->buddies(); }
-
-  TempHome home;
-  ErrorLog log;
-  Session session;
-  MemorySecretStore secrets;
-  NoSender sender;
-  ChatSettings settings{&session, &log};
-  std::unique_ptr<ConnectionParts> net;
-  std::unique_ptr<WindowRegistry> windows;
 };
 
 // `count` records, each followed by `separator`, in messages of at most as
@@ -223,15 +193,23 @@ void BM_RoomList(benchmark::State &state) {
       [] {});
 }
 
+// The list changes at every call, as at a join or a leave: by turns the
+// whole room, and the room without a member from its middle.
 void BM_RoomUsers(benchmark::State &state) {
   Client client;
   client.windows->room()->OpenRoomTab(QStringLiteral("Lobby"));
-  const QList<QByteArray> payloads = messages(
-      static_cast<int>(state.range(0)), [](const QByteArray &i) { return "@Member" + i; }, ';', "Lobby:");
+  const int count = static_cast<int>(state.range(0));
+  const auto member = [](const QByteArray &i) { return "@Member" + i; };
+  const QList<QByteArray> whole = messages(count, member, ';', "Lobby:");
+  const QList<QByteArray> oneLeft = messages(
+      count, [&](const QByteArray &i) { return i.toInt() == count / 2 ? QByteArray() : member(i); }, ';',
+      "Lobby:");
+  bool left = false;
   rounds(
       state,
       [&] {
-        const in::RoomUsers users = readAll(payloads, &in::RoomUsers::names);
+        left = !left;
+        const in::RoomUsers users = readAll(left ? oneLeft : whole, &in::RoomUsers::names);
         client.windows->room()->SetRoomUsers(users.room, users.names);
       },
       [] {});

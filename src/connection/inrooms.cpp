@@ -44,13 +44,18 @@ int RoomUsers::levelOf(const QString &name) {
 
 Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
   if (!payload.contains(';') || !payload.contains(':')) return Parsed<RoomUsers>::ignored();
-  const wire::Fields f(payload, ':');
+  // The room, then the names up to the next ":" if any: the list comes at
+  // every join and leave, so no field is copied on the way.
+  const qsizetype roomEnd = payload.indexOf(':');
+  const qsizetype listEnd = payload.indexOf(':', roomEnd + 1);
+  const QByteArrayView list =
+      payload.sliced(roomEnd + 1, (listEnd < 0 ? payload.size() : listEnd) - roomEnd - 1);
   RoomUsers m;
-  m.room = cp1252::toText(f.raw(0));
+  m.room = cp1252::toText(payload.first(roomEnd));
   bool cut = false;
-  for (const QByteArray &name : wire::splitList(f.raw(1), ';', &cut)) {
+  wire::forEachListRecord(list, ';', &cut, [&m](QByteArrayView name) {
     if (!name.isEmpty()) m.names.append(cp1252::toText(name));
-  }
+  });
   if (cut) return Parsed<RoomUsers>::partial(m, Failure::listCut());
   return Parsed<RoomUsers>::ok(m);
 }

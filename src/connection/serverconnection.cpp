@@ -8,6 +8,10 @@
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
 #include <algorithm>
 
 namespace {
@@ -91,6 +95,9 @@ void ServerConnection::openingStep() {
 
 void ServerConnection::ReadServerPackets() {
   const quint64 attempt = m_link->attempt();
+  QElapsedTimer slice;
+  slice.start();
+  int taken = 0;
   for (;;) {
     // A handler may have closed the link, or closed it and started anew.
     if (m_link->attempt() != attempt) return;
@@ -101,7 +108,10 @@ void ServerConnection::ReadServerPackets() {
     // Straight from the socket into the splitter: one copy, no allocation.
     if (const qint64 n = m_link->bytesAvailable(); n > 0)
       m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
-    if (m_splitter.pending().isEmpty()) return;
+    if (m_splitter.pending().isEmpty()) {
+      m_link->readerCaughtUp();
+      return;
+    }
 
     if (m_tunnelPending && settings().useProxy) {
       if (!handleProxyReply()) return;
@@ -109,20 +119,48 @@ void ServerConnection::ReadServerPackets() {
     }
     m_tunnelPending = false;
 
+    if (taken > 0 && slice.nsecsElapsed() > kReadSliceNs) {
+      // The frames stay in order in the splitter; the connection's end, if
+      // it comes meanwhile, waits until they are taken.
+      m_link->readerBehind();
+      readOnLater(attempt);
+      return;
+    }
     // Held while its handler runs: nested reads cannot move its bytes.
     FrameSplitter::Frame frame;
     switch (m_splitter.next(frame)) {
       case FrameSplitter::Status::NeedMore:
+        m_link->readerCaughtUp();
         return;
       case FrameSplitter::Status::Damaged:
         streamDamaged(m_splitter.damageReason());
         return;
       case FrameSplitter::Status::Frame:
+        ++taken;
         noteFrame(frame.type(), frame.subtype());
         if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
     }
   }
+}
+
+namespace {
+const QEvent::Type kReadOn = static_cast<QEvent::Type>(QEvent::registerEventType());
+}  // namespace
+
+void ServerConnection::readOnLater(quint64 attempt) {
+  m_readOnAttempt = attempt;
+  if (m_readOnPosted) return;
+  m_readOnPosted = true;
+  // Below the paint requests, which Qt posts at low priority: what a slice
+  // changed is painted before the next slice.
+  QCoreApplication::postEvent(this, new QEvent(kReadOn), Qt::LowEventPriority - 1);
+}
+
+void ServerConnection::customEvent(QEvent *event) {
+  if (event->type() != kReadOn) return;
+  m_readOnPosted = false;
+  if (m_link->attempt() == m_readOnAttempt) ReadServerPackets();
 }
 
 bool ServerConnection::handleProxyReply() {

@@ -56,6 +56,11 @@ class ServerConnection : public QObject {
   // otherwise to host and port.
   void connectToServer(const QString &host, quint16 port);
 
+  // A read takes frames for about one display frame at most; then the
+  // event loop turns (windows paint, timers run) and the next turn goes on
+  // where it stopped.
+  static constexpr qint64 kReadSliceNs = 16'000'000;
+
   // The four handlers, public so that tests and the error table can drive them.
   void OnServerConnect();
   void ReadServerPackets();
@@ -66,6 +71,9 @@ class ServerConnection : public QObject {
   void OnOutputStalled();
 
   ServerLink *link() const { return m_link; }
+
+ protected:
+  void customEvent(QEvent *event) override;
 
  Q_SIGNALS:
   // The connection is up: the online clock starts.
@@ -94,6 +102,7 @@ class ServerConnection : public QObject {
   bool handleProxyReply();
   void streamDamaged(const QString &reason);
   void noteFrame(int type, int subtype);
+  void readOnLater(quint64 attempt);
 
   ServerLink *m_link;
   Session *m_session;
@@ -101,6 +110,10 @@ class ServerConnection : public QObject {
   ErrorLog *m_log;
   std::function<LinkSettings()> m_settings;
   FrameSplitter m_splitter;
+  // The rest of a read that used up its time, on a later turn: bytes
+  // already buffered bring no new signal.
+  bool m_readOnPosted = false;
+  quint64 m_readOnAttempt = 0;
   ConnectPurpose m_purpose = ConnectPurpose::None;
   quint64 m_generation = 0;  // one per connection attempt
   bool m_tunnelPending = false;

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 constexpr int kTypingSubtype = 16;
 
@@ -56,15 +58,31 @@ bool ServerLink::makeSocket() {
     // same way, so it too ends as a close.
     if (e == NetSocket::Error::RemoteClosed) return;
     m_connectTimer.stop();
-    fail(linkerror::numberFor(e), m_socket->errorString());
+    endWhenRead(
+        [this, number = linkerror::numberFor(e), text = m_socket->errorString()] { fail(number, text); });
   };
   m_socket->onDisconnected = [this] {
     if (m_closingOurselves || m_errored) return;
-    m_peerClosed = true;
-    Q_EMIT stateChanged();
-    Q_EMIT peerClosed();
+    endWhenRead([this] {
+      m_peerClosed = true;
+      Q_EMIT stateChanged();
+      Q_EMIT peerClosed();
+    });
   };
   return true;
+}
+
+void ServerLink::endWhenRead(std::function<void()> end) {
+  if (!m_readerBehind)
+    end();
+  else if (!m_heldEnd)
+    // The first end counts: an error's close that follows it changes nothing.
+    m_heldEnd = std::move(end);
+}
+
+void ServerLink::readerCaughtUp() {
+  m_readerBehind = false;
+  if (std::function<void()> end = std::exchange(m_heldEnd, nullptr)) end();
 }
 
 void ServerLink::fail(int number, const QString &description) {
@@ -83,6 +101,7 @@ int ServerLink::state() const {
   switch (m_socket ? m_socket->state() : NetSocket::State::Unconnected) {
     case NetSocket::State::Unconnected:
       if (m_errored || m_stalled) return Error;
+      if (m_heldEnd) return Connected;
       return m_peerClosed ? Closing : Closed;
     case NetSocket::State::HostLookup:
       return ResolvingHost;
@@ -125,6 +144,8 @@ void ServerLink::close() {
   m_errored = false;
   m_stalled = false;
   m_peerClosed = false;
+  m_readerBehind = false;
+  m_heldEnd = nullptr;
   Q_EMIT stateChanged();
 }
 

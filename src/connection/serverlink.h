@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class FloodMeters;
 class NetSocket;
 
@@ -73,6 +75,13 @@ class ServerLink : public QObject, public Sender {
   qint64 bytesAvailable() const;
   qint64 read(char *to, qint64 max);
 
+  // While the reader has frames of this connection still to take (it reads
+  // a burst over several turns), the end the peer or the network gives the
+  // connection waits: the link stays Connected, and peerClosed() or
+  // socketError() come when the reader has caught up.
+  void readerBehind() { m_readerBehind = true; }
+  void readerCaughtUp();
+
   // Null until the first connectTo().
   NetSocket *socket() { return m_socket; }
 
@@ -91,6 +100,8 @@ class ServerLink : public QObject, public Sender {
 
  private:
   void fail(int number, const QString &description);
+  // Runs `end` now, or once the reader has caught up.
+  void endWhenRead(std::function<void()> end);
   // Fails with `number` on the next turn of the event loop, as a socket would.
   void failLater(int number, const QString &description);
   bool makeSocket();
@@ -115,4 +126,6 @@ class ServerLink : public QObject, public Sender {
   bool m_stalled = false;
   bool m_peerClosed = false;
   bool m_closingOurselves = false;
+  bool m_readerBehind = false;
+  std::function<void()> m_heldEnd;
 };

@@ -76,21 +76,8 @@ QList<QByteArray> split(QByteArrayView text, char sep, int limit) {
 
 QList<QByteArray> splitList(QByteArrayView text, char sep, bool *cut) {
   QList<QByteArray> records;
-  *cut = false;
-  if (text.isEmpty()) return records;
-  qsizetype start = 0;
-  for (;;) {
-    if (records.size() == kMaxListRecords) {
-      // The rest is never copied: only whether there is one counts.
-      *cut = start < text.size();
-      return records;
-    }
-    const qsizetype at = text.indexOf(sep, start);
-    if (at < 0) break;
-    records.append(text.sliced(start, at - start).toByteArray());
-    start = at + 1;
-  }
-  records.append(text.sliced(start).toByteArray());
+  forEachListRecord(text, sep, cut,
+                    [&records](QByteArrayView record) { records.append(record.toByteArray()); });
   return records;
 }
 

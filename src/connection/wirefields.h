@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
 #include <optional>
 
 // Why a server message could not be applied: a number and a description for
@@ -70,6 +71,27 @@ inline constexpr int kMaxListRecords = 32768;
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.
 QList<QByteArray> splitList(QByteArrayView text, char sep, bool *cut);
+// The same records handed to `record` one by one as views into `text`,
+// for a list that comes too often to copy each record of.
+template <typename Record>
+void forEachListRecord(QByteArrayView text, char sep, bool *cut, Record record) {
+  *cut = false;
+  if (text.isEmpty()) return;
+  const char *start = text.data();
+  const char *const end = start + text.size();
+  for (int taken = 0;; ++taken) {
+    if (taken == kMaxListRecords) {
+      // The rest is never looked at: only whether there is one counts.
+      *cut = start < end;
+      return;
+    }
+    const auto *at = static_cast<const char *>(std::memchr(start, sep, size_t(end - start)));
+    if (!at) break;
+    record(QByteArrayView(start, at));
+    start = at + 1;
+  }
+  record(QByteArrayView(start, end));
+}
 
 // Fields of one record; a missing one reads as empty.
 class Fields {

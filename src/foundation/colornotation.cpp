@@ -53,8 +53,16 @@ QString ConvertColor(int mode, std::initializer_list<qint64> values) {
 }
 
 QString ColorToHex(qint64 colour) {
-  const QString s = sixDigits(colour);
-  return s.mid(4, 2) + s.mid(2, 2) + s.mid(0, 2);
+  // Every chat line writes two colours: no formatting machinery here.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto value = static_cast<quint64>(colour);
+  char hex[6];
+  for (int byte = 0; byte < 3; ++byte) {
+    const auto b = static_cast<unsigned>((value >> (8 * byte)) & 0xFF);
+    hex[2 * byte] = kDigits[b >> 4];
+    hex[2 * byte + 1] = kDigits[b & 0xF];
+  }
+  return QString::fromLatin1(hex, 6);
 }
 
 QString ColorToHtml(qint64 colour) {

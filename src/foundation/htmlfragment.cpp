@@ -35,6 +35,32 @@ void appendEscaped(QString &out, QChar c) {
   }
 }
 
+// The ASCII characters of a text as a set, and whether it has any other:
+// a character beyond ASCII counts as there if any such is.
+struct CharSet {
+  quint64 low = 0;
+  quint64 high = 0;
+  bool other = false;
+  explicit CharSet(QStringView text) {
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 64)
+        low |= quint64(1) << u;
+      else if (u < 128)
+        high |= quint64(1) << (u - 64);
+      else
+        other = true;
+    }
+  }
+  bool has(QChar c) const {
+    const char16_t u = c.unicode();
+    return u < 64 ? (low >> u) & 1 : u < 128 ? (high >> (u - 64)) & 1 : other;
+  }
+  bool holdsAll(QStringView text) const {
+    return std::all_of(text.begin(), text.end(), [this](QChar c) { return has(c); });
+  }
+};
+
 }  // namespace
 
 QString Escape(QStringView text) {
@@ -114,12 +140,13 @@ void ReplaceInText(Fragment &fragment, const QString &needle, const Fragment &re
   ReplaceInText(fragment, {{needle, replacement}});
 }
 
-void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, qsizetype limit) {
+qsizetype ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, qsizetype limit) {
   struct Hit {
     qsizetype at;
     qsizetype size;
     qsizetype which;
   };
+  const qsizetype most = limit;
   Fragment out;
   out.reserve(fragment.size());
   QList<Hit> hits;
@@ -130,13 +157,16 @@ void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, q
       continue;
     }
     const QString &s = token.html;
+    // A needle is looked for only in a text that has every character of
+    // it: most texts have none of a long table's needles.
+    const CharSet textChars(s);
     // Earlier needles take their occurrences first; a later one matches
     // only where none was taken, as one replacement after the other would.
     hits.clear();
     taken.assign(size_t(s.size()), false);
     for (qsizetype k = 0; k < replacements.size(); ++k) {
       const qsizetype size = replacements[k].needle.size();
-      if (size == 0) continue;
+      if (size == 0 || !textChars.holdsAll(replacements[k].needle)) continue;
       qsizetype at = s.indexOf(replacements[k].needle);
       while (at >= 0) {
         const auto first = taken.begin() + at;
@@ -165,6 +195,7 @@ void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements, q
     if (from < s.size()) out.append(Token::text(s.mid(from)));
   }
   fragment = std::move(out);
+  return most - limit;
 }
 
 }  // namespace html

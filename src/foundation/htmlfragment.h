@@ -63,8 +63,8 @@ struct Replacement {
 };
 // The same for several needles, as if each were replaced in turn in the
 // order given, but only the first `limit` occurrences in the order they are
-// read: the rest stay text.
-void ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements,
-                   qsizetype limit = std::numeric_limits<qsizetype>::max());
+// read: the rest stay text. Returns how many were replaced.
+qsizetype ReplaceInText(Fragment &fragment, const QList<Replacement> &replacements,
+                        qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 }  // namespace html

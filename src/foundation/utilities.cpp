@@ -53,12 +53,15 @@ bool InIDE() {
   return false;
 }
 
+bool IsNickMark(QChar c) {
+  return c == u'@' || c == QChar(0x00B9) || c == QChar(0x00B2) || c == QChar(0x00B3);
+}
+
 // One pass, and no copy of a name without marks: a room's whole list of
 // names comes through here at every join and leave.
 QString StripNickMarks(const QString &name) {
   QString out = name;
-  out.removeIf(
-      [](QChar c) { return c == u'@' || c == QChar(0x00B9) || c == QChar(0x00B2) || c == QChar(0x00B3); });
+  out.removeIf(IsNickMark);
   return out;
 }
 

@@ -35,6 +35,8 @@ bool InIDE();
 
 // A room nick without its rank marks "¹", "²", "³" and "@", wherever they stand.
 QString StripNickMarks(const QString &name);
+// One of those marks.
+bool IsNickMark(QChar c);
 
 // "512 bytes", "2 KB", "1.5 MB", "1.0 GB"; the empty text for a negative count
 // or a fraction that falls between two rows. `format` replaces the KB/MB/GB

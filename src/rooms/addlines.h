@@ -40,9 +40,9 @@ constexpr int kUnreadTabImage = 3;
 // `highlight` a tab that is not the selected one is marked unread.
 void AddRoomLine(RoomLineTarget &window, const QString &room, const QString &label, const ChatText &text,
                  qint64 nickColour, qint64 textColour, bool bold, int fontSize, bool highlight,
-                 const ChatLineSettings &settings, const QTime &now = QTime::currentTime());
+                 const ChatLineSettings &settings, const QTime &now = LineTime());
 void AddPMLine(PmLineTarget &window, const QString &partner, const QString &label, const ChatText &text,
                qint64 nickColour, qint64 textColour, bool bold, int fontSize,
-               const ChatLineSettings &settings, const QTime &now = QTime::currentTime());
+               const ChatLineSettings &settings, const QTime &now = LineTime());
 void AddGameLine(GameLineTarget &table, const QString &label, const ChatText &text, qint64 nickColour,
                  qint64 textColour, bool bold, int fontSize, const ChatLineSettings &settings);

@@ -3,26 +3,39 @@
 #include "foundation/chatsettings.h"
 #include "foundation/colornotation.h"
 #include "foundation/htmlsanitizer.h"
+#include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
+
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 
-QString clock(const QTime &time, const QString &separator, bool upper) {
+QString clock(const QTime &time, QLatin1StringView separator, bool upper) {
+  // Every line is stamped: written digit by digit, with no formatting
+  // machinery.
   const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-  QString suffix = time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-  if (upper) suffix = suffix.toUpper();
-  return QStringLiteral("%1:%2:%3")
-             .arg(hour)
-             .arg(time.minute(), 2, 10, QLatin1Char('0'))
-             .arg(time.second(), 2, 10, QLatin1Char('0')) +
-         separator + suffix;
+  QString out;
+  out.reserve(14);
+  if (hour >= 10) out += QLatin1Char('1');
+  out += QLatin1Char(char('0' + hour % 10));
+  for (const int part : {time.minute(), time.second()}) {
+    out += QLatin1Char(':');
+    out += QLatin1Char(char('0' + part / 10));
+    out += QLatin1Char(char('0' + part % 10));
+  }
+  out += separator;
+  const bool am = time.hour() < 12;
+  out += upper ? QLatin1StringView(am ? "AM" : "PM") : QLatin1StringView(am ? "am" : "pm");
+  return out;
 }
 
 html::Fragment pictureToken(int pictureId) {
   return {html::Token::element(QStringLiteral("img"), SmileyPicture(pictureId))};
 }
 
-void replaceSmileys(html::Fragment &fragment) {
+QList<html::Replacement> makeSmileyTable() {
   QList<html::Replacement> smileys;
   smileys.reserve(53 + qsizetype(EmoticonTable.size()));
   // Two-digit codes first, so ";12" never reads as ";1" and a "2".
@@ -30,7 +43,28 @@ void replaceSmileys(html::Fragment &fragment) {
   for (int n = 1; n <= 9; ++n) smileys.append({u';' + QString::number(n), pictureToken(100 + n)});
   for (const Emoticon &e : EmoticonTable)
     smileys.append({QString::fromLatin1(e.text), pictureToken(e.pictureId)});
-  html::ReplaceInText(fragment, smileys, kMaxPicturesPerLine);
+  return smileys;
+}
+
+// The codes and their pictures' markup, made once: the markup names the
+// program folder, so a line that got a picture looks whether the folder
+// moved since the table was made, and if it did, gets its pictures again
+// from a table made anew. Lines are built on the UI thread alone.
+void replaceSmileys(html::Fragment &fragment) {
+  static QString folder;
+  static QList<html::Replacement> table;
+  if (table.isEmpty()) {
+    folder = AppFolder();
+    table = makeSmileyTable();
+  }
+  const html::Fragment typed = fragment;
+  if (html::ReplaceInText(fragment, table, kMaxPicturesPerLine) == 0) return;
+  if (QString now = AppFolder(); now != folder) {
+    folder = std::move(now);
+    table = makeSmileyTable();
+    fragment = typed;
+    html::ReplaceInText(fragment, table, kMaxPicturesPerLine);
+  }
 }
 
 // What a word of text and entity tokens reads as.
@@ -44,6 +78,12 @@ QString wordText(const html::Fragment &word) {
 // takes becomes an anchor around the word as written. The rules see the
 // word as it reads, so "&lt;" in it counts as the "<" it shows.
 html::Fragment linkWords(const html::Fragment &run) {
+  // Only a word with a ':' or a '.' can be a link: a run of text without
+  // either, and without an entity that could stand for one, stays whole.
+  if (std::none_of(run.cbegin(), run.cend(), [](const html::Token &t) {
+        return !t.isText() || t.html.contains(u':') || t.html.contains(u'.');
+      }))
+    return run;
   html::Fragment out;
   html::Fragment word;
   const auto endWord = [&] {
@@ -105,12 +145,25 @@ ChatLineSettings ChatLineSettings::from(const ChatSettings &settings) {
   return {settings.timestamp == 1, settings.bold == 1, settings.underline == 1, settings.smiles == 1};
 }
 
+QTime LineTime() {
+  // The local zone is looked up once a second: the lookup reads the
+  // system's zone file, which costs more than building a short line.
+  static qint64 second = -1;
+  static QTime startOfSecond;
+  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+  if (ms / 1000 != second) {
+    second = ms / 1000;
+    startOfSecond = QDateTime::fromMSecsSinceEpoch(second * 1000).time();
+  }
+  return startOfSecond.addMSecs(static_cast<int>(ms % 1000));
+}
+
 QString RoomTime(const QTime &time) {
-  return clock(time, QString(), false);
+  return clock(time, {}, false);
 }
 
 QString PmTime(const QTime &time) {
-  return clock(time, QStringLiteral(" "), true);
+  return clock(time, QLatin1StringView(" "), true);
 }
 
 QString RoomStamp(const QTime &time) {
@@ -132,6 +185,8 @@ QString SmileyPicture(int pictureId) {
 }
 
 QString LinkWordTarget(const QString &word) {
+  // Each start below holds a ':' or a '.': most words have neither.
+  if (!word.contains(u':') && !word.contains(u'.')) return {};
   // A word that holds what could end or hide an address stays text.
   if (!html::IsCleanAddress(word)) return {};
   const QString lower = word.toLower();

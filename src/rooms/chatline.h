@@ -35,6 +35,8 @@ inline const QString ChatLineParagraph = QStringLiteral(
     "<p style='text-indent: -20px; margin-right: 22px; margin-left: 22px; margin-top: 0; margin-bottom: "
     "0;'>");
 
+// The time of day now, as a line is stamped with it.
+QTime LineTime();
 // "9:05:03pm" and "9:05:03 PM".
 QString RoomTime(const QTime &time);
 QString PmTime(const QTime &time);

@@ -29,12 +29,12 @@ class Reader {
       const QChar c = m_s[i];
       if (c == u'<') {
         const qsizetype end = m_s.indexOf(u'>', i);
-        if (end < 0 || end >= to || !tag(m_s.mid(i + 1, end - i - 1))) return std::nullopt;
+        if (end < 0 || end >= to || !tag(QStringView(m_s).sliced(i + 1, end - i - 1))) return std::nullopt;
         i = end + 1;
       } else if (c == u'&') {
         const qsizetype end = m_s.indexOf(u';', i);
         if (end < 0 || end >= to || end - i > 12) return std::nullopt;
-        const std::optional<QString> decoded = entity(m_s.mid(i + 1, end - i - 1));
+        const std::optional<QString> decoded = entity(QStringView(m_s).sliced(i + 1, end - i - 1));
         if (!decoded) return std::nullopt;
         for (QChar d : *decoded) character(d);
         i = end + 1;
@@ -48,14 +48,17 @@ class Reader {
   }
 
  private:
+  // Views into the line, which outlives the reader: a line has a dozen
+  // tags, and is read whenever it is shown.
   struct Open {
-    QString name;
+    QStringView name;
     ChatRun style;
   };
+  using Attributes = QList<QPair<QStringView, QString>>;
 
   // Attributes as the builders and the sanitiser write them: name='value'.
-  static std::optional<QList<QPair<QString, QString>>> attributes(const QString &s) {
-    QList<QPair<QString, QString>> out;
+  static std::optional<Attributes> attributes(QStringView s) {
+    Attributes out;
     qsizetype i = 0;
     while (i < s.size()) {
       if (s[i] == u' ') {
@@ -66,29 +69,30 @@ class Reader {
       if (eq < 0) return std::nullopt;
       const qsizetype close = s.indexOf(u'\'', eq + 2);
       if (close < 0) return std::nullopt;
-      std::optional<QString> value = decodeAll(s.mid(eq + 2, close - eq - 2));
+      std::optional<QString> value = decodeAll(s.sliced(eq + 2, close - eq - 2));
       if (!value) return std::nullopt;
-      out.append({s.mid(i, eq - i), *value});
+      out.append({s.sliced(i, eq - i), *value});
       i = close + 1;
     }
     return out;
   }
 
-  static std::optional<QString> entity(const QString &name) {
+  static std::optional<QString> entity(QStringView name) {
     if (name.startsWith(u'#')) {
       bool ok = false;
       const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-      const uint cp = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+      const uint cp = name.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
       if (!ok || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
       const char32_t c = static_cast<char32_t>(cp);
       return QString::fromUcs4(&c, 1);
     }
-    const auto found = kNamed.constFind(name);
+    const auto found = kNamed.constFind(name.toString());
     if (found == kNamed.constEnd()) return std::nullopt;
     return QString(*found);
   }
 
-  static std::optional<QString> decodeAll(const QString &value) {
+  static std::optional<QString> decodeAll(QStringView value) {
+    if (!value.contains(u'&')) return value.toString();
     QString out;
     qsizetype i = 0;
     while (i < value.size()) {
@@ -98,7 +102,7 @@ class Reader {
       }
       const qsizetype end = value.indexOf(u';', i);
       if (end < 0) return std::nullopt;
-      const std::optional<QString> decoded = entity(value.mid(i + 1, end - i - 1));
+      const std::optional<QString> decoded = entity(value.sliced(i + 1, end - i - 1));
       if (!decoded) return std::nullopt;
       out += *decoded;
       i = end + 1;
@@ -106,17 +110,17 @@ class Reader {
     return out;
   }
 
-  bool tag(const QString &body) {
+  bool tag(QStringView body) {
     if (body.startsWith(u'/')) {
-      const QString name = body.mid(1);
+      const QStringView name = body.sliced(1);
       if (m_styles.size() < 2 || m_styles.last().name != name) return false;
       m_styles.removeLast();
+      m_styleChanged = true;
       return true;
     }
     const qsizetype space = body.indexOf(u' ');
-    const QString name = body.left(space < 0 ? body.size() : space);
-    const std::optional<QList<QPair<QString, QString>>> attrs =
-        attributes(space < 0 ? QString() : body.mid(space + 1));
+    const QStringView name = body.first(space < 0 ? body.size() : space);
+    const std::optional<Attributes> attrs = attributes(space < 0 ? QStringView() : body.sliced(space + 1));
     if (!attrs) return false;
     ChatRun style = m_styles.last().style;
     if (name == QLatin1String("br") && attrs->isEmpty()) {
@@ -151,10 +155,11 @@ class Reader {
       return false;
     }
     m_styles.append({name, style});
+    m_styleChanged = true;
     return true;
   }
 
-  static bool font(ChatRun &style, const QString &key, const QString &value) {
+  static bool font(ChatRun &style, QStringView key, const QString &value) {
     if (key == QLatin1String("face")) {
       style.families.clear();
       for (const QString &family : value.split(u',')) style.families.append(family.trimmed());
@@ -179,7 +184,7 @@ class Reader {
     return false;
   }
 
-  bool image(const ChatRun &style, const QList<QPair<QString, QString>> &attrs) {
+  bool image(const ChatRun &style, const Attributes &attrs) {
     ChatRun run = style;
     for (const auto &[key, value] : attrs) {
       bool ok = true;
@@ -212,10 +217,14 @@ class Reader {
     put(c);
   }
 
+  // The styles are compared only when a tag may have changed the style:
+  // this runs for every character.
   void put(QChar c) {
     const ChatRun &style = m_styles.last().style;
-    if (m_runs.isEmpty() || !m_runs.last().image.isEmpty() || !m_runs.last().sameStyle(style))
+    if (m_runs.isEmpty() || !m_runs.last().image.isEmpty() ||
+        (m_styleChanged && !m_runs.last().sameStyle(style)))
       m_runs.append(style);
+    m_styleChanged = false;
     m_runs.last().text += c;
   }
 
@@ -223,6 +232,7 @@ class Reader {
   QList<Open> m_styles;
   QList<ChatRun> m_runs;
   bool m_removeSpace = true;
+  bool m_styleChanged = true;
 };
 
 }  // namespace

@@ -33,6 +33,17 @@ QList<int> positionsIn(const QList<UserKey> &keys, const QList<UserKey> &other) 
   return out;
 }
 
+// Whether a name as the server sends it surely stands for `user`: the
+// user's nick with marks only in front of it, at the user's level. A name
+// with marks elsewhere gives no, and its user is made again, alike.
+bool isUser(const QString &name, const RoomUser &user) {
+  const qsizetype marks = name.size() - user.nick.size();
+  if (marks < 0 || QStringView(name).sliced(marks) != user.nick) return false;
+  for (QChar c : QStringView(name).first(marks))
+    if (!IsNickMark(c)) return false;
+  return in::RoomUsers::levelOf(name) == user.level;
+}
+
 // The step, or the last one grown when the step goes on where it ends.
 void addStep(QList<UserRowStep> &steps, UserRowStep::Kind kind, int row) {
   if (!steps.isEmpty() && steps.last().kind == kind) {
@@ -204,18 +215,31 @@ int RoomTabs::setUsers(int position, const QStringList &names) {
     users -= m_tabs[i].users.size();
     for (const RoomUser &u : m_tabs[i].users) text -= u.nick.size();
   }
+  // The whole list comes at every join and leave: the users it names as
+  // before, one after the other, are kept rather than made again. A name
+  // that is not the next user may be the one after it (the next left).
+  const QList<RoomUser> &was = m_tabs[position].users;
   QList<RoomUser> kept;
   kept.reserve(std::min(names.size(), std::max<qsizetype>(users, 0)));
+  qsizetype next = 0;
   int leftOut = 0;
   for (const QString &name : names) {
     if (name.isEmpty()) continue;
-    const QString nick = StripNickMarks(name);
-    if (kept.size() >= users || nick.size() > text) {
+    RoomUser user;
+    if (next < was.size() && isUser(name, was[next])) {
+      user = was[next++];
+    } else if (next + 1 < was.size() && isUser(name, was[next + 1])) {
+      user = was[next + 1];
+      next += 2;
+    } else {
+      user = {StripNickMarks(name), in::RoomUsers::levelOf(name)};
+    }
+    if (kept.size() >= users || user.nick.size() > text) {
       ++leftOut;
       continue;
     }
-    text -= nick.size();
-    kept.append({nick, in::RoomUsers::levelOf(name)});
+    text -= user.nick.size();
+    kept.append(std::move(user));
   }
   m_tabs[position].users = kept;
   return leftOut;

@@ -4,6 +4,8 @@
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -98,6 +100,67 @@ TEST(ServerConnection, NestedReadTakesEachFrameOnce) {
   c.server.send(2, 7, "D");
   ASSERT_TRUE(waitUntil([&] { return c.lines.size() == 4; }));
   EXPECT_EQ(c.lines, (QList<QByteArray>{"A", "B", "C", "D"}));
+}
+
+namespace {
+
+// Work in a handler that takes longer than one read may hold the thread.
+void outlastReadSlice() {
+  QElapsedTimer busy;
+  busy.start();
+  while (busy.nsecsElapsed() < 2 * ServerConnection::kReadSliceNs) {
+  }
+}
+
+}  // namespace
+
+// A burst that takes longer than a read may hold the thread is read over
+// several turns: what waits in the event loop meanwhile (a paint request,
+// posted at low priority) runs between them, and the frames keep their
+// order.
+TEST(ServerConnection, ALongBurstLetsTheEventLoopTurnAndKeepsItsOrder) {
+  Connected c;
+  QStringList seen;
+  struct Turns : QObject {
+    QStringList *seen;
+    bool event(QEvent *e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      *seen << QStringLiteral("turn");
+      return true;
+    }
+  } turns;
+  turns.seen = &seen;
+  c.client.dispatcher.setHandler(2, 7, [&](QByteArrayView p) -> StepResult {
+    seen << QString::fromLatin1(p);
+    if (p == "A") {
+      QCoreApplication::postEvent(&turns, new QEvent(QEvent::User), Qt::LowEventPriority);
+      outlastReadSlice();
+    }
+    return std::nullopt;
+  });
+  c.server.sendRaw(wireFrame(2, 7, "A") + wireFrame(2, 7, "B") + wireFrame(2, 7, "C"));
+  ASSERT_TRUE(waitUntil([&] { return seen.contains("C"); }));
+  EXPECT_EQ(seen, (QStringList{"A", "turn", "B", "C"}));
+  EXPECT_EQ(c.client.link.state(), ServerLink::Connected);
+}
+
+// The server closes while the client is still reading what it sent before:
+// every frame is handled (a ping answered on the way changes nothing), and
+// the logged-off transition comes after the last of them.
+TEST(ServerConnection, AServerThatClosesDuringALongBurstLosesNoFrame) {
+  Connected c;
+  c.client.dispatcher.setHandler(2, 7, [&](QByteArrayView p) -> StepResult {
+    c.client.events << QString::fromLatin1(p);
+    if (p.startsWith("slow")) outlastReadSlice();
+    return std::nullopt;
+  });
+  c.server.sendRaw(wireFrame(2, 7, "slow A") + wireFrame(2, 7, "slow B") + wireFrame(1, 10, "Ping") +
+                   wireFrame(2, 7, "C"));
+  c.server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return c.client.events.contains("disconnected(true)"); }));
+  EXPECT_EQ(c.client.events, (QStringList{"slow A", "slow B", "C", "disconnected(true)"}));
+  EXPECT_EQ(c.client.link.state(), ServerLink::Closed);
+  EXPECT_EQ(c.client.log.count(), 0);
 }
 
 TEST(ServerConnection, FailingHandlerLeavesOneEntryAndTheStreamInStep) {

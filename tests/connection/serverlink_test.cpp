@@ -4,6 +4,7 @@
 #include "connection/linkerrors.h"
 #include "connection/serverpacket.h"
 #include "foundation/cp1252.h"
+#include "foundation/netlibrary.h"
 #include "support/pluginfolder.h"
 #include "support/testhelpers.h"
 
@@ -92,6 +93,33 @@ TEST(ServerLink, PeerCloseShowsClosingUntilClosed) {
   EXPECT_FALSE(c.link.SendPacket(OutMessage{1, 4, "x"}));
   EXPECT_EQ(c.link.state(), ServerLink::Closed);
   EXPECT_EQ(c.room.value(), 0);
+}
+
+// A reader that takes a burst over several turns is still behind when the
+// peer closes: what came before the close is read on a link that stays
+// Connected (a send meanwhile fails and ends nothing), and the close is told
+// once the reader has caught up.
+TEST(ServerLink, APeerCloseWaitsForTheReaderToCatchUp) {
+  Connected c;
+  int closes = 0;
+  QObject::connect(&c.link, &ServerLink::peerClosed, [&] { ++closes; });
+  c.link.readerBehind();
+  c.peer.conn->write("tail");
+  c.peer.conn->close();
+  ASSERT_TRUE(waitUntil([&] { return c.link.socket()->state() == NetSocket::State::Unconnected; }));
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(c.link.state(), ServerLink::Connected);
+  EXPECT_FALSE(c.link.SendPacket(OutMessage{1, 10, "Pong"}));
+  EXPECT_EQ(c.link.state(), ServerLink::Connected);
+  EXPECT_EQ(c.room.value(), 0);
+  EXPECT_EQ(c.link.takeAll(), "tail");
+
+  c.link.readerCaughtUp();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(c.link.state(), ServerLink::Closing);
+  // Caught up, a later close is told at once.
+  c.link.close();
+  EXPECT_EQ(c.link.state(), ServerLink::Closed);
 }
 
 TEST(ServerLink, RefusedConnectionShowsError) {

@@ -253,6 +253,35 @@ TEST(HtmlSanitizer, TextPassesSeeTextNodesOnly) {
   EXPECT_EQ(runs, (QStringList{"&lt;3 ", "x"}));
 }
 
+// A table of needles, earlier ones first: whatever characters a needle and
+// the text hold, each occurrence is found, and only where no earlier needle
+// took it.
+TEST(HtmlSanitizer, ReplacementsOfATableFindEveryNeedle) {
+  const auto mark = [](const char *m) {
+    return html::Fragment{html::Token::element(QStringLiteral("img"), QString::fromLatin1(m))};
+  };
+  const QList<html::Replacement> table = {
+      {QStringLiteral(";12"), mark("[12]")},    {QStringLiteral(";1"), mark("[1]")},
+      {QStringLiteral("\u00e9:"), mark("[e]")}, {QStringLiteral("\u263a"), mark("[smile]")},
+      {QStringLiteral(":-)"), mark("[:)]")},
+  };
+  const struct {
+    const char *text;
+    const char *out;
+  } cases[] = {
+      {"nothing here", "nothing here"},
+      {";12;1;2", "[12][1];2"},
+      {"caf\xc3\xa9: \xe2\x98\xba ok :-)", "caf[e] [smile] ok [:)]"},
+      {"\xc3\xa9 : \xe2\x98\xbb", "\xc3\xa9 : \xe2\x98\xbb"},
+      {":-", ":-"},
+  };
+  for (const auto &c : cases) {
+    html::Fragment f{html::Token::text(QString::fromUtf8(c.text))};
+    html::ReplaceInText(f, table);
+    EXPECT_EQ(html::Serialize(f), QString::fromUtf8(c.out)) << c.text;
+  }
+}
+
 TEST(HtmlSanitizer, AttributeReferencesResolveAsABrowserWould) {
   EXPECT_EQ(html::DecodeAttribute(QStringLiteral("a&amp;b&#39;&#x41;&quot;&colon;&bogus;&")),
             QStringLiteral("a&b'A\":&bogus;&"));

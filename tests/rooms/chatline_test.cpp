@@ -152,6 +152,9 @@ TEST_F(ChatLines, LinkWordsBecomeAnchorsAndNothingElseIsTouched) {
       {"<b>www.b.example</b>", "<b><a target='_blank' href='http://www.b.example'>www.b.example</a></b> "},
       {"<a href='http://a.example/'>www.b.example</a>", "<a href='http://a.example/'>www.b.example</a> "},
       {"javascript:alert(1)", "javascript:alert(1) "},
+      // A word counts as it reads: its dots may be written as references.
+      {"see www&#46;r&#46;example",
+       "see <a target='_blank' href='http://www.r.example'>www&#46;r&#46;example</a> "},
   };
   for (const auto &c : cases)
     EXPECT_EQ(body(QString::fromLatin1(c.text)), QString::fromLatin1(c.body)) << c.text;
@@ -270,6 +273,34 @@ TEST(ChatLineFolder, APictureAddressEncodesTheBlanksOfTheProgramFolder) {
             QStringLiteral("file://") + parent.path() + QStringLiteral("/my%20data's/smiles/153.gif"));
   EXPECT_EQ(SmileyPicture(153), QStringLiteral("<img border='0' src='file://") + parent.path() +
                                     QStringLiteral("/my%20data&#39;s/smiles/153.gif'>"));
+}
+
+// The pictures' markup is made once, and again for a line built after the
+// program folder changed: each line names the folder it was built in.
+TEST(ChatLineFolder, SmileyPicturesFollowTheProgramFolder) {
+  TempHome home;  // puts the folder back afterwards
+  const ChatLineSettings smiles;
+  QTemporaryDir first;
+  QTemporaryDir second;
+  for (const QTemporaryDir *folder : {&first, &second, &first}) {
+    qputenv("TAVEMO_HOME", folder->path().toUtf8());
+    const QString body = LineBody(QStringLiteral(";12 :-)"), smiles);
+    EXPECT_EQ(body, QStringLiteral("<img border='0' src='file://") + folder->path() +
+                        QStringLiteral("/smiles/112.gif'> <img border='0' src='file://") + folder->path() +
+                        QStringLiteral("/smiles/149.gif'> "));
+  }
+}
+
+// The stamp's time is the local time of day now, to the millisecond.
+TEST(ChatLineTime, LinesAreStampedWithTheLocalTimeNow) {
+  for (int i = 0; i < 3; ++i) {
+    const QTime before = QTime::currentTime();
+    const QTime stamp = LineTime();
+    const QTime after = QTime::currentTime();
+    if (after < before) continue;  // midnight came between
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+  }
 }
 
 TEST(ChatLinePages, BlankPagesInTheirColour) {

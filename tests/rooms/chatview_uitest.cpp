@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +416,66 @@ TEST_F(ChatViews, ABurstOverManyTurnsIsPaintedAtMostOncePerFrameAndShowsEveryLin
   EXPECT_GE(page.paints, 1);
   EXPECT_LE(page.paints, frames + 2) << n << " lines";
   EXPECT_LE(scrollBar.paints, frames + 2) << n << " lines";
+}
+
+// A read that holds the event loop longer than the view waits between
+// showings (at most four frames) shows its lines while it goes on, and not
+// at every line: the view does not wait for the loop to turn.
+TEST_F(ChatViews, ALongReadShowsItsLinesWhenTheirShowingIsDue) {
+  view.appendLine(numbered(0));
+  view.flush();
+  int edits = 0;  // a showing is one edit, or two with a cut
+  QObject::connect(view.document(), &QTextDocument::contentsChanged, [&] { ++edits; });
+  int n = 1;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 8 * frameMs()) view.appendLine(numbered(n++));
+  ASSERT_GT(n, 100) << "too few lines to tell";
+  EXPECT_GT(view.document()->blockCount(), 1);
+  EXPECT_LE(edits, 2 * (elapsed.elapsed() / frameMs() + 1)) << n << " lines";
+  ASSERT_TRUE(waitUntil([&] { return !view.page().hasUpdate(); }));
+  EXPECT_TRUE(blockTexts().last().contains(mark(n - 1)));
+}
+
+// The paints after a showing count to its time: where painting the view
+// takes long, lines that come a few at a time are shown far less often than
+// once per frame.
+TEST_F(ChatViews, ASlowPaintSpacesTheShowingsOut) {
+  constexpr int kPaintMs = 8;
+  struct SlowView : ChatView {
+    void paintEvent(QPaintEvent *event) override {
+      QElapsedTimer busy;
+      busy.start();
+      while (busy.elapsed() < kPaintMs) {
+      }
+      ChatView::paintEvent(event);
+    }
+  } slow;
+  slow.resize(400, 200);
+  slow.show();
+  ClearChatBrowser(slow, colours);
+  slow.setTrimRule({});  // no cut: each showing is one edit
+  slow.appendLine(numbered(0));
+  slow.flush();
+  waitUntil([] { return false; }, 100);  // the first paints are over
+  int showings = 0;
+  QObject::connect(slow.document(), &QTextDocument::contentsChanged, [&] { ++showings; });
+
+  // A line every few milliseconds, as a busy room's frames come in: the
+  // showings take little time but for their paints.
+  int n = 1;
+  QTimer lines;
+  QObject::connect(&lines, &QTimer::timeout, [&] { slow.appendLine(numbered(n++)); });
+  lines.start(3);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  waitUntil([&] { return elapsed.elapsed() >= 600; });
+  lines.stop();
+  ASSERT_TRUE(waitUntil([&] { return !slow.page().hasUpdate(); }));
+  EXPECT_GE(showings, 2);
+  // A showing with its paint takes more than kPaintMs, and four times that
+  // passes before the next: far fewer showings than frames.
+  EXPECT_LE(showings, elapsed.elapsed() / (3 * kPaintMs) + 2) << n << " lines";
 }
 
 TEST_F(ChatViews, ALineAfterAQuietSpellShowsAtTheEndOfItsTurn) {

@@ -1,5 +1,6 @@
 #include "connection/inrooms.h"
 #include "connection/outrooms.h"
+#include "foundation/utilities.h"
 #include "rooms/roomtabs.h"
 #include "rooms/usermenu.h"
 
@@ -240,6 +241,54 @@ TEST(UserList, ManyChangesAtOnceReplaceTheRows) {
   now[0].level = 1;
   now[2].level = 1;
   EXPECT_EQ(UserRowSteps(shown, now).size(), kMostUserRowSteps) << "as many as may be, each on its own";
+}
+
+// The whole list comes again at every join and leave: whatever changed, the
+// users are those the new names give, and the users named as before are
+// kept, not made again.
+TEST(UserList, AListSentAgainKeepsTheUsersItNamesAsBefore) {
+  QRandomGenerator random(46);
+  const QStringList marks = {"", "", "", "@", QStringLiteral("@\u00b9"), QStringLiteral("@\u00b3")};
+  const auto name = [&] {
+    QString n =
+        marks[random.bounded(static_cast<int>(marks.size()))] + QStringLiteral("m%1").arg(random.bounded(30));
+    // Now and then a mark inside the nick, or an empty name.
+    if (random.bounded(20) == 0) n.insert(1, QChar(0x00B2));
+    if (random.bounded(40) == 0) n.clear();
+    return n;
+  };
+  RoomTabs tabs;
+  tabs.open(QStringLiteral("Lobby"));
+  QStringList names;
+  for (int round = 0; round < 2000; ++round) {
+    if (round % 50 == 0) {
+      names.clear();
+      for (int i = random.bounded(40); i > 0; --i) names << name();
+    } else {
+      for (int edits = random.bounded(1, 4); edits > 0; --edits) {
+        const int at = random.bounded(static_cast<int>(names.size()) + 1);
+        if (random.bounded(3) == 0 || names.isEmpty())
+          names.insert(at, name());
+        else if (random.bounded(2) == 0)
+          names.removeAt(std::min<int>(at, static_cast<int>(names.size()) - 1));
+        else
+          names[std::min<int>(at, static_cast<int>(names.size()) - 1)] = name();
+      }
+    }
+    tabs.setUsers(0, names);
+    QList<RoomUser> expected;
+    for (const QString &n : names)
+      if (!n.isEmpty()) expected.append({StripNickMarks(n), in::RoomUsers::levelOf(n)});
+    ASSERT_EQ(tabs.at(0).users, expected) << "round " << round;
+  }
+
+  // A join: every user named before keeps his nick as it was.
+  names = QStringList{"@Boss", "Ann", QStringLiteral("@\u00b9Mod"), "Bob"};
+  tabs.setUsers(0, names);
+  const QList<RoomUser> before = tabs.at(0).users;
+  tabs.setUsers(0, QStringList(names) << "Carl");
+  for (qsizetype i = 0; i < before.size(); ++i)
+    EXPECT_EQ(tabs.at(0).users[i].nick.constData(), before[i].nick.constData()) << i;
 }
 
 // Lists that churn at random from a small crowd, so that nicks repeat,

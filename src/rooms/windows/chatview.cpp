@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -23,6 +24,12 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
+// A showing, its edit and the paints after it, is followed by at least four
+// times its time without one, up to four frames: in a flood the view lays
+// lines out and paints them a fifth of the time or so, and still shows them
+// many times a second.
+constexpr qint64 kShowingWaits = 4;
+constexpr qint64 kLongestWaitFrames = 4;
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {
@@ -87,19 +94,31 @@ void ChatView::showPage(const QString &page) {
 
 void ChatView::appendLine(const QString &html) {
   m_page.append(html);
-  if (m_flushTimer.isActive()) return;
+  if (m_flushTimer.isActive()) {
+    // A long read can hold the event loop past the time of the showing: the
+    // lines are shown then, and painted as soon as the read gives way.
+    if (m_showingDue.hasExpired()) flush();
+    return;
+  }
   // Each showing repaints the view, so a burst spread over many turns is
-  // shown once per frame, never later than the frame after the last showing.
+  // shown once per frame, never later than the frame after the last showing;
+  // in a flood, lines the page cuts meanwhile are never laid out.
   const qreal rate = screen() && screen()->refreshRate() >= 1 ? screen()->refreshRate() : kFallbackRefreshRate;
   const qint64 frame = Clock::interval(qCeil(1000 / rate));
-  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : frame;
-  m_flushTimer.start(static_cast<int>(qMax<qint64>(0, frame - since)));
+  const qint64 gap = qBound(frame, (1 + kShowingWaits) * m_lastShowingMs, kLongestWaitFrames * frame);
+  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : gap;
+  const qint64 wait = qMax<qint64>(0, gap - since);
+  m_flushTimer.start(static_cast<int>(wait));
+  // Lines of the same turn go in with this one, at the end of the turn,
+  // unless the turn goes on past a frame.
+  m_showingDue = QDeadlineTimer(qMax(wait, frame));
 }
 
 void ChatView::flush() {
   m_flushTimer.stop();
   if (!m_page.hasUpdate()) return;
   m_lastShown.start();
+  const auto took = qScopeGuard([this] { m_lastShowingMs = m_lastShown.elapsed(); });
   const bool follow = scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
   const ChatPage::Update update = m_page.takeUpdate();
@@ -164,7 +183,14 @@ void ChatView::mouseMoveEvent(QMouseEvent *event) {
 
 bool ChatView::viewportEvent(QEvent *event) {
   if (event->type() == QEvent::Leave) hover(QString());
-  return SafeBrowser::viewportEvent(event);
+  if (event->type() != QEvent::Paint) return SafeBrowser::viewportEvent(event);
+  // A paint counts to the time of the showing before it: the lines the
+  // showing left to lay out are laid out here.
+  QElapsedTimer painting;
+  painting.start();
+  const bool done = SafeBrowser::viewportEvent(event);
+  m_lastShowingMs += painting.elapsed();
+  return done;
 }
 
 void ChatView::hover(const QString &href) {

@@ -4,6 +4,7 @@
 #include "rooms/chatpage.h"
 #include "rooms/viewlink.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTextBlockFormat>
@@ -17,10 +18,12 @@ class QTextCursor;
 // The view of a room, a conversation or a table's chat: a page of our own
 // (a blank page in the chat colour) with chat lines appended at its end. It
 // never follows a link: clicks, right clicks and hovers report the link's
-// id and address. Lines are shown at most once per display frame: those
-// that arrive meanwhile, over one event-loop turn or many, go in together,
-// each as its own paragraph, in one edit; the page keeps the lines' source,
-// so trimming and re-rendering never read Qt's HTML back.
+// id and address. Lines are shown at most once per display frame, and
+// after a long showing only once four times its time has passed (at most
+// four frames, though a long read holds the event loop): those that
+// arrive meanwhile, over one event-loop turn or many, go in together, each
+// as its own paragraph, in one edit; the page keeps the lines' source, so
+// trimming and re-rendering never read Qt's HTML back.
 class ChatView : public SafeBrowser {
   Q_OBJECT
  public:
@@ -82,6 +85,10 @@ class ChatView : public SafeBrowser {
   QHash<QString, QTextBlockFormat> m_paragraphs;
   QTimer m_flushTimer;
   QElapsedTimer m_lastShown;
+  qint64 m_lastShowingMs = 0;  // how long the last showing took, with the paints after it
+  // When the timer should have shown the lines, for a read that holds the
+  // event loop past it.
+  QDeadlineTimer m_showingDue{QDeadlineTimer::Forever};
   // Links as the page wrote them: a click reports its address parsed, which
   // changes a room name's case.
   QString m_pressedHref;
