@@ -352,9 +352,6 @@ void ChatRoom::showUsers(int position) {
         rows.reserve(step.count);
         for (int k = 0; k < step.count; ++k) {
           rows.append(new QTreeWidgetItem);
-          // Told so, the list lays a row out without asking for its
-          // children: it lays every row out again at each join or leave.
-          rows.last()->setFlags(rows.last()->flags() | Qt::ItemNeverHasChildren);
           showUser(rows.last(), tab.users.at(step.row + k));
         }
         list->insertTopLevelItems(step.row, rows);
