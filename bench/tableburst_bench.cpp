@@ -28,6 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -64,8 +66,9 @@ class NullSink {
     m_server.setProgram(QStringLiteral("pulseaudio"));
     m_server.setArguments(
         {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds),
-         QStringLiteral("-n"), QStringLiteral("--log-level=info"), QStringLiteral("--log-target=stderr"),
-         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("--log-level=info"),
+         QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
     qint64 pid = 0;
     if (!m_server.startDetached(&pid)) {
@@ -110,9 +113,14 @@ class NullSink {
 };
 
 // Started before the first sound, for the whole run.
-NullSink &nullSink() {
-  static NullSink sink;
+std::unique_ptr<NullSink> &nullSinkSlot() {
+  static std::unique_ptr<NullSink> sink;
   return sink;
+}
+
+NullSink &nullSink() {
+  if (!nullSinkSlot()) nullSinkSlot() = std::make_unique<NullSink>();
+  return *nullSinkSlot();
 }
 
 // One member's client with the program's sounds.
@@ -236,5 +244,10 @@ BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 
 int main(int argc, char **argv) {
   RunWindowBenchmarks(argc, argv);
-  return 0;
+  // Qt's PulseAudio client can fail its own teardown at the program's exit
+  // (an assertion of the audio library aborts): the figures are out by
+  // then, so the program ends without that teardown.
+  nullSinkSlot().reset();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
