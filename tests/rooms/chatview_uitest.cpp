@@ -419,7 +419,7 @@ TEST_F(ChatViews, ABurstOverManyTurnsIsPaintedAtMostOncePerFrameAndShowsEveryLin
 }
 
 // A read that holds the event loop longer than the view waits between
-// showings (at most four frames) shows its lines while it goes on, and not
+// showings (at most three frames) shows its lines while it goes on, and not
 // at every line: the view does not wait for the loop to turn.
 TEST_F(ChatViews, ALongReadShowsItsLinesWhenTheirShowingIsDue) {
   view.appendLine(numbered(0));

@@ -25,11 +25,11 @@ constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
 // A showing, its edit and the paints after it, is followed by at least four
-// times its time without one, up to four frames: in a flood the view lays
-// lines out and paints them a fifth of the time or so, and still shows them
-// many times a second.
+// times its time without one, up to three frames: in a flood the view lays
+// lines out and paints them a fifth of the time or so, and a member never
+// waits more than three frames and one showing for the next paint.
 constexpr qint64 kShowingWaits = 4;
-constexpr qint64 kLongestWaitFrames = 4;
+constexpr qint64 kLongestWaitFrames = 3;
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {

@@ -20,7 +20,7 @@ class QTextCursor;
 // never follows a link: clicks, right clicks and hovers report the link's
 // id and address. Lines are shown at most once per display frame, and
 // after a long showing only once four times its time has passed (at most
-// four frames, though a long read holds the event loop): those that
+// three frames, though a long read holds the event loop): those that
 // arrive meanwhile, over one event-loop turn or many, go in together, each
 // as its own paragraph, in one edit; the page keeps the lines' source, so
 // trimming and re-rendering never read Qt's HTML back.
