@@ -2,6 +2,7 @@
 
 #include "connection/numcodec.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace in {
@@ -52,6 +53,9 @@ Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
       payload.sliced(roomEnd + 1, (listEnd < 0 ? payload.size() : listEnd) - roomEnd - 1);
   RoomUsers m;
   m.room = cp1252::toText(payload.first(roomEnd));
+  // One allocation for the names: grown step by step, a list of thousands
+  // is copied again and again.
+  m.names.reserve(std::min<qsizetype>(list.count(';') + 1, wire::kMaxListRecords));
   bool cut = false;
   wire::forEachListRecord(list, ';', &cut, [&m](QByteArrayView name) {
     if (!name.isEmpty()) m.names.append(cp1252::toText(name));
