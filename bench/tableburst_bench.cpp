@@ -9,7 +9,10 @@
 // on a busy machine the ratio between the two is steadier than either.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
 // with one null sink, so that Qt takes its whole way to a device, as on a
-// member's desktop, instead of stopping early for want of one.
+// member's desktop, instead of stopping early for want of one. As there, the
+// server runs on any processor and logs nothing per stream: the run's own
+// pinning and a log line for each of the burst's 9,000 streams would time the
+// server, not the program.
 #include "foundation/windows/pluginsoundplayer.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
@@ -27,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,14 +65,15 @@ class NullSink {
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     m_server.setProcessEnvironment(env);
-    // Each stream the server opens is logged: the sounds that reached it.
     m_server.setStandardErrorFile(log());
-    m_server.setProgram(QStringLiteral("pulseaudio"));
+    // taskset gives the server every processor back, whatever the run's own.
+    m_server.setProgram(QStringLiteral("taskset"));
     m_server.setArguments(
-        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds),
-         QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("--log-level=info"),
-         QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+        {QStringLiteral("-c"), QStringLiteral("0-%1").arg(std::max(0, QThread::idealThreadCount() - 1)),
+         QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("-n"), QStringLiteral("--log-level=notice"), QStringLiteral("--log-target=stderr"),
+         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
     qint64 pid = 0;
     if (!m_server.startDetached(&pid)) {
@@ -91,14 +96,31 @@ class NullSink {
   NullSink &operator=(const NullSink &) = delete;
 
   QString error() const { return m_error; }
-  // The sounds whose streams the server has opened so far.
+  // The streams the server has opened so far, or -1: the server numbers
+  // them in order, so a probe stream's number is the count before it.
   int streams() const {
-    QFile file(log());
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    int count = 0;
-    while (!file.atEnd())
-      if (file.readLine().contains("Created input")) ++count;
-    return count;
+    QProcess probe;
+    probe.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("-v")});
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains("Stream successfully created") && waited.elapsed() < 10000 &&
+           probe.state() != QProcess::NotRunning) {
+      probe.waitForReadyRead(100);
+      said += probe.readAllStandardError();
+    }
+    int number = -1;
+    if (said.contains("Stream successfully created")) {
+      QProcess list;
+      list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+      list.waitForFinished();
+      // The probe came last: the burst's last sound may still be there.
+      for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) number = std::max(number, line.split('\t').first().toInt());
+    }
+    probe.kill();
+    probe.waitForFinished();
+    return number;
   }
 
  private:
@@ -213,7 +235,9 @@ void BM_TableBurst(benchmark::State &state) {
   for (auto _ : state) {
     const int streamsBefore = nullSink().streams();
     const Burst on = burst(true);
-    const int streams = nullSink().streams() - streamsBefore;
+    const int streamsAfter = nullSink().streams();
+    // Less the probe of the count before; -1 where a count failed.
+    const int streams = streamsBefore < 0 || streamsAfter < 0 ? -1 : streamsAfter - streamsBefore - 1;
     const Burst off = burst(false);
     for (const Burst *b : {&on, &off}) {
       if (!b->error.isEmpty()) {
