@@ -29,14 +29,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 const QString kRoom = QStringLiteral("LoadRoom");
-// What a member chatting through a crowd's arrival should notice at worst.
-constexpr double kGoalP99Ms = 50;
+// What a member chatting through a crowd's arrival should notice at worst:
+// on a quiet machine, and on one with a load of up to 8 beside the run.
+constexpr double kQuietGoalP99Ms = 30;
+constexpr double kBusyGoalP99Ms = 50;
+constexpr double kQuietLoad = 2;
+constexpr double kBusiestLoad = 8;
 
 // A command-line tool: waiting here is the whole point, so the loop runs
 // until the condition holds.
@@ -211,6 +216,9 @@ int main(int argc, char **argv) {
   standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // All of the load comes from one address.
   const int total = burst + chatters + logins;
+  // The machine's load before the run adds to it: the goal it is held to.
+  double load = -1;
+  if (getloadavg(&load, 1) != 1) load = -1;
   standin.start(parser.value(standinOption),
                 {"--port", "0", "--data", data.path(), "--max-per-address", QString::number(2 * total)});
   quint16 port = 0;
@@ -354,12 +362,14 @@ int main(int argc, char **argv) {
   // does at the moment without the crowd.
   const double during = sortedPercentile(lat.during, 99);
   const double quiet = sortedPercentile(lat.before, 99);
-  const bool met = during < kGoalP99Ms && allArrived;
+  const double goal = load >= 0 && load < kQuietLoad ? kQuietGoalP99Ms : kBusyGoalP99Ms;
+  const bool met = during < goal && allArrived;
   std::printf(
-      "\n  relay p99 during %d sign-ons: %.1f ms (goal < %.0f ms, %.1fx the quiet room's %.1f ms); "
-      "%s: %s\n",
-      logins, during, kGoalP99Ms, quiet > 0 ? during / quiet : 0.0, quiet,
-      allArrived ? "all signed on" : "NOT all signed on", met ? "goal met" : "goal MISSED");
+      "\n  relay p99 during %d sign-ons: %.1f ms (goal < %.0f ms at the load of %.1f before the run, "
+      "< %.0f ms below %.0f and < %.0f ms up to %.0f; %.1fx the quiet room's %.1f ms); %s: %s\n",
+      logins, during, goal, load, kQuietGoalP99Ms, kQuietLoad, kBusyGoalP99Ms, kBusiestLoad,
+      quiet > 0 ? during / quiet : 0.0, quiet, allArrived ? "all signed on" : "NOT all signed on",
+      !met ? "goal MISSED" : load > kBusiestLoad ? "goal met, past the load the goals are for" : "goal met");
   for (auto &m : room) m->close();
   standin.terminate();
   standin.waitForFinished(5000);
