@@ -106,8 +106,8 @@ void Hub::saveAccounts(std::function<void()> then) {
   if (!m_saveTimer.isActive()) m_saveTimer.start(kSaveDelayMs);
 }
 
-// One write at a time: what is asked for meanwhile waits for the next one,
-// which starts as soon as this one is done.
+// One write at a time, so they land in order: what is asked for meanwhile
+// shares the next one, which starts as soon as this one is done.
 void Hub::startSave() {
   m_saveTimer.stop();
   if (!m_saveWanted || m_writing) return;

@@ -53,8 +53,6 @@ class Hub {
   // per member. `then` runs on the loop once the change is on disk. A
   // failure is reported on standard error.
   void saveAccounts(std::function<void()> then = {});
-  // Starts writing now what is waiting, or once the write under way is done.
-  void startSave();
   // Writes now what is waiting, and returns once everything is on disk.
   void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
@@ -86,6 +84,9 @@ class Hub {
   void unwatch(const StandinClient &watcher);
   void endSession(StandinClient &client);
   void tellCount();
+  // Starts writing what is waiting, or leaves it for when the write under
+  // way is done.
+  void startSave();
   void reportSaveError(const QString &error) const;
 
   AccountStore &m_accounts;
