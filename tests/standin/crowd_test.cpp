@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +186,63 @@ TEST_F(Crowd, AnAnswerForAConnectionThatHasClosedIsIgnored) {
   ASSERT_TRUE(carol.signOn("Carol", "carol-pass"));
   EXPECT_TRUE(carol.sync());
   EXPECT_TRUE(carol.unread(out::NoticeAttention).isEmpty());
+}
+
+// A server started on a store the size of a busy one's, every member with
+// letters in the inbox: writing it takes many turns of the loop.
+class LargeStore : public Crowd {
+ protected:
+  void SetUp() override {
+    {
+      AccountStore store(dir.filePath("accounts.json"));
+      ASSERT_TRUE(store.load());
+      const PasswordHash password = AccountStore::hashPassword("good-pass");
+      const QString body = QStringLiteral("A letter long enough to make the file a big one. ").repeated(5);
+      for (int i = 0; i < 3000; ++i) {
+        Account &a = store.create(QStringLiteral("Member%1").arg(i), password);
+        for (int m = 0; m < 5; ++m)
+          a.mail.append({"Alice", "1/2/2024 - 3:04:05 PM", QStringLiteral("Letter %1").arg(m), body});
+      }
+      ASSERT_TRUE(store.save());
+    }
+    Crowd::SetUp();
+  }
+};
+
+TEST_F(LargeStore, TheLoopKeepsTurningWhileTheFileIsWrittenAndAnswersWaitForIt) {
+  // Each turn of the loop leaves its number in an account, so the file tells
+  // the last turn before its copy was taken.
+  Account *witness = server->accounts().find("Carol");
+  ASSERT_TRUE(witness);
+  int turns = 0;
+  QTimer turn;
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, [&] { witness->profile = QString::number(++turns); });
+  turn.start();
+
+  RawClient member(server->port());
+  member.send(in::SessionSignUpHello, "6.1.0");
+  member.send(in::RegisterSubmit, registration("Newcomer"));
+  int turnsAtCommit = -1;
+  QByteArray committed;
+  server->hub().saveAccounts([&] {
+    turnsAtCommit = turns;
+    QFile file(dir.filePath("accounts.json"));
+    if (file.open(QIODevice::ReadOnly)) committed = file.readAll();
+  });
+  ASSERT_TRUE(waitUntil([&] { return turnsAtCommit >= 0; }, 30000));
+  int copiedAfter = -1;
+  for (const QJsonValue &a : QJsonDocument::fromJson(committed).object().value("accounts").toArray()) {
+    if (a["nick"].toString() == "Carol") copiedAfter = a["profile"].toString().toInt();
+  }
+  ASSERT_GE(copiedAfter, 0);
+  EXPECT_GT(turnsAtCommit, copiedAfter) << "the loop turned while the copy was being written";
+
+  // The answer comes once the account is on disk.
+  ASSERT_TRUE(member.next(out::RegisterSucceeded, 30000));
+  QFile file(dir.filePath("accounts.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\"Newcomer\""));
 }
 
 }  // namespace

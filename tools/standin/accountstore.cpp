@@ -41,8 +41,9 @@ QString keyOf(const QString &nick) {
   return nick.toCaseFolded();
 }
 
-// Hashing gives way to relaying: a worker thread runs at a lower priority
-// than the event loop, so a crowd logging in does not hold up the chat.
+// Hashing and writing give way to relaying: a worker thread runs at a lower
+// priority than the event loop, so a crowd logging in does not hold up the
+// chat.
 void yieldToTheLoop() {
   static thread_local const bool lowered = [] {
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice) == 0;
@@ -118,6 +119,27 @@ std::unique_ptr<Account> fromJson(const QJsonObject &o) {
   return a;
 }
 
+std::vector<Account> copyOf(const std::vector<std::unique_ptr<Account>> &accounts) {
+  std::vector<Account> copy;
+  copy.reserve(accounts.size());
+  for (const auto &a : accounts) copy.push_back(*a);
+  return copy;
+}
+
+// The error, or an empty text once the file is committed.
+QString writeFile(const QString &path, const std::vector<Account> &accounts) {
+  QJsonArray list;
+  for (const Account &a : accounts) list.append(toJson(a));
+  const QByteArray text = QJsonDocument(QJsonObject{{"accounts", list}}).toJson();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  // Password hashes and addresses: for the owner's eyes only.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write(text);
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
 }  // namespace
 
 AccountStore::AccountStore(QString filePath)
@@ -125,10 +147,12 @@ AccountStore::AccountStore(QString filePath)
   // A quarter of the cores: the event loop, and the members on the same
   // machine, keep the rest.
   m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
+  m_writing.setMaxThreadCount(1);
 }
 
 AccountStore::~AccountStore() {
   m_hashing.waitForDone();
+  m_writing.waitForDone();
 }
 
 const QList<AccountStore::Demo> &AccountStore::demoAccounts() {
@@ -183,22 +207,35 @@ bool AccountStore::load(QString *error) {
 }
 
 bool AccountStore::save(QString *error) {
-  QJsonArray list;
-  for (const auto &a : m_accounts) list.append(toJson(*a));
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  // Password hashes and addresses: for the owner's eyes only.
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(QJsonDocument(QJsonObject{{"accounts", list}}).toJson());
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
+  waitForWrites();
+  const QString failure = writeFile(m_path, copyOf(m_accounts));
+  if (!failure.isEmpty()) {
+    if (error) *error = failure;
     return false;
   }
   ++m_writes;
   return true;
+}
+
+// The loop only copies the accounts, cheaply as their texts are shared;
+// making the text and syncing it to disk are the worker's.
+void AccountStore::saveLater(QObject *context, std::function<void(const QString &)> done) {
+  m_writing.start([this, accounts = copyOf(m_accounts), path = m_path, results = m_results.get(),
+                   context = QPointer<QObject>(context), done = std::move(done)] {
+    yieldToTheLoop();
+    const QString error = writeFile(path, accounts);
+    if (error.isEmpty()) ++m_writes;
+    QMetaObject::invokeMethod(
+        results,
+        [context, done, error] {
+          if (context) done(error);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void AccountStore::waitForWrites() {
+  m_writing.waitForDone();
 }
 
 Account *AccountStore::find(const QString &nick) {

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,8 +47,8 @@ struct PasswordHash {
 
 // The members of the stand-in, kept in one JSON file in the data folder,
 // readable by its owner only. Passwords are stored only as a salted PBKDF2
-// hash, and hashing runs on worker threads so the server keeps relaying
-// while members log in.
+// hash. Hashing, and writing the file, run on worker threads so the server
+// keeps relaying while members log in and register.
 class AccountStore {
  public:
   explicit AccountStore(QString filePath);
@@ -55,8 +56,16 @@ class AccountStore {
 
   // Reads the file; a missing file is created with the demo accounts.
   bool load(QString *error = nullptr);
-  // Writes the whole file, or leaves the old one untouched.
+  // Writes the whole file, or leaves the old one untouched. Waits for the
+  // writes under way first, so an older copy never lands over this one.
   bool save(QString *error = nullptr);
+  // The same for the accounts as they are now, on a worker thread: the loop
+  // only copies them. Writes land one at a time in the order asked for;
+  // `done` runs on `context`'s thread once the file is committed, with the
+  // error, or an empty text, and not at all once `context` is gone.
+  void saveLater(QObject *context, std::function<void(const QString &error)> done);
+  // Returns once every write asked for is on disk.
+  void waitForWrites();
 
   Account *find(const QString &nick);
   const std::vector<std::unique_ptr<Account>> &all() const { return m_accounts; }
@@ -97,5 +106,6 @@ class AccountStore {
   QHash<QString, Account *> m_byNick;  // the nick case-folded; letter case is all a nick can change
   std::unique_ptr<QObject> m_results;  // where workers deliver, on the server's thread
   QThreadPool m_hashing;
-  int m_writes = 0;
+  QThreadPool m_writing;  // one thread: writes never overlap, and land in order
+  std::atomic<int> m_writes = 0;
 };

@@ -15,7 +15,7 @@ constexpr int kCountBatch = 500;
 
 Hub::Hub(AccountStore &accounts) : m_accounts(accounts) {
   m_saveTimer.setSingleShot(true);
-  QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { flushAccounts(); });
+  QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { startSave(); });
   m_countTimer.setSingleShot(true);
   QObject::connect(&m_countTimer, &QTimer::timeout, [this] { tellCount(); });
 }
@@ -106,16 +106,37 @@ void Hub::saveAccounts(std::function<void()> then) {
   if (!m_saveTimer.isActive()) m_saveTimer.start(kSaveDelayMs);
 }
 
+// One write at a time, so they land in order: what is asked for meanwhile
+// shares the next one, which starts as soon as this one is done.
+void Hub::startSave() {
+  m_saveTimer.stop();
+  if (!m_saveWanted || m_writing) return;
+  m_saveWanted = false;
+  m_writing = true;
+  m_accounts.saveLater(&m_saveTimer, [this, after = std::exchange(m_afterSave, {})](const QString &error) {
+    m_writing = false;
+    if (!error.isEmpty()) reportSaveError(error);
+    for (const auto &f : after) f();
+    startSave();
+  });
+}
+
 void Hub::flushAccounts() {
   m_saveTimer.stop();
-  if (!m_saveWanted) return;
+  if (!m_saveWanted) {
+    m_accounts.waitForWrites();
+    return;
+  }
   m_saveWanted = false;
   QString error;
-  if (!m_accounts.save(&error))
-    QTextStream(stderr) << "tavemo-standin: cannot write " << m_accounts.filePath() << ": " << error << '\n';
+  if (!m_accounts.save(&error)) reportSaveError(error);
   // An answer may save again; that waits for the next round.
   const std::vector<std::function<void()>> after = std::exchange(m_afterSave, {});
   for (const auto &f : after) f();
+}
+
+void Hub::reportSaveError(const QString &error) const {
+  QTextStream(stderr) << "tavemo-standin: cannot write " << m_accounts.filePath() << ": " << error << '\n';
 }
 
 void Hub::attention(StandinClient &client, const QString &text) const {

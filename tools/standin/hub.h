@@ -48,12 +48,12 @@ class Hub {
   // changed, once for a burst of sign-ons.
   void onlineCountChanged();
 
-  // Writes the accounts file soon, once for every change made meanwhile, so
-  // a crowd registering costs a few writes instead of one per member.
-  // `then` runs once the change is on disk. A failure is reported on
-  // standard error.
+  // Writes the accounts file soon, away from the loop, once for every change
+  // made meanwhile, so a crowd registering costs a few writes instead of one
+  // per member. `then` runs on the loop once the change is on disk. A
+  // failure is reported on standard error.
   void saveAccounts(std::function<void()> then = {});
-  // Writes now what is waiting.
+  // Writes now what is waiting, and returns once everything is on disk.
   void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
 
@@ -84,6 +84,10 @@ class Hub {
   void unwatch(const StandinClient &watcher);
   void endSession(StandinClient &client);
   void tellCount();
+  // Starts writing what is waiting, or leaves it for when the write under
+  // way is done.
+  void startSave();
+  void reportSaveError(const QString &error) const;
 
   AccountStore &m_accounts;
   RoomRegistry m_rooms;
@@ -99,10 +103,11 @@ class Hub {
   QHash<QString, QMap<int, StandinClient *>> m_watchers;
   QHash<const StandinClient *, QStringList> m_watching;
   QSet<QString> m_barred;  // case-folded nicks
-  QTimer m_saveTimer;
+  QTimer m_saveTimer;  // also where finished writes are answered: gone with the hub
   QTimer m_countTimer;
   int m_countFrom = 0;  // the connection id a round of counts goes on from; 0 between rounds
   bool m_countAgain = false;
   std::vector<std::function<void()>> m_afterSave;
   bool m_saveWanted = false;
+  bool m_writing = false;
 };
