@@ -11,7 +11,7 @@
 // with one null sink, so that Qt takes its whole way to a device, as on a
 // member's desktop, instead of stopping early for want of one. As there, the
 // server runs on any processor and logs nothing per stream: the run's own
-// pinning and a log line for each of the burst's 9,000 streams would time the
+// pinning and a log line for each of the burst's streams would time the
 // server, not the program.
 #include "foundation/windows/pluginsoundplayer.h"
 #include "support/scriptedserver.h"
@@ -253,7 +253,8 @@ void BM_TableBurst(benchmark::State &state) {
     state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
     state.counters["on_vs_off"] = off.seconds / on.seconds;
     state.counters["threads_started"] = on.threads;
-    // Every round of the burst with sounds on, through the sink.
+    // The streams of every round with sounds on: each file starts once in a
+    // turn of the client's event loop, and a turn ends with its last sound.
     state.counters["sounds_through_sink"] = streams;
     state.counters["rss_start_MiB"] = on.startMiB;
     state.counters["rss_first_burst_MiB"] = on.firstMiB;

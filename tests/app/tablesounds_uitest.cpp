@@ -162,6 +162,41 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
   }
 }
 
+// Sounds asked for in one turn of the event loop cut each other off before
+// any is heard: each file starts once in the turn, and the turn ends with
+// the sound asked for last playing.
+TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
+  struct Case {
+    const char *what;
+    std::function<void(Client &)> turn;
+    QStringList started;
+  };
+  const Case cases[] = {
+      {"two hands in one turn",
+       [](Client &c) {
+         playHand(c, 0);
+         playHand(c, 1);
+       },
+       {"them_deal", "them_bet", "them_check"}},
+      {"a hand and a raise after it",
+       [](Client &c) {
+         playHand(c, 0);
+         c.receive(9, {"Table1", "20", "Bob", "Raise"});
+       },
+       {"them_deal", "them_bet", "them_check", "them_bet"}},
+  };
+  for (const Case &k : cases) {
+    Client c;
+    EffectWatch watch;
+    ASSERT_TRUE(c.openTable()) << k.what;
+    k.turn(c);
+    EXPECT_TRUE(waitUntil([&] { return watch.started.size() >= k.started.size(); })) << k.what;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(watch.started), names(k.started)) << k.what;
+    EXPECT_LE(watch.mostAtOnce, 1) << k.what;
+  }
+}
+
 // A file that cannot be played gives the default sound instead, at every
 // try: the file may have been put right meanwhile.
 TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {

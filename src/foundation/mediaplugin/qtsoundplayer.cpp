@@ -2,10 +2,12 @@
 
 #include "foundation/utilities.h"
 
+#include <QMetaObject>
 #include <QSoundEffect>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 QtSoundPlayer::QtSoundPlayer() = default;
 QtSoundPlayer::~QtSoundPlayer() = default;
@@ -17,6 +19,24 @@ void QtSoundPlayer::play(const QString &path) {
     effect->setSource(QUrl());
     effect->setSource(QUrl::fromLocalFile(path));
   }
+  // Sounds of one turn of the event loop cut each other off long before any
+  // is heard, and each start costs the audio server a stream: a file starts
+  // once a turn, and the turn ends with the last sound asked for playing.
+  m_lastOfTurn = effect;
+  if (!m_turnEnds) {
+    m_turnEnds = true;
+    QMetaObject::invokeMethod(
+        &m_turn,
+        [this] {
+          m_turnEnds = false;
+          m_startedThisTurn.clear();
+          QSoundEffect *last = std::exchange(m_lastOfTurn, nullptr);
+          if (last && last != m_playing) start(last);
+        },
+        Qt::QueuedConnection);
+  }
+  if (m_startedThisTurn.contains(effect)) return;
+  m_startedThisTurn.insert(effect);
   start(effect);  // starts once the file is loaded
 }
 
@@ -28,7 +48,10 @@ QSoundEffect *QtSoundPlayer::effectFor(const QString &path) {
     return m_effects.back().second.get();
   }
   if (m_effects.size() >= kFiles) {
-    if (m_playing == m_effects.front().second.get()) m_playing = nullptr;
+    QSoundEffect *oldest = m_effects.front().second.get();
+    if (m_playing == oldest) m_playing = nullptr;
+    if (m_lastOfTurn == oldest) m_lastOfTurn = nullptr;
+    m_startedThisTurn.remove(oldest);
     m_effects.erase(m_effects.begin());
   }
   // Made on first use: the audio backend starts only when a sound plays.

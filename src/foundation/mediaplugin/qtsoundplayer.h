@@ -2,6 +2,8 @@
 
 #include "foundation/eventsounds.h"
 
+#include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -30,4 +32,10 @@ class QtSoundPlayer : public SoundPlayer {
   static constexpr std::size_t kFiles = 16;
   std::vector<std::pair<QString, std::unique_ptr<QSoundEffect>>> m_effects;
   QSoundEffect *m_playing = nullptr;
+  // The effects started in this turn of the event loop, and the one asked
+  // for last; `m_turn` hears the turn's end.
+  QSet<QSoundEffect *> m_startedThisTurn;
+  QSoundEffect *m_lastOfTurn = nullptr;
+  bool m_turnEnds = false;
+  QObject m_turn;
 };
