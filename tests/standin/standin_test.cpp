@@ -5,9 +5,11 @@
 #include "mailservice.h"
 #include "roomservice.h"
 #include "standinserver.h"
+#include "support/failingwrites.h"
 #include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -143,6 +145,38 @@ TEST_F(Standin, RegistrationCreatesAnAccountThatCanLogIn) {
   EXPECT_TRUE(stored.contains("\"Dave\""));
   EXPECT_FALSE(stored.contains("s3cret-pw"));
   EXPECT_FALSE(stored.contains("alice-pass"));
+}
+
+TEST_F(Standin, ARegistrationWhoseAccountCannotBeStoredIsRefused) {
+  const auto stored = [&] {
+    QFile file(dir.filePath("accounts.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+  const auto signUp = [&](const QString &nick) {
+    auto c = std::make_unique<RawClient>(server->port());
+    c->send(in::SessionSignUpHello, "6.1.0");
+    c->send(in::RegisterSubmit, registration(nick, "s3cret-pw"));
+    return c;
+  };
+  const QByteArray before = stored();
+  const QStringList files = entries();
+  for (const DiskRefusal &refusal : diskRefusals()) {
+    SCOPED_TRACE(refusal.name);
+    std::unique_ptr<RawClient> c;
+    {
+      const auto refused = refusal.arm();
+      c = signUp("Dave");
+      EXPECT_TRUE(c->next(out::RegisterFailed));
+    }
+    EXPECT_TRUE(c->unread(out::RegisterSucceeded).isEmpty());
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(entries(), files) << "no temporary file is left";
+    EXPECT_EQ(server->accounts().find("Dave"), nullptr) << "no account the file does not hold";
+  }
+  // Once the disk takes it, the same registration goes through.
+  EXPECT_TRUE(signUp("Dave")->next(out::RegisterSucceeded));
+  EXPECT_TRUE(stored().contains("\"Dave\""));
 }
 
 TEST_F(Standin, RegistrationRefusals) {
