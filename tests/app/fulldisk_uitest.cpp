@@ -13,7 +13,6 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
-#include <QDirIterator>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -54,17 +53,6 @@ struct Program {
   }
 };
 
-QMap<QString, QByteArray> filesUnder(const QString &folder) {
-  QMap<QString, QByteArray> out;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile file(path);
-    out.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(FullDisk, ARunOnADiskThatRefusesItsWritesCostsNoFileAndNotTheSavedAccount) {
@@ -86,7 +74,7 @@ TEST(FullDisk, ARunOnADiskThatRefusesItsWritesCostsNoFileAndNotTheSavedAccount) 
                              [] { return std::make_shared<FileSizeLimit>(1024); }};
   for (const DiskRefusal &refusal : diskRefusals() + QList<DiskRefusal>{fills}) {
     SCOPED_TRACE(refusal.name);
-    const QMap<QString, QByteArray> before = filesUnder(home.path());
+    const QMap<QString, QByteArray> before = filesUnder({home.path()});
     for (const char *name : {"settings.ini", "away.dat"})
       ASSERT_GT(before.value(home.path(QLatin1String(name))).size(), 1024) << name;
     QString log;
@@ -97,10 +85,7 @@ TEST(FullDisk, ARunOnADiskThatRefusesItsWritesCostsNoFileAndNotTheSavedAccount) 
       ASSERT_TRUE(run.terminate());
       log = run.startup.errorLog().text();
     }
-    const QMap<QString, QByteArray> after = filesUnder(home.path());
-    EXPECT_EQ(after.keys(), before.keys()) << "a file was added or removed";
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-      EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " changed";
+    EXPECT_EQ(filesChanged(before, filesUnder({home.path()})), QStringList());
     EXPECT_EQ(log.count(QStringLiteral("The settings could not be saved")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Could not write away.dat")), 1) << log.toStdString();
 

@@ -20,7 +20,6 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
-#include <QDirIterator>
 #include <QMap>
 #include <QSignalSpy>
 
@@ -30,22 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Every file under the folders, with its bytes.
-using Files = QMap<QString, QByteArray>;
-
-Files filesUnder(const QStringList &folders) {
-  Files out;
-  for (const QString &folder : folders) {
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      QFile file(path);
-      out.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-    }
-  }
-  return out;
-}
 
 // A file kind: `prepare` writes its old file (there is none for a
 // screenshot, which never replaces one); `write` writes it anew and answers
@@ -174,12 +157,10 @@ TEST(SavedFiles, EveryKindIsWrittenWhereTheDiskTakesIt) {
     TempHome home;
     kind.prepare(home);
     const QStringList folders = {home.path(), home.configPath(QStringLiteral("."))};
-    const Files before = filesUnder(folders);
+    const QMap<QString, QByteArray> before = filesUnder(folders);
     EXPECT_FALSE(kind.write(home));
-    const Files after = filesUnder(folders);
-    EXPECT_NE(after, before);
-    // The new file replaced the old one, or is the only file where there was none.
-    EXPECT_EQ(after.size(), before.isEmpty() ? 1 : before.size()) << "a temporary file was left";
+    // The new file only, with no temporary file beside it.
+    EXPECT_EQ(filesChanged(before, filesUnder(folders)).size(), 1);
   }
 }
 
@@ -189,17 +170,14 @@ TEST(SavedFiles, AWriteTheDiskRefusesLeavesTheOldFileAndSaysSo) {
     TempHome home;
     kind.prepare(home);
     const QStringList folders = {home.path(), home.configPath(QStringLiteral("."))};
-    const Files before = filesUnder(folders);
+    const QMap<QString, QByteArray> before = filesUnder(folders);
     bool told = false;
     {
       const auto refused = refusal.arm();
       told = kind.write(home);
     }
     EXPECT_TRUE(told) << "the writer did not say it failed";
-    const Files after = filesUnder(folders);
-    EXPECT_EQ(after.keys(), before.keys()) << "a file was added or removed";
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-      EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " changed";
+    EXPECT_EQ(filesChanged(before, filesUnder(folders)), QStringList());
   };
   for (const DiskRefusal &refusal : diskRefusals())
     for (const Kind &kind : kKinds) check(refusal, kind);

@@ -9,7 +9,6 @@
 #include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -148,19 +147,13 @@ TEST_F(Standin, RegistrationCreatesAnAccountThatCanLogIn) {
 }
 
 TEST_F(Standin, ARegistrationWhoseAccountCannotBeStoredIsRefused) {
-  const auto stored = [&] {
-    QFile file(dir.filePath("accounts.json"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  };
-  const auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
   const auto signUp = [&](const QString &nick) {
     auto c = std::make_unique<RawClient>(server->port());
     c->send(in::SessionSignUpHello, "6.1.0");
     c->send(in::RegisterSubmit, registration(nick, "s3cret-pw"));
     return c;
   };
-  const QByteArray before = stored();
-  const QStringList files = entries();
+  const QMap<QString, QByteArray> before = filesUnder({dir.path()});
   for (const DiskRefusal &refusal : diskRefusals()) {
     SCOPED_TRACE(refusal.name);
     std::unique_ptr<RawClient> c;
@@ -170,13 +163,12 @@ TEST_F(Standin, ARegistrationWhoseAccountCannotBeStoredIsRefused) {
       EXPECT_TRUE(c->next(out::RegisterFailed));
     }
     EXPECT_TRUE(c->unread(out::RegisterSucceeded).isEmpty());
-    EXPECT_EQ(stored(), before);
-    EXPECT_EQ(entries(), files) << "no temporary file is left";
+    EXPECT_EQ(filesChanged(before, filesUnder({dir.path()})), QStringList());
     EXPECT_EQ(server->accounts().find("Dave"), nullptr) << "no account the file does not hold";
   }
   // Once the disk takes it, the same registration goes through.
   EXPECT_TRUE(signUp("Dave")->next(out::RegisterSucceeded));
-  EXPECT_TRUE(stored().contains("\"Dave\""));
+  EXPECT_TRUE(filesUnder({dir.path()}).value(dir.filePath("accounts.json")).contains("\"Dave\""));
 }
 
 TEST_F(Standin, RegistrationRefusals) {

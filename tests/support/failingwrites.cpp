@@ -1,5 +1,8 @@
 #include "support/failingwrites.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
@@ -30,6 +33,28 @@ FailingSync::FailingSync() {
 
 FailingSync::~FailingSync() {
   syncFails = false;
+}
+
+QMap<QString, QByteArray> filesUnder(const QStringList &folders) {
+  QMap<QString, QByteArray> out;
+  for (const QString &folder : folders) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      out.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+  }
+  return out;
+}
+
+QStringList filesChanged(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after) {
+  QStringList changed;
+  for (auto it = before.cbegin(); it != before.cend(); ++it)
+    if (!after.contains(it.key()) || after.value(it.key()) != it.value()) changed << it.key();
+  for (auto it = after.cbegin(); it != after.cend(); ++it)
+    if (!before.contains(it.key())) changed << it.key();
+  return changed;
 }
 
 const QList<DiskRefusal> &diskRefusals() {

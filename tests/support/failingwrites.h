@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <sys/resource.h>
@@ -45,3 +49,9 @@ struct DiskRefusal {
 };
 // A full disk, and a disk whose sync fails.
 const QList<DiskRefusal> &diskRefusals();
+
+// Every file under the folders and their subfolders, with its bytes: what to
+// compare before and after a refused write.
+QMap<QString, QByteArray> filesUnder(const QStringList &folders);
+// The files added, removed or changed between two such looks.
+QStringList filesChanged(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after);
