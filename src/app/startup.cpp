@@ -64,6 +64,7 @@ QString localAddressText() {
 Startup::Startup(QObject *parent) : QObject(parent), m_mediaProbe(&MediaPlayerInstalled) {}
 
 Startup::~Startup() {
+  SettingsStore::setFailureReport({});
   delete m_question;
   // Windows first: they send through the connection.
   m_windows.reset();
@@ -138,6 +139,7 @@ void Startup::createWindows() {
   m_session.PacketTag = 20;
   // Before anything reads or writes the files they belong to.
   StaleSaves::remove(AppFolder(), QDateTime::currentDateTime());
+  SettingsStore::setFailureReport([this](const QString &message) { m_errorLog.ShowErrorLog(message); });
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);
   m_sounds = std::make_unique<EventSounds>(m_settings.get(), std::make_unique<PluginSoundPlayer>());

@@ -4,10 +4,10 @@
 
 #include "directconnect/jpegwriter.h"
 #include "foundation/cp1252.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <bit>
 #include <cmath>
@@ -398,15 +398,12 @@ JpegSaveResult cJpeg::SaveFile(const QString &fileName) {
   QByteArray bytes;
   if (auto e = Encode(bytes)) return {0, e};
   // Written whole or not at all.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
+  WholeFile file(fileName);
+  if (!file.open()) {
     if (!info.dir().exists()) return {0, JpegError{76, QStringLiteral("Path not found")}};
     return {0, JpegError{75, QStringLiteral("Path/File access error")}};
   }
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return {0, JpegError{61, QStringLiteral("Disk full")}};
-  }
+  if (!file.write(bytes)) return {0, JpegError{61, QStringLiteral("Disk full")}};
   if (!file.commit()) return {0, JpegError{75, QStringLiteral("Path/File access error")}};
   return {0, std::nullopt};
 }

@@ -2,12 +2,9 @@
 
 #include "directconnect/receivednames.h"
 #include "foundation/cp1252.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 FileReceiver::FileReceiver(QObject *parent) : QObject(parent) {}
 
@@ -59,13 +56,18 @@ void FileReceiver::frameStarted(const FrameParser::Header &header) {
     fail(QStringLiteral("The folder \"downloaded\" cannot be made"));
     return;
   }
-  m_spool = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".spool-XXXXXX")));
+  WholeFileOptions spool;
+  spool.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  spool.tempName = QStringLiteral(".spool-XXXXXX");
+  // A link of the received name is replaced, never written through.
+  spool.followLinks = false;
+  m_spool = std::make_unique<WholeFile>(QDir(m_folder).filePath(m_name), spool);
   if (!m_spool->open()) fail(m_spool->errorString());
 }
 
 void FileReceiver::frameData(QByteArrayView bytes) {
   if (!m_spool) return;
-  if (m_spool->write(bytes.data(), bytes.size()) != bytes.size()) fail(m_spool->errorString());
+  if (!m_spool->write(bytes)) fail(m_spool->errorString());
 }
 
 void FileReceiver::frameEnded(FrameParser::End end) {
@@ -97,20 +99,12 @@ void FileReceiver::frameEnded(FrameParser::End end) {
 }
 
 void FileReceiver::finish() {
-  const QString target = QDir(m_folder).filePath(m_name);
+  const QString target = m_spool->path();
   const QString name = std::exchange(m_name, QString());
-  if (!m_spool->flush()) {
+  if (!m_spool->commit()) {
     fail(m_spool->errorString());
     return;
   }
-  m_spool->close();
-  // rename() puts the file in place whole, over any file of that name.
-  if (std::rename(QFile::encodeName(m_spool->fileName()).constData(),
-                  QFile::encodeName(target).constData()) != 0) {
-    fail(QString::fromLocal8Bit(std::strerror(errno)));
-    return;
-  }
-  m_spool->setAutoRemove(false);
   m_spool.reset();
   Q_EMIT fileReceived(target, name);
 }

@@ -4,16 +4,18 @@
 
 #include <QObject>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <memory>
+
+class WholeFile;
 
 // The receiving half of a direct link: reads the partner's file frames as
 // they arrive and stores each file in the download folder under the name
 // it was sent with, once that name has passed checkReceivedName(). The
 // file's bytes collect in a spool file beside it (named with a leading ".",
 // which no received name can have), which becomes the file, replacing one
-// of the same name, only when the frame ends whole.
+// of the same name, only when the frame ends whole and every byte of it is
+// on disk.
 class FileReceiver : public QObject, private FrameParser::Sink {
   Q_OBJECT
  public:
@@ -61,5 +63,5 @@ class FileReceiver : public QObject, private FrameParser::Sink {
   QString m_label;
   QString m_name;  // the frame's name when it passed the rules
   bool m_badName = false;
-  std::unique_ptr<QTemporaryFile> m_spool;
+  std::unique_ptr<WholeFile> m_spool;
 };

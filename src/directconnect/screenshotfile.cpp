@@ -3,8 +3,6 @@
 #include "directconnect/cimage.h"
 #include "directconnect/cjpeg.h"
 
-#include <QFileInfo>
-
 bool WriteScreenshot(const cImage &image, const QString &path) {
   // One encoder for the program's run (screenshots are taken on the UI
   // thread only), so each screenshot reuses the memory of the one before.
@@ -14,6 +12,6 @@ bool WriteScreenshot(const cImage &image, const QString &path) {
   static cJpeg jpeg;
   jpeg.SetQuality(kScreenshotQuality);
   if (jpeg.SampleHDC(image.hDC(), image.Width(), image.Height(), 0, 0) != 0) return false;
-  jpeg.SaveFile(path);
-  return QFileInfo::exists(path);
+  const JpegSaveResult saved = jpeg.SaveFile(path);
+  return saved.code == 0 && !saved.error;
 }

@@ -1,12 +1,12 @@
 #include "foundation/autostart.h"
 
 #include "foundation/settingsstore.h"
+#include "foundation/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -64,11 +64,7 @@ bool AddRunEntry(QString *error) {
   }
   const QString path = AutostartEntryPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit()) return true;
-  if (error) *error = file.errorString();
-  file.cancelWriting();
-  return false;
+  return WriteWholeFile(path, text.toUtf8(), error);
 }
 
 bool RemoveRunEntry(QString *error) {

@@ -380,9 +380,8 @@ QStringList ChatSettings::saveSettingsKeys() {
 bool ChatSettings::writeKeys(const QStringList &keys) {
   QList<SettingsStore::Entry> entries;
   for (const QString &key : keys) entries.append({sectionOf(key), key, storedText(key)});
-  if (SettingsStore::writeAll(entries)) return true;
-  reportError(QStringLiteral("The settings could not be saved; the previous settings were kept."));
-  return false;
+  // A failure reaches the error log through the store.
+  return SettingsStore::writeAll(entries);
 }
 
 void ChatSettings::updateRunEntry() {

@@ -3,10 +3,10 @@
 #include "foundation/clock.h"
 #include "foundation/linkpolicy.h"
 #include "foundation/netlibrary.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -46,8 +46,8 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   }
 
   QDir().mkpath(QFileInfo(targetPath).absolutePath());
-  m_file = std::make_unique<QSaveFile>(targetPath);
-  if (!m_file->open(QIODevice::WriteOnly)) {
+  m_file = std::make_unique<WholeFile>(targetPath);
+  if (!m_file->open()) {
     fail(Failure::WriteFailed,
          tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(targetPath)));
     return false;
@@ -170,7 +170,7 @@ void InstallerDownload::onReadyRead() {
     fail(Failure::TooLong, tr("The server sent more than the %1 bytes it announced.").arg(m_total));
     return;
   }
-  if (m_file->write(data) != data.size()) {
+  if (!m_file->write(data)) {
     fail(Failure::WriteFailed,
          tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(m_targetPath)));
     return;
@@ -242,7 +242,7 @@ void InstallerDownload::failEmpty() {
 
 void InstallerDownload::fail(Failure failure, const QString &text) {
   endReply();
-  m_file.reset();  // an uncommitted save file takes its temporary file with it
+  m_file.reset();  // an uncommitted file takes its temporary file with it
   m_failure = failure;
   m_failureText = text;
   setState(State::Failed);

@@ -10,12 +10,13 @@
 
 class HttpClient;
 class HttpReply;
-class QSaveFile;
+class WholeFile;
 
 // Fetches the new installer from the link the chat server sent. The file is
 // written to a temporary file beside the target and only takes the target's
 // name when the reply was a 2xx and every byte arrived: as many as its length
-// said, or up to a proper end where it gave none; never more than kMaxBytes.
+// said, or up to a proper end where it gave none; never more than kMaxBytes;
+// and every byte was written and synced to disk.
 // It is never started: the member decides what to do with it.
 class InstallerDownload : public QObject {
   Q_OBJECT
@@ -85,7 +86,7 @@ class InstallerDownload : public QObject {
 
   HttpClient *m_network = nullptr;  // a child, made at the first start()
   QPointer<HttpReply> m_reply;
-  std::unique_ptr<QSaveFile> m_file;
+  std::unique_ptr<WholeFile> m_file;
   QUrl m_url;
   QString m_targetPath;
   State m_state = State::Idle;

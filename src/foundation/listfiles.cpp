@@ -1,9 +1,9 @@
 #include "foundation/listfiles.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -105,14 +105,7 @@ bool readFile(const QString &path, QByteArray *bytes) {
 }
 
 bool writeFile(const QString &path, const QStringList &items, QString *error) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly)) {
-    const QByteArray bytes = build(items);
-    if (file.write(bytes) == bytes.size() && file.commit()) return true;
-  }
-  if (error) *error = file.errorString();
-  file.cancelWriting();
-  return false;
+  return WriteWholeFile(path, build(items), error);
 }
 
 }  // namespace ListFiles

@@ -1,12 +1,11 @@
 #include "foundation/manifest.h"
 
 #include "foundation/utilities.h"
+#include "foundation/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QByteArray ManifestBytes() {
   static const char *const lines[] = {
@@ -40,9 +39,5 @@ QString ManifestPath() {
 ManifestResult WriteManifest(const QString &path) {
   const QByteArray bytes = ManifestBytes();
   if (FileExists(path) && QFileInfo(path).size() == bytes.size()) return ManifestResult::Present;
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-    return ManifestResult::Written;
-  file.cancelWriting();
-  return ManifestResult::Failed;
+  return WriteWholeFile(path, bytes) ? ManifestResult::Written : ManifestResult::Failed;
 }

@@ -3,10 +3,10 @@
 #include "foundation/listfiles.h"
 #include "foundation/settingsstore.h"
 #include "foundation/utilities.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace SchemeFiles {
 
@@ -52,11 +52,7 @@ bool save(const QString &name, const ColorScheme &scheme, QString *error) {
     if (error) *error = QStringLiteral("The folder %1 could not be created.").arg(folder());
     return false;
   }
-  QSaveFile file(pathOf(name));
-  const QByteArray bytes = scheme.toBytes();
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-  if (error) *error = file.errorString();
-  return false;
+  return WriteWholeFile(pathOf(name), scheme.toBytes(), error);
 }
 
 bool remove(const QString &fileName, QString *error) {

@@ -1,11 +1,25 @@
 #include "foundation/settingsstore.h"
 
+#include "foundation/wholefile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
+#include <QVariant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cerrno>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -16,6 +30,125 @@ std::unique_ptr<QSettings> openStore() {
                                        QSettings::IniFormat);
   return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tavemo"),
                                      QStringLiteral("Tavemo"));
+}
+
+// The file that changes go to.
+QString storePath() {
+  const QString home = qEnvironmentVariable("TAVEMO_HOME");
+  if (!home.isEmpty()) return QDir(home).filePath(QStringLiteral("settings.ini"));
+  return openStore()->fileName();
+}
+
+std::function<void(const QString &)> &failureReport() {
+  static std::function<void(const QString &)> report;
+  return report;
+}
+bool failing = false;
+
+bool failed(const QString &why) {
+  if (!std::exchange(failing, true) && failureReport())
+    failureReport()(QStringLiteral("The settings could not be saved; the previous settings were kept: ") +
+                    why);
+  return false;
+}
+
+using Contents = QMap<QString, QVariant>;
+
+Contents contentsOf(const QSettings &settings) {
+  Contents out;
+  for (const QString &key : settings.allKeys()) {
+    QVariant value = settings.value(key);
+    // A list of one item reads back as its text.
+    if (value.typeId() == QMetaType::QStringList && value.toStringList().size() == 1)
+      value = value.toStringList().constFirst();
+    out.insert(key, value);
+  }
+  return out;
+}
+
+struct Layout {
+  QByteArray bytes;
+  Contents contents;
+};
+
+// The store's contents with `edit` made, in QSettings' own layout, so every
+// file it wrote before still reads: QSettings writes them to a scratch file
+// beside the store, read back here. Its write is not trusted; what it
+// meant to write is kept to check the new file against.
+std::optional<Layout> layOut(const QString &path, const std::function<void(QSettings &)> &edit,
+                             QString *error) {
+  QTemporaryFile scratchFile(path + QStringLiteral(".XXXXXX"));
+  if (!scratchFile.open()) {
+    *error = scratchFile.errorString();
+    return std::nullopt;
+  }
+  const QString scratchPath = scratchFile.fileName();
+  Layout out;
+  {
+    const QSettings current(path, QSettings::IniFormat);
+    QSettings scratch(scratchPath, QSettings::IniFormat);
+    for (const QString &key : current.allKeys()) scratch.setValue(key, current.value(key));
+    edit(scratch);
+    scratch.sync();
+    if (scratch.status() != QSettings::NoError) {
+      *error = QStringLiteral("the settings could not be laid out in %1").arg(scratchPath);
+      return std::nullopt;
+    }
+    out.contents = contentsOf(scratch);
+  }
+  QFile laidOut(scratchPath);
+  if (!laidOut.open(QIODevice::ReadOnly)) {
+    *error = laidOut.errorString();
+    return std::nullopt;
+  }
+  out.bytes = laidOut.readAll();
+  if (laidOut.error() != QFileDevice::NoError) {
+    *error = laidOut.errorString();
+    return std::nullopt;
+  }
+  return out;
+}
+
+// QSettings keeps a file it read and reads it again only when its size or
+// time changed: a new store of the old one's size, written within the same
+// millisecond (file times move in steps of a few), would pass for the old
+// one. The new file is dated after the old one.
+bool dateAfter(const QString &newPath, const QString &oldPath) {
+  struct stat oldFile {
+  }, newFile{};
+  if (::stat(QFile::encodeName(oldPath).constData(), &oldFile) != 0) return true;
+  if (::stat(QFile::encodeName(newPath).constData(), &newFile) != 0) return false;
+  const auto ms = [](const timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+  const qint64 after = ms(oldFile.st_mtim) + 1;
+  if (ms(newFile.st_mtim) >= after) return true;
+  const timespec times[2] = {{0, UTIME_OMIT}, {after / 1000, (after % 1000) * 1000000}};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(newPath).constData(), times, 0) == 0;
+}
+
+// Makes `edit` on the store: a new file with every value, checked on disk,
+// replaces the old one, or the old one stays.
+bool change(const std::function<void(QSettings &)> &edit) {
+  const QString path = storePath();
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder)) return failed(QStringLiteral("the folder %1 cannot be made").arg(folder));
+  // Other copies of the program may share the store; QSettings takes the same lock.
+  QLockFile lock(path + QStringLiteral(".lock"));
+  if (!lock.lock()) return failed(QStringLiteral("its lock file cannot be made"));
+  QString error;
+  const std::optional<Layout> layout = layOut(path, edit, &error);
+  if (!layout) return failed(error);
+  WholeFile file(path);
+  if (!file.open() || !file.write(layout->bytes) || !file.finish()) return failed(file.errorString());
+  {
+    // Read from the disk: QSettings has never seen this name.
+    const QSettings written(file.tempPath(), QSettings::IniFormat);
+    if (written.status() != QSettings::NoError || contentsOf(written) != layout->contents)
+      return failed(QStringLiteral("the new settings file did not hold every value"));
+  }
+  if (!dateAfter(file.tempPath(), file.path())) return failed(qt_error_string(errno));
+  if (!file.commit()) return failed(file.errorString());
+  failing = false;
+  return true;
 }
 
 }  // namespace
@@ -29,33 +162,32 @@ QString read(const QString &section, const QString &key, const QString &fallback
 }
 
 bool write(const QString &section, const QString &key, const QString &value) {
-  auto s = openStore();
-  s->beginGroup(section);
-  s->setValue(key, value);
-  s->endGroup();
-  s->sync();
-  return s->status() == QSettings::NoError;
+  return writeAll({{section, key, value}});
 }
 
 bool writeAll(const QList<Entry> &entries) {
-  auto s = openStore();
-  for (const Entry &e : entries) s->setValue(e.section + QLatin1Char('/') + e.key, e.value);
-  s->sync();
-  return s->status() == QSettings::NoError;
+  return change([&](QSettings &s) {
+    for (const Entry &e : entries) s.setValue(e.section + QLatin1Char('/') + e.key, e.value);
+  });
 }
 
 void remove(const QString &section, const QString &key) {
-  auto s = openStore();
-  s->beginGroup(section);
-  s->remove(key);
-  s->endGroup();
-  s->sync();
+  change([&](QSettings &s) {
+    s.beginGroup(section);
+    s.remove(key);
+    s.endGroup();
+  });
 }
 
 bool contains(const QString &section, const QString &key) {
   auto s = openStore();
   s->beginGroup(section);
   return s->contains(key);
+}
+
+void setFailureReport(std::function<void(const QString &)> report) {
+  failureReport() = std::move(report);
+  failing = false;
 }
 
 QString folderKey(const QString &prefix) {

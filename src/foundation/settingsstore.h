@@ -3,9 +3,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The per-user settings store: text values by section and key under
 // "Tavemo". With TAVEMO_HOME set, the store is a file in that folder, so
-// tests and side-by-side instances each keep their own.
+// tests and side-by-side instances each keep their own. Every change
+// rewrites the file whole or leaves it as it was (see WholeFile).
 namespace SettingsStore {
 
 // The stored text, or `fallback` when the key is missing.
@@ -23,6 +26,11 @@ struct Entry {
 // written, none (the old values stay).
 bool writeAll(const QList<Entry> &entries);
 bool contains(const QString &section, const QString &key);
+
+// Where a failed change is told, for the error log: once, at the first
+// failure since the store was last written or the report was set (a full
+// disk fails every change). Empty: failures are only returned.
+void setFailureReport(std::function<void(const QString &message)> report);
 
 // A key made of `prefix` and the program folder, so every data folder keeps
 // its own value ("nick", "UserString"). The path is percent-encoded: a "/"

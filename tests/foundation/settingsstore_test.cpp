@@ -1,5 +1,10 @@
 #include "foundation/settingsstore.h"
 
+#include "support/temphome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,4 +37,50 @@ TEST(SettingsStore, FolderKeysDifferByFolderAndHoldNoSlash) {
   EXPECT_NE(one, two);
   EXPECT_TRUE(one.startsWith(QStringLiteral("nick")));
   EXPECT_FALSE(one.contains(QLatin1Char('/')));
+}
+
+// A store QSettings wrote itself reads the same after a change: every other
+// value, whatever its characters, is kept as it was.
+TEST(SettingsStore, AChangeKeepsEveryValueOfAStoreQSettingsWrote) {
+  TempHome home;
+  const QList<std::pair<QString, QString>> values = {
+      {QStringLiteral("General/serverhost"), QStringLiteral("127.0.0.1")},
+      {QStringLiteral("General/") + SettingsStore::folderKey(QStringLiteral("nick")),
+       QStringLiteral("Alice")},
+      {QStringLiteral("Users/UserString"), QStringLiteral("Alice\x02\x03"
+                                                          "Bob\x02\x03")},
+      {QStringLiteral("Sounds/sound_0"), QStringLiteral("/home/a b/sounds/buddy, online.wav")},
+      {QStringLiteral("General/away"), QStringLiteral("  leading and trailing  ")},
+      {QStringLiteral("General/quoted"), QStringLiteral("say \"hi\"; = [x]")},
+      {QStringLiteral("General/at"), QStringLiteral("@not a variant")},
+      {QStringLiteral("General/text"), QStringLiteral("Gr\u00FC\u00DFe \u20AC \u4E2D")},
+      {QStringLiteral("General/empty"), QString()},
+      {QStringLiteral("Sizes/ChatLogin.width"), QStringLiteral("7005")},
+  };
+  {
+    QSettings old(home.path(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    for (const auto &[key, value] : values) old.setValue(key, value);
+  }
+  ASSERT_TRUE(SettingsStore::write(QStringLiteral("General"), QStringLiteral("bold"), QStringLiteral("1")));
+  for (const auto &[key, value] : values) {
+    const qsizetype slash = key.indexOf(u'/');
+    EXPECT_EQ(SettingsStore::read(key.left(slash), key.mid(slash + 1), QStringLiteral("<missing>")), value)
+        << key.toStdString();
+  }
+  EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("bold")), QStringLiteral("1"));
+}
+
+// Changes follow each other faster than the file clock ticks, each the
+// size of the one before; every read sees the last. On a tmpfs a change
+// takes well under a tick.
+TEST(SettingsStore, EveryChangeReadsBackAtOnce) {
+  TempHome home;
+  const QString shm = QStringLiteral("/dev/shm");
+  QTemporaryDir folder((QFileInfo(shm).isWritable() ? shm : QDir::tempPath()) +
+                       QStringLiteral("/tavemo-XXXXXX"));
+  qputenv("TAVEMO_HOME", folder.path().toUtf8());
+  for (int i = 10; i < 60; ++i) {
+    ASSERT_TRUE(SettingsStore::write(QStringLiteral("General"), QStringLiteral("n"), QString::number(i)));
+    ASSERT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("n")), QString::number(i));
+  }
 }

@@ -5,6 +5,7 @@
 #include "mailservice.h"
 #include "roomservice.h"
 #include "standinserver.h"
+#include "support/failingwrites.h"
 #include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
@@ -143,6 +144,31 @@ TEST_F(Standin, RegistrationCreatesAnAccountThatCanLogIn) {
   EXPECT_TRUE(stored.contains("\"Dave\""));
   EXPECT_FALSE(stored.contains("s3cret-pw"));
   EXPECT_FALSE(stored.contains("alice-pass"));
+}
+
+TEST_F(Standin, ARegistrationWhoseAccountCannotBeStoredIsRefused) {
+  const auto signUp = [&](const QString &nick) {
+    auto c = std::make_unique<RawClient>(server->port());
+    c->send(in::SessionSignUpHello, "6.1.0");
+    c->send(in::RegisterSubmit, registration(nick, "s3cret-pw"));
+    return c;
+  };
+  const QMap<QString, QByteArray> before = filesUnder({dir.path()});
+  for (const DiskRefusal &refusal : diskRefusals()) {
+    SCOPED_TRACE(refusal.name);
+    std::unique_ptr<RawClient> c;
+    {
+      const auto refused = refusal.arm();
+      c = signUp("Dave");
+      EXPECT_TRUE(c->next(out::RegisterFailed));
+    }
+    EXPECT_TRUE(c->unread(out::RegisterSucceeded).isEmpty());
+    EXPECT_EQ(filesChanged(before, filesUnder({dir.path()})), QStringList());
+    EXPECT_EQ(server->accounts().find("Dave"), nullptr) << "no account the file does not hold";
+  }
+  // Once the disk takes it, the same registration goes through.
+  EXPECT_TRUE(signUp("Dave")->next(out::RegisterSucceeded));
+  EXPECT_TRUE(filesUnder({dir.path()}).value(dir.filePath("accounts.json")).contains("\"Dave\""));
 }
 
 TEST_F(Standin, RegistrationRefusals) {

@@ -1,5 +1,7 @@
 #include "accountstore.h"
 
+#include "foundation/wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QThread>
 
 #include <openssl/crypto.h>
@@ -131,12 +132,11 @@ QString writeFile(const QString &path, const std::vector<Account> &accounts) {
   QJsonArray list;
   for (const Account &a : accounts) list.append(toJson(a));
   const QByteArray text = QJsonDocument(QJsonObject{{"accounts", list}}).toJson();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  WholeFileOptions options;
   // Password hashes and addresses: for the owner's eyes only.
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(text);
-  if (!file.commit()) return file.errorString();
+  options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QString error;
+  if (!WriteWholeFile(path, text, &error, options)) return error;
   return {};
 }
 
@@ -246,6 +246,11 @@ Account &AccountStore::add(std::unique_ptr<Account> account) {
   m_byNick.insert(keyOf(account->nick), account.get());
   m_accounts.push_back(std::move(account));
   return *m_accounts.back();
+}
+
+void AccountStore::remove(const Account &account) {
+  m_byNick.remove(keyOf(account.nick));
+  std::erase_if(m_accounts, [&](const std::unique_ptr<Account> &a) { return a.get() == &account; });
 }
 
 Account &AccountStore::create(const QString &nick, const QString &password) {

@@ -71,6 +71,8 @@ class AccountStore {
   const std::vector<std::unique_ptr<Account>> &all() const { return m_accounts; }
   Account &create(const QString &nick, const QString &password);
   Account &create(const QString &nick, const PasswordHash &password);
+  // Drops `account`, which nobody may use any more.
+  void remove(const Account &account);
 
   static void setPassword(Account &account, const QString &password);
   static void setPassword(Account &account, const PasswordHash &password);

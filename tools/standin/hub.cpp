@@ -100,9 +100,9 @@ void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
   }
 }
 
-void Hub::saveAccounts(std::function<void()> then) {
+void Hub::saveAccounts(std::function<void()> then, std::function<void()> failed) {
   m_saveWanted = true;
-  if (then) m_afterSave.push_back(std::move(then));
+  if (then || failed) m_afterSave.push_back({std::move(then), std::move(failed)});
   if (!m_saveTimer.isActive()) m_saveTimer.start(kSaveDelayMs);
 }
 
@@ -115,8 +115,7 @@ void Hub::startSave() {
   m_writing = true;
   m_accounts.saveLater(&m_saveTimer, [this, after = std::exchange(m_afterSave, {})](const QString &error) {
     m_writing = false;
-    if (!error.isEmpty()) reportSaveError(error);
-    for (const auto &f : after) f();
+    afterSave(after, error);
     startSave();
   });
 }
@@ -129,10 +128,17 @@ void Hub::flushAccounts() {
   }
   m_saveWanted = false;
   QString error;
-  if (!m_accounts.save(&error)) reportSaveError(error);
+  m_accounts.save(&error);
   // An answer may save again; that waits for the next round.
-  const std::vector<std::function<void()>> after = std::exchange(m_afterSave, {});
-  for (const auto &f : after) f();
+  afterSave(std::exchange(m_afterSave, {}), error);
+}
+
+void Hub::afterSave(const std::vector<AfterSave> &after, const QString &error) const {
+  if (!error.isEmpty()) reportSaveError(error);
+  for (const AfterSave &a : after) {
+    const std::function<void()> &f = error.isEmpty() ? a.then : a.failed;
+    if (f) f();
+  }
 }
 
 void Hub::reportSaveError(const QString &error) const {

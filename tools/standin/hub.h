@@ -50,9 +50,10 @@ class Hub {
 
   // Writes the accounts file soon, away from the loop, once for every change
   // made meanwhile, so a crowd registering costs a few writes instead of one
-  // per member. `then` runs on the loop once the change is on disk. A
+  // per member. `then` runs on the loop once the change is on disk, or
+  // `failed` instead when the write failed and the old file stayed. A
   // failure is reported on standard error.
-  void saveAccounts(std::function<void()> then = {});
+  void saveAccounts(std::function<void()> then = {}, std::function<void()> failed = {});
   // Writes now what is waiting, and returns once everything is on disk.
   void flushAccounts();
   void attention(StandinClient &client, const QString &text) const;
@@ -107,7 +108,14 @@ class Hub {
   QTimer m_countTimer;
   int m_countFrom = 0;  // the connection id a round of counts goes on from; 0 between rounds
   bool m_countAgain = false;
-  std::vector<std::function<void()>> m_afterSave;
+  struct AfterSave {
+    std::function<void()> then;
+    std::function<void()> failed;
+  };
+  // What runs once a save is done.
+  void afterSave(const std::vector<AfterSave> &after, const QString &error) const;
+
+  std::vector<AfterSave> m_afterSave;
   bool m_saveWanted = false;
   bool m_writing = false;
 };

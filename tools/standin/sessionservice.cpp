@@ -69,10 +69,24 @@ void SessionService::login(StandinClient &c, const QString &payload) {
   }
   // The hash is worked out by a worker; this member's later frames wait.
   c.pause();
-  m_hub.accounts().verifyLater(*account, password, &c, [this, &c, account](bool ok) {
-    c.resume();
-    loggedIn(c, *account, ok);
-  });
+  m_hub.accounts().verifyLater(*account, password, &c,
+                               [this, &c, nick = account->nick, salt = account->salt](bool ok) {
+                                 c.resume();
+                                 loggedInAs(c, nick, salt, ok);
+                               });
+}
+
+void SessionService::loggedInAs(StandinClient &c, const QString &nick, const QByteArray &salt,
+                                bool passwordOk) {
+  // A registration whose account could not be stored is undone meanwhile.
+  const Account *account = m_hub.accounts().find(nick);
+  if (!account) {
+    m_hub.attention(c, QStringLiteral("Login refused: %1 is not registered.").arg(nick));
+    c.closeAfterSending();
+    return;
+  }
+  // The password was checked against the hash the account had then.
+  loggedIn(c, *account, passwordOk && account->salt == salt);
 }
 
 void SessionService::loggedIn(StandinClient &c, const Account &account, bool passwordOk) {
@@ -184,14 +198,25 @@ void SessionService::registered(StandinClient &c, const QList<QString> &f, const
   a.referralType = f[9];
   a.referral = f[10];
   a.location = f[11];
-  // "Your account is ready" once it is on disk.
-  m_hub.saveAccounts([client = QPointer<StandinClient>(&c), nick, secret = f[1]] {
-    if (client)
-      client->send(
-          msg::out::RegisterSucceeded,
-          QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
-              .arg(nick, secret));
-  });
+  // "Your account is ready" once it is on disk; a refusal, and no account,
+  // when it could not be stored.
+  const QPointer<StandinClient> client(&c);
+  m_hub.saveAccounts(
+      [client, nick, secret = f[1]] {
+        if (client)
+          client->send(
+              msg::out::RegisterSucceeded,
+              QStringLiteral("%1;%2:Welcome to Tavemo, %1! Your account is ready; log in to start chatting.")
+                  .arg(nick, secret));
+      },
+      [this, client, nick, account = &a] {
+        if (m_hub.accounts().find(nick) == account && m_hub.sessionsOf(nick).isEmpty())
+          m_hub.accounts().remove(*account);
+        if (client)
+          client->send(
+              msg::out::RegisterFailed,
+              QStringLiteral("The account %1 could not be stored; please try again later.").arg(nick));
+      });
 }
 
 void SessionService::formatNick(StandinClient &c, const QString &payload) {

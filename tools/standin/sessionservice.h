@@ -28,6 +28,8 @@ class SessionService {
   void hello(StandinClient &c, const QString &payload);
   void signUpHello(StandinClient &c, const QString &payload);
   void login(StandinClient &c, const QString &payload);
+  // The password for `nick` was checked against the hash salted with `salt`.
+  void loggedInAs(StandinClient &c, const QString &nick, const QByteArray &salt, bool passwordOk);
   void loggedIn(StandinClient &c, const Account &account, bool passwordOk);
   void adAck(StandinClient &c);
   void registerAccount(StandinClient &c, const QString &payload);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+// How a WholeFile is made.
+struct WholeFileOptions {
+  // The file's permissions; none keeps an existing file's, and gives a new
+  // one 0666 less the umask.
+  QFileDevice::Permissions permissions = {};
+  // The temporary file's name in the file's folder, its trailing "XXXXXX"
+  // made unique; empty: the file's name followed by ".XXXXXX".
+  QString tempName;
+  // A symbolic link at the path is written through to the file it names, as
+  // QSaveFile does; false replaces the link itself.
+  bool followLinks = true;
+};
+
+// Every file the program writes is written whole or not at all, through
+// this one class: the bytes go to a temporary file in the same folder, and
+// only once every write, the sync to disk and the close succeeded does it
+// take the file's name, replacing the old file at once. On any failure the
+// temporary file is removed and the old file stays as it was. QSaveFile and
+// QSettings cannot be trusted with this in Qt 6.4: on a full disk their
+// write reports the whole count, the failed flush is dropped and commit()
+// puts an empty file in place.
+class WholeFile {
+ public:
+  explicit WholeFile(const QString &path, const WholeFileOptions &options = {});
+  // Removes the temporary file unless it was committed.
+  ~WholeFile();
+  WholeFile(const WholeFile &) = delete;
+  WholeFile &operator=(const WholeFile &) = delete;
+
+  // Makes the temporary file.
+  bool open();
+  // Writes all of `bytes`, or fails; after a failure every call fails.
+  bool write(QByteArrayView bytes);
+  // Syncs the bytes to disk and closes the temporary file; it has not taken
+  // the file's name yet.
+  bool finish();
+  // Finishes, then puts the temporary file in the file's place.
+  bool commit();
+  // Removes the temporary file; the old file stays.
+  void cancel();
+
+  // The file the bytes are meant for (a link's target when links are followed).
+  QString path() const { return m_path; }
+  // The temporary file, while there is one.
+  QString tempPath() const { return m_tempPath; }
+  // Why the last step failed.
+  QString errorString() const { return m_error; }
+
+ private:
+  bool fail(const QString &error);
+  bool failErrno();
+
+  QString m_path;
+  WholeFileOptions m_options;
+  QString m_tempPath;
+  QString m_error;
+  int m_fd = -1;
+  bool m_failed = false;
+  bool m_finished = false;
+};
+
+// Writes `bytes` as the whole file at `path`, or leaves the old file as it
+// was and says why in `error`.
+bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = nullptr,
+                    const WholeFileOptions &options = {});

@@ -1,0 +1,99 @@
+#include "foundation/wholefile.h"
+
+#include "foundation/stalesaves.h"
+#include "support/temphome.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString &path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// A new file gets what QSaveFile gave it, an old one keeps its own, and a
+// file that must stay private is never readable by others, not even while
+// it is written.
+TEST(WholeFile, PermissionsAreTheOldFilesOrTheOnesAskedFor) {
+  TempHome home;
+  const mode_t mask = ::umask(022);
+  const struct {
+    const char *what;
+    int oldMode;  // -1: no old file
+    QFileDevice::Permissions asked;
+    mode_t expected;
+  } cases[] = {
+      {"new file", -1, {}, 0644},
+      {"old file's", 0640, {}, 0640},
+      {"asked for, over an old file", 0644, QFileDevice::ReadOwner | QFileDevice::WriteOwner, 0600},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = home.path(QLatin1String(c.what));
+    if (c.oldMode >= 0) {
+      home.writeFile(QLatin1String(c.what), "old");
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.oldMode)), 0);
+    }
+    WholeFileOptions options;
+    options.permissions = c.asked;
+    WholeFile file(path, options);
+    ASSERT_TRUE(file.open());
+    if (c.asked) {
+      EXPECT_EQ(modeOf(file.tempPath()) & 077, 0u) << "readable by others while written";
+    }
+    ASSERT_TRUE(file.write("new"));
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(modeOf(path), c.expected);
+  }
+  ::umask(mask);
+}
+
+TEST(WholeFile, ALinkIsWrittenThroughOrReplacedAsAsked) {
+  TempHome home;
+  home.writeFile(QStringLiteral("real.ini"), "old");
+  const QString link = home.path(QStringLiteral("link.ini"));
+  ASSERT_TRUE(QFile::link(home.path(QStringLiteral("real.ini")), link));
+
+  ASSERT_TRUE(WriteWholeFile(link, "through"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(contents(home.path(QStringLiteral("real.ini"))), "through");
+
+  WholeFileOptions replace;
+  replace.followLinks = false;
+  ASSERT_TRUE(WriteWholeFile(link, "replaced", nullptr, replace));
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(contents(link), "replaced");
+  EXPECT_EQ(contents(home.path(QStringLiteral("real.ini"))), "through");
+}
+
+// A write cut short by a crash leaves its temporary file; the next start
+// knows it for a leftover of the program's own files.
+TEST(WholeFile, ATemporaryFileLeftBehindIsOneStartUpRemoves) {
+  TempHome home;
+  for (const char *name : {"settings.ini", "away.dat", "schemes/Night.tvq"}) {
+    SCOPED_TRACE(name);
+    home.writeFile(QLatin1String(name), "old");
+    WholeFile file(home.path(QLatin1String(name)));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("half"));
+    const QString temp = file.tempPath();
+    EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(home.path(QLatin1String(name))).absolutePath());
+    const QDateTime later = QDateTime::currentDateTime().addSecs(StaleSaves::kMinimumAgeSeconds + 60);
+    EXPECT_EQ(StaleSaves::remove(home.path(), later), QStringList{temp});
+    EXPECT_EQ(contents(home.path(QLatin1String(name))), "old");
+  }
+}
