@@ -10,6 +10,7 @@
 #include "mainwindow/pagefetcher.h"
 #include "rooms/roomlookups.h"
 #include "support/edgeserver.h"
+#include "support/loopwatch.h"
 #include "support/scaledclock.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -49,10 +50,11 @@ struct Row {
   const char *name;
   Case serves;
   Route route;
-  bool stalls;        // the time-outs run scaled
-  QString page;       // kShown, or the error the window shows
-  QString lookup;     // the line the lookup prints; empty: no lookup goes this way
-  Failure installer;  // None: saved whole
+  bool stalls;             // the time-outs run scaled
+  QString page;            // kShown, or the error the window shows
+  QString lookup;          // the line the lookup prints; empty: no lookup goes this way
+  Failure installer;       // None: saved whole
+  QString installerSays{};  // what the download window's failure text holds ("%1": the proxy's port)
 };
 
 const QList<Row> kRows = {
@@ -63,7 +65,13 @@ const QList<Row> kRows = {
     {"a stall in the body", Case::StallInBody, Route::Direct, true, QStringLiteral("Timed out"), kTimedOut,
      Failure::TimedOut},
     {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus, Failure::None},
-    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::None},
+    // The installer asks for the file as stored: a coded one is refused.
+    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network,
+     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+    // Curl would unpack a gigabyte for the installer, which asked for none of it.
+    {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false, QStringLiteral("The page is too large."),
+     kTooLong, Failure::Network,
+     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
     {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
     {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
@@ -92,7 +100,8 @@ const QList<Row> kProxyRows = {
     {"through tinyproxy with Basic authentication", Case::Plain, Route::BasicAuthProxy, false, kShown, kStatus,
      Failure::None},
     {"through a proxy that is not there", Case::Plain, Route::NoProxyThere, false,
-     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network},
+     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network,
+     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1")},
 };
 
 QByteArray readFile(const QString &path) {
@@ -132,6 +141,8 @@ class WebFetches : public ::testing::Test {
       std::optional<ScaledClock> scaled;
       if (row.stalls) scaled.emplace(kScale);
       const qsizetype asked = edge.requests().size();
+      const PeakMemory memory;
+      const LoopGaps gaps;
       switch (kind) {
         case Kind::Page:
           EXPECT_EQ(fetchPage(route.url), row.page.contains(QLatin1String("%1")) ? row.page.arg(route.proxyPort)
@@ -142,15 +153,25 @@ class WebFetches : public ::testing::Test {
           break;
         case Kind::Installer:
           EXPECT_EQ(install(route.url), row.installer) << download.failureText().toStdString();
-          if (row.route == Route::NoProxyThere) {
-            EXPECT_TRUE(download.failureText().contains(row.page.arg(route.proxyPort)))
-                << download.failureText().toStdString();
+          if (!row.installerSays.isEmpty()) {
+            const QString says = row.installerSays.contains(QLatin1String("%1"))
+                                     ? row.installerSays.arg(route.proxyPort)
+                                     : row.installerSays;
+            EXPECT_TRUE(download.failureText().contains(says)) << download.failureText().toStdString();
           }
           break;
       }
       // The client stopped reading long before the gigabyte's end.
       if (row.serves == Case::HugeWithLength || row.serves == Case::HugeWithoutLength) {
         EXPECT_LT(edge.lastSent(), EdgeServer::kHuge / 4);
+      }
+      // However much a few bytes unpack to, the program keeps answering and stays small.
+      if (row.serves == Case::GzipBomb) {
+        EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitiser holds freed memory back on purpose: only a plain build measures.
+        EXPECT_LT(memory.grownKb(), 80 * 1024) << "kB grown at the peak";
+#endif
       }
       if (row.route == Route::Proxy || row.route == Route::BasicAuthProxy) {
         ASSERT_GT(edge.requests().size(), asked);

@@ -4,15 +4,20 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+
 class CurlMulti;
 
 // One GET through libcurl, one transfer per address: curl follows no
 // redirect itself but names where one leads, and the next transfer starts
 // only if the request allows it (http or https, never from https to http
 // unless the caller decides, at most maxRedirects). Curl reads the answer;
-// its header callback counts the head against kMaxHead and its write
-// callback the body against maxBytes. Non-direct requests take the proxy Qt
-// names for the address, as every other connection of the program does.
+// its header callback counts the head against kMaxHead and refuses a
+// content coding the caller's Accept-Encoding did not name, and its write
+// callback counts the body against maxBytes and takes at most kTurnBytes
+// in one turn of the event loop, pausing the transfer until the next.
+// Non-direct requests take the proxy Qt names for the address, as every
+// other connection of the program does.
 class CurlGet : public HttpReply {
  public:
   // The request starts from the event loop, after the caller has set its callbacks.
@@ -35,8 +40,11 @@ class CurlGet : public HttpReply {
   void transferEnded(CURLcode result);
   void deliver();
 
+  // Body bytes taken in one turn of the event loop.
+  static constexpr qint64 kTurnBytes = 1024 * 1024;
+
  private:
-  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable };
+  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked };
 
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
   static size_t onBody(char *data, size_t size, size_t count, void *self);
@@ -45,6 +53,8 @@ class CurlGet : public HttpReply {
   QUrl resolved(const char *location) const;
   bool lengthsAgree() const;
   bool codingsKnown() const;
+  QByteArray codingNotAsked() const;
+  void resume();
   void queue();
   void start();
   bool setProxy();
@@ -55,6 +65,9 @@ class CurlGet : public HttpReply {
   void stop();
 
   HttpRequest m_request;
+  // The content codings the caller's Accept-Encoding names; none: every
+  // coding curl can undo is asked for.
+  std::optional<QByteArrayList> m_codings;
   bool m_direct;
   CurlMulti *m_multi;
   CURL *m_easy;
@@ -79,6 +92,10 @@ class CurlGet : public HttpReply {
   qint64 m_received = 0;
   qint64 m_arrived = 0;  // body bytes not yet told
   Fault m_fault = Fault::None;
+  QByteArray m_refusedCoding;
+  qint64 m_turnBytes = 0;  // body bytes taken since the caller was last told
+  bool m_paused = false;
+  bool m_resumeQueued = false;
   bool m_ended = false;
   CURLcode m_result = CURLE_OK;
 
