@@ -44,7 +44,11 @@ constexpr double kScale = 0.02;
 // How long any fetch may take here, however busy the machine.
 constexpr int kDeadlineMs = 60000;
 
-enum class Route { Direct, Https, Proxy, BasicAuthProxy, NoProxyThere };
+const QString kNotHttp = QStringLiteral("The server's answer is not HTTP that can be read");
+const QString kUnreadReply = QStringLiteral("Radio: Radio Error: ") + kNotHttp;
+const QString kProxyRefused = QStringLiteral("The proxy 127.0.0.1:%1 refused the connection (%2)");
+
+enum class Route { Direct, Https, Proxy, BasicAuthProxy, NoProxyThere, WrongProxyPassword, NoProxyCredentials };
 
 struct Row {
   const char *name;
@@ -68,10 +72,20 @@ const QList<Row> kRows = {
     // The installer asks for the file as stored: a coded one is refused.
     {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network,
      QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+    {"a coding nobody knows", Case::UnknownCoding, Route::Direct, false, kNotHttp, kUnreadReply,
+     Failure::Network,
+     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for "
+                    "(x-unheard-of).")},
+    {"gzip that is not", Case::BadGzip, Route::Direct, false, kNotHttp, kUnreadReply, Failure::Network,
+     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+    {"a chunk size past 64 bits", Case::ChunkSizeOverflow, Route::Direct, false, kNotHttp, kUnreadReply,
+     Failure::Network, QStringLiteral("The download failed: ") + kNotHttp},
     // Curl would unpack a gigabyte for the installer, which asked for none of it.
     {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false, QStringLiteral("The page is too large."),
      kTooLong, Failure::Network,
      QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+    {"80 KB of trailers", Case::LongTrailers, Route::Direct, false, QStringLiteral("The reply's head is too long"),
+     kTooLong, Failure::HeadTooLarge},
     {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
     {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
@@ -102,6 +116,13 @@ const QList<Row> kProxyRows = {
     {"through a proxy that is not there", Case::Plain, Route::NoProxyThere, false,
      QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network,
      QStringLiteral("Could not connect to the proxy 127.0.0.1:%1")},
+    // tinyproxy answers a wrong password with 401, no credentials with 407.
+    {"through tinyproxy with the wrong password", Case::Plain, Route::WrongProxyPassword, false,
+     kProxyRefused.arg(QLatin1String("%1"), QLatin1String("401")), kStatus, Failure::Network,
+     QStringLiteral("The download failed: ") + kProxyRefused.arg(QLatin1String("%1"), QLatin1String("401"))},
+    {"through tinyproxy without credentials", Case::Plain, Route::NoProxyCredentials, false,
+     kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407")), kStatus, Failure::Network,
+     QStringLiteral("The download failed: ") + kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407"))},
 };
 
 QByteArray readFile(const QString &path) {
@@ -248,8 +269,10 @@ class WebFetches : public ::testing::Test {
           url = tls.url(QStringLiteral("/setup.exe"));
           break;
         case Route::Proxy:
-        case Route::BasicAuthProxy: {
-          const bool basic = route == Route::BasicAuthProxy;
+        case Route::BasicAuthProxy:
+        case Route::WrongProxyPassword:
+        case Route::NoProxyCredentials: {
+          const bool basic = route != Route::Proxy;
           const QString user = basic ? QStringLiteral("member") : QString();
           const QString password = basic ? QStringLiteral("s3cret") : QString();
           if (!proxy.start(edge.port(), user, password)) {
@@ -258,8 +281,10 @@ class WebFetches : public ::testing::Test {
             return;
           }
           proxyPort = proxy.port();
-          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort, user,
-                                       password));
+          const QString given = route == Route::NoProxyCredentials ? QString() : user;
+          const QString word = route == Route::WrongProxyPassword ? QStringLiteral("wrong") : password;
+          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort, given,
+                                       given.isEmpty() ? QString() : word));
           break;
         }
         case Route::NoProxyThere:

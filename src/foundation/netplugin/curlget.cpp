@@ -25,6 +25,10 @@ QString unreadable() {
   return QStringLiteral("The server's answer is not HTTP that can be read");
 }
 
+QString proxyRefused(const QString &proxy, long status) {
+  return QStringLiteral("The proxy %1 refused the connection (%2)").arg(proxy).arg(status);
+}
+
 // The words after the code in a status line ("HTTP/1.1 404 Not Found").
 QByteArray reasonOf(QByteArrayView line) {
   const QByteArray text = line.trimmed().toByteArray();
@@ -155,6 +159,7 @@ void CurlGet::start() {
   m_received = m_arrived = 0;
   m_fault = Fault::None;
   m_refusedCoding.clear();
+  m_proxyStatus = 0;
   m_turnBytes = 0;
   m_paused = false;
   m_ended = false;
@@ -179,10 +184,12 @@ bool CurlGet::setProxy() {
     if (!proxies.isEmpty()) proxy = proxies.first();
   }
   QUrl address;
+  m_proxyReads = false;
   switch (proxy.type()) {
     case QNetworkProxy::HttpProxy:
     case QNetworkProxy::HttpCachingProxy:
       address.setScheme(QStringLiteral("http"));  // https goes through it in a tunnel
+      m_proxyReads = m_url.scheme() == QLatin1String("http");
       break;
     case QNetworkProxy::Socks5Proxy:
       address.setScheme(QStringLiteral("socks5h"));
@@ -196,6 +203,7 @@ bool CurlGet::setProxy() {
   address.setPort(proxy.port());
   m_proxy = QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
   const QByteArray user = proxy.user().toUtf8(), password = proxy.password().toUtf8();
+  m_proxyCredentials = !user.isEmpty();
   return curl_easy_setopt(m_easy, CURLOPT_PROXY, address.toEncoded().constData()) == CURLE_OK &&
          curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, user.isEmpty() ? nullptr : user.constData()) ==
              CURLE_OK &&
@@ -234,6 +242,11 @@ size_t CurlGet::header(const char *data, size_t length) {
   if (code < 200) return length;  // an interim head: the real one follows
   if (!lengthsAgree() || !codingsKnown()) {
     m_fault = Fault::Unreadable;
+    return 0;
+  }
+  if (refusedByProxy(code)) {
+    m_proxyStatus = code;
+    m_fault = Fault::ProxyRefused;
     return 0;
   }
   m_refusedCoding = codingNotAsked();
@@ -303,6 +316,18 @@ bool CurlGet::codingsKnown() const {
     }
   }
   return true;
+}
+
+// Whether the proxy, not the server, refused the request for want of the
+// right credentials: 407 is the proxy's by definition; a 401 it made
+// itself, to credentials it was given, is no answer it passed on, which it
+// would have named itself on in a Via header.
+bool CurlGet::refusedByProxy(long status) const {
+  if (!m_proxyReads) return false;
+  if (status == 407) return true;
+  curl_header *via = nullptr;
+  return status == 401 && m_proxyCredentials &&
+         curl_easy_header(m_easy, "Via", 0, CURLH_HEADER, -1, &via) != CURLHE_OK;
 }
 
 // The first content coding of the answer that the caller did not ask for;
@@ -409,6 +434,9 @@ void CurlGet::ended(CURLcode result) {
       finish(Error::Other, QStringLiteral("The server's answer is in a coding that was not asked for (%1)")
                                .arg(QString::fromLatin1(m_refusedCoding.left(40))));
       return;
+    case Fault::ProxyRefused:
+      finish(Error::Other, proxyRefused(m_proxy, m_proxyStatus));
+      return;
     case Fault::None:
       break;
   }
@@ -450,8 +478,7 @@ void CurlGet::ended(CURLcode result) {
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
       if (!m_proxy.isEmpty() && proxyStatus >= 300)
-        finish(Error::Other,
-               QStringLiteral("The proxy %1 refused the connection (%2)").arg(m_proxy).arg(proxyStatus));
+        finish(Error::Other, proxyRefused(m_proxy, proxyStatus));
       else if (osError != 0)
         finish(Error::RemoteClosed, QStringLiteral("Connection closed"));
       else

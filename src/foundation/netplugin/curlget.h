@@ -44,7 +44,7 @@ class CurlGet : public HttpReply {
   static constexpr qint64 kTurnBytes = 1024 * 1024;
 
  private:
-  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked };
+  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked, ProxyRefused };
 
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
   static size_t onBody(char *data, size_t size, size_t count, void *self);
@@ -54,6 +54,7 @@ class CurlGet : public HttpReply {
   bool lengthsAgree() const;
   bool codingsKnown() const;
   QByteArray codingNotAsked() const;
+  bool refusedByProxy(long status) const;
   void resume();
   void queue();
   void start();
@@ -74,6 +75,10 @@ class CurlGet : public HttpReply {
   curl_slist *m_headers = nullptr;
   char m_curlError[CURL_ERROR_SIZE] = {};
   QString m_proxy;  // "host:port" of the proxy this transfer takes
+  // The proxy reads the request itself (plain http, no tunnel), so it may
+  // answer in the server's place; with the member's credentials.
+  bool m_proxyReads = false;
+  bool m_proxyCredentials = false;
   QUrl m_url;
   QUrl m_next;  // where the redirect just seen leads
   bool m_inMulti = false;
@@ -93,6 +98,7 @@ class CurlGet : public HttpReply {
   qint64 m_arrived = 0;  // body bytes not yet told
   Fault m_fault = Fault::None;
   QByteArray m_refusedCoding;
+  long m_proxyStatus = 0;  // the proxy's own refusal
   qint64 m_turnBytes = 0;  // body bytes taken since the caller was last told
   bool m_paused = false;
   bool m_resumeQueued = false;
