@@ -58,8 +58,9 @@ struct Row {
   QString page;            // kShown, or the error the window shows
   QString lookup;          // the line the lookup prints; empty: no lookup goes this way
   Failure installer;       // None: saved whole
-  QString installerSays{};  // what the download window's failure text holds ("%1": the proxy's port)
+  QString installerSays{};  // what the download window's failure text holds
 };
+// In the texts of a row, "%1" stands for the proxy's port and "%2" for the address fetched.
 
 const QList<Row> kRows = {
     {"a stall after accepting", Case::StallAfterAccept, Route::Direct, true, QStringLiteral("Timed out"),
@@ -123,6 +124,11 @@ const QList<Row> kProxyRows = {
     {"through tinyproxy without credentials", Case::Plain, Route::NoProxyCredentials, false,
      kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407")), kStatus, Failure::Network,
      QStringLiteral("The download failed: ") + kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407"))},
+    // The server's own refusal, passed on by the proxy, stays the server's.
+    {"the server's 401 through tinyproxy", Case::Unauthorized, Route::BasicAuthProxy, false,
+     QStringLiteral("Error transferring %2 - server replied: Unauthorized"),
+     QStringLiteral("Radio: Radio Error: Server replied 401 Unauthorized"), Failure::HttpStatus,
+     QStringLiteral("The server answered 401 Unauthorized; nothing was saved.")},
 };
 
 QByteArray readFile(const QString &path) {
@@ -164,10 +170,13 @@ class WebFetches : public ::testing::Test {
       const qsizetype asked = edge.requests().size();
       const PeakMemory memory;
       const LoopGaps gaps;
+      const auto filled = [&route](QString text) {
+        return text.replace(QLatin1String("%1"), QString::number(route.proxyPort))
+            .replace(QLatin1String("%2"), route.url);
+      };
       switch (kind) {
         case Kind::Page:
-          EXPECT_EQ(fetchPage(route.url), row.page.contains(QLatin1String("%1")) ? row.page.arg(route.proxyPort)
-                                                                                  : row.page);
+          EXPECT_EQ(fetchPage(route.url), filled(row.page));
           break;
         case Kind::Lookup:
           EXPECT_EQ(lookUp(edge), row.lookup);
@@ -175,10 +184,8 @@ class WebFetches : public ::testing::Test {
         case Kind::Installer:
           EXPECT_EQ(install(route.url), row.installer) << download.failureText().toStdString();
           if (!row.installerSays.isEmpty()) {
-            const QString says = row.installerSays.contains(QLatin1String("%1"))
-                                     ? row.installerSays.arg(route.proxyPort)
-                                     : row.installerSays;
-            EXPECT_TRUE(download.failureText().contains(says)) << download.failureText().toStdString();
+            EXPECT_TRUE(download.failureText().contains(filled(row.installerSays)))
+                << download.failureText().toStdString();
           }
           break;
       }

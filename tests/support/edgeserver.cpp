@@ -238,6 +238,12 @@ void EdgeServer::answer(Connection &c, const QByteArray &path) {
                     chunked(m_body, QByteArray("X-Trailer: " + QByteArray(70, 't') + "\r\n").repeated(1000)));
       socket->disconnectFromHost();
       return;
+    case Case::Unauthorized:
+      socket->write(head({"HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"edge\"",
+                          "Content-Length: 12", "Connection: close"}) +
+                    "Unauthorized");
+      socket->disconnectFromHost();
+      return;
   }
 }
 

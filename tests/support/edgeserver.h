@@ -40,6 +40,7 @@ class EdgeServer {
     BadGzip,            // said to be gzip-coded, and not
     ChunkSizeOverflow,  // a chunk size past 64 bits
     LongTrailers,       // the body in chunks, then 80 KB of trailers
+    Unauthorized,       // 401 and a page saying so, asking for credentials of its own
   };
   static constexpr qint64 kHuge = qint64(1) << 30;
   static constexpr qsizetype kHeadBound = 64 * 1024;

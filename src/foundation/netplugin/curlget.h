@@ -40,10 +40,10 @@ class CurlGet : public HttpReply {
   void transferEnded(CURLcode result);
   void deliver();
 
+ private:
   // Body bytes taken in one turn of the event loop.
   static constexpr qint64 kTurnBytes = 1024 * 1024;
 
- private:
   enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked, ProxyRefused };
 
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
