@@ -156,7 +156,8 @@ void RoomLookups::report(Lookup &l) {
   const QString body = cp1252::toText(l.buffer);
   const bool answered = reply.status() != 0;
   // What fits the bounds of a longer reply (its body, or its head with the trailers) is no reply.
-  if (!answered || reply.error() == HttpReply::Error::TooLarge || reply.error() == HttpReply::Error::HeadTooLarge) {
+  if (!answered || reply.error() == HttpReply::Error::TooLarge ||
+      reply.error() == HttpReply::Error::HeadTooLarge) {
     fail(l, failureText(reply));
     return;
   }

@@ -326,12 +326,13 @@ TEST_P(Crowded, StrangersWaitingForThePartnersAddressNeverPushHimOut) {
   const qsizetype replaced = qsizetype(strangers.size()) - addresses;
   ASSERT_TRUE(waitUntil([&] {
     return alice.link->socket()->waitingCount() == addresses + 1 && closedStrangers() == replaced;
-  })) << closedStrangers() << " of " << strangers.size() << " strangers closed, "
-      << alice.link->socket()->waitingCount() << " waiting";
+  })) << closedStrangers()
+      << " of " << strangers.size() << " strangers closed, " << alice.link->socket()->waitingCount()
+      << " waiting";
   for (qsizetype i = 0; i < qsizetype(strangers.size()); ++i) {
     const QList<const char *> all = c.before + c.after;
-    const bool newest = std::none_of(all.begin() + i + 1, all.end(),
-                                     [&](const char *a) { return QByteArray(a) == all[i]; });
+    const bool newest =
+        std::none_of(all.begin() + i + 1, all.end(), [&](const char *a) { return QByteArray(a) == all[i]; });
     EXPECT_EQ(strangers[size_t(i)]->state() == QAbstractSocket::ConnectedState, newest) << "stranger " << i;
   }
   EXPECT_EQ(bob.state(), LinkState::Close) << "Bob's connection is still up";

@@ -119,7 +119,8 @@ class Crowd {
   // Clients from `from` (0: every stranger) whose connection is still open.
   int open(int from = 0) const {
     return int(std::count_if(clients.begin(), clients.end(), [from](const Client &c) {
-      return (from == 0 ? c.from != kPartner : c.from == from) && c.socket->state() == QAbstractSocket::ConnectedState;
+      return (from == 0 ? c.from != kPartner : c.from == from) &&
+             c.socket->state() == QAbstractSocket::ConnectedState;
     }));
   }
 
@@ -169,8 +170,9 @@ TEST(PeerSocket, StrangersConnectingBeforeThePartnersAddressIsKnownNeverPushHimO
     // Every stranger is let go.
     waitUntil([&] { return crowd.open() == 0; });
     if ((offered != "1;" || crowd.open() != 0) && ++lost <= 10)
-      ADD_FAILURE() << "the order " << spelled(order) << ": " << crowd.requests << " offers, the one taken said \""
-                    << offered.constData() << "\", " << crowd.open() << " strangers still connected";
+      ADD_FAILURE() << "the order " << spelled(order) << ": " << crowd.requests
+                    << " offers, the one taken said \"" << offered.constData() << "\", " << crowd.open()
+                    << " strangers still connected";
   }
   EXPECT_EQ(lost, 0) << "of " << orders.size() << " orders";
 }
@@ -180,7 +182,8 @@ TEST(PeerSocket, StrangersConnectingBeforeThePartnersAddressIsKnownNeverPushHimO
 TEST(PeerSocket, EachAddressWaitsOnceAndOnlyAsManyAddressesAsThereArePlaces) {
   {
     QTcpSocket probe;
-    if (!probe.bind(loopback(PeerSocket::kMaxWaiting + 2), 0)) GTEST_SKIP() << "no loopback addresses but 127.0.0.1 here";
+    if (!probe.bind(loopback(PeerSocket::kMaxWaiting + 2), 0))
+      GTEST_SKIP() << "no loopback addresses but 127.0.0.1 here";
   }
   Crowd crowd;
   ASSERT_TRUE(crowd.arrive(kPartner));
@@ -191,7 +194,8 @@ TEST(PeerSocket, EachAddressWaitsOnceAndOnlyAsManyAddressesAsThereArePlaces) {
   ASSERT_TRUE(waitUntil([&] { return crowd.open(PeerSocket::kMaxWaiting + 1) == 0 && crowd.open(2) == 1; }));
   EXPECT_EQ(crowd.listener.waitingCount(), PeerSocket::kMaxWaiting);
   EXPECT_EQ(crowd.open(), PeerSocket::kMaxWaiting - 1);
-  EXPECT_EQ(crowd.clients.back().socket->state(), QAbstractSocket::ConnectedState) << "the newest of 127.0.0.2 waits";
+  EXPECT_EQ(crowd.clients.back().socket->state(), QAbstractSocket::ConnectedState)
+      << "the newest of 127.0.0.2 waits";
   EXPECT_EQ(crowd.offered(), "1;");
   EXPECT_TRUE(waitUntil([&] { return crowd.open() == 0; }));
 }

@@ -224,18 +224,23 @@ TEST_F(WebRequests, TheRequestNamesThePathTheHostAndTheCallersHeaders) {
 // undo any it knows, however much the body then grows.
 TEST_F(WebRequests, AContentCodingTheRequestDidNotAskForIsRefused) {
   const QByteArray zeros(1 << 20, '\0');
-  server.script("/gzip", {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip", "Connection: close"},
-                                     gzippedZeros(1))}});
-  server.script("/identity", {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: identity", "Content-Length: 5"},
-                                         "hello")}});
+  server.script(
+      "/gzip",
+      {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip", "Connection: close"}, gzippedZeros(1))}});
+  server.script(
+      "/identity",
+      {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: identity", "Content-Length: 5"}, "hello")}});
   const struct {
     const char *path;
     QByteArray accepts;  // empty: the request names none of its own
     bool refused;
   } cases[] = {
-      {"/gzip", {}, false},         {"/gzip", "gzip", false},
-      {"/gzip", "*", false},        {"/gzip", "identity", true},
-      {"/gzip", "deflate", true},   {"/gzip", "deflate, gzip;q=0", true},
+      {"/gzip", {}, false},
+      {"/gzip", "gzip", false},
+      {"/gzip", "*", false},
+      {"/gzip", "identity", true},
+      {"/gzip", "deflate", true},
+      {"/gzip", "deflate, gzip;q=0", true},
       {"/identity", "identity", false},
   };
   for (const auto &c : cases) {
@@ -285,8 +290,8 @@ TEST_F(WebRequests, ABodyThatUnpacksToFarMoreComesAPieceEachTurnOfTheEventLoop) 
   EXPECT_EQ(reply->error(), Error::None) << reply->errorString().toStdString();
   EXPECT_EQ(received, qint64(kMebibytes) << 20);
   EXPECT_TRUE(zeros);
-  std::cout << "longest wait for a turn: " << gaps.longestMs() << " ms; peak memory grown by " << memory.grownKb()
-            << " kB" << std::endl;
+  std::cout << "longest wait for a turn: " << gaps.longestMs() << " ms; peak memory grown by "
+            << memory.grownKb() << " kB" << std::endl;
   EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitiser holds freed memory back on purpose: only a plain build measures.

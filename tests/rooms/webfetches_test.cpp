@@ -47,17 +47,27 @@ constexpr int kDeadlineMs = 60000;
 const QString kNotHttp = QStringLiteral("The server's answer is not HTTP that can be read");
 const QString kUnreadReply = QStringLiteral("Radio: Radio Error: ") + kNotHttp;
 const QString kProxyRefused = QStringLiteral("The proxy 127.0.0.1:%1 refused the connection (%2)");
+const QString kGzipRefused =
+    QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).");
 
-enum class Route { Direct, Https, Proxy, BasicAuthProxy, NoProxyThere, WrongProxyPassword, NoProxyCredentials };
+enum class Route {
+  Direct,
+  Https,
+  Proxy,
+  BasicAuthProxy,
+  NoProxyThere,
+  WrongProxyPassword,
+  NoProxyCredentials,
+};
 
 struct Row {
   const char *name;
   Case serves;
   Route route;
-  bool stalls;             // the time-outs run scaled
-  QString page;            // kShown, or the error the window shows
-  QString lookup;          // the line the lookup prints; empty: no lookup goes this way
-  Failure installer;       // None: saved whole
+  bool stalls;              // the time-outs run scaled
+  QString page;             // kShown, or the error the window shows
+  QString lookup;           // the line the lookup prints; empty: no lookup goes this way
+  Failure installer;        // None: saved whole
   QString installerSays{};  // what the download window's failure text holds
 };
 // In the texts of a row, "%1" stands for the proxy's port and "%2" for the address fetched.
@@ -72,21 +82,21 @@ const QList<Row> kRows = {
     {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus, Failure::None},
     // The installer asks for the file as stored: a coded one is refused.
     {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network,
-     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+     kGzipRefused},
     {"a coding nobody knows", Case::UnknownCoding, Route::Direct, false, kNotHttp, kUnreadReply,
      Failure::Network,
      QStringLiteral("The download failed: The server's answer is in a coding that was not asked for "
                     "(x-unheard-of).")},
     {"gzip that is not", Case::BadGzip, Route::Direct, false, kNotHttp, kUnreadReply, Failure::Network,
-     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
+     kGzipRefused},
     {"a chunk size past 64 bits", Case::ChunkSizeOverflow, Route::Direct, false, kNotHttp, kUnreadReply,
      Failure::Network, QStringLiteral("The download failed: ") + kNotHttp},
     // Curl would unpack a gigabyte for the installer, which asked for none of it.
-    {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false, QStringLiteral("The page is too large."),
-     kTooLong, Failure::Network,
-     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).")},
-    {"80 KB of trailers", Case::LongTrailers, Route::Direct, false, QStringLiteral("The reply's head is too long"),
-     kTooLong, Failure::HeadTooLarge},
+    {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false,
+     QStringLiteral("The page is too large."), kTooLong, Failure::Network,
+     kGzipRefused},
+    {"80 KB of trailers", Case::LongTrailers, Route::Direct, false,
+     QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
     {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
     {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
@@ -290,8 +300,8 @@ class WebFetches : public ::testing::Test {
           proxyPort = proxy.port();
           const QString given = route == Route::NoProxyCredentials ? QString() : user;
           const QString word = route == Route::WrongProxyPassword ? QStringLiteral("wrong") : password;
-          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort, given,
-                                       given.isEmpty() ? QString() : word));
+          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort,
+                                       given, given.isEmpty() ? QString() : word));
           break;
         }
         case Route::NoProxyThere:

@@ -225,7 +225,8 @@ void EdgeServer::answer(Connection &c, const QByteArray &path) {
       socket->disconnectFromHost();
       return;
     case Case::BadGzip:
-      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip", length, "Connection: close"}) + m_body);
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip", length, "Connection: close"}) +
+                    m_body);
       socket->disconnectFromHost();
       return;
     case Case::ChunkSizeOverflow:

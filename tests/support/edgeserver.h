@@ -35,7 +35,7 @@ class EdgeServer {
     RedirectAbsolute,   // to this server's "/final"
     RedirectLoop,       // to the same path
     RedirectFile,       // to file:///etc/passwd
-    GzipBomb,           // 1 GiB of zeros gzip-coded (about 1 MB), with that length, whatever the request asked
+    GzipBomb,           // 1 GiB of zeros in about 1 MB of gzip, whatever the request asked
     UnknownCoding,      // the body plain, said to be in a coding nobody knows
     BadGzip,            // said to be gzip-coded, and not
     ChunkSizeOverflow,  // a chunk size past 64 bits

@@ -14,7 +14,8 @@ class LoopGaps {
  public:
   LoopGaps() {
     m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    QObject::connect(&m_timer, &QTimer::timeout,
+                     [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     m_clock.start();
     m_timer.start();
   }
@@ -46,7 +47,8 @@ class PeakMemory {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-      if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+      if (line.startsWith(field))
+        return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     return -1;
   }
 

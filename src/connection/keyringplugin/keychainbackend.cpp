@@ -60,9 +60,10 @@ void KeychainBackend::write(const QString &service, const QString &key, const QS
   auto *job = new QKeychain::WritePasswordJob(service, this);
   job->setKey(key);
   job->setTextData(password);
-  const auto answered = runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
-    if (done) done(error == QKeychain::NoError);
-  });
+  const auto answered =
+      runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
+        if (done) done(error == QKeychain::NoError);
+      });
   // A password saved after its caller heard at the deadline that it was not
   // is taken out again, so what the caller heard stays true; unless a newer
   // save or removal of it was asked for since, which the keyring runs after.

@@ -334,8 +334,7 @@ bool CurlGet::refusedByProxy(long status) const {
 // empty when there is none, or when the caller named none.
 QByteArray CurlGet::codingNotAsked() const {
   curl_header *first = nullptr;
-  if (!m_codings ||
-      curl_easy_header(m_easy, "Content-Encoding", 0, CURLH_HEADER, -1, &first) != CURLHE_OK)
+  if (!m_codings || curl_easy_header(m_easy, "Content-Encoding", 0, CURLH_HEADER, -1, &first) != CURLHE_OK)
     return {};
   for (size_t i = 0; i < first->amount; ++i) {
     curl_header *h = nullptr;

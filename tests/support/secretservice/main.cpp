@@ -121,10 +121,12 @@ class MemoryKeyring : public QDBusVirtualObject {
       for (const QDBusObjectPath &path : qdbus_cast<QList<QDBusObjectPath>>(args.value(0)))
         if (m_items.contains(path.path())) out.insert(path, m_items.value(path.path()).secret);
       bus.send(call.createReply(QVariant::fromValue(out)));
-    } else if (member == QLatin1String("CreateItem") && (call.path() == kCollection || call.path() == kDefault)) {
+    } else if (member == QLatin1String("CreateItem") &&
+               (call.path() == kCollection || call.path() == kDefault)) {
       const QVariantMap properties = qdbus_cast<QVariantMap>(args.value(0));
-      Item item{qdbus_cast<Attributes>(properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes"))),
-                qdbus_cast<Secret>(args.value(1))};
+      Item item{
+          qdbus_cast<Attributes>(properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes"))),
+          qdbus_cast<Secret>(args.value(1))};
       QString path;
       for (auto i = m_items.cbegin(); i != m_items.cend() && path.isEmpty(); ++i)
         if (i.value().attributes == item.attributes) path = i.key();  // replaced
