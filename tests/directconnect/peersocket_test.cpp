@@ -182,7 +182,7 @@ TEST(PeerSocket, StrangersConnectingBeforeThePartnersAddressIsKnownNeverPushHimO
 TEST(PeerSocket, EachAddressWaitsOnceAndOnlyAsManyAddressesAsThereArePlaces) {
   {
     QTcpSocket probe;
-    if (!probe.bind(loopback(PeerSocket::kMaxWaiting + 2), 0))
+    if (!probe.bind(loopback(PeerSocket::kMaxWaiting + 1), 0))
       GTEST_SKIP() << "no loopback addresses but 127.0.0.1 here";
   }
   Crowd crowd;
