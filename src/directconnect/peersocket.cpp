@@ -7,13 +7,9 @@
 #include "foundation/netaddress.h"
 #include "foundation/netlibrary.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace {
-// Connections that may wait for the partner's address.
-constexpr int kMaxWaiting = 4;
 
 QString addressOf(const NetSocket *socket) {
   const QString raw = socket->peerAddress();
@@ -112,10 +108,6 @@ void PeerSocket::setExpectedPeer(const QString &address) {
   judgeWaiting();
 }
 
-bool PeerSocket::fromPartner(const NetSocket *socket) const {
-  return m_expected && netaddress::normal(socket->peerAddress()) == m_expected;
-}
-
 void PeerSocket::takeIncoming() {
   while (m_server->hasPendingConnections()) {
     NetSocket *s = m_server->nextPendingConnection();
@@ -125,41 +117,25 @@ void PeerSocket::takeIncoming() {
       dropSocket(s);
       continue;
     }
+    // The partner may not be known yet, so nobody can be called a stranger:
+    // an address's newer connection takes the place of its older one.
+    const QString address = addressOf(s);
+    m_waiting.removeIf([](const Waiting &w) { return w.socket.isNull(); });
+    const auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                   [&address](const Waiting &w) { return w.address == address; });
+    if (same != m_waiting.end()) {
+      dropSocket(same->socket);
+      m_waiting.erase(same);
+    } else if (m_waiting.size() >= kMaxWaiting) {
+      dropSocket(s);
+      continue;
+    }
     s->onDisconnected = [this, s] {
       if (m_waiting.removeIf([s](const Waiting &w) { return w.socket == s; }) > 0) dropSocket(s);
     };
-    m_waiting.append({s});
-    if (m_waiting.size() > kMaxWaiting) dropCrowded();
+    m_waiting.append({s, address});
   }
   if (m_expected) judgeWaiting();
-}
-
-// The partner may not be known yet, so nobody can be called a stranger: the
-// place goes from the address that holds the most, its oldest connection
-// first. However many connections one other address makes, the partner's
-// connection keeps its place. A tie between addresses never costs the
-// oldest place, nor one taken while the places were full: the partner may
-// have come first, or found them full of strangers.
-void PeerSocket::dropCrowded() {
-  m_waiting.removeIf([](const Waiting &w) { return w.socket.isNull(); });
-  if (m_waiting.size() <= kMaxWaiting) return;
-  QHash<QString, int> held;
-  int most = 0;
-  for (const Waiting &w : std::as_const(m_waiting)) most = std::max(most, ++held[addressOf(w.socket)]);
-  const auto holdsMost = [&](const Waiting &w) { return held.value(addressOf(w.socket)) == most; };
-  const qsizetype newcomer = m_waiting.size() - 1;
-  m_waiting[newcomer].cameWhenFull = true;
-  qsizetype going = newcomer;
-  if (std::count_if(held.cbegin(), held.cend(), [most](int n) { return n == most; }) == 1) {
-    going = std::find_if(m_waiting.cbegin(), m_waiting.cend(), holdsMost) - m_waiting.cbegin();
-  } else {
-    for (qsizetype i = newcomer - 1; i > 0; --i) {
-      if (m_waiting[i].cameWhenFull || !holdsMost(m_waiting[i])) continue;
-      going = i;
-      break;
-    }
-  }
-  dropSocket(m_waiting.takeAt(going).socket);
 }
 
 void PeerSocket::judgeWaiting() {
@@ -170,12 +146,8 @@ void PeerSocket::judgeWaiting() {
   for (const Waiting &w : waiting) {
     NetSocket *s = w.socket;
     if (!s) continue;
-    if (!chosen && fromPartner(s)) {
+    if (w.address == *m_expected) {
       chosen = s;
-      continue;
-    }
-    if (chosen && fromPartner(s)) {
-      m_waiting.append(w);  // a second try of the partner's: kept until the first is taken
       continue;
     }
     refused.append(s->peerAddress());

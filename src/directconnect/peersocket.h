@@ -19,13 +19,11 @@ class NetSocket;
 //
 // A listener takes a connection only from the partner: the address the
 // server reported for it. Connections that arrive before that address is
-// known wait (a few at most) until it is; any other address is refused.
-// When the places are full, a newcomer takes the place of the oldest
-// connection from the address holding the most, so a crowd from other
-// addresses cannot push the partner's connection out. When several
-// addresses hold the most, the oldest place and the places taken while full
-// are kept: the newest other connection of those addresses goes, or else
-// the newcomer.
+// known wait until it is; any other address is refused. Each address holds
+// one waiting place at most, its newest connection, so however often a
+// stranger connects, the partner's place stays; only kMaxWaiting different
+// machines connecting first could fill the places, and a newcomer from yet
+// another address is then refused.
 class PeerSocket : public QObject {
   Q_OBJECT
  public:
@@ -57,8 +55,11 @@ class PeerSocket : public QObject {
   // Ends everything: listener, connection, waiting connections. No events.
   void close();
 
+  // Different addresses that may wait for the partner's address at once.
+  static constexpr int kMaxWaiting = 16;
+
   bool isConnected() const;
-  // Connections from the partner's address that arrived before it was known.
+  // Connections that arrived before the partner's address was known, one per address.
   int waitingCount() const { return static_cast<int>(m_waiting.size()); }
   qint64 write(QByteArrayView bytes);
   qint64 bytesToWrite() const;
@@ -85,17 +86,15 @@ class PeerSocket : public QObject {
  private:
   void takeIncoming();
   void judgeWaiting();
-  void dropCrowded();
   void wire(NetSocket *socket);
   void dropSocket(NetSocket *socket);
   void fail(int number, const QString &description);
   void failLater(int number, const QString &description);
-  bool fromPartner(const NetSocket *socket) const;
   bool listening() const;
 
   struct Waiting {
     QPointer<NetSocket> socket;
-    bool cameWhenFull = false;  // took its place from another
+    QString address;  // in netaddress::normal() form
   };
 
   NetListener *m_server = nullptr;       // a child, made at the first listen()

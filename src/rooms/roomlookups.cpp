@@ -50,7 +50,8 @@ QString failureText(const HttpReply &reply) {
     case HttpReply::Error::Other:
       break;
   }
-  if (reply.status() != 0)
+  // An error status is the server's answer; any other failure says what failed.
+  if (reply.error() == HttpReply::Error::Other && reply.status() >= 400)
     return QStringLiteral("Server replied %1 %2").arg(reply.status()).arg(QString::fromUtf8(reply.reasonPhrase()));
   return reply.errorString();
 }
@@ -154,8 +155,9 @@ void RoomLookups::report(Lookup &l) {
   HttpReply &reply = *l.reply;
   const QString body = cp1252::toText(l.buffer);
   const bool answered = reply.status() != 0;
-  // What fits the bound of a longer reply is no reply.
-  if (!answered || reply.error() == HttpReply::Error::TooLarge) {
+  // What fits the bounds of a longer reply (its body, or its head with the trailers) is no reply.
+  if (!answered || reply.error() == HttpReply::Error::TooLarge ||
+      reply.error() == HttpReply::Error::HeadTooLarge) {
     fail(l, failureText(reply));
     return;
   }

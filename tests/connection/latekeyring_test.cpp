@@ -62,3 +62,71 @@ INSTANTIATE_TEST_SUITE_P(Askers, LateKeyringAnswer,
                          [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+const QString kAlice = QStringLiteral("tavemo-test|alice");
+
+// What the store reads for `key` now.
+std::optional<QString> readBack(SecretStore &store, const QString &key) {
+  bool done = false;
+  std::optional<QString> got;
+  store.readPassword(key, [&](std::optional<QString> pw) {
+    got = pw;
+    done = true;
+  });
+  EXPECT_TRUE(waitUntil([&] { return done; }, KeychainSecretStore::kTimeoutMs + 5000));
+  return got;
+}
+
+// Writes `password` for `key`; the answer lands in `stored`.
+void write(SecretStore &store, const QString &key, const QString &password, std::optional<bool> &stored) {
+  store.writePassword(key, password, [&stored](bool ok) { stored = ok; });
+}
+
+}  // namespace
+
+// A caller told at the deadline that the password was not saved can rely on
+// it: when the keyring saves it after all, the password is taken out again.
+// A later save of the same password, answered in time, stays.
+TEST(LateKeyringSave, APasswordSavedAfterItsCallerHeardItWasNotIsTakenOutAgain) {
+  HeldKeyring keyring;
+  ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
+  KeychainSecretStore store;
+  std::optional<bool> stored;
+  write(store, kAlice, QStringLiteral("late"), stored);
+  ASSERT_TRUE(keyring.waitHeld());
+  ASSERT_TRUE(waitUntil([&] { return stored.has_value(); }, KeychainSecretStore::kTimeoutMs + 5000));
+  EXPECT_FALSE(*stored);
+
+  keyring.answer();
+  ASSERT_TRUE(keyring.waitSaid("stored tavemo-test|alice"));
+  EXPECT_TRUE(keyring.waitSaid("deleted tavemo-test|alice"));
+  EXPECT_EQ(readBack(store, kAlice), std::nullopt);
+
+  std::optional<bool> again;
+  write(store, kAlice, QStringLiteral("in time"), again);
+  ASSERT_TRUE(waitUntil([&] { return again.has_value(); }, KeychainSecretStore::kTimeoutMs + 5000));
+  EXPECT_TRUE(*again);
+  EXPECT_EQ(readBack(store, kAlice), QStringLiteral("in time"));
+}
+
+// The keyring answers one request at a time: a save asked for while a late
+// one waits runs after it, in time, and what it saved stays.
+TEST(LateKeyringSave, ASaveAskedForBehindALateOneStays) {
+  HeldKeyring keyring;
+  ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
+  KeychainSecretStore store;
+  std::optional<bool> late, newer;
+  write(store, kAlice, QStringLiteral("old"), late);
+  ASSERT_TRUE(keyring.waitHeld());
+  ASSERT_TRUE(waitUntil([&] { return late.has_value(); }, KeychainSecretStore::kTimeoutMs + 5000));
+  EXPECT_FALSE(*late);
+
+  write(store, kAlice, QStringLiteral("new"), newer);
+  keyring.answer();
+  ASSERT_TRUE(waitUntil([&] { return newer.has_value(); }, KeychainSecretStore::kTimeoutMs + 5000));
+  EXPECT_TRUE(*newer);
+  EXPECT_EQ(readBack(store, kAlice), QStringLiteral("new"));
+  EXPECT_FALSE(keyring.hasSaid("deleted tavemo-test|alice"));
+}

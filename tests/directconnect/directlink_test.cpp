@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,7 @@ TEST_F(Pair, AnIntruderAfterThePartnersAcceptanceIsRefusedAtOnce) {
 }
 
 // Connections from other addresses that reach Alice's listener before Bob's
-// acceptance does: they fill the places that wait for his address.
+// acceptance does: they take the places that wait for his address, one per address.
 struct CrowdCase {
   const char *name;
   QList<const char *> before;  // source addresses, before Bob connects
@@ -305,21 +306,35 @@ TEST_P(Crowded, StrangersWaitingForThePartnersAddressNeverPushHimOut) {
     return std::count_if(strangers.begin(), strangers.end(),
                          [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
   };
+  // Each address waits once, with its newest connection.
+  const auto addressesIn = [](const QList<const char *> &list) {
+    QSet<QByteArray> set;
+    for (const char *a : list) set.insert(a);
+    return int(set.size());
+  };
+  const int addresses = addressesIn(c.before + c.after);
   for (const char *address : c.before)
     if (!arrive(address)) GTEST_SKIP() << "no loopback address " << address << " here";
-  ASSERT_TRUE(
-      waitUntil([&] { return alice.link->socket()->waitingCount() == std::min(int(c.before.size()), 4); }));
+  ASSERT_TRUE(waitUntil([&] { return alice.link->socket()->waitingCount() == addressesIn(c.before); }));
 
   relay.hold(true);  // Bob's acceptance is slow to reach Alice
   bob.link->LinkClick();
   ASSERT_TRUE(waitUntil([&] { return bob.link->socketState() == SocketState::kConnected; }));
   for (const char *address : c.after)
     if (!arrive(address)) GTEST_SKIP() << "no loopback address " << address << " here";
-  // Every newcomer got a place; as many strangers as came too many were let go.
-  const qsizetype tooMany = qsizetype(strangers.size()) + 1 - 4;
-  ASSERT_TRUE(waitUntil([&] { return closedStrangers() == tooMany; }))
-      << closedStrangers() << " of " << strangers.size() << " strangers closed";
-  EXPECT_EQ(alice.link->socket()->waitingCount(), 4);
+  // Every newcomer got a place; the older connections of each address were let go.
+  const qsizetype replaced = qsizetype(strangers.size()) - addresses;
+  ASSERT_TRUE(waitUntil([&] {
+    return alice.link->socket()->waitingCount() == addresses + 1 && closedStrangers() == replaced;
+  })) << closedStrangers()
+      << " of " << strangers.size() << " strangers closed, " << alice.link->socket()->waitingCount()
+      << " waiting";
+  for (qsizetype i = 0; i < qsizetype(strangers.size()); ++i) {
+    const QList<const char *> all = c.before + c.after;
+    const bool newest =
+        std::none_of(all.begin() + i + 1, all.end(), [&](const char *a) { return QByteArray(a) == all[i]; });
+    EXPECT_EQ(strangers[size_t(i)]->state() == QAbstractSocket::ConnectedState, newest) << "stranger " << i;
+  }
   EXPECT_EQ(bob.state(), LinkState::Close) << "Bob's connection is still up";
 
   relay.release();
@@ -330,14 +345,14 @@ TEST_P(Crowded, StrangersWaitingForThePartnersAddressNeverPushHimOut) {
   EXPECT_TRUE(waitUntil([&] { return closedStrangers() == qsizetype(strangers.size()); }));
   EXPECT_EQ(alice.link->socketState(), SocketState::kConnected);
   // Those still waiting when Bob's address came were refused by name.
-  EXPECT_EQ(alice.log.size(), 3);
+  EXPECT_EQ(alice.log.size(), addresses);
   for (const QString &line : alice.log) EXPECT_TRUE(line.contains("127.0.0.")) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DirectLink, Crowded,
     ::testing::Values(
-        CrowdCase{"one_address_fills_every_place", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, {}},
+        CrowdCase{"one_address_four_times", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, {}},
         CrowdCase{"four_addresses_one_place_each", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}, {}},
         CrowdCase{"the_crowd_keeps_coming_after_the_partner",
                   {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"},
@@ -345,7 +360,6 @@ INSTANTIATE_TEST_SUITE_P(
         CrowdCase{"two_addresses_share_the_places_then_one_keeps_coming",
                   {"127.0.0.2", "127.0.0.3", "127.0.0.2", "127.0.0.3"},
                   {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.2"}},
-        // Every address holds one place: a tie, which never costs the oldest place.
         CrowdCase{"the_partner_first_then_four_addresses",
                   {},
                   {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}},

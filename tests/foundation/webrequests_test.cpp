@@ -3,6 +3,8 @@
 #include "foundation/netlibrary.h"
 
 #include "downloadserver.h"
+#include "support/edgeserver.h"
+#include "support/loopwatch.h"
 #include "support/testhelpers.h"
 #include "support/tinyproxy.h"
 #include "support/tlsserver.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -215,6 +218,85 @@ TEST_F(WebRequests, TheRequestNamesThePathTheHostAndTheCallersHeaders) {
         QByteArray("Accept-Encoding: gzip"), QByteArray("Connection: close")})
     EXPECT_TRUE(head.contains("\r\n" + line + "\r\n") || head.endsWith("\r\n" + line)) << line.constData();
   EXPECT_EQ(head.count("Accept-Encoding"), 1) << "the caller's own replaces ours";
+}
+
+// A caller that names the codings it takes gets no other: curl would
+// undo any it knows, however much the body then grows.
+TEST_F(WebRequests, AContentCodingTheRequestDidNotAskForIsRefused) {
+  const QByteArray zeros(1 << 20, '\0');
+  server.script(
+      "/gzip",
+      {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip", "Connection: close"}, gzippedZeros(1))}});
+  server.script(
+      "/identity",
+      {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: identity", "Content-Length: 5"}, "hello")}});
+  const struct {
+    const char *path;
+    QByteArray accepts;  // empty: the request names none of its own
+    bool refused;
+  } cases[] = {
+      {"/gzip", {}, false},
+      {"/gzip", "gzip", false},
+      {"/gzip", "*", false},
+      {"/gzip", "identity", true},
+      {"/gzip", "deflate", true},
+      {"/gzip", "deflate, gzip;q=0", true},
+      {"/identity", "identity", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " accepting " + c.accepts.toStdString());
+    HttpRequest request;
+    request.url = QUrl(server.url(QString::fromLatin1(c.path)));
+    if (!c.accepts.isEmpty()) request.headers = {{"Accept-Encoding", c.accepts}};
+    Outcome out;
+    start(request, out);
+    ASSERT_TRUE(waitUntil([&] { return out.ended; }, 10000));
+    if (c.refused) {
+      EXPECT_EQ(out.error, Error::Other);
+      EXPECT_EQ(out.errorString, "The server's answer is in a coding that was not asked for (gzip)");
+      EXPECT_EQ(out.status, 0) << "no answer reaches the caller";
+      EXPECT_TRUE(out.body.isEmpty());
+    } else {
+      EXPECT_EQ(out.error, Error::None) << out.errorString.toStdString();
+      EXPECT_EQ(out.body, c.path == QByteArrayView("/gzip") ? zeros : QByteArray("hello"));
+    }
+  }
+}
+
+// What a few bytes unpack to reaches the caller a little in each turn of the
+// event loop, which keeps turning and never holds much of it.
+TEST_F(WebRequests, ABodyThatUnpacksToFarMoreComesAPieceEachTurnOfTheEventLoop) {
+  constexpr int kMebibytes = 256;
+  server.script("/bomb", {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip", "Connection: close"},
+                                     gzippedZeros(kMebibytes))}});
+  HttpRequest request;
+  request.url = QUrl(server.url(QStringLiteral("/bomb")));
+  const PeakMemory memory;
+  const LoopGaps gaps;
+  HttpReply *reply = client->get(request);
+  qint64 received = 0;
+  bool zeros = true;
+  reply->onReadyRead = [&] {
+    const QByteArray piece = reply->readAll();
+    received += piece.size();
+    zeros = zeros && piece.count('\0') == piece.size();
+  };
+  bool ended = false;
+  reply->onFinished = [&] {
+    received += reply->readAll().size();
+    ended = true;
+  };
+  ASSERT_TRUE(waitUntil([&] { return ended; }, 120000));
+  EXPECT_EQ(reply->error(), Error::None) << reply->errorString().toStdString();
+  EXPECT_EQ(received, qint64(kMebibytes) << 20);
+  EXPECT_TRUE(zeros);
+  std::cout << "longest wait for a turn: " << gaps.longestMs() << " ms; peak memory grown by "
+            << memory.grownKb() << " kB" << std::endl;
+  EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitiser holds freed memory back on purpose: only a plain build measures.
+  EXPECT_LT(memory.grownKb(), 80 * 1024) << "kB grown at the peak";
+#endif
 }
 
 TEST_F(WebRequests, RedirectsAreFollowedAsTheRequestAsks) {

@@ -10,6 +10,7 @@
 #include "mainwindow/pagefetcher.h"
 #include "rooms/roomlookups.h"
 #include "support/edgeserver.h"
+#include "support/loopwatch.h"
 #include "support/scaledclock.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -43,17 +44,33 @@ constexpr double kScale = 0.02;
 // How long any fetch may take here, however busy the machine.
 constexpr int kDeadlineMs = 60000;
 
-enum class Route { Direct, Https, Proxy, BasicAuthProxy, NoProxyThere };
+const QString kNotHttp = QStringLiteral("The server's answer is not HTTP that can be read");
+const QString kUnreadReply = QStringLiteral("Radio: Radio Error: ") + kNotHttp;
+const QString kProxyRefused = QStringLiteral("The proxy 127.0.0.1:%1 refused the connection (%2)");
+const QString kGzipRefused =
+    QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).");
+
+enum class Route {
+  Direct,
+  Https,
+  Proxy,
+  BasicAuthProxy,
+  NoProxyThere,
+  WrongProxyPassword,
+  NoProxyCredentials,
+};
 
 struct Row {
   const char *name;
   Case serves;
   Route route;
-  bool stalls;        // the time-outs run scaled
-  QString page;       // kShown, or the error the window shows
-  QString lookup;     // the line the lookup prints; empty: no lookup goes this way
-  Failure installer;  // None: saved whole
+  bool stalls;              // the time-outs run scaled
+  QString page;             // kShown, or the error the window shows
+  QString lookup;           // the line the lookup prints; empty: no lookup goes this way
+  Failure installer;        // None: saved whole
+  QString installerSays{};  // what the download window's failure text holds
 };
+// In the texts of a row, "%1" stands for the proxy's port and "%2" for the address fetched.
 
 const QList<Row> kRows = {
     {"a stall after accepting", Case::StallAfterAccept, Route::Direct, true, QStringLiteral("Timed out"),
@@ -63,7 +80,23 @@ const QList<Row> kRows = {
     {"a stall in the body", Case::StallInBody, Route::Direct, true, QStringLiteral("Timed out"), kTimedOut,
      Failure::TimedOut},
     {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus, Failure::None},
-    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::None},
+    // The installer asks for the file as stored: a coded one is refused.
+    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network,
+     kGzipRefused},
+    {"a coding nobody knows", Case::UnknownCoding, Route::Direct, false, kNotHttp, kUnreadReply,
+     Failure::Network,
+     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for "
+                    "(x-unheard-of).")},
+    {"gzip that is not", Case::BadGzip, Route::Direct, false, kNotHttp, kUnreadReply, Failure::Network,
+     kGzipRefused},
+    {"a chunk size past 64 bits", Case::ChunkSizeOverflow, Route::Direct, false, kNotHttp, kUnreadReply,
+     Failure::Network, QStringLiteral("The download failed: ") + kNotHttp},
+    // Curl would unpack a gigabyte for the installer, which asked for none of it.
+    {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false,
+     QStringLiteral("The page is too large."), kTooLong, Failure::Network,
+     kGzipRefused},
+    {"80 KB of trailers", Case::LongTrailers, Route::Direct, false,
+     QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
     {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
     {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
@@ -92,7 +125,20 @@ const QList<Row> kProxyRows = {
     {"through tinyproxy with Basic authentication", Case::Plain, Route::BasicAuthProxy, false, kShown, kStatus,
      Failure::None},
     {"through a proxy that is not there", Case::Plain, Route::NoProxyThere, false,
-     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network},
+     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network,
+     QStringLiteral("Could not connect to the proxy 127.0.0.1:%1")},
+    // tinyproxy answers a wrong password with 401, no credentials with 407.
+    {"through tinyproxy with the wrong password", Case::Plain, Route::WrongProxyPassword, false,
+     kProxyRefused.arg(QLatin1String("%1"), QLatin1String("401")), kStatus, Failure::Network,
+     QStringLiteral("The download failed: ") + kProxyRefused.arg(QLatin1String("%1"), QLatin1String("401"))},
+    {"through tinyproxy without credentials", Case::Plain, Route::NoProxyCredentials, false,
+     kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407")), kStatus, Failure::Network,
+     QStringLiteral("The download failed: ") + kProxyRefused.arg(QLatin1String("%1"), QLatin1String("407"))},
+    // The server's own refusal, passed on by the proxy, stays the server's.
+    {"the server's 401 through tinyproxy", Case::Unauthorized, Route::BasicAuthProxy, false,
+     QStringLiteral("Error transferring %2 - server replied: Unauthorized"),
+     QStringLiteral("Radio: Radio Error: Server replied 401 Unauthorized"), Failure::HttpStatus,
+     QStringLiteral("The server answered 401 Unauthorized; nothing was saved.")},
 };
 
 QByteArray readFile(const QString &path) {
@@ -132,18 +178,23 @@ class WebFetches : public ::testing::Test {
       std::optional<ScaledClock> scaled;
       if (row.stalls) scaled.emplace(kScale);
       const qsizetype asked = edge.requests().size();
+      const PeakMemory memory;
+      const LoopGaps gaps;
+      const auto filled = [&route](QString text) {
+        return text.replace(QLatin1String("%1"), QString::number(route.proxyPort))
+            .replace(QLatin1String("%2"), route.url);
+      };
       switch (kind) {
         case Kind::Page:
-          EXPECT_EQ(fetchPage(route.url), row.page.contains(QLatin1String("%1")) ? row.page.arg(route.proxyPort)
-                                                                                  : row.page);
+          EXPECT_EQ(fetchPage(route.url), filled(row.page));
           break;
         case Kind::Lookup:
           EXPECT_EQ(lookUp(edge), row.lookup);
           break;
         case Kind::Installer:
           EXPECT_EQ(install(route.url), row.installer) << download.failureText().toStdString();
-          if (row.route == Route::NoProxyThere) {
-            EXPECT_TRUE(download.failureText().contains(row.page.arg(route.proxyPort)))
+          if (!row.installerSays.isEmpty()) {
+            EXPECT_TRUE(download.failureText().contains(filled(row.installerSays)))
                 << download.failureText().toStdString();
           }
           break;
@@ -151,6 +202,14 @@ class WebFetches : public ::testing::Test {
       // The client stopped reading long before the gigabyte's end.
       if (row.serves == Case::HugeWithLength || row.serves == Case::HugeWithoutLength) {
         EXPECT_LT(edge.lastSent(), EdgeServer::kHuge / 4);
+      }
+      // However much a few bytes unpack to, the program keeps answering and stays small.
+      if (row.serves == Case::GzipBomb) {
+        EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitiser holds freed memory back on purpose: only a plain build measures.
+        EXPECT_LT(memory.grownKb(), 80 * 1024) << "kB grown at the peak";
+#endif
       }
       if (row.route == Route::Proxy || row.route == Route::BasicAuthProxy) {
         ASSERT_GT(edge.requests().size(), asked);
@@ -227,8 +286,10 @@ class WebFetches : public ::testing::Test {
           url = tls.url(QStringLiteral("/setup.exe"));
           break;
         case Route::Proxy:
-        case Route::BasicAuthProxy: {
-          const bool basic = route == Route::BasicAuthProxy;
+        case Route::BasicAuthProxy:
+        case Route::WrongProxyPassword:
+        case Route::NoProxyCredentials: {
+          const bool basic = route != Route::Proxy;
           const QString user = basic ? QStringLiteral("member") : QString();
           const QString password = basic ? QStringLiteral("s3cret") : QString();
           if (!proxy.start(edge.port(), user, password)) {
@@ -237,8 +298,10 @@ class WebFetches : public ::testing::Test {
             return;
           }
           proxyPort = proxy.port();
-          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort, user,
-                                       password));
+          const QString given = route == Route::NoProxyCredentials ? QString() : user;
+          const QString word = route == Route::WrongProxyPassword ? QStringLiteral("wrong") : password;
+          system.emplace(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort,
+                                       given, given.isEmpty() ? QString() : word));
           break;
         }
         case Route::NoProxyThere:

@@ -30,6 +30,10 @@ QByteArray gzip(const QByteArray &in) {
   return out;
 }
 
+QByteArray chunked(const QByteArray &body, const QByteArray &trailers) {
+  return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n" + trailers + "\r\n";
+}
+
 // Closes with a reset instead of an orderly close.
 void reset(QTcpSocket *socket) {
   const linger now{1, 0};
@@ -38,6 +42,34 @@ void reset(QTcpSocket *socket) {
 }
 
 }  // namespace
+
+// One deflate block of a MiB of zeros, ended by a full flush so that it
+// stands alone, repeated: the stream is made in milliseconds, not seconds.
+QByteArray gzippedZeros(int mebibytes) {
+  const QByteArray zeros(1 << 20, '\0');
+  QByteArray block(64 * 1024, '\0');
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+  z.avail_in = uInt(zeros.size());
+  z.next_out = reinterpret_cast<Bytef *>(block.data());
+  z.avail_out = uInt(block.size());
+  deflate(&z, Z_FULL_FLUSH);
+  block.resize(block.size() - qsizetype(z.avail_out));
+  deflateEnd(&z);
+  const uLong one = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+  uLong crc = 0;
+  QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);  // gzip, no name, no time
+  for (int i = 0; i < mebibytes; ++i) {
+    out += block;
+    crc = crc32_combine(crc, one, 1 << 20);
+  }
+  out += QByteArray("\x03\x00", 2);  // an empty last block
+  const quint64 size = quint64(mebibytes) << 20;
+  for (int i = 0; i < 4; ++i) out += char((crc >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i) out += char((size >> (8 * i)) & 0xff);
+  return out;
+}
 
 struct EdgeServer::Connection {
   QTcpSocket *socket = nullptr;
@@ -178,6 +210,40 @@ void EdgeServer::answer(Connection &c, const QByteArray &path) {
       return;
     case Case::RedirectFile:
       redirect("file:///etc/passwd");
+      return;
+    case Case::GzipBomb: {
+      static const QByteArray bomb = gzippedZeros(int(kHuge >> 20));
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip",
+                          "Content-Length: " + QByteArray::number(bomb.size()), "Connection: close"}) +
+                    bomb);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Case::UnknownCoding:
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: x-unheard-of", length, "Connection: close"}) +
+                    m_body);
+      socket->disconnectFromHost();
+      return;
+    case Case::BadGzip:
+      socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip", length, "Connection: close"}) +
+                    m_body);
+      socket->disconnectFromHost();
+      return;
+    case Case::ChunkSizeOverflow:
+      socket->write(head({"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", "Connection: close"}) +
+                    "10000000000000000\r\n" + m_body);
+      socket->disconnectFromHost();
+      return;
+    case Case::LongTrailers:
+      socket->write(head({"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", "Connection: close"}) +
+                    chunked(m_body, QByteArray("X-Trailer: " + QByteArray(70, 't') + "\r\n").repeated(1000)));
+      socket->disconnectFromHost();
+      return;
+    case Case::Unauthorized:
+      socket->write(head({"HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"edge\"",
+                          "Content-Length: 12", "Connection: close"}) +
+                    "Unauthorized");
+      socket->disconnectFromHost();
       return;
   }
 }

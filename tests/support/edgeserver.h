@@ -7,6 +7,9 @@
 
 class QTcpSocket;
 
+// `mebibytes` MiB of zeros, gzip-coded: about a thousandth of that.
+QByteArray gzippedZeros(int mebibytes);
+
 // A web server on one address that answers in one of the ways a server can
 // go wrong, for the tests of what every web fetch of the program does with
 // it. Every path but "/final" answers as the case set says; "/final" answers
@@ -32,6 +35,12 @@ class EdgeServer {
     RedirectAbsolute,   // to this server's "/final"
     RedirectLoop,       // to the same path
     RedirectFile,       // to file:///etc/passwd
+    GzipBomb,           // 1 GiB of zeros in about 1 MB of gzip, whatever the request asked
+    UnknownCoding,      // the body plain, said to be in a coding nobody knows
+    BadGzip,            // said to be gzip-coded, and not
+    ChunkSizeOverflow,  // a chunk size past 64 bits
+    LongTrailers,       // the body in chunks, then 80 KB of trailers
+    Unauthorized,       // 401 and a page saying so, asking for credentials of its own
   };
   static constexpr qint64 kHuge = qint64(1) << 30;
   static constexpr qsizetype kHeadBound = 64 * 1024;

@@ -1,10 +1,10 @@
 #pragma once
 
 // The test's own Secret Service (tests/support/secretservice) on the private
-// session bus the test program runs on (privatebus.sh). It keeps nothing and
-// holds every call until answer(): the client's keyring requests meet their
-// deadline first, and the keyring's answers come after it. Header only: the
-// tests that use it are given SECRET_SERVICE_PROGRAM.
+// session bus the test program runs on (privatebus.sh). It keeps passwords
+// in memory and holds every call until answer(): the client's keyring
+// requests meet their deadline first, and the keyring's answers come after
+// it. Header only: the tests that use it are given SECRET_SERVICE_PROGRAM.
 
 #include "support/testhelpers.h"
 
@@ -56,9 +56,16 @@ class HeldKeyring {
     m_process.write("answer\n");
     m_process.waitForBytesWritten(5000);
   }
+  // Waits until it has said `text` ("stored alice", "deleted alice": an
+  // item with that user attribute came or went).
+  bool waitSaid(const QByteArray &text, int timeoutMs = 10000) {
+    return waitUntil([&] { return said(text + '\n'); }, timeoutMs);
+  }
+  // Whether it has said `text` by now.
+  bool hasSaid(const QByteArray &text) { return said(text + '\n'); }
 
  private:
-  bool said(const char *text) {
+  bool said(const QByteArray &text) {
     m_out += m_process.readAllStandardOutput();
     return m_out.contains(text);
   }

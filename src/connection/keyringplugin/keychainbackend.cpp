@@ -12,6 +12,12 @@ namespace {
 // The key the probe reads: no account's key (those start with a folder path).
 const QString kProbeKey = QStringLiteral("keyring-check");
 
+// Whether a job's caller has heard from it, and whether that was at the deadline.
+struct Answered {
+  bool settled = false;
+  bool atDeadline = false;
+};
+
 // Runs a keychain job with our own deadline: a keyring service that never
 // answers would otherwise hold the caller for close to a minute. The job
 // outlives the deadline and its caller, since the keyring's own library calls
@@ -19,20 +25,22 @@ const QString kProbeKey = QStringLiteral("keyring-check");
 // long as the library is loaded, and deletes itself after its finished. The
 // caller hears from it only while `owner` lives.
 template <typename Job, typename OnFinish>
-void runJob(Job *job, int timeoutMs, QObject *owner, OnFinish onFinish) {
+std::shared_ptr<const Answered> runJob(Job *job, int timeoutMs, QObject *owner, OnFinish onFinish) {
   job->setAutoDelete(true);
   // Where no keyring answers, passwords are not kept anywhere else.
   job->setInsecureFallback(false);
-  auto settled = std::make_shared<bool>(false);
-  QObject::connect(job, &QKeychain::Job::finished, owner, [job, settled, onFinish] {
-    if (std::exchange(*settled, true)) return;
+  auto answered = std::make_shared<Answered>();
+  QObject::connect(job, &QKeychain::Job::finished, owner, [job, answered, onFinish] {
+    if (std::exchange(answered->settled, true)) return;
     onFinish(job, job->error());
   });
-  QTimer::singleShot(timeoutMs, owner, [settled, onFinish] {
-    if (std::exchange(*settled, true)) return;
+  QTimer::singleShot(timeoutMs, owner, [answered, onFinish] {
+    if (std::exchange(answered->settled, true)) return;
+    answered->atDeadline = true;
     onFinish(nullptr, QKeychain::OtherError);
   });
   job->start();
+  return answered;
 }
 
 }  // namespace
@@ -48,15 +56,26 @@ void KeychainBackend::read(const QString &service, const QString &key, int timeo
 
 void KeychainBackend::write(const QString &service, const QString &key, const QString &password,
                             int timeoutMs, QObject *owner, std::function<void(bool)> done) {
+  const quint64 request = ++m_lastChange[{service, key}];
   auto *job = new QKeychain::WritePasswordJob(service, this);
   job->setKey(key);
   job->setTextData(password);
-  runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
-    if (done) done(error == QKeychain::NoError);
+  const auto answered =
+      runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
+        if (done) done(error == QKeychain::NoError);
+      });
+  // A password saved after its caller heard at the deadline that it was not
+  // is taken out again, so what the caller heard stays true; unless a newer
+  // save or removal of it was asked for since, which the keyring runs after.
+  connect(job, &QKeychain::Job::finished, this, [this, job, answered, service, key, request, timeoutMs] {
+    if (answered->atDeadline && job->error() == QKeychain::NoError &&
+        m_lastChange.value({service, key}) == request)
+      remove(service, key, timeoutMs, this);
   });
 }
 
 void KeychainBackend::remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) {
+  ++m_lastChange[{service, key}];
   auto *job = new QKeychain::DeletePasswordJob(service, this);
   job->setKey(key);
   runJob(job, timeoutMs, owner, [](QKeychain::DeletePasswordJob *, QKeychain::Error) {});

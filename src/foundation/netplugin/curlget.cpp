@@ -25,6 +25,10 @@ QString unreadable() {
   return QStringLiteral("The server's answer is not HTTP that can be read");
 }
 
+QString proxyRefused(const QString &proxy, long status) {
+  return QStringLiteral("The proxy %1 refused the connection (%2)").arg(proxy).arg(status);
+}
+
 // The words after the code in a status line ("HTTP/1.1 404 Not Found").
 QByteArray reasonOf(QByteArrayView line) {
   const QByteArray text = line.trimmed().toByteArray();
@@ -32,6 +36,26 @@ QByteArray reasonOf(QByteArrayView line) {
   const qsizetype reason = code < 0 ? -1 : text.indexOf(' ', code + 1);
   return reason < 0 ? QByteArray() : text.mid(reason + 1).trimmed();
 }
+
+// The codings an Accept-Encoding value names, lower-case; those it rules
+// out with "q=0" left out.
+QByteArrayList codingsNamed(const QByteArray &value) {
+  QByteArrayList out;
+  for (const QByteArray &item : value.split(',')) {
+    const QByteArrayList parts = item.split(';');
+    const QByteArray name = parts.first().trimmed().toLower();
+    const bool refused = std::any_of(parts.begin() + 1, parts.end(), [](const QByteArray &p) {
+      const QByteArray param = p.trimmed().toLower();
+      return param.startsWith("q=") && param.mid(2).toDouble() == 0;
+    });
+    if (!name.isEmpty() && !refused) out.append(name);
+  }
+  return out;
+}
+
+// A coded answer unpacks up to a thousandfold: reads of a kilobyte (curl's
+// least) keep what one read unpacks to about a megabyte.
+constexpr long kCodedReadBytes = 1024;
 
 }  // namespace
 
@@ -43,6 +67,8 @@ CurlGet::CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObj
     for (const auto &[name, value] : m_request.headers) {
       m_headers = curl_slist_append(m_headers, QByteArray(name + ": " + value).constData());
       agent = agent || name.compare("User-Agent", Qt::CaseInsensitive) == 0;
+      if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
+        m_codings = m_codings.value_or(QByteArrayList()) + codingsNamed(value);
     }
     m_headers = curl_slist_append(m_headers, "Connection: close");
     const long seconds = std::max(1, (m_request.stallMs + 500) / 1000);
@@ -53,8 +79,11 @@ CurlGet::CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObj
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
     if (!agent) curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Mozilla/5.0");
-    // Every coding curl can undo is asked for, and the body reaches the caller decoded.
+    // Unless the caller names its own, every coding curl can undo is asked
+    // for; the body reaches the caller decoded.
     curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (!m_codings || m_codings->count("identity") < m_codings->size())
+      curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kCodedReadBytes);
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, seconds);
@@ -129,6 +158,10 @@ void CurlGet::start() {
   m_reason.clear();
   m_received = m_arrived = 0;
   m_fault = Fault::None;
+  m_refusedCoding.clear();
+  m_proxyStatus = 0;
+  m_turnBytes = 0;
+  m_paused = false;
   m_ended = false;
   m_curlError[0] = '\0';
   if (!m_easy || !setProxy()) {
@@ -151,10 +184,12 @@ bool CurlGet::setProxy() {
     if (!proxies.isEmpty()) proxy = proxies.first();
   }
   QUrl address;
+  m_proxyReads = false;
   switch (proxy.type()) {
     case QNetworkProxy::HttpProxy:
     case QNetworkProxy::HttpCachingProxy:
       address.setScheme(QStringLiteral("http"));  // https goes through it in a tunnel
+      m_proxyReads = m_url.scheme() == QLatin1String("http");
       break;
     case QNetworkProxy::Socks5Proxy:
       address.setScheme(QStringLiteral("socks5h"));
@@ -168,6 +203,7 @@ bool CurlGet::setProxy() {
   address.setPort(proxy.port());
   m_proxy = QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
   const QByteArray user = proxy.user().toUtf8(), password = proxy.password().toUtf8();
+  m_proxyCredentials = !user.isEmpty();
   return curl_easy_setopt(m_easy, CURLOPT_PROXY, address.toEncoded().constData()) == CURLE_OK &&
          curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, user.isEmpty() ? nullptr : user.constData()) ==
              CURLE_OK &&
@@ -206,6 +242,16 @@ size_t CurlGet::header(const char *data, size_t length) {
   if (code < 200) return length;  // an interim head: the real one follows
   if (!lengthsAgree() || !codingsKnown()) {
     m_fault = Fault::Unreadable;
+    return 0;
+  }
+  if (refusedByProxy(code)) {
+    m_proxyStatus = code;
+    m_fault = Fault::ProxyRefused;
+    return 0;
+  }
+  m_refusedCoding = codingNotAsked();
+  if (!m_refusedCoding.isEmpty()) {
+    m_fault = Fault::CodingNotAsked;
     return 0;
   }
   m_headDone = true;
@@ -272,12 +318,49 @@ bool CurlGet::codingsKnown() const {
   return true;
 }
 
+// Whether the proxy, not the server, refused the request for want of the
+// right credentials: 407 is the proxy's by definition; a 401 it made
+// itself, to credentials it was given, is no answer it passed on, which it
+// would have named itself on in a Via header.
+bool CurlGet::refusedByProxy(long status) const {
+  if (!m_proxyReads) return false;
+  if (status == 407) return true;
+  curl_header *via = nullptr;
+  return status == 401 && m_proxyCredentials &&
+         curl_easy_header(m_easy, "Via", 0, CURLH_HEADER, -1, &via) != CURLHE_OK;
+}
+
+// The first content coding of the answer that the caller did not ask for;
+// empty when there is none, or when the caller named none.
+QByteArray CurlGet::codingNotAsked() const {
+  curl_header *first = nullptr;
+  if (!m_codings || curl_easy_header(m_easy, "Content-Encoding", 0, CURLH_HEADER, -1, &first) != CURLHE_OK)
+    return {};
+  for (size_t i = 0; i < first->amount; ++i) {
+    curl_header *h = nullptr;
+    if (curl_easy_header(m_easy, "Content-Encoding", i, CURLH_HEADER, -1, &h) != CURLHE_OK) continue;
+    for (const QByteArray &coding : QByteArray(h->value).split(',')) {
+      const QByteArray name = coding.trimmed().toLower();
+      if (!name.isEmpty() && name != "identity" && !m_codings->contains(name) && !m_codings->contains("*"))
+        return name;
+    }
+  }
+  return {};
+}
+
 size_t CurlGet::body(const char *data, size_t length) {
+  // Curl keeps what is not taken and offers it again once resumed.
+  if (m_turnBytes >= kTurnBytes) {
+    m_paused = true;
+    queue();
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (m_request.maxBytes >= 0 && m_received + qint64(length) > m_request.maxBytes) {
     m_fault = Fault::TooLarge;
     return 0;
   }
   m_body.append(data, qsizetype(length));
+  m_turnBytes += qint64(length);
   m_received += qint64(length);
   m_arrived += qint64(length);
   queue();
@@ -299,7 +382,9 @@ void CurlGet::transferEnded(CURLcode result) {
 
 void CurlGet::deliver() {
   m_queued = false;
+  m_turnBytes = 0;
   if (!m_running) return;
+  if (m_paused && !std::exchange(m_resumeQueued, true)) QTimer::singleShot(0, this, [this] { resume(); });
   if (std::exchange(m_headToTell, false)) {
     call(onMetaData);
     if (!m_running) return;
@@ -312,6 +397,19 @@ void CurlGet::deliver() {
     if (!m_running) return;
   }
   if (std::exchange(m_ended, false)) ended(m_result);
+}
+
+// The rest of a paused answer, from a turn of the event loop after the one
+// that took the last of it.
+void CurlGet::resume() {
+  m_resumeQueued = false;
+  if (!std::exchange(m_paused, false) || !m_inMulti) return;
+  const CURLcode result = curl_easy_pause(m_easy, CURLPAUSE_CONT);
+  // What curl held may have passed a bound: the transfer ends here.
+  if (result != CURLE_OK) {
+    stop();
+    ended(result);
+  }
 }
 
 void CurlGet::ended(CURLcode result) {
@@ -330,6 +428,13 @@ void CurlGet::ended(CURLcode result) {
       return;
     case Fault::Unreadable:
       finish(Error::Other, unreadable());
+      return;
+    case Fault::CodingNotAsked:
+      finish(Error::Other, QStringLiteral("The server's answer is in a coding that was not asked for (%1)")
+                               .arg(QString::fromLatin1(m_refusedCoding.left(40))));
+      return;
+    case Fault::ProxyRefused:
+      finish(Error::Other, proxyRefused(m_proxy, m_proxyStatus));
       return;
     case Fault::None:
       break;
@@ -372,8 +477,7 @@ void CurlGet::ended(CURLcode result) {
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
       if (!m_proxy.isEmpty() && proxyStatus >= 300)
-        finish(Error::Other,
-               QStringLiteral("The proxy %1 refused the connection (%2)").arg(m_proxy).arg(proxyStatus));
+        finish(Error::Other, proxyRefused(m_proxy, proxyStatus));
       else if (osError != 0)
         finish(Error::RemoteClosed, QStringLiteral("Connection closed"));
       else

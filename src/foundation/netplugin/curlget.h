@@ -4,15 +4,20 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+
 class CurlMulti;
 
 // One GET through libcurl, one transfer per address: curl follows no
 // redirect itself but names where one leads, and the next transfer starts
 // only if the request allows it (http or https, never from https to http
 // unless the caller decides, at most maxRedirects). Curl reads the answer;
-// its header callback counts the head against kMaxHead and its write
-// callback the body against maxBytes. Non-direct requests take the proxy Qt
-// names for the address, as every other connection of the program does.
+// its header callback counts the head against kMaxHead and refuses a
+// content coding the caller's Accept-Encoding did not name, and its write
+// callback counts the body against maxBytes and takes at most kTurnBytes
+// in one turn of the event loop, pausing the transfer until the next.
+// Non-direct requests take the proxy Qt names for the address, as every
+// other connection of the program does.
 class CurlGet : public HttpReply {
  public:
   // The request starts from the event loop, after the caller has set its callbacks.
@@ -36,7 +41,10 @@ class CurlGet : public HttpReply {
   void deliver();
 
  private:
-  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable };
+  // Body bytes taken in one turn of the event loop.
+  static constexpr qint64 kTurnBytes = 1024 * 1024;
+
+  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked, ProxyRefused };
 
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
   static size_t onBody(char *data, size_t size, size_t count, void *self);
@@ -45,6 +53,9 @@ class CurlGet : public HttpReply {
   QUrl resolved(const char *location) const;
   bool lengthsAgree() const;
   bool codingsKnown() const;
+  QByteArray codingNotAsked() const;
+  bool refusedByProxy(long status) const;
+  void resume();
   void queue();
   void start();
   bool setProxy();
@@ -55,12 +66,19 @@ class CurlGet : public HttpReply {
   void stop();
 
   HttpRequest m_request;
+  // The content codings the caller's Accept-Encoding names; none: every
+  // coding curl can undo is asked for.
+  std::optional<QByteArrayList> m_codings;
   bool m_direct;
   CurlMulti *m_multi;
   CURL *m_easy;
   curl_slist *m_headers = nullptr;
   char m_curlError[CURL_ERROR_SIZE] = {};
   QString m_proxy;  // "host:port" of the proxy this transfer takes
+  // The proxy reads the request itself (plain http, no tunnel), so it may
+  // answer in the server's place; with the member's credentials.
+  bool m_proxyReads = false;
+  bool m_proxyCredentials = false;
   QUrl m_url;
   QUrl m_next;  // where the redirect just seen leads
   bool m_inMulti = false;
@@ -79,6 +97,11 @@ class CurlGet : public HttpReply {
   qint64 m_received = 0;
   qint64 m_arrived = 0;  // body bytes not yet told
   Fault m_fault = Fault::None;
+  QByteArray m_refusedCoding;
+  long m_proxyStatus = 0;  // the proxy's own refusal
+  qint64 m_turnBytes = 0;  // body bytes taken since the caller was last told
+  bool m_paused = false;
+  bool m_resumeQueued = false;
   bool m_ended = false;
   CURLcode m_result = CURLE_OK;
 
