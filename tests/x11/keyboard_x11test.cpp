@@ -1,24 +1,30 @@
 // Where the member's keys go on an X11 desktop with a window manager. A box
 // or window the server or a partner opens while the member types takes no
-// key from the window in use, and stays until the member closes it. Keys
-// are pressed through the X server and go to the window the window manager
-// gave the focus, as a real keyboard's do; the windows are the ones the
-// window registry makes, wired as the program wires them.
+// key from the window in use, and stays until the member closes it; a
+// window the member opens to type in opens with the keyboard in its input
+// line. Keys are pressed through the X server and go to the window the
+// window manager gave the focus, as a real keyboard's do; the windows are
+// the ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionparts.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
 #include "support/roommember.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/treeclicks.h"
 #include "x11/xdesktop.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -282,5 +289,69 @@ TEST_F(TheKeyboard, WithTheMainWindowAwayInvitationsWaitMinimised) {
   for (const Arrival &a : arrivals) {
     typeThrough(desk, a, true);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Each window with an input line, opened as the member opens it, has the
+// keyboard there: what the member types at once lands in the line.
+TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
+  auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  alice->net->wire(*alice->windows);
+  alice->session.MyNick = QStringLiteral("Alice");
+  Dispatcher &server = alice->net->dispatcher;
+  // Logged in as the server's ad banner says, with Ann in the buddy list.
+  server.DispatchServerPacket(1, 5, "<body>ad</body>");
+  ASSERT_TRUE(alice->session.LoggedIn);
+  server.DispatchServerPacket(2, 12, "work.ann:");
+  server.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
+  ChatMain *main = alice->windows->main();
+  ASSERT_TRUE(inUse(main));
+
+  const struct {
+    const char *what;
+    std::function<void()> open;
+    std::function<QWidget *()> window;
+    std::function<QString()> text;
+    QString before = {};  // what the line holds as it opens
+  } cases[] = {
+      {"the console", [&] { main->item(QStringLiteral("console"))->trigger(); },
+       [&]() -> QWidget * { return alice->windows->console(); },
+       [&] { return alice->windows->console()->input()->text(); }, QStringLiteral("/")},
+      {"a room", [&] { server.DispatchServerPacket(2, 4, "Lobby"); },
+       [&]() -> QWidget * { return alice->windows->loadedRoom(); },
+       [&] {
+         ChatRoom *room = alice->windows->loadedRoom();
+         return room->input(room->selectedRoomIndex())->text();
+       }},
+      {"a conversation", [&] { doubleClickItem(main->buddyTree(), main->buddyItem(QStringLiteral("ann"))); },
+       [&]() -> QWidget * { return alice->windows->loadedPM(); },
+       [&] {
+         ChatPM *pm = alice->windows->loadedPM();
+         return pm->input(pm->selectedSlot())->toPlainText();
+       }},
+      {"a table",
+       [&] {
+         server.DispatchServerPacket(7, 1, QByteArrayList{"Fun Table", "", "", "0", "0", "0"}.join('\x01'));
+       },
+       [&]() -> QWidget * { return alice->windows->FindTableWindow(QStringLiteral("Fun Table")).value(0); },
+       [&] {
+         return alice->windows->FindTableWindow(QStringLiteral("Fun Table"))
+             .value(0)
+             ->chat()
+             ->input()
+             ->text();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(inUse(main));
+    c.open();
+    QWidget *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      window = c.window();
+      return window && window->isVisible() && xdesktop::onScreen(window) && focused() == window;
+    })) << "the window did not open in use";
+    type(QStringLiteral("help"));
+    EXPECT_EQ(c.text().toStdString(), (c.before + QStringLiteral("help")).toStdString());
   }
 }
