@@ -105,7 +105,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   auto *tracker = static_cast<BoxTracker *>(m_boxes.get());
   QObject::connect(&connection, &ServerConnection::messageBox, tracker,
                    [tracker](const QString &text, const QString &title) {
-                     tracker->last = OpenBox(QMessageBox::Critical, title, text);
+                     // The link broke while the member may be typing.
+                     tracker->last = ShowQuietBox(QMessageBox::Critical, title, text);
                    });
   QObject::connect(&connection, &ServerConnection::disconnectedState, l,
                    [l](bool notify) { l->OnDisconnected(notify); });

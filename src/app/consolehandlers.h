@@ -29,5 +29,5 @@ class ConsoleHandlers : public QObject {
   Session *m_session;
   // The member most often asked for it in the console and may type on: the
   // boxes take no keystroke from there.
-  NoticeQueue m_addresses{nullptr, NoticeQueue::Look::Quiet};
+  NoticeQueue m_addresses;
 };

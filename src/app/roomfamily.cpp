@@ -247,6 +247,7 @@ ChatInvite *RoomFamily::ShowRoomInvitation(const in::RoomInvitation &invitation)
   };
   s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
   auto *window = new ChatInvite(s, invitation);
+  MakeQuiet(window);
   m_invitations.removeIf([](const auto &entry) { return entry.value().isNull(); });
   m_invitations.insert(invitation.room.toLower(), window);
   m_keeper.keepAnew(window);

@@ -3,6 +3,7 @@
 #include "support/testhelpers.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace xdesktop {
 
@@ -113,6 +115,26 @@ QRect frameOnScreen(const QWidget *window) {
   return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
 }
 
+bool stackedAbove(const QWidget *upper, const QWidget *lower) {
+  xcb_connection_t *c = connection();
+  const xcb_window_t up = topLevel(upper->winId());
+  const xcb_window_t low = topLevel(lower->winId());
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root()), nullptr), &std::free);
+  if (!tree) return false;
+  // The root's children from the bottom of the stack to the top.
+  const xcb_window_t *children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  const auto at = [&](xcb_window_t w) { return std::find(children, children + count, w) - children; };
+  return at(up) < count && at(low) < count && at(up) > at(low);
+}
+
+QWidget *programWindow(uint32_t window) {
+  if (!window) return nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->internalWinId() == window) return w;
+  return nullptr;
+}
+
 MapWatch::MapWatch(const QWidget *window)
     : m_connection(xcb_connect(nullptr, nullptr)), m_window(window->winId()), m_frame(topLevel(m_window)) {
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -161,6 +183,12 @@ void iconify(const QWidget *window) {
   askWindowManager(window, "WM_CHANGE_STATE", {3});  // IconicState
 }
 
+void activate(const QWidget *window) {
+  // Source 2: the member, through a pager or task bar; no time of the
+  // member's own.
+  askWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+}
+
 void dragTo(const QWidget *window, const QPoint &frameTopLeft) {
   // North-west gravity (the frame's corner), x and y given, asked by the
   // member through a pager.
@@ -178,6 +206,84 @@ bool syncWithWindowManager() {
       [&] { return wmState(&probe) == 1 && onScreen(&probe) && probe.windowHandle()->isExposed(); }, 10000);
   probe.hide();
   return managed;
+}
+
+Keyboard::Keyboard() : m_connection(xcb_connect(nullptr, nullptr)) {
+  if (xcb_connection_has_error(m_connection)) return;
+  const xcb_setup_t *setup = xcb_get_setup(m_connection);
+  m_root = xcb_setup_roots_iterator(setup).data->root;
+  m_stamp = xcb_generate_id(m_connection);
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(m_connection, 0, m_stamp, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+  const int first = setup->min_keycode;
+  const int count = setup->max_keycode - first + 1;
+  Reply<xcb_get_keyboard_mapping_reply_t> map(
+      xcb_get_keyboard_mapping_reply(
+          m_connection,
+          xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+      &std::free);
+  if (!map) return;
+  const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int perCode = map->keysyms_per_keycode;
+  // A key's own symbol first, then the shifted one.
+  for (int column = 0; column < std::min(perCode, 2); ++column)
+    for (int i = 0; i < count; ++i) {
+      const xcb_keysym_t sym = syms[i * perCode + column];
+      if (sym != 0 && !m_keys.contains(sym))
+        m_keys.insert(sym, {static_cast<uint8_t>(first + i), column == 1});
+    }
+}
+
+Keyboard::~Keyboard() {
+  xcb_disconnect(m_connection);
+}
+
+uint32_t Keyboard::serverTime() {
+  // A property change on a window of its own comes back stamped.
+  xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_stamp, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                      nullptr);
+  xcb_flush(m_connection);
+  while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+    const bool stamped = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+    const uint32_t time = stamped ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
+    std::free(event);
+    if (stamped) return time;
+  }
+  return XCB_CURRENT_TIME;
+}
+
+uint32_t Keyboard::focus() {
+  if (xcb_connection_has_error(m_connection)) return 0;
+  Reply<xcb_get_input_focus_reply_t> f(
+      xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+  if (!f || f->focus == XCB_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == m_root) return 0;
+  return f->focus;
+}
+
+bool Keyboard::press(QChar character) {
+  constexpr uint32_t kReturn = 0xff0d;
+  const uint32_t sym = character == u'\n' ? kReturn : character.unicode();
+  if (sym != kReturn && (sym < 0x20 || sym > 0x7e)) return false;
+  const auto key = m_keys.constFind(sym);
+  if (key == m_keys.cend()) return false;
+  const uint32_t to = focus();
+  if (!to) return true;  // the key goes nowhere, as on a real desktop
+  xcb_key_press_event_t event = {};
+  event.detail = key->code;
+  event.time = serverTime();
+  event.root = m_root;
+  event.event = to;
+  event.child = XCB_NONE;
+  event.same_screen = 1;
+  event.state = key->shift ? XCB_MOD_MASK_SHIFT : 0;
+  for (const auto &[type, mask] : {std::pair{XCB_KEY_PRESS, XCB_EVENT_MASK_KEY_PRESS},
+                                   std::pair{XCB_KEY_RELEASE, XCB_EVENT_MASK_KEY_RELEASE}}) {
+    event.response_type = type;
+    xcb_send_event(m_connection, 0, to, mask, reinterpret_cast<const char *>(&event));
+  }
+  xcb_flush(m_connection);
+  return true;
 }
 
 }  // namespace xdesktop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+#include <QHash>
 #include <QRect>
 #include <QString>
 
@@ -25,6 +27,11 @@ bool onScreen(const QWidget *window);
 // The outer rectangle on the screen: the window manager's frame, or the
 // window itself when it has none.
 QRect frameOnScreen(const QWidget *window);
+// Whether the window manager stacks `upper` (its frame) above `lower`.
+bool stackedAbove(const QWidget *upper, const QWidget *lower);
+// The top-level window that `window` (an X window id) lies in, as Qt knows
+// it, or null: which of the program's windows has the X input focus.
+QWidget *programWindow(uint32_t window);
 // Counts the times the window or its present frame is mapped, seen through
 // a connection of its own, so nothing Qt does with its events can hide one.
 class MapWatch {
@@ -46,6 +53,9 @@ class MapWatch {
 // Asks the window manager to minimise the window, as its own minimise
 // button or a task bar does, behind Qt's back.
 void iconify(const QWidget *window);
+// Asks the window manager to give the window the focus, as the member
+// clicking it or picking it in a task bar does.
+void activate(const QWidget *window);
 // Asks the window manager to move the window's frame there, as a member
 // dragging its title bar does, behind Qt's back.
 void dragTo(const QWidget *window, const QPoint &frameTopLeft);
@@ -54,5 +64,36 @@ void dragTo(const QWidget *window, const QPoint &frameTopLeft);
 // them, the window manager handles requests in order and Qt events in
 // order, and Qt is waited on until it has the probe's exposure.
 bool syncWithWindowManager();
+
+// A member at the keyboard: each key pressed and released through the X
+// server, to the window that has the X input focus at that moment, stamped
+// with the server's time. Where the window manager gave the focus decides
+// where a key goes, as for a real keyboard; a key with no window to go to
+// is lost. A connection of its own.
+class Keyboard {
+ public:
+  Keyboard();
+  ~Keyboard();
+  Keyboard(const Keyboard &) = delete;
+  Keyboard &operator=(const Keyboard &) = delete;
+  // Presses the key of `character` (printable ASCII, or '\n' for Return),
+  // with Shift where the keyboard needs it; false when it has no key.
+  bool press(QChar character);
+  // The window that has the input focus, or 0 for none, the root or the
+  // pointer's window.
+  uint32_t focus();
+
+ private:
+  uint32_t serverTime();
+
+  xcb_connection_t *m_connection;
+  uint32_t m_root = 0;
+  uint32_t m_stamp = 0;  // a window of its own, for the server's time
+  struct Key {
+    uint8_t code = 0;
+    bool shift = false;
+  };
+  QHash<uint32_t, Key> m_keys;  // by keysym
+};
 
 }  // namespace xdesktop

@@ -2,6 +2,7 @@
 
 #include "foundation/linkpolicy.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skin.h"
@@ -20,6 +21,8 @@ ChatSrvMSG::ChatSrvMSG(ChatSettings *settings, QWidget *parent) : QWidget(parent
   setObjectName(QStringLiteral("ChatSrvMSG"));
   setWindowTitle(QStringLiteral("Server Message."));
   setAttribute(Qt::WA_DeleteOnClose);
+  // The server's texts come while the member may be typing.
+  MakeQuiet(this);
   if (m_settings) ApplyTransparency(this, *m_settings);
   resize(480, 360);
 

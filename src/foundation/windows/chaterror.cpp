@@ -3,6 +3,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/twips.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,9 @@
 ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(log) {
   setObjectName(QStringLiteral("ChatError"));
   setWindowTitle(QStringLiteral("Tavemo Error Message."));
+  // Errors come while the member may be typing: the log shows and comes to
+  // the front, the keyboard stays where it is.
+  MakeQuiet(this);
   resize(twips::toPixels(6000), twips::toPixels(3600));
 
   auto *layout = new QVBoxLayout(this);
@@ -67,7 +71,6 @@ void ChatError::showEntry(const QString &title) {
     show();
   } else {
     raise();
-    activateWindow();
   }
   if (!title.isEmpty()) m_heading->setText(QStringLiteral("Tavemo Error Message: ") + title);
   // Only what is new goes into the view: redrawing the whole log for every

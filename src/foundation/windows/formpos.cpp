@@ -111,6 +111,10 @@ class PlacementKeeper : public QObject {
         // too: it may hold that frame's corner, or a move made while the
         // frame was unknown.
         m_shown = true;
+        // Not a window shown minimised (an invitation waiting while the
+        // main window is in the tray): moving it now maps it at once,
+        // restored, and the window manager gives it the keyboard.
+        if (w->isMinimized()) break;
         if (QWindow *handle = w->windowHandle(); handle && m_corner) {
           handle->setPosition(*m_corner + QPoint(1, 0));
           handle->setPosition(*m_corner);

@@ -13,8 +13,7 @@ bool sameNotice(const NoticeQueue::Notice &a, const NoticeQueue::Notice &b) {
 
 }  // namespace
 
-NoticeQueue::NoticeQueue(QWidget *boxParent, Look look, QObject *parent)
-    : QObject(parent), m_boxParent(boxParent), m_look(look) {}
+NoticeQueue::NoticeQueue(QWidget *boxParent, QObject *parent) : QObject(parent), m_boxParent(boxParent) {}
 
 NoticeQueue::~NoticeQueue() {
   delete m_box;
@@ -31,10 +30,7 @@ void NoticeQueue::show(Notice notice) {
 void NoticeQueue::showNext() {
   if (m_box || m_waiting.isEmpty()) return;
   m_shown = m_waiting.dequeue();
-  if (m_look == Look::Quiet)
-    m_box = ShowQuietBox(m_shown.title, m_shown.text);
-  else
-    m_box = OpenBox(m_shown.icon, m_shown.title, m_shown.text, m_shown.buttons, m_boxParent);
+  m_box = ShowQuietBox(m_shown.icon, m_shown.title, m_shown.text, m_shown.buttons, m_boxParent);
   QMessageBox *box = m_box;
   connect(box, &QMessageBox::finished, this,
           [this, box] { closed(static_cast<QMessageBox::StandardButton>(box->result())); });

@@ -137,10 +137,15 @@ bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent) {
   return true;
 }
 
-QMessageBox *ShowQuietBox(const QString &title, const QString &text) {
-  QMessageBox *box = newBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, nullptr);
-  box->setAttribute(Qt::WA_ShowWithoutActivating);
+QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                          QMessageBox::StandardButtons buttons, QWidget *parent) {
+  QMessageBox *box = newBox(icon, title, text, buttons, parent);
+  MakeQuiet(box);
   box->setWindowModality(Qt::NonModal);
   box->show();
   return box;
+}
+
+void MakeQuiet(QWidget *window) {
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
 }

@@ -58,7 +58,15 @@ struct WireField {
 };
 bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent = nullptr);
 
-// A box for news that comes while the member may be typing (the address the
-// server reports): it blocks no window and leaves the keyboard where it is.
-// Its text plain, deleted when it closes. Returns the box.
-QMessageBox *ShowQuietBox(const QString &title, const QString &text);
+// A box the server or a partner opens while the member may be typing: it
+// blocks no window and leaves the keyboard where it is, so no key meant for
+// the window in use lands in it or presses its button; the member clicks it
+// to use it. Its text plain, deleted when it closes. Returns the box.
+QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                          QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
+
+// Makes a window the server or a partner opens quiet: from then on it shows
+// without taking the keyboard from the window in use. Qt reads this only
+// when it makes the native window, so it is called before the first show.
+// Where the member opens such a window, that way activates it.
+void MakeQuiet(QWidget *window);

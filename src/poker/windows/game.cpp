@@ -286,7 +286,10 @@ void Game::OpenTable(const in::TableOpened &table) {
   }
   m_descriptionLabel->setText(table.description);
   DrawPot(table.pot);
+  // A table opens with the keyboard in its chat line.
+  const bool opening = !isVisible();
   show();
+  if (opening) m_chat->input()->setFocus();
   const QString me = myNick().toLower();
   for (int s = 1; s <= poker::kSeats; ++s) m_model.seats[s].occupied = false;
   for (const in::SeatRecord &r : table.seats) {

@@ -97,6 +97,7 @@ void TableLobby::ShowTableInvitation(const in::TableInvitation &invitation) {
   if (verdict != poker::InvitationVerdict::Show) return;
   m_invites.removeAll(nullptr);
   auto *prompt = new GameInvite(*this, invitation);
+  MakeQuiet(prompt);
   m_invites.append(prompt);
   adopt(prompt);
   const bool mainShown = !m_services.mainShown || m_services.mainShown();
@@ -136,7 +137,8 @@ QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {
     setPlainBoxText(m_tooMany, BoundedText(text));
     return m_tooMany;
   }
-  m_tooMany = OpenBox(QMessageBox::Information, QStringLiteral("Error: Too many tables.."), text);
+  // The server seated the member: the box comes unasked.
+  m_tooMany = ShowQuietBox(QMessageBox::Information, QStringLiteral("Error: Too many tables.."), text);
   return m_tooMany;
 }
 

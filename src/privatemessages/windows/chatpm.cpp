@@ -51,6 +51,9 @@ ChatPM::ChatPM(const Services &services, QWidget *parent) : QWidget(parent, Qt::
   setObjectName(QStringLiteral("ChatPM"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Private Messages: (0)"));
+  // A partner's message or link offer may open the window while the member
+  // types elsewhere; the member's own ways in activate it.
+  MakeQuiet(this);
   setMinimumSize(twips::toPixels(kMinWidth), twips::toPixels(kMinHeight));
   resize(twips::toPixels(6810), twips::toPixels(6600));
   buildWindow();
@@ -407,11 +410,16 @@ void ChatPM::OpenPMTab(const QString &nick) {
     PMResize();
     return;
   }
+  // The member asked for the conversation: an opening window takes the keyboard.
+  const auto open = [this, opening = !isVisible()] {
+    show();
+    if (opening) activateWindow();
+  };
   if (m_tabs.hasPlaceholder()) {
     const int slot = m_tabs.takePlaceholder(nick, TabIcon::kCurrent);
     makeSlot(slot, nick);
     showTab(m_tabs.findSlot(slot));
-    show();
+    open();
     PMResize();
     selectTab(m_tabs.findSlot(slot));
     updateCaption();
@@ -424,7 +432,7 @@ void ChatPM::OpenPMTab(const QString &nick) {
   updateCaption();
   selectTab(position);
   PMResize();
-  show();
+  open();
 }
 
 // One box at a time, naming the nick refused last. It belongs to no window:

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -205,6 +206,15 @@ void ChatDB::RunPerformList(PerformPlan::Trigger trigger) {
 void ChatDB::EnableConsole(bool on) {
   setEnabled(on);
   if (!on) m_plan.stop();
+  // A disabled window takes no focus: the line gets it once it can.
+  if (on && isVisible()) m_input->setFocus();
+}
+
+void ChatDB::showEvent(QShowEvent *event) {
+  // Opened, the console has the keyboard in its input line; a window the
+  // window manager brings back keeps where the member left it.
+  if (!event->spontaneous()) m_input->setFocus();
+  QWidget::showEvent(event);
 }
 
 void ChatDB::changeEvent(QEvent *event) {

@@ -70,6 +70,7 @@ class ChatDB : public QWidget, public Skinnable {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   void resetInput();

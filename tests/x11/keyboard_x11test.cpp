@@ -1,0 +1,357 @@
+// Where the member's keys go on an X11 desktop with a window manager. A box
+// or window the server or a partner opens while the member types takes no
+// key from the window in use, and stays until the member closes it; a
+// window the member opens to type in opens with the keyboard in its input
+// line. Keys are pressed through the X server and go to the window the
+// window manager gave the focus, as a real keyboard's do; the windows are
+// the ones the window registry makes, wired as the program wires them.
+
+#include "app/connectionparts.h"
+#include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
+#include "poker/windows/tablechat.h"
+#include "privatemessages/windows/chatpm.h"
+#include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatroom.h"
+#include "support/roommember.h"
+#include "support/standinprocess.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "support/ui/treeclicks.h"
+#include "x11/xdesktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A member typing steadily: a key every 25 ms, four short lines a second.
+constexpr int kKeyMs = 25;
+// Long enough for the window manager to hand the focus to a new window.
+constexpr int kSettleMs = 400;
+
+// A frame from the server, and the window whose input line the member is
+// typing in as it comes.
+struct Arrival {
+  const char *what;
+  int type, subtype;
+  QByteArray payload;
+  bool atTable = false;
+};
+
+// Alice's client, its messages wired to its windows, no server needed: she
+// is in the Lobby and at a table where she has no seat.
+struct Desk {
+  std::unique_ptr<MemberClient> alice =
+      std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  ChatRoom *room = nullptr;
+  Game *table = nullptr;
+
+  Desk() {
+    alice->net->wire(*alice->windows);
+    alice->session.MyNick = QStringLiteral("Alice");
+    alice->session.LoggedIn = true;
+    dispatch(2, 4, "Lobby");
+    room = alice->windows->loadedRoom();
+    const QByteArray bob = QByteArrayList{"Bob", "1", "500", "True"}.join('\x02');
+    dispatch(7, 1, QByteArrayList{"Fun Table", "", bob, "0", "0", "0"}.join('\x01'));
+    table = alice->windows->FindTableWindow(QStringLiteral("Fun Table")).value(0);
+  }
+  void dispatch(int type, int subtype, const QByteArray &payload) {
+    alice->net->dispatcher.DispatchServerPacket(type, subtype, payload);
+  }
+  QWidget *window(const Arrival &a) const { return a.atTable ? static_cast<QWidget *>(table) : room; }
+  QLineEdit *line(const Arrival &a) const {
+    return a.atTable ? table->chat()->input() : room->input(room->selectedRoomIndex());
+  }
+};
+
+class TheKeyboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
+    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
+  }
+
+  // The program window that has the X input focus, if any.
+  QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
+
+  // Shown, framed, and given the keyboard by the window manager.
+  bool inUse(QWidget *window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return waitUntil(
+        [&] { return xdesktop::onScreen(window) && focused() == window && window->isActiveWindow(); }, 10000);
+  }
+
+  void typeThrough(Desk &desk, const Arrival &arrival, bool minimised);
+
+  // Types `text` a key at a time, the program running between the keys.
+  void type(const QString &text) {
+    for (QChar c : text) {
+      ASSERT_TRUE(keyboard.press(c)) << "no key for " << QString(c).toStdString();
+      QTest::qWait(kKeyMs);
+    }
+  }
+
+  TempHome home;
+  xdesktop::Keyboard keyboard;
+};
+
+// The program's visible top-level windows that `before` does not hold.
+QList<QWidget *> newWindows(const QSet<QWidget *> &before) {
+  QList<QWidget *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isWindow() && !before.contains(w) && w->windowType() != Qt::ToolTip) out << w;
+  return out;
+}
+
+QSet<QWidget *> visibleWindows() {
+  QSet<QWidget *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible()) out.insert(w);
+  return out;
+}
+
+// Every message box that comes on screen, caught as it shows.
+class BoxTrap : public QObject {
+ public:
+  BoxTrap() { qApp->installEventFilter(this); }
+  ~BoxTrap() override { qApp->removeEventFilter(this); }
+  QList<QPointer<QMessageBox>> shown;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      if (auto *box = qobject_cast<QMessageBox *>(watched); box && box->isWindow()) shown << box;
+    return false;
+  }
+};
+
+// The room lines the stand-in received, in order, from its frame log.
+QStringList linesSaid(const QByteArray &log, const QString &room) {
+  static const QRegularExpression said(QStringLiteral("<- 2/7 \\S+ (.*)$"));
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QRegularExpressionMatch m = said.match(QString::fromLatin1(row).trimmed());
+    if (m.hasMatch() && m.captured(1).startsWith(room + u':')) out << m.captured(1).mid(room.size() + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Typing about four lines a second in a room of the stand-in, the member
+// sends too fast and the stand-in warns. Every key still goes into the
+// room's input line: every line reaches the server whole and in order. The
+// warning stays on screen above the room until the member closes it; once
+// the member gives it the focus, it takes keys as any box does.
+TEST_F(TheKeyboard, TypingOnThroughAFloodWarningLosesNoKeystroke) {
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
+  RoomMember alice(QStringLiteral("Alice"));
+  alice.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
+  ChatRoom *room = alice.room();
+  ASSERT_TRUE(inUse(room));
+  QLineEdit *input = room->input(room->selectedRoomIndex());
+  ASSERT_TRUE(input->hasFocus());
+
+  // On through the warning, for two seconds after it came.
+  BoxTrap boxes;
+  QStringList typed;
+  for (int i = 1, after = 0; i <= 60 && after < 8; ++i) {
+    const QString line = QStringLiteral("again %1").arg(i);
+    type(line + u'\n');
+    typed << line;
+    if (!boxes.shown.isEmpty()) ++after;
+  }
+  ASSERT_EQ(boxes.shown.size(), 1) << "the stand-in warns once";
+  EXPECT_TRUE(waitUntil([&] { return linesSaid(server.output(), lobby).size() >= typed.size(); }));
+  EXPECT_EQ(linesSaid(server.output(), lobby).join(u'|').toStdString(), typed.join(u'|').toStdString());
+  EXPECT_EQ(input->text().toStdString(), "");
+
+  QTest::qWait(kSettleMs);
+  const QPointer<QMessageBox> warning = boxes.shown.first();
+  ASSERT_TRUE(warning && warning->isVisible()) << "the warning went unread";
+  EXPECT_TRUE(warning->text().contains(QStringLiteral("too fast"))) << warning->text().toStdString();
+  EXPECT_EQ(focused(), room);
+  EXPECT_TRUE(xdesktop::stackedAbove(warning, room)) << "the warning is hidden behind the room";
+
+  // The member clicks into the warning: now its keys are the box's.
+  xdesktop::activate(warning);
+  ASSERT_TRUE(waitUntil([&] { return focused() == warning.data(); }));
+  type(QStringLiteral("\n"));
+  EXPECT_TRUE(waitUntil([&] { return !warning || !warning->isVisible(); })) << "Enter did not close the box";
+  EXPECT_TRUE(alice.session.LoggedIn);
+}
+
+// The member types in the window the arrival names as the frame comes: the
+// one window it opens comes up (above the window in use, or minimised when
+// `minimised`), the window in use keeps the keyboard and every key, and the
+// new window is still there after a space. Then it is closed.
+void TheKeyboard::typeThrough(Desk &desk, const Arrival &arrival, bool minimised) {
+  SCOPED_TRACE(arrival.what);
+  QWidget *window = desk.window(arrival);
+  QLineEdit *line = desk.line(arrival);
+  ASSERT_TRUE(inUse(window));
+  line->setFocus();
+  line->clear();
+  const QSet<QWidget *> before = visibleWindows();
+  desk.dispatch(arrival.type, arrival.subtype, arrival.payload);
+  QList<QWidget *> opened;
+  ASSERT_TRUE(waitUntil([&] {
+    opened = newWindows(before);
+    return opened.size() == 1 && xdesktop::wmState(opened.first()) != 0;
+  })) << opened.size()
+      << " windows opened";
+  const QPointer<QWidget> shown = opened.first();
+  if (minimised) {
+    EXPECT_EQ(xdesktop::wmState(shown), 3) << "it came up instead of waiting minimised";
+  } else {
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(shown); }));
+  }
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(focused(), window) << "the keyboard went to " << shown->windowTitle().toStdString();
+  type(QStringLiteral("hi there"));
+  EXPECT_EQ(line->text().toStdString(), "hi there");
+  line->clear();
+  if (!shown || !shown->isVisible()) {
+    ADD_FAILURE() << "a key closed it";
+    return;
+  }
+  if (!minimised) {
+    EXPECT_TRUE(xdesktop::stackedAbove(shown, window)) << "hidden behind the window in use";
+  }
+  shown->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const char kNul = '\0';
+
+// Each box or window the server or a partner opens while the member types
+// in a room or at a table, the main window on screen.
+TEST_F(TheKeyboard, NothingTheServerOrAPartnerOpensTakesAKey) {
+  Desk desk;
+  ASSERT_TRUE(desk.room && desk.table);
+  ASSERT_TRUE(inUse(desk.alice->windows->main()));
+  const Arrival arrivals[] = {
+      {"a warning", 4, 3, "You are sending too fast"},
+      {"a success", 4, 1, "Done"},
+      {"a member's location", 2, 9, "-:Bob"},
+      {"the member's address", 2, 14, "10.0.0.1"},
+      {"a mail sent", 1, 12, ""},
+      {"a mail refused", 1, 16, "No such member"},
+      {"details saved", 1, 18, "Saved"},
+      {"a server notice", 1, 7, "<b>Maintenance at noon</b>"},
+      {"an error notice", 4, 2, "Something failed"},
+      {"a room invitation", 2, 3, "Help Desk;Bob;False"},
+      {"a table invitation", 7, 16, QByteArrayList{"Big Table", "Bob", "False"}.join(kNul)},
+      {"a partner's first message", 2, 8, "Bob:are you there?"},
+      {"a partner's direct link", 2, 17, "Carol:16777343:1:2000"},
+      {"no seat at a deal", 7, 6, QByteArrayList{"Fun Table", "5", "9", "x", "1"}.join('\x01'), true},
+  };
+  for (const Arrival &a : arrivals) {
+    typeThrough(desk, a, false);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// With the main window in the tray, invitations and a partner's first
+// message wait minimised, and the room the member types in keeps the
+// keyboard.
+TEST_F(TheKeyboard, WithTheMainWindowAwayInvitationsWaitMinimised) {
+  Desk desk;
+  ASSERT_TRUE(desk.room && desk.table);
+  desk.alice->windows->main()->hide();
+  const Arrival arrivals[] = {
+      {"a room invitation", 2, 3, "Help Desk;Bob;False"},
+      {"a table invitation", 7, 16, QByteArrayList{"Big Table", "Bob", "False"}.join(kNul)},
+      {"a partner's first message", 2, 8, "Bob:are you there?"},
+  };
+  for (const Arrival &a : arrivals) {
+    typeThrough(desk, a, true);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Each window with an input line, opened as the member opens it, has the
+// keyboard there: what the member types at once lands in the line.
+TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
+  auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  alice->net->wire(*alice->windows);
+  alice->session.MyNick = QStringLiteral("Alice");
+  Dispatcher &server = alice->net->dispatcher;
+  // Logged in as the server's ad banner says, with Ann in the buddy list.
+  server.DispatchServerPacket(1, 5, "<body>ad</body>");
+  ASSERT_TRUE(alice->session.LoggedIn);
+  server.DispatchServerPacket(2, 12, "work.ann:");
+  server.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
+  ChatMain *main = alice->windows->main();
+  ASSERT_TRUE(inUse(main));
+
+  const struct {
+    const char *what;
+    std::function<void()> open;
+    std::function<QWidget *()> window;
+    std::function<QString()> text;
+    QString before = {};  // what the line holds as it opens
+  } cases[] = {
+      {"the console", [&] { main->item(QStringLiteral("console"))->trigger(); },
+       [&]() -> QWidget * { return alice->windows->console(); },
+       [&] { return alice->windows->console()->input()->text(); }, QStringLiteral("/")},
+      {"a room", [&] { server.DispatchServerPacket(2, 4, "Lobby"); },
+       [&]() -> QWidget * { return alice->windows->loadedRoom(); },
+       [&] {
+         ChatRoom *room = alice->windows->loadedRoom();
+         return room->input(room->selectedRoomIndex())->text();
+       }},
+      {"a conversation", [&] { doubleClickItem(main->buddyTree(), main->buddyItem(QStringLiteral("ann"))); },
+       [&]() -> QWidget * { return alice->windows->loadedPM(); },
+       [&] {
+         ChatPM *pm = alice->windows->loadedPM();
+         return pm->input(pm->selectedSlot())->toPlainText();
+       }},
+      {"a table",
+       [&] {
+         server.DispatchServerPacket(7, 1, QByteArrayList{"Fun Table", "", "", "0", "0", "0"}.join('\x01'));
+       },
+       [&]() -> QWidget * { return alice->windows->FindTableWindow(QStringLiteral("Fun Table")).value(0); },
+       [&] {
+         return alice->windows->FindTableWindow(QStringLiteral("Fun Table"))
+             .value(0)
+             ->chat()
+             ->input()
+             ->text();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(inUse(main));
+    c.open();
+    QWidget *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      window = c.window();
+      return window && window->isVisible() && xdesktop::onScreen(window) && focused() == window;
+    })) << "the window did not open in use";
+    type(QStringLiteral("help"));
+    EXPECT_EQ(c.text().toStdString(), (c.before + QStringLiteral("help")).toStdString());
+  }
+}
