@@ -98,6 +98,9 @@ class AccountWindows : public QObject, public AccountReplies {
   QPointer<ChatChangeEmail> m_details;
   QPointer<ChatFormatNick> m_formatNick;
   QPointer<ChatRegister> m_register;
-  NoticeQueue m_signUpBoxes;
+  // The sign-up's answers come after the member pressed Login or Create
+  // Account, not while typing: they take the keyboard, so Enter answers them
+  // rather than pressing Login again.
+  NoticeQueue m_signUpBoxes{nullptr, NoticeQueue::Look::Asked};
   NoticeQueue m_savedBoxes;
 };

@@ -13,7 +13,8 @@ bool sameNotice(const NoticeQueue::Notice &a, const NoticeQueue::Notice &b) {
 
 }  // namespace
 
-NoticeQueue::NoticeQueue(QWidget *boxParent, QObject *parent) : QObject(parent), m_boxParent(boxParent) {}
+NoticeQueue::NoticeQueue(QWidget *boxParent, Look look, QObject *parent)
+    : QObject(parent), m_boxParent(boxParent), m_look(look) {}
 
 NoticeQueue::~NoticeQueue() {
   delete m_box;
@@ -30,7 +31,9 @@ void NoticeQueue::show(Notice notice) {
 void NoticeQueue::showNext() {
   if (m_box || m_waiting.isEmpty()) return;
   m_shown = m_waiting.dequeue();
-  m_box = ShowQuietBox(m_shown.icon, m_shown.title, m_shown.text, m_shown.buttons, m_boxParent);
+  m_box = m_look == Look::Asked
+              ? OpenBox(m_shown.icon, m_shown.title, m_shown.text, m_shown.buttons, m_boxParent)
+              : ShowQuietBox(m_shown.icon, m_shown.title, m_shown.text, m_shown.buttons, m_boxParent);
   QMessageBox *box = m_box;
   connect(box, &QMessageBox::finished, this,
           [this, box] { closed(static_cast<QMessageBox::StandardButton>(box->result())); });

@@ -12,9 +12,9 @@
 // member's location ...): one on screen at a time, the next shown when it
 // closes. A flood of messages costs a bounded queue, not a box each: past
 // kMaxWaiting the oldest waiting notice gives way, and a notice equal to
-// the last one is not repeated. The boxes are quiet (ShowQuietBox): they
-// come while the member may be typing and take no key from the window in
-// use.
+// the last one is not repeated. Boxes are quiet (ShowQuietBox) unless asked
+// otherwise: they come while the member may be typing and take no key from
+// the window in use.
 class NoticeQueue : public QObject {
   Q_OBJECT
  public:
@@ -32,8 +32,13 @@ class NoticeQueue : public QObject {
     // the last only when this is the same too.
     QString subject = {};
   };
+  enum class Look {
+    Quiet,  // ShowQuietBox: takes no keystroke from the window in use
+    Asked,  // OpenBox: the answer to the member's own press of a button
+  };
+
   // Boxes with `boxParent` as their parent (none: boxes of their own).
-  explicit NoticeQueue(QWidget *boxParent = nullptr, QObject *parent = nullptr);
+  explicit NoticeQueue(QWidget *boxParent = nullptr, Look look = Look::Quiet, QObject *parent = nullptr);
   ~NoticeQueue() override;
 
   void show(Notice notice);
@@ -46,6 +51,7 @@ class NoticeQueue : public QObject {
   void closed(QMessageBox::StandardButton pressed);
 
   QPointer<QWidget> m_boxParent;
+  Look m_look = Look::Quiet;
   QPointer<QMessageBox> m_box;
   Notice m_shown;  // the notice of m_box
   QQueue<Notice> m_waiting;
