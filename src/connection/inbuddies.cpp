@@ -55,7 +55,7 @@ Parsed<AwayChanged> AwayChanged::parse(QByteArrayView payload) {
   AwayChanged m;
   if (state == u"True") {
     m.state = State::Away;
-    m.awayText = f.text(1);
+    m.awayText = f.text(1, wire::kMostShort);
   } else if (state == u"False") {
     m.state = State::Back;
   }

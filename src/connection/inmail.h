@@ -47,7 +47,7 @@ struct MailInboxPruned {
 };
 
 // 1/16: the payload is the box text.
-using MailComposeFailed = WholeText<1, 16>;
+using MailComposeFailed = WholeText<1, 16, wire::kMostShort>;
 
 // 6/1: records on code 2 (empty ones skipped, not trimmed), eight fields on
 // code 1 each.

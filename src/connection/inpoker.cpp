@@ -12,7 +12,7 @@ SeatList SeatList::parse(QByteArrayView field) {
     if (record.isEmpty()) continue;
     Reader r(record, wire::kSep2, 4);
     SeatRecord s;
-    s.nick = r.text(0);
+    s.nick = r.name(0);
     s.seat = r.small(1);
     s.cash = r.amount(2);
     const QByteArray flag = r.raw(3);
@@ -38,8 +38,8 @@ SeatList SeatList::parse(QByteArrayView field) {
 Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 6);
   TableOpened m;
-  m.table = r.text(0);
-  m.description = r.text(1);
+  m.table = r.name(0);
+  m.description = r.text(1, wire::kMostShort);
   const QByteArray seats = r.raw(2);
   m.pot = r.amount(4);
   const QByteArray turn = r.raw(5);
@@ -53,7 +53,7 @@ Parsed<TableOpened> TableOpened::parse(QByteArrayView payload) {
   if (*seat < 0 || *seat > 8)
     return Parsed<TableOpened>::partial(m, Failure::outOfRange(cp1252::toText(turn)));
   m.turnSeat = static_cast<int>(*seat);
-  return Parsed<TableOpened>::ok(m);
+  return r.result(m);
 }
 
 template <int Subtype>
@@ -61,7 +61,7 @@ Parsed<TableSeats<Subtype>> TableSeats<Subtype>::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
   TableSeats m;
   const QByteArray seats = r.raw(0);
-  m.table = r.text(1);
+  m.table = r.name(1);
   if (r.failure()) return Parsed<TableSeats>::fail(*r.failure());
   SeatList list = SeatList::parse(seats);
   m.seats = list.seats;
@@ -74,8 +74,12 @@ template struct TableSeats<3>;
 Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
   TableListing m;
   bool cut = false;
+  qsizetype text = 0;
   for (const QByteArray &row : wire::splitList(payload, wire::kSep2, &cut)) {
     if (row.isEmpty()) continue;
+    text += row.size();
+    if (text > wire::kMostListText)
+      return Parsed<TableListing>::partial(m, Failure::listTextCut(m.rows.size()));
     Reader r(row, wire::kSep1, 4);
     Row out;
     const QByteArray players = r.raw(0);
@@ -100,7 +104,7 @@ Parsed<TableListing> TableListing::parse(QByteArrayView payload) {
 
 Parsed<TableText> TableText::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 3);
-  TableText m{r.text(0), r.text(1), r.text(2)};
+  TableText m{r.name(0), r.name(1), r.text(2, wire::kMostLine)};
   return r.result(m);
 }
 
@@ -141,14 +145,14 @@ Parsed<TableBetShown> TableBetShown::parse(QByteArrayView payload) {
   TableBetShown m;
   m.table = r.text(0);
   m.amount = r.amount(1);
-  m.nick = r.text(2);
-  m.action = r.text(3);
+  m.nick = r.name(2);
+  m.action = r.text(3, wire::kMostShort);
   return r.result(m);
 }
 
 Parsed<TableFolded> TableFolded::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1);
-  TableFolded m{r.text(0), r.text(1)};
+  TableFolded m{r.name(0), r.name(1)};
   return r.result(m);
 }
 
@@ -181,7 +185,7 @@ Parsed<TableCash> TableCash::parse(QByteArrayView payload) {
 
 Parsed<TableWinner> TableWinner::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
-  TableWinner m{r.text(0), r.text(1)};
+  TableWinner m{r.name(0), r.text(1, wire::kMostLine)};
   return r.result(m);
 }
 
@@ -195,14 +199,14 @@ std::optional<QString> TableNamed(int subtype, QByteArrayView payload) {
   // The seat lists name the table second, with everything after it.
   const bool second = subtype == TableSeatUpdate::kSubtype || subtype == TableSeatsRefresh::kSubtype;
   Reader r(payload, wire::kSep1, 2);
-  const QString table = r.text(second ? 1 : 0);
+  const QString table = r.name(second ? 1 : 0);
   if (r.failure()) return std::nullopt;
   return table;
 }
 
 Parsed<TableInvitation> TableInvitation::parse(QByteArrayView payload) {
   Reader r(payload, '\0', 3);
-  TableInvitation m{r.text(0), r.text(1), r.text(2)};
+  TableInvitation m{r.name(0), r.name(1), r.text(2, wire::kMostShort)};
   return r.result(m);
 }
 

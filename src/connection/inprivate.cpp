@@ -5,26 +5,27 @@
 namespace in {
 namespace {
 
+// A nick ":" a text of at most `most` characters.
 template <typename T>
-Parsed<T> twoFields(QByteArrayView payload, QString T::*first, QString T::*second) {
+Parsed<T> nickAndText(QByteArrayView payload, QString T::*nick, QString T::*text, qsizetype most) {
   wire::Reader r(payload, ':', 2);
   T m;
-  m.*first = r.text(0);
-  m.*second = r.text(1);
+  m.*nick = r.name(0);
+  m.*text = r.text(1, most);
   return r.result(m);
 }
 
 }  // namespace
 
 Parsed<PmText> PmText::parse(QByteArrayView payload) {
-  return twoFields<PmText>(payload, &PmText::nick, &PmText::text);
+  return nickAndText<PmText>(payload, &PmText::nick, &PmText::text, wire::kMostLine);
 }
 
 Parsed<UserLocation> UserLocation::parse(QByteArrayView payload) {
   wire::Reader f(payload, ':');
   UserLocation m;
   m.online = payload.startsWith('+');
-  m.nick = f.text(1);
+  m.nick = f.name(1);
   if (m.online) m.roomsField = f.text(2);
   if (f.failure()) return f.result(m);
   bool cut = false;
@@ -45,28 +46,34 @@ QString UserLocation::boxText() const {
   if (roomsField.isEmpty()) return start + QStringLiteral(" is Online but not in a channel");
   QString list;
   if (roomsField.contains(u';')) {
-    for (const QString &room : rooms) list += QStringLiteral(" - ") + room + QStringLiteral("\r\n");
+    // A box shows no more than a short text: the rooms past it are left out.
+    for (const QString &room : rooms) {
+      if (list.size() > wire::kMostShort) break;
+      list += QStringLiteral(" - ") + room + QStringLiteral("\r\n");
+    }
   } else {
     list = QStringLiteral(" - ") + roomsField;
   }
-  return start + QStringLiteral(" is Online in channel(s): \r\n") + list;
+  return (start + QStringLiteral(" is Online in channel(s): \r\n") + list).left(wire::kMostShort);
 }
 
 Parsed<ProfileOwnText> ProfileOwnText::parse(QByteArrayView payload) {
-  return Parsed<ProfileOwnText>::ok({cp1252::toText(payload)});
+  std::optional<Failure> cut;
+  ProfileOwnText m{wire::boundedText(payload, wire::kMostPage, &cut)};
+  return cut ? Parsed<ProfileOwnText>::partial(m, *cut) : Parsed<ProfileOwnText>::ok(m);
 }
 
 Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {
-  return twoFields<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html);
+  return nickAndText<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html, wire::kMostPage);
 }
 
 Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {
   wire::Reader f(payload, ':', 4);
   DirectNotice m;
-  m.nick = f.text(0);
-  m.code = f.text(2);
+  m.nick = f.name(0);
+  m.code = f.text(2, wire::kMostShort);
   if (f.failure()) return f.result(m);
-  if (f.has(3)) m.argument = f.text(3);
+  if (f.has(3)) m.argument = f.text(3, wire::kMostShort);
   if (const auto number = wire::toNumber(f.raw(1)); number && *number >= 0 && *number <= 4294967295.0) {
     if (const auto ip = NumberToIp(*number)) m.senderAddress = cp1252::toText(ip.value);
   }
@@ -91,7 +98,7 @@ std::optional<QString> DirectNotice::errorText() const {
 }
 
 Parsed<PmTyping> PmTyping::parse(QByteArrayView payload) {
-  return twoFields<PmTyping>(payload, &PmTyping::nick, &PmTyping::code);
+  return nickAndText<PmTyping>(payload, &PmTyping::nick, &PmTyping::code, wire::kMostShort);
 }
 
 QString PmTyping::statusText() const {

@@ -11,8 +11,12 @@ Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
   RoomListing m;
   m.payload = payload.toByteArray();
   bool cut = false;
+  qsizetype text = 0;
   for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {
     if (record.isEmpty()) continue;
+    text += record.size();
+    if (text > wire::kMostListText)
+      return Parsed<RoomListing>::partial(m, Failure::listTextCut(m.entries.size()));
     const wire::Fields f(record, wire::kSep1, 5);
     auto t = [&](int i) { return cp1252::toText(f.raw(i)); };
     m.entries.append({t(0), t(1), t(2), t(3), t(4)});
@@ -23,7 +27,7 @@ Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
 
 Parsed<RoomInvitation> RoomInvitation::parse(QByteArrayView payload) {
   wire::Reader r(payload, ';', 3);
-  RoomInvitation m{r.text(0), r.text(1), r.text(2)};
+  RoomInvitation m{r.name(0), r.name(1), r.text(2, wire::kMostShort)};
   return r.result(m);
 }
 
@@ -48,6 +52,7 @@ Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
   // The room, then the names up to the next ":" if any: the list comes at
   // every join and leave, so no field is copied on the way.
   const qsizetype roomEnd = payload.indexOf(':');
+  if (roomEnd > wire::kMostName) return Parsed<RoomUsers>::fail(Failure::nameTooLong(roomEnd));
   const qsizetype listEnd = payload.indexOf(':', roomEnd + 1);
   const QByteArrayView list =
       payload.sliced(roomEnd + 1, (listEnd < 0 ? payload.size() : listEnd) - roomEnd - 1);
@@ -66,7 +71,7 @@ Parsed<RoomUsers> RoomUsers::parse(QByteArrayView payload) {
 
 Parsed<RoomText> RoomText::parse(QByteArrayView payload) {
   wire::Reader r(payload, ':', 3);
-  RoomText m{r.text(0), r.text(1), r.text(2)};
+  RoomText m{r.name(0), r.name(1), r.text(2, wire::kMostLine)};
   return r.result(m);
 }
 

@@ -8,7 +8,7 @@
 // Server-to-client messages of the rooms (type 2, the room family).
 namespace in {
 
-using ConsoleReply = WholeText<2, 1>;
+using ConsoleReply = WholeText<2, 1, wire::kMostReply>;
 
 // 2/2: records on code 2 (empty ones skipped), five fields on code 1.
 struct RoomListing {
@@ -34,7 +34,7 @@ struct RoomInvitation {
   static Parsed<RoomInvitation> parse(QByteArrayView payload);
 };
 
-using RoomJoined = WholeText<2, 4>;  // the room name
+using RoomJoined = WholeName<2, 4>;  // the room name
 
 // 2/5: room ":" names joined by ";". Ignored unless it holds both ":" and
 // ";"; empty names are skipped.
@@ -73,6 +73,6 @@ struct FloodLimitUpdate {
   static Parsed<FloodLimitUpdate> parse(QByteArrayView payload);
 };
 
-using RoomRemoved = WholeText<2, 20>;  // the room name
+using RoomRemoved = WholeName<2, 20>;  // the room name
 
 }  // namespace in

@@ -10,10 +10,10 @@
 namespace in {
 
 using SessionNickConfirmed = NotRead<1, 1>;
-using SessionMotd = WholeText<1, 2>;         // HTML
-using SessionOnlineCount = WholeText<1, 3>;  // members online, as text
+using SessionMotd = WholeText<1, 2, wire::kMostPage>;          // HTML
+using SessionOnlineCount = WholeText<1, 3, wire::kMostShort>;  // members online, as text
 using SessionLoginPrompt = NotRead<1, 4>;
-using SessionAdBanner = WholeText<1, 5>;  // advertisement HTML
+using SessionAdBanner = WholeText<1, 5, wire::kMostPage>;  // advertisement HTML
 
 // 1/6: seven truth values split on ";" (further fields ignored). A bad or
 // missing field fails the message; the rights before it are kept.
@@ -29,7 +29,7 @@ struct SessionSignedOn {
   static Parsed<SessionSignedOn> parse(QByteArrayView payload);
 };
 
-using SessionNotice = WholeText<1, 7>;  // HTML
+using SessionNotice = WholeText<1, 7, wire::kMostPage>;  // HTML
 
 // 1/8: client text ";" version ";" link (the link keeps further ";"). Fewer
 // than two fields is refused; without a link only the notice cannot be
@@ -42,9 +42,9 @@ struct SessionNewerClient {
   static Parsed<SessionNewerClient> parse(QByteArrayView payload);
 };
 
-using AccountStoredPassword = WholeText<1, 9>;  // never logged
+using AccountStoredPassword = WholeName<1, 9>;  // never logged
 using SessionPing = NotRead<1, 10>;
-using AccountScore = WholeText<1, 13>;
+using AccountScore = WholeText<1, 13, wire::kMostShort>;
 
 // 1/17: e-mail, real name, website on code 1 (the website keeps further
 // code 1). With fewer fields the ones present are given with the failure.
@@ -56,7 +56,7 @@ struct AccountDetails {
   static Parsed<AccountDetails> parse(QByteArrayView payload);
 };
 
-using AccountDetailsSaved = WholeText<1, 18>;
+using AccountDetailsSaved = WholeText<1, 18, wire::kMostShort>;
 
 // 3/1: nick ";" message; the message keeps any further ";".
 struct RegisterNickUnknown {
@@ -66,7 +66,7 @@ struct RegisterNickUnknown {
   static Parsed<RegisterNickUnknown> parse(QByteArrayView payload);
 };
 
-using RegisterFailed = WholeText<3, 2>;
+using RegisterFailed = WholeText<3, 2, wire::kMostShort>;
 
 // 3/3: nick ";" password ":" message. Without ":" it is refused; without
 // ";" before the ":" the message comes without credentials, and a failure.
@@ -81,8 +81,8 @@ struct RegisterSucceeded {
   static Parsed<RegisterSucceeded> parse(QByteArrayView payload);
 };
 
-using NoticeSuccess = WholeText<4, 1>;
-using NoticeError = WholeText<4, 2>;
-using NoticeAttention = WholeText<4, 3>;
+using NoticeSuccess = WholeText<4, 1, wire::kMostShort>;
+using NoticeError = WholeText<4, 2, wire::kMostShort>;
+using NoticeAttention = WholeText<4, 3, wire::kMostShort>;
 
 }  // namespace in

@@ -26,6 +26,23 @@ Failure Failure::listCut() {
       QStringLiteral("only the first %1 records of the list are taken").arg(wire::kMaxListRecords));
 }
 
+Failure Failure::textCut(qsizetype size, qsizetype most) {
+  return overflow(QStringLiteral("a text of %1 characters was cut to the first %2").arg(size).arg(most));
+}
+
+Failure Failure::nameTooLong(qsizetype size) {
+  return overflow(QStringLiteral("a name of %1 characters is longer than the %2 a name may have")
+                      .arg(size)
+                      .arg(wire::kMostName));
+}
+
+Failure Failure::listTextCut(qsizetype taken) {
+  return overflow(
+      QStringLiteral("only the first %1 records of the list are taken: the rest would pass %2 characters")
+          .arg(taken)
+          .arg(wire::kMostListText));
+}
+
 Failure Failure::overflow(const QString &what) {
   return {6, QStringLiteral("Overflow (") + what + u')'};
 }
@@ -88,6 +105,29 @@ QByteArray Reader::raw(int index) {
 
 QString Reader::text(int index) {
   return cp1252::toText(raw(index));
+}
+
+QString Reader::text(int index, qsizetype most) {
+  std::optional<Failure> cut;
+  QString t = boundedText(raw(index), most, &cut);
+  if (cut && !m_cut) m_cut = std::move(cut);
+  return t;
+}
+
+QString Reader::name(int index) {
+  const QByteArray r = raw(index);
+  if (r.size() > kMostName) {
+    fail(Failure::nameTooLong(r.size()));
+    return {};
+  }
+  return cp1252::toText(r);
+}
+
+QString boundedText(QByteArrayView bytes, qsizetype most, std::optional<Failure> *cut) {
+  // One byte per character: only what is kept is converted.
+  if (bytes.size() <= most) return cp1252::toText(bytes);
+  *cut = Failure::textCut(bytes.size(), most);
+  return cp1252::toText(bytes.first(most));
 }
 
 qint64 Reader::whole(int index) {

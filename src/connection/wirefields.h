@@ -22,6 +22,12 @@ struct Failure {
   static Failure outOfRange(const QString &field);
   static Failure fromCodec(CodecError e);
   static Failure listCut();
+  // The records of a list past wire::kMostListText characters were left out.
+  static Failure listTextCut(qsizetype taken);
+  // A text past its bound was cut there; a name past its bound refuses the
+  // message.
+  static Failure textCut(qsizetype size, qsizetype most);
+  static Failure nameTooLong(qsizetype size);
   // What the client keeps of a list is bounded: `what` says which bound held.
   static Failure overflow(const QString &what);
   // The same for `count` records a bound kept out, told by `what(count)`;
@@ -68,6 +74,22 @@ QList<QByteArray> split(QByteArrayView text, QByteArrayView sep, int limit = 0);
 // the cut are applied and the cut is reported. A roster of 32,000 still
 // comes in whole (the inbox keeps fewer mails: mailinbox.h).
 inline constexpr int kMaxListRecords = 32768;
+// The longest texts one field of a message brings in. A frame may carry
+// 16 MiB and windows keep what they are given (ten profiles, a hundred
+// conversations, thirty rooms, eight tables), so a longer text is cut at
+// its bound and the message applied, with one error-log entry. A longer
+// name refuses the message: cut, it would be another member's, room's or
+// table's.
+inline constexpr qsizetype kMostName = 256;      // a nick, a room, a table, a password
+inline constexpr qsizetype kMostShort = 4'000;   // a panel, an away text, a box, a table's description
+inline constexpr qsizetype kMostLine = 20'000;   // a line of chat, a winner's line
+inline constexpr qsizetype kMostPage = 100'000;  // a profile, a page of the server
+// A console reply: more than the console keeps, which lets a longer line go.
+inline constexpr qsizetype kMostReply = 1'000'000;
+// The room and table lists the server sends whole: records past this many
+// characters of them are left out.
+inline constexpr qsizetype kMostListText = 2'000'000;
+
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.
 QList<QByteArray> splitList(QByteArrayView text, char sep, bool *cut);
@@ -118,6 +140,10 @@ class Reader {
   bool has(int index) const { return m_f.has(index); }
   QByteArray raw(int index);
   QString text(int index);
+  // The text cut to `most` characters; a cut is reported with the message.
+  QString text(int index, qsizetype most);
+  // A nick, room or table: one longer than kMostName refuses the message.
+  QString name(int index);
   // A decimal number taken down to the next whole number.
   qint64 whole(int index);
   double amount(int index) { return static_cast<double>(whole(index)); }
@@ -129,21 +155,28 @@ class Reader {
     if (!m_failure) m_failure = std::move(failure);
   }
 
-  // `m` unless a read failed: then the message is refused.
+  // `m` unless a read failed: then the message is refused. A text cut to
+  // its bound is applied and reported.
   template <typename T>
   Parsed<T> result(T m) const {
-    return m_failure ? Parsed<T>::fail(*m_failure) : Parsed<T>::ok(std::move(m));
+    if (m_failure) return Parsed<T>::fail(*m_failure);
+    return m_cut ? Parsed<T>::partial(std::move(m), *m_cut) : Parsed<T>::ok(std::move(m));
   }
   // `m` as far as it was read, with the failure when a read failed.
   template <typename T>
   Parsed<T> partial(T m) const {
-    return m_failure ? Parsed<T>::partial(std::move(m), *m_failure) : Parsed<T>::ok(std::move(m));
+    if (m_failure) return Parsed<T>::partial(std::move(m), *m_failure);
+    return m_cut ? Parsed<T>::partial(std::move(m), *m_cut) : Parsed<T>::ok(std::move(m));
   }
 
  private:
   Fields m_f;
   std::optional<Failure> m_failure;
+  std::optional<Failure> m_cut;
 };
+
+// A text of at most `most` characters, and whether it was cut.
+QString boundedText(QByteArrayView bytes, qsizetype most, std::optional<Failure> *cut);
 
 // "True"/"False" in any letter case, or a decimal number (0 is false).
 std::optional<bool> toTruth(QByteArrayView field);

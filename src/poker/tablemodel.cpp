@@ -59,4 +59,9 @@ QList<int> TableModel::holeThenBoard(int seat) const {
   return out;
 }
 
+void AddWinnerLine(QStringList &lines, const QString &line) {
+  if (lines.size() >= kMostWinnerLines) lines.remove(0, lines.size() - kMostWinnerLines + 1);
+  lines.append(line);
+}
+
 }  // namespace poker

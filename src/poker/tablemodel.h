@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -78,5 +79,10 @@ struct TableModel {
   // The two hole cards then the board, as the slots keep them.
   QList<int> holeThenBoard(int seat) const;
 };
+
+// The winner banner shows a line per pot of the hand just ended: eight seats
+// make fewer pots than this, so only a flood of winners loses its oldest.
+inline constexpr qsizetype kMostWinnerLines = 16;
+void AddWinnerLine(QStringList &lines, const QString &line);
 
 }  // namespace poker

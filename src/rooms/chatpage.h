@@ -16,7 +16,9 @@ class ChatPage {
     qsizetype over = 0;  // 0: never trimmed
     qsizetype keep = 0;
     static TrimRule room() { return {180000, 125000}; }
-    static TrimRule table() { return {350000, 350000}; }
+    // Cut a tenth below the bound, so a busy table's chat is cut about once
+    // per 35,000 characters of new lines rather than at every line.
+    static TrimRule table() { return {350000, 315000}; }
     // A conversation is bounded like a room, so a flood cannot grow it
     // without end.
     static TrimRule conversation() { return room(); }

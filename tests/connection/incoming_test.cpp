@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 // Whether each parser applies, refuses or half-applies a payload, over the
 // malformed and edge inputs the messages meet.
@@ -453,4 +454,87 @@ TEST(Incoming, PokerFieldsAndSeats) {
   ASSERT_EQ(listing.rows.size(), 2);
   EXPECT_EQ(listing.rows[0].players, 8);
   EXPECT_TRUE(listing.rows[1].isProtected);
+}
+
+namespace {
+
+struct TextRead {
+  std::optional<QString> text;  // none: refused
+  bool reported = false;
+};
+
+template <typename Msg>
+std::function<TextRead(QByteArrayView)> textReader(QString Msg::*field) {
+  return [field](QByteArrayView payload) {
+    const auto p = Msg::parse(payload);
+    return p.value ? TextRead{(*p.value).*field, p.failure.has_value()} : TextRead{std::nullopt, true};
+  };
+}
+
+}  // namespace
+
+// A text longer than its bound is cut there and the message applied with
+// the cut reported; a name longer than its bound refuses the message.
+TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
+  const struct {
+    const char *name;
+    QByteArray head, tail;
+    qsizetype most;
+    bool refused;  // past the bound: refused rather than cut
+    std::function<TextRead(QByteArrayView)> parse;
+  } fields[] = {
+      {"profile", "Ann:", {}, wire::kMostPage, false, textReader(&in::ProfileContent::html)},
+      {"own profile", {}, {}, wire::kMostPage, false, textReader(&in::ProfileOwnText::text)},
+      {"message of the day", {}, {}, wire::kMostPage, false, textReader(&in::SessionMotd::text)},
+      {"ads", {}, {}, wire::kMostPage, false, textReader(&in::SessionAdBanner::text)},
+      {"console", {}, {}, wire::kMostReply, false, textReader(&in::ConsoleReply::text)},
+      {"room line", "Lobby:Ann:", {}, wire::kMostLine, false, textReader(&in::RoomText::text)},
+      {"private message", "Ann:", {}, wire::kMostLine, false, textReader(&in::PmText::text)},
+      {"table line",
+       "T\x01"
+       "Ann\x01",
+       {},
+       wire::kMostLine,
+       false,
+       textReader(&in::TableText::text)},
+      {"winner", "T\x01", {}, wire::kMostLine, false, textReader(&in::TableWinner::text)},
+      {"online count", {}, {}, wire::kMostShort, false, textReader(&in::SessionOnlineCount::text)},
+      {"attention", {}, {}, wire::kMostShort, false, textReader(&in::NoticeAttention::text)},
+      {"away text", "True;", {}, wire::kMostShort, false, textReader(&in::AwayChanged::awayText)},
+      {"table description", "T\x01",
+       "\x01\x01\x01"
+       "0\x01"
+       "0",
+       wire::kMostShort, false, textReader(&in::TableOpened::description)},
+      {"conversation nick", {}, ":hi", wire::kMostName, true, textReader(&in::PmText::nick)},
+      {"profile nick", {}, ":page", wire::kMostName, true, textReader(&in::ProfileContent::nick)},
+      {"room joined", {}, {}, wire::kMostName, true, textReader(&in::RoomJoined::text)},
+      {"room of a line", {}, ":Ann:hi", wire::kMostName, true, textReader(&in::RoomText::room)},
+      {"table opened",
+       {},
+       "\x01"
+       "d\x01\x01\x01"
+       "0\x01"
+       "0",
+       wire::kMostName,
+       true,
+       textReader(&in::TableOpened::table)},
+      {"stored password", {}, {}, wire::kMostName, true, textReader(&in::AccountStoredPassword::text)},
+  };
+  for (const auto &f : fields) {
+    const QByteArray atBound(f.most, 'x');
+    const TextRead whole = f.parse(f.head + atBound + f.tail);
+    ASSERT_TRUE(whole.text) << f.name;
+    EXPECT_EQ(whole.text->size(), f.most) << f.name;
+    EXPECT_FALSE(whole.reported) << f.name;
+
+    const TextRead past = f.parse(f.head + atBound + 'y' + f.tail);
+    EXPECT_TRUE(past.reported) << f.name;
+    if (f.refused) {
+      EXPECT_FALSE(past.text) << f.name;
+    } else {
+      ASSERT_TRUE(past.text) << f.name;
+      EXPECT_EQ(*past.text, QString(f.most, u'x')) << f.name;
+    }
+  }
 }

@@ -386,12 +386,26 @@ TEST(Invitations, APromptOpensUnlessTheInvitationIsDropped) {
   EXPECT_EQ(l.lobby->loadedInvitations().size(), 3);
 }
 
-// Names of any length from the server show bounded, the prompt no wider
-// than a screen; accepting still names the table as sent.
+// Names past the bound of a name refuse the invitation as it is read;
+// names of any length that reach a prompt show bounded, the prompt no wider
+// than a screen.
 TEST(Invitations, HugeNamesShowBounded) {
   Lobby l;
   const QByteArray huge(300 * 1024, 'W');
   l.invite(huge + '\0' + huge + '\0' + "False");
+  EXPECT_TRUE(l.lobby->loadedInvitations().isEmpty());
+  l.invite(QByteArray(wire::kMostName, 'W') + '\0' + "Cy" + '\0' + "False");
+  ASSERT_EQ(l.lobby->loadedInvitations().size(), 1);
+  EXPECT_EQ(l.lobby->loadedInvitations()
+                .first()
+                ->findChild<QLabel *>(QStringLiteral("Label2"))
+                ->text()
+                .remove(QChar(0x200B)),
+            QString(wire::kMostName, u'W'));
+  l.lobby->loadedInvitations().first()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  l.lobby->ShowTableInvitation(
+      {QString::fromLatin1(huge), QString::fromLatin1(huge), QStringLiteral("False")});
   ASSERT_EQ(l.lobby->loadedInvitations().size(), 1);
   GameInvite *prompt = l.lobby->loadedInvitations().first();
   for (const char *name : {"Label2", "Label3"}) {

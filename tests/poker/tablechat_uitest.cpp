@@ -183,8 +183,9 @@ TEST(TableChatLines, TheViewKeepsItsBoundCuttingWholeLines) {
   for (int i = 0; i < 900; ++i) t.say("T", "Bob", QByteArray::number(i) + ' ' + text);
   ChatView *view = g->chat()->view();
   view->flush();
-  EXPECT_LE(view->page().length(), 350000);
-  EXPECT_GT(view->page().length(), 340000);
+  EXPECT_LE(view->page().length(), ChatPage::TrimRule::table().over);
+  // No less than a cut keeps, less the line that went last.
+  EXPECT_GT(view->page().length(), ChatPage::TrimRule::table().keep - 1000);
   EXPECT_TRUE(view->page().lines().front().startsWith(QStringLiteral("<p")));
   EXPECT_TRUE(view->page().lines().back().contains(QStringLiteral("899 ")));
   EXPECT_FALSE(g->chat()->text().startsWith(QStringLiteral("Bob:  0 ")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -38,13 +39,45 @@ TEST(ChatPage, ARoomIsCutBackToWholeLinesOnlyOncePastItsLimit) {
   EXPECT_GT(mixed.length() + line(oldest - 1, 700 + ((oldest - 1) * 37) % 900).size(), 125000);
 }
 
-TEST(ChatPage, ATableKeepsItsLastWholeLinesUnderItsLimitAfterEveryLine) {
+TEST(ChatPage, ATableIsCutBackATenthBelowItsLimitOnlyOncePastIt) {
   ChatPage page(ChatPage::TrimRule::table());
-  for (int i = 0; i < 400; ++i) page.append(line(i, 1000));
-  EXPECT_EQ(page.length(), 350000);
-  page.append(line(400, 10));
-  EXPECT_EQ(page.length(), 349010);
-  EXPECT_EQ(page.lines().front(), line(51, 1000));
+  for (int i = 0; i < 350; ++i) page.append(line(i, 1000));
+  EXPECT_EQ(page.length(), 350000);  // at the limit: nothing goes
+  page.append(line(350, 10));
+  EXPECT_EQ(page.length(), 314010);
+  EXPECT_EQ(page.lines().front(), line(36, 1000));
+}
+
+// Once a page is full, every view cuts it by the same rule: rarely, each cut
+// taking a run of old lines, and never holding more than its limit.
+TEST(ChatPage, OnceFullAPageIsCutRarelyAndNeverPastItsLimit) {
+  const struct {
+    const char *view;
+    ChatPage::TrimRule rule;
+  } cases[] = {
+      {"room", ChatPage::TrimRule::room()},
+      {"conversation", ChatPage::TrimRule::conversation()},
+      {"table", ChatPage::TrimRule::table()},
+  };
+  constexpr int kLines = 20000;
+  constexpr qsizetype kLine = 150;  // a busy table's line with its markup
+  for (const auto &c : cases) {
+    ChatPage page(c.rule);
+    int n = 0;
+    while (page.length() + kLine <= c.rule.over) page.append(line(n++, kLine));
+    int cuts = 0;
+    qsizetype longest = 0;
+    for (int i = 0; i < kLines; ++i) {
+      const size_t before = page.lines().size();
+      page.append(line(n++, kLine + i % 7));
+      if (page.lines().size() <= before) ++cuts;
+      longest = std::max(longest, page.length());
+    }
+    EXPECT_LE(longest, c.rule.over) << c.view;
+    // A cut makes room for a few hundred lines.
+    EXPECT_LE(cuts, kLines / 100) << c.view;
+    EXPECT_GE(cuts, 1) << c.view;
+  }
 }
 
 TEST(ChatPage, TheNewestLineStaysHoweverLong) {

@@ -67,7 +67,7 @@ void Game::ShowWinner(const QString &text) {
   // Each pot of a hand has its winner's line: the banner shows them all
   // until it closes or the next hand begins.
   if (m_banner->isHidden()) m_winnerLines.clear();
-  m_winnerLines.append(text);
+  poker::AddWinnerLine(m_winnerLines, text);
   m_bannerText->setText(m_winnerLines.join(u'\n'));
   m_banner->show();
   m_banner->raise();
