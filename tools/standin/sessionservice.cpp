@@ -9,6 +9,12 @@ const QString kAdBanner = QStringLiteral(
     "<html><body bgcolor='#DDEAFF' topmargin='2' leftmargin='2'><center><font face='Verdana' size='2'>"
     "<b>Tavemo</b> development server &ndash; chat on your own machine.</font></center></body></html>");
 
+// A password's work is for a member still there: the store asks only while
+// the connection object lives.
+std::function<bool()> stillOpen(const StandinClient &c) {
+  return [&c] { return c.isOpen(); };
+}
+
 }  // namespace
 
 SessionService::SessionService(Hub &hub, QString motdPath, Hooks hooks)
@@ -69,10 +75,13 @@ void SessionService::login(StandinClient &c, const QString &payload) {
   }
   // The hash is worked out by a worker; this member's later frames wait.
   c.pause();
-  m_hub.accounts().verifyLater(*account, password, &c, [this, &c, account](bool ok) {
-    c.resume();
-    loggedIn(c, *account, ok);
-  });
+  m_hub.accounts().verifyLater(
+      *account, password, &c,
+      [this, &c, account](bool ok) {
+        c.resume();
+        loggedIn(c, *account, ok);
+      },
+      stillOpen(c));
 }
 
 void SessionService::loggedIn(StandinClient &c, const Account &account, bool passwordOk) {
@@ -158,10 +167,13 @@ void SessionService::registerAccount(StandinClient &c, const QString &payload) {
     return;
   }
   c.pause();
-  m_hub.accounts().hashLater(f[1], &c, [this, &c, f](const PasswordHash &password) {
-    c.resume();
-    registered(c, f, password);
-  });
+  m_hub.accounts().hashLater(
+      f[1], &c,
+      [this, &c, f](const PasswordHash &password) {
+        c.resume();
+        registered(c, f, password);
+      },
+      stillOpen(c));
 }
 
 void SessionService::registered(StandinClient &c, const QList<QString> &f, const PasswordHash &password) {
@@ -215,25 +227,32 @@ void SessionService::changePassword(StandinClient &c, const QString &payload) {
     return;
   }
   c.pause();
-  m_hub.accounts().verifyLater(*account, f[0], &c, [this, &c, account, f](bool ok) {
-    if (!ok) {
-      c.resume();
-      passwordNotChanged(c);
-      return;
-    }
-    if (f[1].size() < 5 || f[1].size() > 16) {
-      c.resume();
-      m_hub.attention(c, QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
-      return;
-    }
-    m_hub.accounts().hashLater(f[1], &c, [this, &c, account, f](const PasswordHash &password) {
-      c.resume();
-      AccountStore::setPassword(*account, password);
-      m_hub.saveAccounts();
-      c.send(msg::out::AccountStoredPassword, f[1]);
-      c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
-    });
-  });
+  m_hub.accounts().verifyLater(
+      *account, f[0], &c,
+      [this, &c, account, f](bool ok) {
+        if (!ok) {
+          c.resume();
+          passwordNotChanged(c);
+          return;
+        }
+        if (f[1].size() < 5 || f[1].size() > 16) {
+          c.resume();
+          m_hub.attention(c,
+                          QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
+          return;
+        }
+        m_hub.accounts().hashLater(
+            f[1], &c,
+            [this, &c, account, f](const PasswordHash &password) {
+              c.resume();
+              AccountStore::setPassword(*account, password);
+              m_hub.saveAccounts();
+              c.send(msg::out::AccountStoredPassword, f[1]);
+              c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
+            },
+            stillOpen(c));
+      },
+      stillOpen(c));
 }
 
 void SessionService::passwordNotChanged(StandinClient &c) {
