@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
                      "pictures, names that climb out of folders, oversize and cut-short messages."));
   const QCommandLineOption perAddressOption(
       QStringLiteral("max-per-address"),
-      QStringLiteral("Connections one address may hold at once; more are closed as they come."),
+      QStringLiteral("Connections not signed on that one address may hold at once; the oldest makes room."),
       QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
   parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption,
                      hostileOption, perAddressOption});

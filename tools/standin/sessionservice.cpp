@@ -52,6 +52,7 @@ void SessionService::hello(StandinClient &c, const QString &payload) {
 void SessionService::signUpHello(StandinClient &c, const QString &payload) {
   // The registration form is open on the other side: no login prompt.
   c.version = Hub::relayable(payload.left(20));
+  c.signingUp = true;
 }
 
 void SessionService::login(StandinClient &c, const QString &payload) {
@@ -68,6 +69,8 @@ void SessionService::login(StandinClient &c, const QString &payload) {
     }
     QString shown = nick;
     shown.remove(';');
+    // The member may now fill in the registration form on this connection.
+    c.signingUp = true;
     c.send(msg::out::RegisterNickUnknown,
            QStringLiteral("%1;The nickname %1 is not registered. Would you like to register it now?")
                .arg(shown));

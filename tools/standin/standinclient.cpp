@@ -106,10 +106,10 @@ void StandinClient::flush() {
 }
 
 void StandinClient::dropSlowReader() {
-  abortConnection(QStringLiteral("does not read its output: disconnected"));
+  abort(QStringLiteral("does not read its output: disconnected"));
 }
 
-void StandinClient::abortConnection(const QString &why) {
+void StandinClient::abort(const QString &why) {
   if (m_reported) return;
   if (m_log) m_log->note(m_id, why);
   if (m_socket) {
@@ -134,7 +134,7 @@ void StandinClient::closeAfterSending() {
   // Flood disconnects, ping time-outs, bans and replaced sessions all end
   // here, and a peer that stopped reading would hold its output for ever.
   QTimer::singleShot(Clock::interval(kCloseDeadlineMs), this,
-                     [this] { abortConnection(QStringLiteral("does not take its last output: cut off")); });
+                     [this] { abort(QStringLiteral("does not take its last output: cut off")); });
 }
 
 bool StandinClient::connected() const {
