@@ -156,7 +156,8 @@ class IdleCrowd {
     server.sin_port = htons(m_port);
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0 ||
-        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
+        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 &&
+         errno != EINPROGRESS)) {
       if (fd >= 0) ::close(fd);
       return false;
     }
@@ -209,7 +210,8 @@ TEST(Program, ConnectionsThatNeverSignOnLockNoMemberOut) {
     ASSERT_TRUE(idle.open(loopback(2 + i % kAddresses))) << i;
     if ((i + 1) % kBetweenMembers != 0) continue;
     RawClient member(p.port);
-    ASSERT_TRUE(member.signOn("Bob", "bob-pass")) << "after " << i + 1 << " from " << kAddresses << " addresses";
+    ASSERT_TRUE(member.signOn("Bob", "bob-pass"))
+        << "after " << i + 1 << " from " << kAddresses << " addresses";
     // What the server has closed is let go here; while it holds them all,
     // this test would run out of files before the crowd is through.
     ASSERT_LT(idle.reap(), std::size_t(4 * kBetweenMembers)) << "the server holds them all";

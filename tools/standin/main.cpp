@@ -40,6 +40,10 @@ bool quitOnSignals(QCoreApplication &app) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Qt's own event loop rather than GLib's: GLib walks a list of every socket
+  // to add or remove one, so a crowd arriving or leaving at once held the
+  // loop for each of its members in turn.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tavemo-standin"));
 

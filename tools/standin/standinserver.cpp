@@ -27,6 +27,14 @@ QString minutes(int ms) {
 
 }  // namespace
 
+void UnbufferedListener::incomingConnection(qintptr descriptor) {
+  // As Qt's own does: one that fails is let go as it is taken.
+  auto *socket = new QTcpSocket(this);
+  socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                              QIODevice::ReadWrite | QIODevice::Unbuffered);
+  addPendingConnection(socket);
+}
+
 StandinServer::StandinServer(StandinConfig config, QObject *parent)
     : QObject(parent),
       m_config(std::move(config)),
@@ -54,6 +62,8 @@ StandinServer::StandinServer(StandinConfig config, QObject *parent)
   m_mail.install(m_router);
   m_tables.install(m_router);
   connect(&m_listener, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
+  m_admitTimer.setSingleShot(true);
+  connect(&m_admitTimer, &QTimer::timeout, this, &StandinServer::admitWaiting);
   connect(&m_pingTimer, &QTimer::timeout, this, &StandinServer::pingAll);
 }
 
@@ -74,7 +84,9 @@ bool StandinServer::start(QString *error) {
   if (!m_accounts.load(error)) return false;
   QFile::setPermissions(m_accounts.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_listener.setListenBacklogSize(kListenBacklog);
-  m_listener.setMaxPendingConnections(kListenBacklog);
+  // Past this many accepted and not yet taken, Qt stops accepting until
+  // the next batch is taken.
+  m_listener.setMaxPendingConnections(kAcceptBatch);
   m_maxNewcomers = newcomerBound(kMaxNewcomers);
   if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
     if (error) *error = m_listener.errorString();
@@ -95,6 +107,7 @@ bool StandinServer::start(QString *error) {
 
 void StandinServer::stop() {
   m_pingTimer.stop();
+  m_admitTimer.stop();
   m_listener.close();
   m_hub.flushAccounts();
   const QList<StandinClient *> clients = m_hub.clients();
@@ -106,11 +119,26 @@ void StandinServer::stop() {
   }
 }
 
+// Qt accepts up to a batch while this turn goes on; they are taken in the
+// next one, which lets Qt accept the next batch.
 void StandinServer::onNewConnection() {
-  while (QTcpSocket *socket = m_listener.nextPendingConnection()) admit(socket);
+  if (!m_admitTimer.isActive()) m_admitTimer.start(0);
+}
+
+void StandinServer::admitWaiting() {
+  for (int i = 0; i < kAcceptBatch; ++i) {
+    QTcpSocket *socket = m_listener.nextPendingConnection();
+    if (!socket) return;
+    admit(socket);
+  }
 }
 
 void StandinServer::admit(QTcpSocket *socket) {
+  if (socket->state() != QAbstractSocket::ConnectedState) {
+    // Gone before it was let in: nobody waits for anything it said.
+    socket->deleteLater();
+    return;
+  }
   if (!makeRoom(socket->peerAddress().toIPv4Address())) {
     // Closed at once: a refused connection holds no file.
     if (m_log)

@@ -35,6 +35,13 @@ struct StandinConfig {
   int maxPerAddress = 256;
 };
 
+// Hands out sockets that read straight into their reader's buffer: Qt's own
+// read buffer would be 16 KB of fresh memory for each connection.
+class UnbufferedListener : public QTcpServer {
+ protected:
+  void incomingConnection(qintptr descriptor) override;
+};
+
 // The development chat server: listens on 127.0.0.1 only and serves any
 // number of clients at once.
 class StandinServer : public QObject {
@@ -63,6 +70,9 @@ class StandinServer : public QObject {
   static constexpr int kMaxMissedPongs = 5;
   // Connections waiting to be accepted: a crowd arriving at once all gets in.
   static constexpr int kListenBacklog = 4096;
+  // Connections let in per turn of the event loop: a crowd arriving at once
+  // comes in over many turns, and the members already on are served between.
+  static constexpr int kAcceptBatch = 16;
   // Connections not signed on, in all: a quarter of the files the process
   // may open, and at most this many, so that those who never sign on leave
   // the rest to the members. The oldest makes room for another.
@@ -75,6 +85,7 @@ class StandinServer : public QObject {
 
  private:
   void onNewConnection();
+  void admitWaiting();
   void admit(QTcpSocket *socket);
   // Closes the oldest connections not signed on from `address`, or from
   // anywhere, that stand in the way of one more; false when those in the
@@ -101,7 +112,8 @@ class StandinServer : public QObject {
   MemberService m_members;
   MailService m_mail;
   TableService m_tables;
-  QTcpServer m_listener;
+  UnbufferedListener m_listener;
+  QTimer m_admitTimer;
   QTimer m_pingTimer;
   std::unique_ptr<WebPages> m_web;
   std::unique_ptr<HostileService> m_hostile;
