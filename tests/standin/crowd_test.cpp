@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,6 +71,20 @@ class BeforeTheFirstAnswer : public QObject {
 
  private:
   std::function<void()> m_step;
+};
+
+// Counts the answers the account store's workers hand to the server.
+class WorkerAnswers : public QObject {
+ public:
+  WorkerAnswers() { QCoreApplication::instance()->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    // The store hands its answers over through a plain object of its own.
+    if (event->type() == QEvent::MetaCall && watched->metaObject() == &QObject::staticMetaObject) ++count;
+    return false;
+  }
 };
 
 // The password is checked away from the server's loop; what the member sent
@@ -149,6 +167,37 @@ TEST_F(Crowd, MemberLeavingWhileItsPasswordIsCheckedHarmsNoOne) {
   ASSERT_TRUE(bob.signOn("Bob", "bob-pass"));
   bob.send(in::PmSend, "Alice:still here");
   EXPECT_EQ(alice.next(out::PmText), "Bob:still here");
+}
+
+// A crowd that logs in and is gone before the server gets to it costs no
+// password checks: those of closed connections are dropped unworked, so a
+// member logging in after them is answered before they would all be done.
+TEST_F(Crowd, PasswordsOfConnectionsThatHaveClosedAreNotChecked) {
+  constexpr int kCycles = 1000;
+  // All of them let in, however many at once.
+  server.reset();
+  StandinConfig config{0, 60000, dir.path()};
+  config.maxPerAddress = 2 * kCycles;
+  server = std::make_unique<StandinServer>(config);
+  ASSERT_TRUE(server->start());
+  const QByteArray login = frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Bob:bob-pass");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Connect, log in, close: all waiting for the server before it turns once.
+  for (int i = 0; i < kCycles; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0) << i;
+    ASSERT_EQ(::send(fd, login.constData(), std::size_t(login.size()), MSG_NOSIGNAL), login.size());
+    ::close(fd);
+  }
+  WorkerAnswers answers;
+  RawClient alice(server->port());
+  ASSERT_TRUE(alice.signOn("Alice", "alice-pass"));
+  EXPECT_LT(answers.count, kCycles / 2) << "checked the passwords of those who had left first";
+  EXPECT_TRUE(server->hub().sessionsOf("Bob").isEmpty());
 }
 
 // The server notices a connection's close while the answer of its password

@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <vector>
 
 using namespace msg;
 
@@ -22,7 +30,13 @@ struct Program {
   quint16 port = 0;
   QByteArray out;
 
-  explicit Program(QStringList extra = {}) {
+  // `files`: the most the program may open, when given.
+  explicit Program(QStringList extra = {}, rlim_t files = 0) {
+    if (files)
+      process.setChildProcessModifier([files] {
+        const rlimit limit{files, files};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      });
     process.setProgram(QStringLiteral(STANDIN_PROGRAM));
     process.setArguments(QStringList{"--port", "0", "--data", dir.filePath("data")} + extra);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
@@ -120,6 +134,89 @@ TEST(Program, ServesTheServicePagesOverHttp) {
   ASSERT_TRUE(alice.next(out::SessionLoginPrompt));
   alice.send(in::SessionLogin, "Alice:alice-pass");
   EXPECT_EQ(alice.next(out::SessionAdBanner), QStringLiteral("http://127.0.0.1:%1/ads/").arg(web));
+}
+
+// Connections that say nothing and are never read, from loopback addresses
+// of their own; those the server closes are let go.
+class IdleCrowd {
+ public:
+  explicit IdleCrowd(quint16 port) : m_port(port) {}
+  ~IdleCrowd() {
+    for (const pollfd &p : m_held) ::close(p.fd);
+  }
+
+  // False when no connection could be started.
+  bool open(quint32 from) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(m_port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0 ||
+        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 &&
+         errno != EINPROGRESS)) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    m_held.push_back({fd, POLLIN, 0});
+    return true;
+  }
+
+  // Lets go of those the server has closed; how many are still held.
+  std::size_t reap() {
+    ::poll(m_held.data(), m_held.size(), 0);
+    std::erase_if(m_held, [](const pollfd &p) {
+      if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+      ::close(p.fd);
+      return true;
+    });
+    return m_held.size();
+  }
+
+ private:
+  quint16 m_port;
+  std::vector<pollfd> m_held;
+};
+
+// 127.0.0.`last`
+quint32 loopback(int last) {
+  return 127u << 24 | quint32(last);
+}
+
+// Every member comes from 127.0.0.1, as those who never sign on may too:
+// neither a crowd of them from that address nor one from many addresses,
+// past what the server may open, keeps a member from signing on.
+TEST(Program, ConnectionsThatNeverSignOnLockNoMemberOut) {
+  // As many for this test as it may have: it holds what the server has not
+  // closed yet.
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  own.rlim_cur = own.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &own);
+  Program p({}, 1024);
+  ASSERT_NE(p.port, 0) << p.out.toStdString();
+  IdleCrowd idle(p.port);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(idle.open(loopback(1)));
+  RawClient alice(p.port);
+  ASSERT_TRUE(alice.signOn("Alice", "alice-pass")) << "after 300 from the members' address";
+
+  constexpr int kCrowd = 20000;
+  constexpr int kAddresses = 80;
+  constexpr int kBetweenMembers = 1000;
+  for (int i = 0; i < kCrowd; ++i) {
+    ASSERT_TRUE(idle.open(loopback(2 + i % kAddresses))) << i;
+    if ((i + 1) % kBetweenMembers != 0) continue;
+    RawClient member(p.port);
+    ASSERT_TRUE(member.signOn("Bob", "bob-pass"))
+        << "after " << i + 1 << " from " << kAddresses << " addresses";
+    // What the server has closed is let go here; while it holds them all,
+    // this test would run out of files before the crowd is through.
+    ASSERT_LT(idle.reap(), std::size_t(4 * kBetweenMembers)) << "the server holds them all";
+  }
+  EXPECT_TRUE(alice.sync());
 }
 
 TEST(Program, RefusesBadOptions) {

@@ -1126,10 +1126,12 @@ TEST_F(Standin, AClosingConnectionWhosePeerStoppedReadingIsCutOff) {
 
 // Pings reach only signed-on members: a connection that does not sign on in
 // time is closed, at whatever stage it stopped, and a member who did is not.
+// A login takes moments; a member filling in the registration form on the
+// connection has longer.
 TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
   auto b = bob();
-  // Scaled from here on: ten minutes in ten seconds, time enough for the
-  // steps below.
+  // Scaled from here on: a minute in a second, ten minutes in ten seconds,
+  // time enough for the steps below.
   const ScaledClock fast(1.0 / 60);
   RawClient idle(server->port());
   RawClient greeted(server->port());
@@ -1139,9 +1141,21 @@ TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
   banner.send(in::SessionHello, "6.1.0");
   banner.send(in::SessionLogin, "Alice:alice-pass");
   ASSERT_TRUE(banner.next(out::SessionAdBanner));
+  RawClient form(server->port());
+  form.send(in::SessionSignUpHello, "6.1.0");
+  RawClient unknown(server->port());
+  unknown.send(in::SessionHello, "6.1.0");
+  unknown.send(in::SessionLogin, "Newcomer:new-pass");
+  ASSERT_TRUE(unknown.next(out::RegisterNickUnknown));
   for (RawClient *late : {&idle, &greeted, &banner}) {
-    EXPECT_TRUE(late->waitClosed(60000)) << "well past the ten seconds";
-    EXPECT_EQ(late->unread(out::NoticeAttention), QList<QString>{"You did not log in within 10 minutes."});
+    EXPECT_TRUE(late->waitClosed(60000)) << "well past the second";
+    EXPECT_EQ(late->unread(out::NoticeAttention), QList<QString>{"You did not log in within a minute."});
+  }
+  EXPECT_TRUE(form.isOpen() && unknown.isOpen()) << "the form takes longer to fill in";
+  for (RawClient *signingUp : {&form, &unknown}) {
+    EXPECT_TRUE(signingUp->waitClosed(60000)) << "well past the ten seconds";
+    EXPECT_EQ(signingUp->unread(out::NoticeAttention),
+              QList<QString>{"You did not log in within 10 minutes."});
   }
   EXPECT_FALSE(server->hub().online("Alice"));
   EXPECT_TRUE(server->hub().sessionsOf("Alice").isEmpty());
@@ -1149,29 +1163,54 @@ TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
   EXPECT_TRUE(b->isOpen());
 }
 
-// One address holds a bounded number of connections; others still get in,
-// and so does the address once one of its connections has gone.
-TEST_F(Standin, OneAddressHoldsABoundedNumberOfConnections) {
+// One address holds a bounded number of connections that have not signed
+// on: the oldest of them makes room for a newcomer. Members who signed on do
+// not count, and one that is logging in is never closed: while every one in
+// the way is, a newcomer is refused. Other addresses are not held up.
+TEST_F(Standin, AnAddressHoldsABoundedNumberOfConnectionsNotSignedOn) {
   server.reset();
   StandinConfig config{0, 60000, dir.path()};
   config.maxPerAddress = 3;
   server = std::make_unique<StandinServer>(config);
   ASSERT_TRUE(server->start());
-  std::vector<std::unique_ptr<RawClient>> held;
-  for (int i = 0; i < config.maxPerAddress; ++i) held.push_back(std::make_unique<RawClient>(server->port()));
-  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
-  RawClient refused(server->port());
-  EXPECT_TRUE(refused.waitClosed());
+  server->accounts().create("Dave", "dave-pass");
+  server->accounts().create("Erin", "erin-pass");
+  RawClient alice(server->port());
+  ASSERT_TRUE(alice.signOn("Alice", "alice-pass"));
+  RawClient bob(server->port());
+  ASSERT_TRUE(bob.signOn("Bob", "bob-pass"));
+  // Past the password, short of acknowledging the banner.
+  const auto logIn = [](RawClient &c, const QString &login) {
+    c.send(in::SessionHello, "6.1.0");
+    c.send(in::SessionLogin, login);
+    return c.next(out::SessionAdBanner).has_value();
+  };
 
+  RawClient carol(server->port());
+  ASSERT_TRUE(logIn(carol, "Carol:carol-pass"));
+  RawClient idle(server->port());
+  RawClient idle2(server->port());
+  RawClient newcomer(server->port());
+  EXPECT_TRUE(idle.waitClosed()) << "the oldest not logging in";
+  RawClient dave(server->port());
+  EXPECT_TRUE(idle2.waitClosed());
+  ASSERT_TRUE(logIn(dave, "Dave:dave-pass"));
+  ASSERT_TRUE(logIn(newcomer, "Erin:erin-pass"));
+
+  RawClient refused(server->port());
+  EXPECT_TRUE(refused.waitClosed()) << "all three are logging in";
   RawClient elsewhere(server->port(), "127.0.0.2");
-  EXPECT_TRUE(elsewhere.signOn("Bob", "bob-pass"));
-  held.pop_back();
-  ASSERT_TRUE(waitUntil([&] { return server->hub().clients().size() == config.maxPerAddress; }));
+  elsewhere.send(in::SessionHello, "6.1.0");
+  EXPECT_TRUE(elsewhere.next(out::SessionLoginPrompt));
+  for (RawClient *c : {&carol, &dave, &newcomer}) {
+    c->send(in::SessionAdAck, "OK");
+    EXPECT_TRUE(c->next(out::SessionSignedOn)) << "never closed";
+  }
   RawClient again(server->port());
-  EXPECT_TRUE(again.signOn("Alice", "alice-pass"));
-  RawClient oneTooMany(server->port());
-  EXPECT_TRUE(oneTooMany.waitClosed());
-  EXPECT_TRUE(elsewhere.sync());
+  again.send(in::SessionHello, "6.1.0");
+  EXPECT_TRUE(again.next(out::SessionLoginPrompt)) << "room again once they signed on";
+  EXPECT_TRUE(alice.sync());
+  EXPECT_TRUE(bob.sync());
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 #include "connection/outsession.h"
 #include "foundation/cp1252.h"
 
-#include <QHostAddress>
-
-LoadMember::LoadMember(QString nick, QString password, quint16 port, QObject *parent)
-    : QObject(parent), m_nick(std::move(nick)), m_password(std::move(password)), m_port(port) {
-  connect(&m_socket, &QTcpSocket::connected, this, &LoadMember::onConnected);
+LoadMember::LoadMember(QString nick, QString password, QObject *parent)
+    : QObject(parent), m_nick(std::move(nick)), m_password(std::move(password)) {
   connect(&m_socket, &QTcpSocket::readyRead, this, &LoadMember::onData);
   connect(&m_socket, &QTcpSocket::disconnected, this,
           [this] { finish(Outcome::Lost, "closed by the server"); });
@@ -16,54 +13,44 @@ LoadMember::LoadMember(QString nick, QString password, quint16 port, QObject *pa
           [this](QAbstractSocket::SocketError) { finish(Outcome::Lost, m_socket.errorString()); });
 }
 
-void LoadMember::registerAccount() {
-  start(Goal::Register);
-}
-
-void LoadMember::signOn() {
-  start(Goal::SignOn);
-}
-
-void LoadMember::joinRoom(const QString &room) {
-  m_room = room;
-  start(Goal::Join);
-}
-
-void LoadMember::start(Goal goal) {
+void LoadMember::setGoal(Goal goal, const QString &room) {
   m_goal = goal;
+  m_room = room;
   m_outcome = Outcome::Pending;
   m_clock.start();
-  m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+}
+
+QByteArray LoadMember::opening() const {
+  const auto frame = [](const OutMessage &m) { return *BuildServerPacket(m.payload, m.type, m.subtype); };
+  if (m_goal != Goal::Register) return frame(out::SessionHello(QStringLiteral("6.1.0")));
+  out::Registration r;
+  r.nick = m_nick;
+  r.password = m_password;
+  r.email = m_nick + QStringLiteral("@example.org");
+  r.lineSpeed = QStringLiteral("T1");
+  r.firstName = m_nick;
+  r.lastName = QStringLiteral("Load");
+  r.birthDay = QStringLiteral("01");
+  r.birthMonth = QStringLiteral("02");
+  r.birthYear = QStringLiteral("1990");
+  r.gender = QStringLiteral("Male");
+  r.referralType = QStringLiteral("Website");
+  r.location = QStringLiteral("Texas - Austin");
+  return frame(out::SessionSignUpHello(QStringLiteral("6.1.0"))) + frame(out::RegisterSubmit(r));
+}
+
+void LoadMember::start(qintptr descriptor, const QString &why) {
+  if (descriptor < 0 || !m_socket.setSocketDescriptor(descriptor)) {
+    finish(Outcome::Lost, why.isEmpty() ? m_socket.errorString() : why);
+    return;
+  }
+  // Each line goes out when written, as from a member typing.
+  m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 void LoadMember::send(const OutMessage &m) {
   if (m_socket.state() != QAbstractSocket::ConnectedState) return;
   m_socket.write(*BuildServerPacket(m.payload, m.type, m.subtype));
-}
-
-void LoadMember::onConnected() {
-  m_connectedAfterMs = m_clock.elapsed();
-  // Each line goes out when written, as from a member typing.
-  m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  if (m_goal == Goal::Register) {
-    send(out::SessionSignUpHello(QStringLiteral("6.1.0")));
-    out::Registration r;
-    r.nick = m_nick;
-    r.password = m_password;
-    r.email = m_nick + QStringLiteral("@example.org");
-    r.lineSpeed = QStringLiteral("T1");
-    r.firstName = m_nick;
-    r.lastName = QStringLiteral("Load");
-    r.birthDay = QStringLiteral("01");
-    r.birthMonth = QStringLiteral("02");
-    r.birthYear = QStringLiteral("1990");
-    r.gender = QStringLiteral("Male");
-    r.referralType = QStringLiteral("Website");
-    r.location = QStringLiteral("Texas - Austin");
-    send(out::RegisterSubmit(r));
-  } else {
-    send(out::SessionHello(QStringLiteral("6.1.0")));
-  }
 }
 
 void LoadMember::onData() {

@@ -294,36 +294,52 @@ bool AccountStore::verify(const Account &account, const QString &password) {
   return verifyHash({account.salt, account.hash, account.iterations}, password);
 }
 
-// The worker hands its answer to the store's own object on the server's
-// thread, and only there is the context looked at: it may be gone by then.
 void AccountStore::verifyLater(const Account &account, const QString &password, QObject *context,
-                               std::function<void(bool)> done) {
-  m_hashing.start([stored = PasswordHash{account.salt, account.hash, account.iterations}, password,
-                   results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
-    yieldToTheLoop();
-    const bool ok = verifyHash(stored, password);
-    releaseThreadState();
-    QMetaObject::invokeMethod(
-        results,
-        [context, done, ok] {
-          if (context) done(ok);
-        },
-        Qt::QueuedConnection);
-  });
+                               std::function<void(bool)> done, std::function<bool()> wanted) {
+  hashWhenFree({context, std::move(wanted),
+                [stored = PasswordHash{account.salt, account.hash, account.iterations}, password,
+                 done = std::move(done)]() -> std::function<void()> {
+                  const bool ok = verifyHash(stored, password);
+                  return [done, ok] { done(ok); };
+                }});
 }
 
 void AccountStore::hashLater(const QString &password, QObject *context,
-                             std::function<void(const PasswordHash &)> done) {
-  m_hashing.start(
-      [password, results = m_results.get(), context = QPointer<QObject>(context), done = std::move(done)] {
-        yieldToTheLoop();
-        const PasswordHash hash = hashPassword(password);
-        releaseThreadState();
-        QMetaObject::invokeMethod(
-            results,
-            [context, done, hash] {
-              if (context) done(hash);
-            },
-            Qt::QueuedConnection);
-      });
+                             std::function<void(const PasswordHash &)> done, std::function<bool()> wanted) {
+  hashWhenFree({context, std::move(wanted), [password, done = std::move(done)]() -> std::function<void()> {
+                  const PasswordHash hash = hashPassword(password);
+                  return [done, hash] { done(hash); };
+                }});
+}
+
+void AccountStore::hashWhenFree(HashJob job) {
+  m_hashQueue.push_back(std::move(job));
+  startHashing();
+}
+
+// A job reaches the workers only once one is free, so a crowd that asked and
+// left costs nothing: its jobs are dropped here. The worker hands its answer
+// to the store's own object on the server's thread, and only there is the
+// context looked at: it may be gone by then.
+void AccountStore::startHashing() {
+  while (m_hashesRunning < m_hashing.maxThreadCount() && !m_hashQueue.empty()) {
+    HashJob job = std::move(m_hashQueue.front());
+    m_hashQueue.pop_front();
+    if (!job.context || (job.wanted && !job.wanted())) continue;
+    ++m_hashesRunning;
+    m_hashing.start(
+        [this, results = m_results.get(), context = std::move(job.context), work = std::move(job.work)] {
+          yieldToTheLoop();
+          std::function<void()> answer = work();
+          releaseThreadState();
+          QMetaObject::invokeMethod(
+              results,
+              [this, context, answer = std::move(answer)] {
+                --m_hashesRunning;
+                if (context) answer();
+                startHashing();
+              },
+              Qt::QueuedConnection);
+        });
+  }
 }

@@ -4,12 +4,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,10 +85,13 @@ class AccountStore {
   static QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations);
 
   // The same work on a worker thread; `done` runs on `context`'s thread,
-  // and not at all once `context` is gone.
+  // and not at all once `context` is gone. The work waits for a free worker
+  // in the order asked, and is dropped undone when by then `context` is gone
+  // or `wanted` says nobody waits for it any more.
   void verifyLater(const Account &account, const QString &password, QObject *context,
-                   std::function<void(bool)> done);
-  void hashLater(const QString &password, QObject *context, std::function<void(const PasswordHash &)> done);
+                   std::function<void(bool)> done, std::function<bool()> wanted = {});
+  void hashLater(const QString &password, QObject *context, std::function<void(const PasswordHash &)> done,
+                 std::function<bool()> wanted = {});
 
   struct Demo {
     const char *nick;
@@ -101,13 +106,23 @@ class AccountStore {
   int writes() const { return m_writes; }
 
  private:
+  struct HashJob {
+    QPointer<QObject> context;
+    std::function<bool()> wanted;
+    // Runs on a worker; what it returns runs on the loop.
+    std::function<std::function<void()>()> work;
+  };
   Account &add(std::unique_ptr<Account> account);
+  void hashWhenFree(HashJob job);
+  void startHashing();
 
   QString m_path;
   std::vector<std::unique_ptr<Account>> m_accounts;
   QHash<QString, Account *> m_byNick;  // the nick case-folded; letter case is all a nick can change
   std::unique_ptr<QObject> m_results;  // where workers deliver, on the server's thread
   QThreadPool m_hashing;
+  std::deque<HashJob> m_hashQueue;  // waiting for a free worker
+  int m_hashesRunning = 0;
   QThreadPool m_writing;  // one thread: writes never overlap, and land in order
   std::atomic<int> m_writes = 0;
 };

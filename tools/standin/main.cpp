@@ -40,6 +40,10 @@ bool quitOnSignals(QCoreApplication &app) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Qt's own event loop rather than GLib's: GLib walks a list of every socket
+  // to add or remove one, so a crowd arriving or leaving at once held the
+  // loop for each of its members in turn.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tavemo-standin"));
 
@@ -77,7 +81,7 @@ int main(int argc, char **argv) {
                      "pictures, names that climb out of folders, oversize and cut-short messages."));
   const QCommandLineOption perAddressOption(
       QStringLiteral("max-per-address"),
-      QStringLiteral("Connections one address may hold at once; more are closed as they come."),
+      QStringLiteral("Connections not signed on that one address may hold at once; the oldest makes room."),
       QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
   parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption,
                      hostileOption, perAddressOption});

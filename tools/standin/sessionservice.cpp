@@ -9,6 +9,12 @@ const QString kAdBanner = QStringLiteral(
     "<html><body bgcolor='#DDEAFF' topmargin='2' leftmargin='2'><center><font face='Verdana' size='2'>"
     "<b>Tavemo</b> development server &ndash; chat on your own machine.</font></center></body></html>");
 
+// A password's work is for a member still there: the store asks only while
+// the connection object lives.
+std::function<bool()> stillOpen(const StandinClient &c) {
+  return [&c] { return c.isOpen(); };
+}
+
 }  // namespace
 
 SessionService::SessionService(Hub &hub, QString motdPath, Hooks hooks)
@@ -46,6 +52,7 @@ void SessionService::hello(StandinClient &c, const QString &payload) {
 void SessionService::signUpHello(StandinClient &c, const QString &payload) {
   // The registration form is open on the other side: no login prompt.
   c.version = Hub::relayable(payload.left(20));
+  c.signingUp = true;
 }
 
 void SessionService::login(StandinClient &c, const QString &payload) {
@@ -62,6 +69,8 @@ void SessionService::login(StandinClient &c, const QString &payload) {
     }
     QString shown = nick;
     shown.remove(';');
+    // The member may now fill in the registration form on this connection.
+    c.signingUp = true;
     c.send(msg::out::RegisterNickUnknown,
            QStringLiteral("%1;The nickname %1 is not registered. Would you like to register it now?")
                .arg(shown));
@@ -69,11 +78,13 @@ void SessionService::login(StandinClient &c, const QString &payload) {
   }
   // The hash is worked out by a worker; this member's later frames wait.
   c.pause();
-  m_hub.accounts().verifyLater(*account, password, &c,
-                               [this, &c, nick = account->nick, salt = account->salt](bool ok) {
-                                 c.resume();
-                                 loggedInAs(c, nick, salt, ok);
-                               });
+  m_hub.accounts().verifyLater(
+      *account, password, &c,
+      [this, &c, nick = account->nick, salt = account->salt](bool ok) {
+        c.resume();
+        loggedInAs(c, nick, salt, ok);
+      },
+      stillOpen(c));
 }
 
 void SessionService::loggedInAs(StandinClient &c, const QString &nick, const QByteArray &salt,
@@ -172,10 +183,13 @@ void SessionService::registerAccount(StandinClient &c, const QString &payload) {
     return;
   }
   c.pause();
-  m_hub.accounts().hashLater(f[1], &c, [this, &c, f](const PasswordHash &password) {
-    c.resume();
-    registered(c, f, password);
-  });
+  m_hub.accounts().hashLater(
+      f[1], &c,
+      [this, &c, f](const PasswordHash &password) {
+        c.resume();
+        registered(c, f, password);
+      },
+      stillOpen(c));
 }
 
 void SessionService::registered(StandinClient &c, const QList<QString> &f, const PasswordHash &password) {
@@ -240,25 +254,32 @@ void SessionService::changePassword(StandinClient &c, const QString &payload) {
     return;
   }
   c.pause();
-  m_hub.accounts().verifyLater(*account, f[0], &c, [this, &c, account, f](bool ok) {
-    if (!ok) {
-      c.resume();
-      passwordNotChanged(c);
-      return;
-    }
-    if (f[1].size() < 5 || f[1].size() > 16) {
-      c.resume();
-      m_hub.attention(c, QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
-      return;
-    }
-    m_hub.accounts().hashLater(f[1], &c, [this, &c, account, f](const PasswordHash &password) {
-      c.resume();
-      AccountStore::setPassword(*account, password);
-      m_hub.saveAccounts();
-      c.send(msg::out::AccountStoredPassword, f[1]);
-      c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
-    });
-  });
+  m_hub.accounts().verifyLater(
+      *account, f[0], &c,
+      [this, &c, account, f](bool ok) {
+        if (!ok) {
+          c.resume();
+          passwordNotChanged(c);
+          return;
+        }
+        if (f[1].size() < 5 || f[1].size() > 16) {
+          c.resume();
+          m_hub.attention(c,
+                          QStringLiteral("The password was not changed: a password has 5 to 16 characters."));
+          return;
+        }
+        m_hub.accounts().hashLater(
+            f[1], &c,
+            [this, &c, account, f](const PasswordHash &password) {
+              c.resume();
+              AccountStore::setPassword(*account, password);
+              m_hub.saveAccounts();
+              c.send(msg::out::AccountStoredPassword, f[1]);
+              c.send(msg::out::NoticeSuccess, QStringLiteral("Your password has been changed."));
+            },
+            stillOpen(c));
+      },
+      stillOpen(c));
 }
 
 void SessionService::passwordNotChanged(StandinClient &c) {

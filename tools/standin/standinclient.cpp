@@ -45,6 +45,11 @@ StandinClient::StandinClient(QTcpSocket *socket, int id, FrameLog *log, Outbox *
   connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
     if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState) onDisconnected();
   });
+  // A socket may be handed over a turn after it was accepted, its first
+  // readyRead() gone by unheard: what waits is read from the loop, once the
+  // caller is wired.
+  if (socket->bytesAvailable() > 0)
+    QMetaObject::invokeMethod(this, &StandinClient::onReadyRead, Qt::QueuedConnection);
 }
 
 StandinClient::~StandinClient() {
@@ -106,10 +111,10 @@ void StandinClient::flush() {
 }
 
 void StandinClient::dropSlowReader() {
-  abortConnection(QStringLiteral("does not read its output: disconnected"));
+  abort(QStringLiteral("does not read its output: disconnected"));
 }
 
-void StandinClient::abortConnection(const QString &why) {
+void StandinClient::abort(const QString &why) {
   if (m_reported) return;
   if (m_log) m_log->note(m_id, why);
   if (m_socket) {
@@ -134,17 +139,31 @@ void StandinClient::closeAfterSending() {
   // Flood disconnects, ping time-outs, bans and replaced sessions all end
   // here, and a peer that stopped reading would hold its output for ever.
   QTimer::singleShot(Clock::interval(kCloseDeadlineMs), this,
-                     [this] { abortConnection(QStringLiteral("does not take its last output: cut off")); });
+                     [this] { abort(QStringLiteral("does not take its last output: cut off")); });
 }
 
 bool StandinClient::connected() const {
   return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+namespace {
+// The buffer of the last connection that read all it had, for the next one
+// to read: a crowd saying a line each passes one block along instead of
+// asking the allocator for fresh memory per member, and an idle connection
+// holds none.
+FrameSplitter &spareSplitter() {
+  static thread_local FrameSplitter spare;
+  return spare;
+}
+constexpr qsizetype kSpareAtMost = 64 * 1024;
+}  // namespace
+
 void StandinClient::onReadyRead() {
   if (!m_socket) return;
-  if (const qint64 n = m_socket->bytesAvailable(); n > 0)
+  if (const qint64 n = m_socket->bytesAvailable(); n > 0) {
+    if (m_splitter.capacity() == 0) std::swap(m_splitter, spareSplitter());
     m_splitter.commit(std::max<qint64>(0, m_socket->read(m_splitter.appendSpace(n), n)));
+  }
   takeFrames();
 }
 
@@ -160,7 +179,16 @@ void StandinClient::takeFrames() {
   FrameSplitter::Frame frame;
   while (!m_closing && !m_paused) {
     const FrameSplitter::Status status = m_splitter.next(frame);
-    if (status == FrameSplitter::Status::NeedMore) return;
+    if (status == FrameSplitter::Status::NeedMore) {
+      if (m_splitter.pending().isEmpty() && m_splitter.capacity() > 0) {
+        FrameSplitter &spare = spareSplitter();
+        if (spare.capacity() == 0 && m_splitter.capacity() <= kSpareAtMost)
+          std::swap(m_splitter, spare);
+        else
+          m_splitter = FrameSplitter();
+      }
+      return;
+    }
     if (status == FrameSplitter::Status::Damaged) {
       // No way back into step with a damaged stream: this connection ends,
       // the others go on.

@@ -69,10 +69,13 @@ class StandinClient : public QObject {
   qint64 unsentBytes() const { return m_out.size() + (m_socket ? m_socket->bytesToWrite() : 0); }
   // Sends what is queued, then closes; cut off at the deadline.
   void closeAfterSending();
+  // Closes at once, dropping what is queued: the file is free on return.
+  void abort(const QString &why);
   // Stops handing out frames until resume(), for a member whose previous
   // frame waits for a worker: its frames keep their order. Pauses nest.
   void pause() { ++m_paused; }
   void resume();
+  bool paused() const { return m_paused > 0; }
   // The peer's IPv4 address as one number, most significant byte first,
   // as it connected: it stays known once the connection is closed.
   quint32 peerAddress() const { return m_peerAddress; }
@@ -85,6 +88,8 @@ class StandinClient : public QObject {
 
   Stage stage = Stage::Greeting;
   QString nick;  // the account's nick once logged in
+  // The registration form is open on the other side.
+  bool signingUp = false;
   QString version;
   bool away = false;
   QString awayText;
@@ -107,7 +112,6 @@ class StandinClient : public QObject {
   void takeFrames();
   void onDisconnected();
   void dropSlowReader();
-  void abortConnection(const QString &why);
   void queue(const QByteArray &bytes);
 
   QPointer<QTcpSocket> m_socket;

@@ -7,8 +7,33 @@
 #include <QFile>
 #include <QHostAddress>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <iterator>
+
+namespace {
+
+int newcomerBound(int most) {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return most;
+  return int(std::clamp<rlim_t>(files.rlim_cur / 4, 1, rlim_t(most)));
+}
+
+QString minutes(int ms) {
+  const int n = ms / 60000;
+  return n == 1 ? QStringLiteral("a minute") : QStringLiteral("%1 minutes").arg(n);
+}
+
+}  // namespace
+
+void UnbufferedListener::incomingConnection(qintptr descriptor) {
+  // As Qt's own does: one that fails is let go as it is taken.
+  auto *socket = new QTcpSocket(this);
+  socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                              QIODevice::ReadWrite | QIODevice::Unbuffered);
+  addPendingConnection(socket);
+}
 
 StandinServer::StandinServer(StandinConfig config, QObject *parent)
     : QObject(parent),
@@ -17,7 +42,10 @@ StandinServer::StandinServer(StandinConfig config, QObject *parent)
       m_hub(m_accounts),
       m_session(m_hub, QDir(m_config.dataDir).filePath(QStringLiteral("motd.html")),
                 SessionService::Hooks{
-                    [this](StandinClient &c) { m_members.signedOn(c); },
+                    [this](StandinClient &c) {
+                      m_newcomers.remove(c);
+                      m_members.signedOn(c);
+                    },
                     [this](StandinClient &c) { signOff(c); },
                     [this](StandinClient &c) {
                       m_rooms.renameMember(c);
@@ -34,6 +62,8 @@ StandinServer::StandinServer(StandinConfig config, QObject *parent)
   m_mail.install(m_router);
   m_tables.install(m_router);
   connect(&m_listener, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
+  m_admitTimer.setSingleShot(true);
+  connect(&m_admitTimer, &QTimer::timeout, this, &StandinServer::admitWaiting);
   connect(&m_pingTimer, &QTimer::timeout, this, &StandinServer::pingAll);
 }
 
@@ -54,7 +84,10 @@ bool StandinServer::start(QString *error) {
   if (!m_accounts.load(error)) return false;
   QFile::setPermissions(m_accounts.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_listener.setListenBacklogSize(kListenBacklog);
-  m_listener.setMaxPendingConnections(kListenBacklog);
+  // Past this many accepted and not yet taken, Qt stops accepting until
+  // the next batch is taken.
+  m_listener.setMaxPendingConnections(kAcceptBatch);
+  m_maxNewcomers = newcomerBound(kMaxNewcomers);
   if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
     if (error) *error = m_listener.errorString();
     return false;
@@ -74,46 +107,79 @@ bool StandinServer::start(QString *error) {
 
 void StandinServer::stop() {
   m_pingTimer.stop();
+  m_admitTimer.stop();
   m_listener.close();
   m_hub.flushAccounts();
   const QList<StandinClient *> clients = m_hub.clients();
   for (StandinClient *c : clients) {
     c->disconnect(this);
     m_hub.remove(c);
-    forget(*c);
+    m_newcomers.remove(*c);
     delete c;
   }
 }
 
+// Qt accepts up to a batch while this turn goes on; they are taken in the
+// next one, which lets Qt accept the next batch.
 void StandinServer::onNewConnection() {
-  while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
-    int &from = m_connectionsFrom[socket->peerAddress().toIPv4Address()];
-    if (from >= m_config.maxPerAddress) {
-      // Closed at once: a refused connection holds no file.
-      if (m_log)
-        m_log->note(0, QStringLiteral("refused: %1 connections from %2 already")
-                           .arg(from)
-                           .arg(socket->peerAddress().toString()));
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    ++from;
-    auto *client = new StandinClient(socket, m_nextId++, m_log.get(), &m_outbox, this);
-    connect(client, &StandinClient::packetReceived, this, &StandinServer::onPacket);
-    connect(client, &StandinClient::closed, this, &StandinServer::onClosed);
-    m_hub.add(client);
-    QTimer::singleShot(Clock::interval(kSignOnDeadlineMs), client,
-                       [this, client] { signOnDeadline(*client); });
-    if (m_log) m_log->note(client->id(), QStringLiteral("connected"));
+  if (!m_admitTimer.isActive()) m_admitTimer.start(0);
+}
+
+void StandinServer::admitWaiting() {
+  for (int i = 0; i < kAcceptBatch; ++i) {
+    QTcpSocket *socket = m_listener.nextPendingConnection();
+    if (!socket) return;
+    admit(socket);
   }
 }
 
-void StandinServer::signOnDeadline(StandinClient &client) {
+void StandinServer::admit(QTcpSocket *socket) {
+  if (socket->state() != QAbstractSocket::ConnectedState) {
+    // Gone before it was let in: nobody waits for anything it said.
+    socket->deleteLater();
+    return;
+  }
+  if (!makeRoom(socket->peerAddress().toIPv4Address())) {
+    // Closed at once: a refused connection holds no file.
+    if (m_log)
+      m_log->note(0, QStringLiteral("refused: every connection from %1 not signed on is logging in")
+                         .arg(socket->peerAddress().toString()));
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  auto *client = new StandinClient(socket, m_nextId++, m_log.get(), &m_outbox, this);
+  connect(client, &StandinClient::packetReceived, this, &StandinServer::onPacket);
+  connect(client, &StandinClient::closed, this, &StandinServer::onClosed);
+  m_hub.add(client);
+  m_newcomers.add(*client);
+  QTimer::singleShot(Clock::interval(kSignOnDeadlineMs), client,
+                     [this, client] { signOnDeadline(*client, kSignOnDeadlineMs); });
+  if (m_log) m_log->note(client->id(), QStringLiteral("connected"));
+}
+
+bool StandinServer::makeRoom(quint32 address) {
+  const auto closeOldest = [this](StandinClient *oldest) {
+    if (!oldest) return false;
+    // At once: its file is what the newcomer needs.
+    oldest->abort(QStringLiteral("closed to make room: not signed on"));
+    return true;
+  };
+  if (m_newcomers.countFrom(address) >= m_config.maxPerAddress &&
+      !closeOldest(m_newcomers.oldestFrom(address)))
+    return false;
+  return m_newcomers.count() < m_maxNewcomers || closeOldest(m_newcomers.oldest());
+}
+
+void StandinServer::signOnDeadline(StandinClient &client, int afterMs) {
   if (client.stage == StandinClient::Stage::SignedOn) return;
+  if (client.signingUp && afterMs < kSignUpDeadlineMs) {
+    QTimer::singleShot(Clock::interval(kSignUpDeadlineMs - afterMs), &client,
+                       [this, &client] { signOnDeadline(client, kSignUpDeadlineMs); });
+    return;
+  }
   if (m_log) m_log->note(client.id(), QStringLiteral("not signed on in time"));
-  m_hub.attention(client,
-                  QStringLiteral("You did not log in within %1 minutes.").arg(kSignOnDeadlineMs / 60000));
+  m_hub.attention(client, QStringLiteral("You did not log in within %1.").arg(minutes(afterMs)));
   signOff(client);
   client.closeAfterSending();
 }
@@ -160,13 +226,8 @@ void StandinServer::onClosed(StandinClient *client) {
   if (m_log) m_log->note(client->id(), QStringLiteral("closed"));
   signOff(*client);
   m_hub.remove(client);
-  forget(*client);
+  m_newcomers.remove(*client);
   client->deleteLater();
-}
-
-void StandinServer::forget(const StandinClient &client) {
-  const auto from = m_connectionsFrom.find(client.peerAddress());
-  if (from != m_connectionsFrom.end() && --*from <= 0) m_connectionsFrom.erase(from);
 }
 
 void StandinServer::signOff(StandinClient &client) {

@@ -6,6 +6,7 @@
 #include "hub.h"
 #include "mailservice.h"
 #include "memberservice.h"
+#include "newcomers.h"
 #include "roomservice.h"
 #include "router.h"
 #include "sessionservice.h"
@@ -28,9 +29,17 @@ struct StandinConfig {
   int webPort = -1;  // the web pages' port: -1 none, 0 any free one
   // Members who join a room get the hostile cases (hostileservice.h).
   bool hostile = false;
-  // Connections one address may hold at once; more are closed as they come,
-  // so one address cannot take every file the server may open.
+  // Connections not signed on that one address may hold at once: the oldest
+  // of them is closed to make room for another, so those who never sign on
+  // cannot lock out the members who come from the same address.
   int maxPerAddress = 256;
+};
+
+// Hands out sockets that read straight into their reader's buffer: Qt's own
+// read buffer would be 16 KB of fresh memory for each connection.
+class UnbufferedListener : public QTcpServer {
+ protected:
+  void incomingConnection(qintptr descriptor) override;
 };
 
 // The development chat server: listens on 127.0.0.1 only and serves any
@@ -61,23 +70,36 @@ class StandinServer : public QObject {
   static constexpr int kMaxMissedPongs = 5;
   // Connections waiting to be accepted: a crowd arriving at once all gets in.
   static constexpr int kListenBacklog = 4096;
+  // Connections let in per turn of the event loop: a crowd arriving at once
+  // comes in over many turns, and the members already on are served between.
+  static constexpr int kAcceptBatch = 16;
+  // Connections not signed on, in all: a quarter of the files the process
+  // may open, and at most this many, so that those who never sign on leave
+  // the rest to the members. The oldest makes room for another.
+  static constexpr int kMaxNewcomers = 4096;
   // A connection not signed on by then is closed (through the clock's
-  // scale): pings reach only signed-on members. Long enough to fill in the
-  // registration form.
-  static constexpr int kSignOnDeadlineMs = 10 * 60 * 1000;
+  // scale): pings reach only signed-on members, and a login takes moments.
+  static constexpr int kSignOnDeadlineMs = 60 * 1000;
+  // The same once the registration form is open: long enough to fill it in.
+  static constexpr int kSignUpDeadlineMs = 10 * 60 * 1000;
 
  private:
   void onNewConnection();
+  void admitWaiting();
+  void admit(QTcpSocket *socket);
+  // Closes the oldest connections not signed on from `address`, or from
+  // anywhere, that stand in the way of one more; false when those in the
+  // way are all logging in.
+  bool makeRoom(quint32 address);
   void onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload);
   // False when the member sends faster than the announced limit: the line
   // is dropped, or the member disconnected.
   bool withinFloodLimit(StandinClient &client, msg::Id id);
   void onClosed(StandinClient *client);
-  // Its address holds one connection fewer.
-  void forget(const StandinClient &client);
   void signOff(StandinClient &client);
   void pingAll();
-  void signOnDeadline(StandinClient &client);
+  // `afterMs` since the connection came.
+  void signOnDeadline(StandinClient &client, int afterMs);
 
   StandinConfig m_config;
   AccountStore m_accounts;
@@ -90,10 +112,12 @@ class StandinServer : public QObject {
   MemberService m_members;
   MailService m_mail;
   TableService m_tables;
-  QTcpServer m_listener;
+  UnbufferedListener m_listener;
+  QTimer m_admitTimer;
   QTimer m_pingTimer;
   std::unique_ptr<WebPages> m_web;
   std::unique_ptr<HostileService> m_hostile;
   int m_nextId = 1;
-  QHash<quint32, int> m_connectionsFrom;  // by peer address
+  Newcomers m_newcomers;
+  int m_maxNewcomers = kMaxNewcomers;
 };
