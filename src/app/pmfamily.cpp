@@ -26,6 +26,7 @@ ChatPM *PmFamily::pm() {
     s.settings = settings;
     s.sender = sender;
     s.errorLog = m_services.errorLog;
+    s.chatBudget = m_windows.chatBudget();
     s.link.serverConnected = [session] { return session && session->LoggedIn; };
     s.link.SendPacket = [sender](const OutMessage &message) {
       if (sender) sender->SendPacket(message);

@@ -19,6 +19,7 @@ Game *PokerFamily::OpenTableWindow() {
   services.settings = m_services.settings;
   services.sender = m_services.sender;
   services.cards = cardStore();
+  services.chatBudget = m_windows.chatBudget();
   ChatMain *mainWindow = m_windows.main();
   services.magnet = mainWindow->Magnet();
   services.magnetParent = mainWindow;

@@ -69,6 +69,7 @@ ChatRoom *RoomFamily::room() {
   s.history = &m_roomHistory;
   s.hooks = &m_roomHooks;
   s.floodMeters = m_windows.floodMeters();
+  s.chatBudget = m_windows.chatBudget();
   ChatMain *mainWindow = m_windows.main();
   s.magnet = mainWindow->Magnet();
   s.magnetParent = mainWindow;

@@ -12,6 +12,7 @@
 #include "poker/windows/tablehandlers.h"
 #include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/pmhandlers.h"
+#include "rooms/chatbudget.h"
 #include "rooms/inputhistory.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
@@ -155,6 +156,8 @@ class WindowRegistry : public QObject,
   // up to date.
   void setFloodMeters(FloodMeters *meters) { m_floodMeters = meters; }
   FloodMeters *floodMeters() const { return m_floodMeters; }
+  // What the rooms', the conversations' and the tables' views keep together.
+  ChatBudget *chatBudget() { return &m_chatBudget; }
   bool IsInRoom(const QString &room) override { return m_rooms.IsInRoom(room); }
   void JoinRoom(const QString &room, JoinAsk ask) override { m_rooms.JoinRoom(room, ask); }
   QString ListActiveRooms() override { return m_rooms.ListActiveRooms(); }
@@ -218,6 +221,8 @@ class WindowRegistry : public QObject,
   void setTransparencyAll(bool enable, int alpha) { m_keeper.setTransparencyAll(enable, alpha); }
 
  private:
+  // Before the windows whose views it counts, so it outlives them.
+  ChatBudget m_chatBudget;
   // First: the families hand their windows to it.
   WindowKeeper m_keeper;
   const Services &m_services = m_keeper.services();

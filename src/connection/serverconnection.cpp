@@ -109,6 +109,10 @@ void ServerConnection::ReadServerPackets() {
     if (const qint64 n = m_link->bytesAvailable(); n > 0)
       m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
     if (m_splitter.pending().isEmpty()) {
+      // Asked with nothing buffered, the splitter lets go of a buffer a
+      // large frame grew.
+      FrameSplitter::Frame none;
+      m_splitter.next(none);
       m_link->readerCaughtUp();
       return;
     }

@@ -88,7 +88,7 @@ inline constexpr qsizetype kMostPage = 100'000;  // a profile, a page of the ser
 inline constexpr qsizetype kMostReply = 1'000'000;
 // The room and table lists the server sends whole: records past this many
 // characters of them are left out.
-inline constexpr qsizetype kMostListText = 2'000'000;
+inline constexpr qsizetype kMostListText = 1'000'000;
 
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.

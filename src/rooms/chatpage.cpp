@@ -1,21 +1,54 @@
 #include "rooms/chatpage.h"
 
+#include "rooms/chatbudget.h"
+
 #include <cmath>
+
+ChatPage::~ChatPage() {
+  setBudget(nullptr, {});
+}
 
 void ChatPage::setTrimRule(TrimRule rule) {
   m_rule = rule;
   trim();
 }
 
+void ChatPage::setBudget(ChatBudget *budget, std::function<void()> cut) {
+  if (m_budget) m_budget->leave(this);
+  m_budget = budget;
+  m_budgetCut = std::move(cut);
+  if (m_budget) m_budget->join(this);
+}
+
 void ChatPage::append(const QString &line) {
   m_lines.push_back(line);
+  m_styleWeights.push_back(0);
   m_length += line.size();
+  const qsizetype weight = line.size() + ChatBudget::kLineWeight;
+  m_weight += weight;
+  if (m_budget) m_budget->grew(weight);
   trim();
+  if (m_budget) m_budget->settle(this);
+}
+
+void ChatPage::setStyleWeight(size_t index, qsizetype weight) {
+  if (index >= m_styleWeights.size()) return;
+  const qsizetype change = weight - m_styleWeights[index];
+  m_styleWeights[index] = weight;
+  m_weight += change;
+  if (m_budget) m_budget->grew(change);
+}
+
+void ChatPage::settleBudget() {
+  if (m_budget) m_budget->settle(nullptr);
 }
 
 void ChatPage::clear() {
+  if (m_budget) m_budget->grew(-m_weight);
   m_lines.clear();
+  m_styleWeights.clear();
   m_length = 0;
+  m_weight = 0;
   m_shown = 0;
   m_dropShown = 0;
 }
@@ -35,15 +68,23 @@ void ChatPage::showAllAgain() {
 }
 
 void ChatPage::trim() {
-  if (m_rule.over <= 0 || m_length <= m_rule.over) return;
-  while (m_length > m_rule.keep && m_lines.size() > 1) {
-    m_length -= m_lines.front().size();
+  if (m_rule.excess(m_length) > 0) cut(m_rule.keep, m_weight);
+}
+
+void ChatPage::cut(qsizetype keepLength, qsizetype keepWeight) {
+  const qsizetype before = m_weight;
+  while ((m_length > keepLength || m_weight > keepWeight) && m_lines.size() > 1) {
+    const qsizetype size = m_lines.front().size();
+    m_length -= size;
+    m_weight -= size + ChatBudget::kLineWeight + m_styleWeights.front();
     m_lines.pop_front();
+    m_styleWeights.pop_front();
     if (m_shown > 0) {
       --m_shown;
       ++m_dropShown;
     }
   }
+  if (m_budget) m_budget->grew(m_weight - before);
 }
 
 int ScrollMeasure(double heightTwips, double distancePixels) {

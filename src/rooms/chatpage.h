@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+
+class ChatBudget;
 
 // The lines of a chat view, as they were appended: the source that the trim
 // and a re-render work on (never the view's own HTML). Appended lines wait
@@ -18,21 +21,39 @@ class ChatPage {
     static TrimRule room() { return {180000, 125000}; }
     // Cut a tenth below the bound, so a busy table's chat is cut about once
     // per 35,000 characters of new lines rather than at every line.
-    static TrimRule table() { return {350000, 315000}; }
+    static TrimRule table() { return tenthBelow(350000); }
     // A conversation is bounded like a room, so a flood cannot grow it
     // without end.
     static TrimRule conversation() { return room(); }
+    static TrimRule tenthBelow(qsizetype most) { return {most, most - most / 10}; }
+    // How many of `length` characters have to go: none up to the bound,
+    // else all but `keep`.
+    qsizetype excess(qsizetype length) const { return over > 0 && length > over ? length - keep : 0; }
   };
 
   explicit ChatPage(TrimRule rule = TrimRule::room()) : m_rule(rule) {}
+  ~ChatPage();
+  ChatPage(const ChatPage &) = delete;
+  ChatPage &operator=(const ChatPage &) = delete;
 
   void setTrimRule(TrimRule rule);
+  // Counts the lines against `budget`, shared with other pages (null: none).
+  // `cut` is called whenever the budget cuts this page for another's lines.
+  void setBudget(ChatBudget *budget, std::function<void()> cut);
   void append(const QString &line);
   // Forgets every line (the view shows a blank page).
   void clear();
 
   const std::deque<QString> &lines() const { return m_lines; }
   qsizetype length() const { return m_length; }
+  // What the budget counts of the lines (see ChatBudget).
+  qsizetype weight() const { return m_weight; }
+  // What line `index` (0: the oldest kept) costs its view for the styles it
+  // brought in, as the view measured it; in place of what it said before.
+  void setStyleWeight(size_t index, qsizetype weight);
+  // Brings the budget's pages within it once the view has weighed new lines;
+  // this page's `cut` is called too when it is cut.
+  void settleBudget();
 
   // What the view has to do to catch up: remove `dropShown` lines from its
   // top, then show `add` at its end.
@@ -47,13 +68,21 @@ class ChatPage {
   void showAllAgain();
 
  private:
+  friend class ChatBudget;
   void trim();
+  // Drops the oldest lines until at most `keepLength` characters and
+  // `keepWeight` remain, the newest line always staying.
+  void cut(qsizetype keepLength, qsizetype keepWeight);
 
   TrimRule m_rule;
   std::deque<QString> m_lines;
+  std::deque<qsizetype> m_styleWeights;  // one per line
   qsizetype m_length = 0;
+  qsizetype m_weight = 0;
   size_t m_shown = 0;  // lines at the front that the view shows
   int m_dropShown = 0;
+  ChatBudget *m_budget = nullptr;
+  std::function<void()> m_budgetCut;
 };
 
 // How near its end a view stands: its height in twips over the distance

@@ -90,6 +90,60 @@ QByteArray tableOpened(const QByteArray &name) {
 
 const QByteArray kLongName = filler(200'000, "n");
 
+// Long lines of chat, as many of them as a view keeps before its first cut:
+// each view as full as it gets.
+const QByteArray kChatLine = filler(8'100);
+constexpr int kRoomLines = 21;
+constexpr int kTableLines = 41;
+
+// Every window the server can open, each filled: ten profiles, thirty rooms
+// with their share of the users the room lists take, a hundred
+// conversations, eight tables with their chat, the room and table lists,
+// the pages of the server and the console. One batch per window.
+std::optional<QByteArray> everyWindowFull(int i) {
+  if (i < 10) return frame(2, 11, numbered("Nick", i) + ':' + filler(4'000'000, "<b>profile</b> "));
+  i -= 10;
+  if (i < 30) {
+    const QByteArray room = numbered("Room", i);
+    QByteArray batch = frame(2, 4, room);
+    batch += frame(2, 5, room + ':' + joined(666, [&](int u) {
+                           return numbered("User", i * 1000 + u) + filler(40, "u") + ';';
+                         }));
+    for (int l = 0; l < kRoomLines; ++l) batch += frame(2, 7, room + ':' + numbered("User", l) + ':' + kChatLine);
+    return batch;
+  }
+  i -= 30;
+  if (i < 100)
+    return joined(kRoomLines, [&](int) { return frame(2, 8, numbered("Pal", i) + ':' + kChatLine); });
+  i -= 100;
+  if (i < 8) {
+    const QByteArray table = numbered("Table", i);
+    return tableOpened(table) + joined(kTableLines, [&](int l) {
+             return frame(7, 5, table + '\x01' + numbered("Player", l) + '\x01' + kChatLine);
+           });
+  }
+  i -= 8;
+  switch (i) {
+    case 0:
+      return frame(2, 2, joined(30000, [](int r) {
+                     return "5" + QByteArray(1, '\x01') + numbered("Room", r) + '\x01' + "False" + '\x01' +
+                            filler(500) + '\x01' + "False" + '\x02';
+                   }));
+    case 1:
+      return frame(7, 4, joined(30000, [](int r) {
+                     return "5" + QByteArray(1, '\x01') + numbered("Table", r) + '\x01' + filler(500) + '\x01' +
+                            "False" + '\x02';
+                   }));
+    case 2:
+      return frame(1, 2, filler(16'000'000, "<b>motd</b> ")) + frame(1, 7, filler(16'000'000, "<b>notice</b> ")) +
+             frame(1, 5, filler(16'000'000, "<b>ad</b> "));
+    case 3:
+      return frame(2, 1, filler(16'000'000));
+    default:
+      return std::nullopt;
+  }
+}
+
 const Case kCases[] = {
     // Ten members' profiles of about 4 MB, each in a window of its own.
     {"TenProfiles", times(10,
@@ -162,6 +216,18 @@ const Case kCases[] = {
                                            return numbered("Room", r) + filler(200, "r") + ';';
                                          }));
                     })},
+    {"EveryWindowFull", everyWindowFull},
+    // Lines full of links, each to an address of its own: every link is a
+    // style of its view, which a view keeps until it is built anew.
+    {"EveryLinkItsOwn", times(300, [](int i) {
+       QByteArray b = i == 0 ? frame(2, 4, "Room0") : QByteArray();
+       for (int l = 0; l < 20; ++l) {
+         QByteArray text;
+         for (int k = 0; k < 300; ++k) text += "www.x" + QByteArray::number(i * 100000 + l * 1000 + k) + ".com ";
+         b += frame(2, 7, "Room0:" + numbered("U", i * 100 + l) + ':' + text);
+       }
+       return b;
+     })},
 };
 
 class ServerGrowth : public ::testing::TestWithParam<Case> {};

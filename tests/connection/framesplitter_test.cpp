@@ -353,15 +353,17 @@ TEST(FrameSplitter, KeepsItsBufferOnceFramesAreLetGo) {
   EXPECT_EQ(sizes.size(), 1u) << "grown after the first quarter";
   EXPECT_LE(*sizes.rbegin(), 64 * 1024);
   // Large frames grow it; it stays while they keep coming, and is given
-  // back once small ones are all that comes.
+  // back as soon as it runs empty.
+  const QByteArray large = frameOf(marked('L', 4 * 1024 * 1024), 2, 7);
+  s.append(large + large + large);
   for (int i = 0; i < 3; ++i) {
-    s.append(frameOf(marked('L', 4 * 1024 * 1024), 2, 7));
     ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
     if (!i) front = f.payload().data();
-    EXPECT_EQ(f.payload().data(), front) << i;
-    f.clear();
-    EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+    EXPECT_EQ(f.payload().data(), front + i * large.size()) << i;
   }
+  f.clear();
+  EXPECT_EQ(s.next(f), FrameSplitter::Status::NeedMore);
+  EXPECT_EQ(s.capacity(), 0);
   s.append(frameOf("small", 2, 7));
   ASSERT_EQ(s.next(f), FrameSplitter::Status::Frame);
   f.clear();

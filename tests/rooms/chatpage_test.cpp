@@ -1,8 +1,11 @@
 #include "rooms/chatpage.h"
 
+#include "rooms/chatbudget.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -127,4 +130,95 @@ TEST(ScrollMeasure, HeightInTwipsOverThePixelsLeftToTheEnd) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(ScrollMeasure(c.twips, c.pixels), c.measure) << c.twips << "/" << c.pixels;
+}
+
+// Pages sharing a budget: what each weighs is its characters and
+// kLineWeight per line.
+class ChatBudgetTest : public ::testing::Test {
+ protected:
+  static constexpr qsizetype kMost = 100'000;
+  static constexpr qsizetype kLine = 1000 - ChatBudget::kLineWeight;  // weighs 1,000
+
+  ChatPage &page() {
+    pages.push_back(std::make_unique<ChatPage>(ChatPage::TrimRule::room()));
+    const size_t index = pages.size() - 1;
+    cuts.push_back(0);
+    pages.back()->setBudget(&budget, [this, index] { ++cuts[index]; });
+    return *pages.back();
+  }
+
+  ChatBudget budget{kMost};
+  std::vector<std::unique_ptr<ChatPage>> pages;
+  std::vector<int> cuts;
+};
+
+TEST_F(ChatBudgetTest, PagesWithinTheBudgetTogetherKeepEveryLine) {
+  ChatPage &a = page();
+  ChatPage &b = page();
+  for (int i = 0; i < 50; ++i) {
+    a.append(line(i, kLine));
+    b.append(line(i, kLine));
+  }
+  EXPECT_EQ(budget.total(), kMost);  // at the bound: nothing goes
+  EXPECT_EQ(a.lines().size(), 50u);
+  EXPECT_EQ(b.lines().size(), 50u);
+  EXPECT_EQ(cuts, (std::vector<int>{0, 0}));
+}
+
+// However many quiet pages there are, the busy ones are cut first, and the
+// pages never weigh more than the budget together.
+TEST_F(ChatBudgetTest, TheHeaviestPagesAreCutAndTheQuietOnesKeepTheirLines) {
+  std::vector<ChatPage *> quiet;
+  for (int q = 0; q < 20; ++q) {
+    quiet.push_back(&page());
+    quiet.back()->append(line(q, kLine));
+  }
+  ChatPage &busy = page();
+  ChatPage &busier = page();
+  for (int i = 0; i < 1000; ++i) {
+    busy.append(line(i, kLine));
+    busier.append(line(i, kLine));
+    busier.append(line(i, kLine));
+    ASSERT_LE(budget.total(), kMost) << i;
+  }
+  for (const ChatPage *q : quiet) EXPECT_EQ(q->lines().size(), 1u);
+  // The two share what the quiet ones leave, and each is cut a tenth below
+  // its share at most once per tenth of new lines.
+  EXPECT_GE(busy.weight(), 30'000);
+  EXPECT_GE(busier.weight(), 30'000);
+  EXPECT_EQ(busy.lines().back(), line(999, kLine));
+  EXPECT_LT(cuts[20], 1000 / 3);
+  EXPECT_EQ(budget.total(), std::accumulate(pages.begin(), pages.end(), qsizetype(0),
+                                            [](qsizetype sum, const auto &p) { return sum + p->weight(); }));
+}
+
+// A page cut for another page's lines is told, so its view can show the
+// cut; the page that grew is not.
+TEST_F(ChatBudgetTest, APageCutForAnothersLinesIsTold) {
+  ChatPage &old = page();
+  for (int i = 0; i < 100; ++i) old.append(line(i, kLine));
+  ChatPage &fresh = page();
+  for (int i = 0; i < 10; ++i) fresh.append(line(i, kLine));
+  EXPECT_EQ(cuts[0], 1);
+  EXPECT_EQ(cuts[1], 0);
+  EXPECT_EQ(fresh.lines().size(), 10u);
+  EXPECT_LE(budget.total(), kMost);
+}
+
+// A closed view gives its weight back; a page outliving the budget goes on
+// by its own bound.
+TEST_F(ChatBudgetTest, AClosedPageGivesItsWeightBack) {
+  ChatPage &a = page();
+  a.append(line(0, kLine));
+  page().append(line(1, kLine));
+  pages.pop_back();
+  EXPECT_EQ(budget.total(), 1000);
+  auto outlived = std::make_unique<ChatPage>(ChatPage::TrimRule::room());
+  {
+    ChatBudget shortLived(1000);
+    outlived->setBudget(&shortLived, {});
+  }
+  for (int i = 0; i < 300; ++i) outlived->append(line(i, kLine));
+  EXPECT_LE(outlived->length(), 180'000);
+  EXPECT_GT(outlived->lines().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "poker/windows/frmcards.h"
 
 #include "poker/cards.h"
+#include "poker/windows/tablefelt.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -138,7 +139,7 @@ void frmCards::drawSuit(QPainter &p, int suit, const QRectF &box) {
   p.restore();
 }
 
-frmCards::frmCards() : m_back(drawBack()) {
+frmCards::frmCards() : m_back(drawBack()), m_felt(TableFelt::drawFelt()) {
   for (int n = 1; n <= poker::kCards; ++n) m_faces[n] = drawFace(n);
 }
 

@@ -7,9 +7,10 @@
 class QPainter;
 class QRectF;
 
-// The table's card pictures, drawn here once: the back and the 52 faces,
-// indexed by card number, each 35 x 48 pixels. Table windows copy their
-// pictures from the one store the program keeps.
+// The table's pictures, drawn here once: the card back and the 52 faces,
+// indexed by card number, each 35 x 48 pixels, and the felt. Table windows
+// copy their pictures from the one store the program keeps, so eight tables
+// hold one felt.
 class frmCards {
  public:
   static constexpr int kWidth = 35;
@@ -20,6 +21,7 @@ class frmCards {
   const QPixmap &card() const { return m_back; }
   // A face; the back for a number outside 1..52.
   const QPixmap &imgCard(int n) const;
+  const QPixmap &felt() const { return m_felt; }
 
   // Draws a suit sign (0 Spades, 1 Clubs, 2 Diamonds, 3 Hearts) filling
   // `box`; the markers and the felt use it too.
@@ -28,4 +30,5 @@ class frmCards {
  private:
   QPixmap m_back;
   std::array<QPixmap, 53> m_faces;  // index 0 unused
+  QPixmap m_felt;
 };

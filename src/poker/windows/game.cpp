@@ -186,6 +186,7 @@ void Game::buildTable() {
   auto *stripLayout = new QHBoxLayout(strip);
   stripLayout->setContentsMargins(8, 6, 8, 8);
   m_chat = new TableChat(strip);
+  m_chat->setBudget(m_services.chatBudget);
   connect(m_chat, &TableChat::entered, this, &Game::chatEntered);
   connect(m_chat, &TableChat::linkClicked, this, &Game::chatLinkClicked);
   connect(m_chat, &TableChat::smileyClicked, this, [this] {

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 
+class ChatBudget;
 class ChatSettings;
 class MagneticHook;
 class NamedTimers;
@@ -48,6 +49,8 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
     ChatSettings *settings = nullptr;
     Sender *sender = nullptr;
     const frmCards *cards = nullptr;
+    // What the table's chat keeps, with every other chat view.
+    ChatBudget *chatBudget = nullptr;
     // The main window's snapping group; the table joins it while open.
     MagneticHook *magnet = nullptr;
     QWidget *magnetParent = nullptr;

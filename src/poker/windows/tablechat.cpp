@@ -43,6 +43,10 @@ TableChat::TableChat(QWidget *parent)
   // The view offers no menu of its own; a right click does nothing.
 }
 
+void TableChat::setBudget(ChatBudget *budget) {
+  m_view->setBudget(budget);
+}
+
 void TableChat::setScrollThreshold(std::function<int()> threshold) {
   m_view->setScrollThreshold(std::move(threshold));
 }

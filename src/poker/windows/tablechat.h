@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ChatBudget;
 class ChatView;
 class QLineEdit;
 class QToolButton;
@@ -20,6 +21,8 @@ class TableChat : public QWidget {
 
   // Where the scroll threshold is read at each append.
   void setScrollThreshold(std::function<int()> threshold);
+  // See ChatView::setBudget.
+  void setBudget(ChatBudget *budget);
   void append(const QString &html);
   // Back to the empty table page.
   void clear();

@@ -13,35 +13,6 @@ namespace {
 
 namespace layout = tablelayout;
 
-QPixmap drawFelt() {
-  QPixmap pix(layout::kFelt);
-  pix.fill(QColor(28, 22, 18));
-  QPainter p(&pix);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF rim(40, 50, 790, 470);
-  QLinearGradient wood(rim.topLeft(), rim.bottomLeft());
-  wood.setColorAt(0, QColor(122, 72, 38));
-  wood.setColorAt(1, QColor(70, 38, 18));
-  p.setPen(QPen(QColor(20, 12, 6), 2));
-  p.setBrush(wood);
-  p.drawRoundedRect(rim, 235, 235);
-  const QRectF cloth = rim.adjusted(18, 18, -18, -18);
-  QRadialGradient green(cloth.center(), cloth.width() / 2);
-  green.setColorAt(0, QColor(38, 128, 70));
-  green.setColorAt(1, QColor(14, 74, 38));
-  p.setPen(QPen(QColor(10, 50, 26), 2));
-  p.setBrush(green);
-  p.drawRoundedRect(cloth, 217, 217);
-  // A faint line round the board and the pot.
-  p.setPen(QPen(QColor(255, 255, 255, 40), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(300, 176, 270, 150), 60, 60);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 255, 255, 18));
-  for (int suit = 0; suit < 4; ++suit) frmCards::drawSuit(p, suit, QRectF(369 + suit * 36, 420, 22, 24));
-  return pix;
-}
-
 QColor chipColour(int value) {
   switch (value) {
     case 100:
@@ -95,10 +66,39 @@ void paintMarker(QPainter &p, const QRect &r, poker::Marker marker) {
 }  // namespace
 
 TableFelt::TableFelt(const poker::TableModel *model, const frmCards *cards, QWidget *parent)
-    : QWidget(parent), m_model(model), m_cards(cards), m_felt(drawFelt()) {
+    : QWidget(parent), m_model(model), m_cards(cards), m_felt(cards ? cards->felt() : drawFelt()) {
   setObjectName(QStringLiteral("TableFelt"));
   setFixedSize(layout::kFelt);
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPixmap TableFelt::drawFelt() {
+  QPixmap pix(layout::kFelt);
+  pix.fill(QColor(28, 22, 18));
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF rim(40, 50, 790, 470);
+  QLinearGradient wood(rim.topLeft(), rim.bottomLeft());
+  wood.setColorAt(0, QColor(122, 72, 38));
+  wood.setColorAt(1, QColor(70, 38, 18));
+  p.setPen(QPen(QColor(20, 12, 6), 2));
+  p.setBrush(wood);
+  p.drawRoundedRect(rim, 235, 235);
+  const QRectF cloth = rim.adjusted(18, 18, -18, -18);
+  QRadialGradient green(cloth.center(), cloth.width() / 2);
+  green.setColorAt(0, QColor(38, 128, 70));
+  green.setColorAt(1, QColor(14, 74, 38));
+  p.setPen(QPen(QColor(10, 50, 26), 2));
+  p.setBrush(green);
+  p.drawRoundedRect(cloth, 217, 217);
+  // A faint line round the board and the pot.
+  p.setPen(QPen(QColor(255, 255, 255, 40), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(300, 176, 270, 150), 60, 60);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 18));
+  for (int suit = 0; suit < 4; ++suit) frmCards::drawSuit(p, suit, QRectF(369 + suit * 36, 420, 22, 24));
+  return pix;
 }
 
 QSize TableFelt::sizeHint() const {

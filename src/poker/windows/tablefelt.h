@@ -16,6 +16,8 @@ class TableFelt : public QWidget {
   TableFelt(const poker::TableModel *model, const frmCards *cards, QWidget *parent = nullptr);
 
   QSize sizeHint() const override;
+  // The felt under the seats, kFelt in size.
+  static QPixmap drawFelt();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -25,5 +27,5 @@ class TableFelt : public QWidget {
 
   const poker::TableModel *m_model;
   const frmCards *m_cards;
-  QPixmap m_felt;  // drawn once
+  QPixmap m_felt;  // the card store's
 };

@@ -258,6 +258,7 @@ void ChatPM::makeSlot(int slot, const QString &partner) {
   w.view = new ConversationView(&m_written, m_views);
   w.view->setObjectName(QStringLiteral("WebBrowser1"));
   w.view->setTrimRule(ChatPage::TrimRule::conversation());
+  w.view->setBudget(m_s.chatBudget);
   Session *session = m_s.session;
   w.view->setScrollThreshold(
       [session] { return session && session->ScrollThreshold > 0 ? session->ScrollThreshold : 13; });

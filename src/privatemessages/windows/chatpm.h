@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+class ChatBudget;
 class ChatSettings;
 class ConversationView;
 class DirectConnection;
@@ -60,6 +61,8 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
     ChatSettings *settings = nullptr;
     Sender *sender = nullptr;
     ErrorLog *errorLog = nullptr;
+    // What the conversations keep, with every other chat view.
+    ChatBudget *chatBudget = nullptr;
     // Every conversation's direct link is made with this.
     DirectEnv link;
     // The main window's snapping group.

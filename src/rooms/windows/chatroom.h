@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class ChatBudget;
 class ChatSettings;
 class ChatView;
 class FloodMeter;
@@ -62,6 +63,9 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
     // Filled by the program; it outlives the window.
     const RoomHooks *hooks = nullptr;
     FloodMeters *floodMeters = nullptr;
+    // What the room views keep, with every other chat view; it outlives
+    // the window.
+    ChatBudget *chatBudget = nullptr;
     MagneticHook *magnet = nullptr;
     QWidget *magnetParent = nullptr;
     std::function<void(int soundEvent)> playSound;

@@ -1,6 +1,7 @@
 #include "rooms/windows/chatview.h"
 
 #include "foundation/clock.h"
+#include "rooms/chatbudget.h"
 #include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
 
@@ -24,6 +25,9 @@ constexpr double kTwipsPerPixel = 15;
 constexpr int kDefaultScrollThreshold = 13;
 constexpr int kParagraphCacheSize = 32;
 constexpr qreal kFallbackRefreshRate = 60;
+// Styles a document may hold past twice those of its lines before it is
+// built anew.
+constexpr qsizetype kSpareStyles = 64;
 // A showing, its edit and the paints after it, is followed by at least four
 // times its time without one, up to three frames: in a flood the view lays
 // lines out and paints them a fifth of the time or so, and a member never
@@ -82,6 +86,12 @@ void ChatView::setTrimRule(ChatPage::TrimRule rule) {
   if (m_page.hasUpdate()) flush();
 }
 
+void ChatView::setBudget(ChatBudget *budget) {
+  m_page.setBudget(budget, [this] {
+    if (!m_flushTimer.isActive()) m_flushTimer.start(0);
+  });
+}
+
 void ChatView::setScrollThreshold(std::function<int()> threshold) {
   m_threshold = std::move(threshold);
 }
@@ -89,7 +99,9 @@ void ChatView::setScrollThreshold(std::function<int()> threshold) {
 void ChatView::showPage(const QString &page) {
   m_page.clear();
   m_blocks.clear();
-  setHtml(pageHtml(page));
+  m_blank = pageHtml(page);
+  setHtml(m_blank);
+  noteBuilt();
 }
 
 void ChatView::appendLine(const QString &html) {
@@ -121,14 +133,30 @@ void ChatView::flush() {
   const auto took = qScopeGuard([this] { m_lastShowingMs = m_lastShown.elapsed(); });
   const bool follow = scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
-  const ChatPage::Update update = m_page.takeUpdate();
+  ChatPage::Update update = m_page.takeUpdate();
+  qreal removed = 0;
+  bool rebuilt = false;
+  if (update.dropShown > 0 && wornOut()) {
+    // Built anew, the document holds only what its lines need.
+    removed = heightOfFrontLines(update.dropShown);
+    m_blocks.clear();
+    setHtml(m_blank);
+    m_page.showAllAgain();
+    update = m_page.takeUpdate();
+    rebuilt = true;
+  }
   QTextCursor cursor(document());
   // The cut is an edit of its own: in one edit with the new lines at the
   // end, Qt would lay out every line between them again.
-  const qreal removed = removeFrontLines(cursor, update.dropShown);
+  if (!rebuilt) removed = removeFrontLines(cursor, update.dropShown);
   cursor.beginEditBlock();
   insertLines(cursor, update.add);
   cursor.endEditBlock();
+  if (rebuilt)
+    noteBuilt();
+  else
+    m_peakLength = qMax(m_peakLength, m_page.length());
+  m_page.settleBudget();
   if (follow)
     scrollToEnd();
   else if (removed > 0)
@@ -139,8 +167,10 @@ void ChatView::flush() {
 void ChatView::rerender(const QString &page) {
   m_blocks.clear();
   m_page.showAllAgain();
-  setHtml(pageHtml(page));
+  m_blank = pageHtml(page);
+  setHtml(m_blank);
   flush();
+  noteBuilt();
   scrollToEnd();
 }
 
@@ -199,8 +229,29 @@ void ChatView::hover(const QString &href) {
   Q_EMIT linkHovered(href.isEmpty() ? ViewLink() : ViewLink::fromHref(href));
 }
 
+qreal ChatView::heightOfFrontLines(int count) const {
+  int blocks = 0;
+  for (int i = 0; i < count && i < static_cast<int>(m_blocks.size()); ++i) blocks += m_blocks[i];
+  const QTextBlock first = document()->findBlockByNumber(blocks);
+  return first.isValid() ? document()->documentLayout()->blockBoundingRect(first).top() : 0;
+}
+
+bool ChatView::wornOut() const {
+  return m_peakLength > 2 * m_page.length() || styleCount() > 2 * m_builtStyles + kSpareStyles;
+}
+
+void ChatView::noteBuilt() {
+  m_peakLength = m_page.length();
+  m_builtStyles = styleCount();
+}
+
+qsizetype ChatView::styleCount() const {
+  return document()->allFormats().size();
+}
+
 qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
   if (count <= 0) return 0;
+  const qreal removed = heightOfFrontLines(count);
   int blocks = 0;
   for (int i = 0; i < count && !m_blocks.empty(); ++i) {
     blocks += m_blocks.front();
@@ -212,7 +263,6 @@ qreal ChatView::removeFrontLines(QTextCursor &cursor, int count) {
     cursor.removeSelectedText();
     return 0;
   }
-  const qreal removed = document()->documentLayout()->blockBoundingRect(first).top();
   const QTextBlockFormat format = first.blockFormat();
   const QTextCharFormat charFormat = first.charFormat();
   cursor.beginEditBlock();
@@ -294,14 +344,19 @@ bool ChatView::insertRuns(QTextCursor &cursor, const QString &line) {
 }
 
 void ChatView::insertLines(QTextCursor &cursor, const QStringList &lines) {
+  // The page's newest lines, in order.
+  size_t index = m_page.lines().size() - static_cast<size_t>(lines.size());
   for (const QString &line : lines) {
+    const qsizetype styles = styleCount();
     // The builders' lines go in as text runs, with no HTML to read.
-    if (insertRuns(cursor, line)) continue;
-    // Anything else as HTML, counting the blocks it takes.
-    const QString html = WithHashedColours(line);
-    const int before = openLine(cursor, paragraphFormat(html));
-    cursor.insertHtml(html);
-    m_blocks.push_back(document()->blockCount() - before);
+    if (!insertRuns(cursor, line)) {
+      // Anything else as HTML, counting the blocks it takes.
+      const QString html = WithHashedColours(line);
+      const int before = openLine(cursor, paragraphFormat(html));
+      cursor.insertHtml(html);
+      m_blocks.push_back(document()->blockCount() - before);
+    }
+    m_page.setStyleWeight(index++, (styleCount() - styles) * ChatBudget::kStyleWeight);
   }
 }
 

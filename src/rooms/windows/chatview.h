@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 
+class ChatBudget;
 class QTextCursor;
 
 // The view of a room, a conversation or a table's chat: a page of our own
@@ -30,6 +31,9 @@ class ChatView : public SafeBrowser {
   explicit ChatView(QWidget *parent = nullptr);
 
   void setTrimRule(ChatPage::TrimRule rule);
+  // Keeps the lines within `budget` too, with every other view that shares
+  // it: a cut it makes here is shown at the next turn of the event loop.
+  void setBudget(ChatBudget *budget);
   // Where the scroll threshold is read at each append (the setting can
   // change at any time); 13 until set.
   void setScrollThreshold(std::function<int()> threshold);
@@ -70,7 +74,15 @@ class ChatView : public SafeBrowser {
 
  private:
   void hover(const QString &href);
+  // How far below the top the line after the first `count` shown starts.
+  qreal heightOfFrontLines(int count) const;
   qreal removeFrontLines(QTextCursor &cursor, int count);
+  // Whether the document holds much more than its lines need: Qt never
+  // gives back the room of removed text, nor a style no line uses any more.
+  bool wornOut() const;
+  // The document is built anew: the blank page and the page's lines.
+  void noteBuilt();
+  qsizetype styleCount() const;
   // Readies the block the next line starts in; the block count before it.
   int openLine(QTextCursor &cursor, const QTextBlockFormat &format);
   void insertLines(QTextCursor &cursor, const QStringList &lines);
@@ -81,6 +93,11 @@ class ChatView : public SafeBrowser {
 
   ChatPage m_page;
   std::deque<int> m_blocks;  // blocks each shown line takes
+  QString m_blank;           // the page the lines go on
+  // Since the document was last built: the most characters of lines it
+  // held, and the styles it had then.
+  qsizetype m_peakLength = 0;
+  qsizetype m_builtStyles = 0;
   std::function<int()> m_threshold;
   QHash<QString, QTextBlockFormat> m_paragraphs;
   QTimer m_flushTimer;
