@@ -51,6 +51,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -478,7 +479,9 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
     // rests, and the snapping has seen the end of any move it took for one.
     QTest::qWait(kSnapQuietMs);
     xdesktop::dragTo(main, area.topLeft());
-    ASSERT_TRUE(waitUntil([&] { return corner(main) == area.topLeft(); }));
+    // There once the program knows it too: the room window opens beside it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return corner(main) == area.topLeft() && main->frameGeometry().topLeft() == area.topLeft(); }));
     const QRect mainFrame = xdesktop::frameOnScreen(main);
     room->resize(500, 400);
     ASSERT_TRUE(shown(room));
@@ -504,6 +507,63 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
           << "stopped short of the edge";
     } else {
       EXPECT_EQ(roomFrame.topLeft(), roomStart) << "carried along";
+    }
+    alice->net->life->ExitApplication(nullptr, false);
+  }
+}
+
+// On a fresh data folder the room window, opened by the first room joined,
+// opens beside the buddy list, edge to edge and glued to it as the
+// snapping glues windows, wherever the buddy list stands: nothing of either
+// lies under the other.
+TEST_F(Screen, TheFirstRoomWindowOpensBesideTheBuddyListGluedToIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *what;
+    std::optional<QPoint> mainAt;  // none: where the window manager put it
+  } layouts[] = {
+      {"the buddy list where the window manager put it", std::nullopt},
+      {"the buddy list at the screen's left edge", area.topLeft() + QPoint(0, 100)},
+      {"the buddy list at the screen's right edge", QPoint(area.right() - 300, area.top() + 60)},
+  };
+  for (const auto &layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    TempHome fresh;
+    QCursor::setPos(area.bottomRight());
+    std::unique_ptr<MemberClient> alice = client();
+    alice->session.LoggedIn = true;
+    ChatMain *main = alice->windows->main();
+    ASSERT_TRUE(shown(main));
+    QTest::qWait(kSnapQuietMs);
+    if (layout.mainAt) {
+      const QPoint spot(
+          std::min(layout.mainAt->x(), area.right() + 1 - xdesktop::frameOnScreen(main).width()),
+          layout.mainAt->y());
+      xdesktop::dragTo(main, spot);
+      ASSERT_TRUE(waitUntil([&] { return corner(main) == spot && main->frameGeometry().topLeft() == spot; }));
+      QTest::qWait(kSnapQuietMs);
+    }
+    const QRect mainBefore = xdesktop::frameOnScreen(main);
+    ASSERT_EQ(alice->windows->loadedRoom(), nullptr);
+    alice->net->dispatcher.DispatchServerPacket(2, 4, "Tavemo General Chat");
+    ChatRoom *room = alice->windows->loadedRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(room) == 1 && xdesktop::onScreen(room); }, 10000));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    const auto handle = reinterpret_cast<cMagneticWnd::Handle>(room);
+    EXPECT_TRUE(waitUntil([&] { return main->Magnet()->magnet().isGlued(handle); }, 5000)) << "not glued";
+    const QRect roomFrame = xdesktop::frameOnScreen(room);
+    const QRect mainFrame = xdesktop::frameOnScreen(main);
+    const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
+                              rectText(mainFrame).toStdString();
+    EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
+    EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
+        << where;
+    EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
+    EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
+    // The buddy list stays where the member put it when a side has room.
+    if (layout.mainAt) {
+      EXPECT_EQ(mainFrame, mainBefore) << where;
     }
     alice->net->life->ExitApplication(nullptr, false);
   }

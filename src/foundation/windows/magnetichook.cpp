@@ -1,12 +1,14 @@
 #include "foundation/windows/magnetichook.h"
 
 #include "foundation/clock.h"
+#include "foundation/windows/formpos.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -75,7 +77,7 @@ bool MagneticHook::isWindow(cMagneticWnd::Handle window) const {
 
 cMagneticWnd::Rect MagneticHook::windowRect(cMagneticWnd::Handle window) const {
   const QWidget *w = widgetOf(window);
-  return w ? toRect(w->frameGeometry()) : cMagneticWnd::Rect{};
+  return w ? toRect(FrameOnScreen(w)) : cMagneticWnd::Rect{};
 }
 
 bool MagneticHook::isMaximized(cMagneticWnd::Handle window) const {
@@ -100,6 +102,13 @@ void MagneticHook::moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> 
 }
 
 bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Expose) {
+    // Shown, a window is framed by the time it is first exposed: only then
+    // do its frame's edges show whether it touches another window.
+    const auto *handle = qobject_cast<QWindow *>(watched);
+    if (handle && handle->isExposed() && m_unframed.remove(handle) && !m_dragged) m_magnet.CheckGlueing();
+    return false;
+  }
   auto *w = qobject_cast<QWidget *>(watched);
   if (!w) return false;
   if (m_placing) {
@@ -111,8 +120,14 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Resize:
       if (w->isVisible()) dragStep(w, event->type() == QEvent::Resize);
       break;
-    case QEvent::Hide:
     case QEvent::Show:
+      if (QWindow *handle = w->windowHandle()) {
+        handle->installEventFilter(this);
+        m_unframed.insert(handle);
+      }
+      m_magnet.CheckGlueing();
+      break;
+    case QEvent::Hide:
     case QEvent::WindowStateChange:
       m_magnet.CheckGlueing();
       break;
