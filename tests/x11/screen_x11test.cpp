@@ -5,6 +5,8 @@
 // ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionlife.h"
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
@@ -19,6 +21,7 @@
 #include "poker/windows/gamelist.h"
 #include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/linktoolbar.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 #include "support/memberclient.h"
@@ -45,6 +48,7 @@
 #include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -428,6 +432,53 @@ TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
     const QRect button(send->mapTo(pm, QPoint(0, 0)), send->size());
     EXPECT_GE(own->width(), own->fontMetrics().horizontalAdvance(own->text())) << text;
     EXPECT_FALSE(label.intersects(button)) << text;
+  }
+}
+
+// A conversation at the window's first width with a transfer each way: each
+// direction's figures show whole and the file's name gives way, shortened
+// with an ellipsis, clear of the smiley button.
+TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  ChatPM *pm = alice->windows->pm();
+  pm->OpenPMTab(QStringLiteral("bob"));
+  ASSERT_TRUE(shown(pm));
+  LinkToolbar *toolbar = pm->toolbar();
+  toolbar->showLook(toolbarLook(LinkState::Close, TransferState::Sending, IdleWording::Share));
+  constexpr qint64 kGigabyte = 1073741823;
+  const struct {
+    const char *what;
+    TransferCounters counters;
+    QString name;
+  } transfers[] = {
+      {"a long name",
+       {374865920, 400031744, 12345678, 374865920},
+       QStringLiteral(" (big.file.with.a.long.name.iso)")},
+      {"a short name", {1024, 4096, 2048, 1024}, QStringLiteral(" (a.txt)")},
+      {"the widest figures", {kGigabyte, kGigabyte, 102399990, kGigabyte}, QStringLiteral(" (setup.exe)")},
+  };
+  for (const auto &out : transfers) {
+    for (const auto &in : transfers) {
+      SCOPED_TRACE(std::string("out: ") + out.what + ", in: " + in.what);
+      const ProgressText outText = progressText(out.counters, out.name);
+      const ProgressText inText = progressText(in.counters, in.name);
+      toolbar->showProgress(out.counters, outText, in.counters, inText);
+      QCoreApplication::sendPostedEvents();
+      const QRect smiley(toolbar->smileyButton()->mapTo(toolbar, QPoint(0, 0)),
+                         toolbar->smileyButton()->size());
+      for (const auto &[label, text] :
+           {std::pair{toolbar->outText(), outText}, std::pair{toolbar->inText(), inText}}) {
+        const QString shown = label->text();
+        const std::string seen = shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(text.figures)) << seen;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << seen;
+        EXPECT_FALSE(QRect(label->mapTo(toolbar, QPoint(0, 0)), label->size()).intersects(smiley)) << seen;
+        if (shown != text.whole()) {
+          EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown == text.figures) << seen;
+        }
+      }
+    }
   }
 }
 
