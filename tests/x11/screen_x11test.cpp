@@ -7,6 +7,7 @@
 #include "app/connectionlife.h"
 #include "directconnect/toolbarlook.h"
 #include "directconnect/transferprogress.h"
+#include "foundation/clock.h"
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
@@ -17,8 +18,11 @@
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "poker/tablefixture.h"
+#include "poker/tablemodel.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gamelist.h"
+#include "poker/windows/tablelayout.h"
 #include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/linktoolbar.h"
@@ -662,6 +666,85 @@ TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
     }
     dialog->hide();
   }
+}
+
+// A full table in the middle of a hand, every player's last action
+// showing: no action caption, dealer button or blind marker lies over a
+// seat's plate, cards the table shows, the chips or another caption, and
+// each name stands whole on its plate's light strip.
+TEST_F(Screen, TheTableCoversNothingAPlayerNeeds) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  const char *names[] = {"Alexandra",  "Bartholomew", "Christopher", "Alice",
+                         "Evangeline", "Fitzgerald",  "Gwendolyn",   "Maximilian"};
+  QList<QByteArray> seats;
+  for (int s = 1; s <= poker::kSeats; ++s) seats << seatRecord(names[s - 1], s, 123456);
+  const auto receive = [&](int subtype, const QList<QByteArray> &fields) {
+    alice->net->dispatcher.DispatchServerPacket(7, subtype, joined(fields, '\x01'));
+  };
+  receive(1, {"T1", "A friendly game", joined(seats, '\x03'), "0", "1500", "0"});
+  ASSERT_EQ(alice->windows->loadedTables().size(), 1);
+  Game *table = alice->windows->loadedTables().first();
+  ASSERT_TRUE(shown(table));
+  struct NormalClock {
+    ~NormalClock() { Clock::setScale(1.0); }
+  } normalAfterwards;
+  Clock::setScale(0.02);  // the deal's pauses
+  receive(6, {"T1", "1", "14", "0", "3"});
+  ASSERT_TRUE(waitUntil([&] {
+    for (int slot = 1; slot <= 2 * poker::kSeats; ++slot)
+      if (table->model().cards[slot].shown == 0) return false;
+    return true;
+  }));
+  Clock::setScale(1.0);
+  receive(7, {"T1", "1", "27", "40", "13"});
+  for (const char *name : names) receive(9, {"T1", "5000", name, "All In"});
+  QCoreApplication::sendPostedEvents();
+
+  // What a player needs to see, where the felt paints it: the plates, the
+  // cards dealt and turned, the markers, the frame round the cards of the
+  // seat whose turn it is, and the piles of chips as high as they stack.
+  const poker::TableModel &model = table->model();
+  QList<std::pair<QString, QRect>> needed;
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    needed.append({QStringLiteral("seat %1's plate").arg(s), tablelayout::seatPlate(s)});
+    needed.append({QStringLiteral("seat %1's marker").arg(s), tablelayout::marker(s)});
+    needed.append({QStringLiteral("seat %1's turn mark").arg(s), tablelayout::turnMark(s)});
+  }
+  for (int slot = 1; slot <= poker::kCardSlots; ++slot)
+    if (model.cards[slot].shown != 0)
+      needed.append({QStringLiteral("card %1").arg(slot), tablelayout::cardSlot(slot)});
+  for (int slot = 1; slot <= 50; ++slot) {
+    const QPoint pile = tablelayout::pileSlot(slot);
+    const int rise = 9 * tablelayout::kChipStep;
+    needed.append({QStringLiteral("chip pile %1").arg(slot),
+                   QRect(pile - QPoint(0, rise), QSize(tablelayout::kChip, tablelayout::kChip + rise))});
+  }
+  const auto *pot = table->findChild<QLabel *>(QStringLiteral("Label1"));
+  ASSERT_NE(pot, nullptr);
+  needed.append({QStringLiteral("the pot"), pot->geometry()});
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const auto *caption = table->findChild<QLabel *>(QStringLiteral("Action_%1").arg(s));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(caption->isVisible());
+    EXPECT_GE(caption->width(), caption->sizeHint().width()) << "seat " << s << "'s caption cut";
+    needed.append({QStringLiteral("seat %1's caption").arg(s), caption->geometry()});
+  }
+  for (qsizetype i = 0; i < needed.size(); ++i) {
+    const bool marker = needed[i].first.endsWith(QLatin1String("marker"));
+    const bool caption = needed[i].first.endsWith(QLatin1String("caption"));
+    if (!marker && !caption) continue;
+    for (qsizetype j = 0; j < needed.size(); ++j)
+      EXPECT_TRUE(i == j || !needed[i].second.intersects(needed[j].second))
+          << needed[i].first.toStdString() << " over " << needed[j].first.toStdString();
+  }
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const auto *name = table->findChild<QLabel *>(QStringLiteral("Label2_%1").arg(s));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(tablelayout::nameStrip(s).contains(name->geometry()))
+        << names[s - 1] << "'s name off its strip";
+  }
+  table->close();
 }
 
 // What a pixel of the widget as shown looks like.
