@@ -47,7 +47,7 @@ class MagneticHook : public QObject, private cMagneticWnd::Desktop {
   QHash<cMagneticWnd::Handle, QPointer<QWidget>> m_widgets;
   QHash<cMagneticWnd::Handle, cMagneticWnd::Rect> m_known;  // last place seen
   // Windows shown and not exposed since.
-  QSet<const QObject *> m_unframed;
+  QSet<cMagneticWnd::Handle> m_unframed;
   QPointer<QWidget> m_dragged;
   QPoint m_lastCursor;
   QTimer m_dragEnd;
