@@ -86,6 +86,10 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
   m_result = plainLabel({}, this);
   m_result->setObjectName(QStringLiteral("lblResult"));
   m_result->setWordWrap(true);
+  // The window's least height leaves out the lines a wrapped text takes at
+  // the width it is given: the result asks for them, so the rows above it
+  // keep theirs.
+  m_result->installEventFilter(this);
   m_result->hide();
   layout->addWidget(m_result);
   m_openFolder = new QPushButton(QStringLiteral("Open Folder"), this);
@@ -123,6 +127,12 @@ void ChatDownloader::Reset() {
 
 void ChatDownloader::CloseSocket() {
   m_download.cancel();
+}
+
+bool ChatDownloader::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_result && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    m_result->setMinimumHeight(m_result->heightForWidth(m_result->width()));
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChatDownloader::closeEvent(QCloseEvent *event) {
