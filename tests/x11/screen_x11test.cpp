@@ -8,9 +8,12 @@
 #include "directconnect/toolbarlook.h"
 #include "directconnect/transferprogress.h"
 #include "foundation/clock.h"
+#include "foundation/downloadformat.h"
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/chatupdate.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
@@ -417,6 +420,26 @@ TEST_F(Screen, PromptsShowTheirWholeTitle) {
     prompt->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The installer download, opened as a new version's notice opens it, shows
+// its whole caption at the widest percentage it reaches.
+TEST_F(Screen, TheInstallerDownloadShowsItsWholeTitle) {
+  std::unique_ptr<MemberClient> alice = client();
+  ChatUpdate *notice = alice->windows->newVersionNotice();
+  notice->ShowNewVersion(QStringLiteral("Tavemo"), QStringLiteral("9.9"),
+                         QStringLiteral("http://127.0.0.1:1/setup.exe"));
+  notice->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  ChatDownloader *downloader = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<ChatDownloader *>(w); d && d->isVisible()) downloader = d;
+    return downloader != nullptr;
+  }));
+  downloader->setWindowTitle(UpdaterCaption(100));
+  ASSERT_TRUE(shown(downloader));
+  EXPECT_TRUE(titleShowsWhole(downloader)) << "frame " << xdesktop::frameOnScreen(downloader).width() << " wide";
+  downloader->close();
 }
 
 // The private-message window at its first width: the member's own typing

@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/downloadformat.h"
 #include "foundation/updatenotice.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
@@ -80,6 +81,11 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
                                                                  SocketStateText(state)));
   m_frame->setMinimumWidth(title + 40);
   layout->addWidget(m_frame);
+  // The caption grows with the percentage: room for the widest, so the
+  // window manager's frame shows it whole.
+  layout->addItem(new QSpacerItem(TitleWidth(this, UpdaterCaption(100)) - layout->contentsMargins().left() -
+                                      layout->contentsMargins().right(),
+                                  0, QSizePolicy::Fixed, QSizePolicy::Minimum));
   // Never smaller than its rows need.
   layout->setSizeConstraint(QLayout::SetMinimumSize);
 
