@@ -310,8 +310,8 @@ void DirectConnection::dropLink() {
   m_abortPending = false;
   m_out = {};
   m_inTick = 0;
-  m_outLabel.clear();
-  m_inLabel.clear();
+  m_outProgress = {};
+  m_inProgress = {};
   Q_EMIT progressChanged();
 }
 
@@ -443,7 +443,7 @@ void DirectConnection::OnSendComplete() {
   const ImageInfo info = isPictureExtension(extensionOf(name)) ? ReadImageInfo(path) : ImageInfo{};
   line(pmline::sentFile(myNick(), path, name, info));
   m_out = {};
-  m_outLabel.clear();
+  m_outProgress = {};
   if (m_transfer == TransferState::Sending || m_transfer == TransferState::AbortClicked)
     setTransfer(TransferState::SendFile);
   Q_EMIT progressChanged();
@@ -468,7 +468,7 @@ void DirectConnection::completeAbort() {
   if (m_link == LinkState::Close) m_transfer = TransferState::AbortFinishing;
   m_out = {};
   m_sender->reset();
-  m_outLabel.clear();
+  m_outProgress = {};
   line(pmline::ownAbort(myNick()));
   sendSignal(out::LinkCode::Abort);
   if (m_link == LinkState::Close) setTransfer(TransferState::SendFile);
@@ -482,9 +482,9 @@ void DirectConnection::TransferTick() {
     completeAbort();
     return;
   }
-  m_outLabel = progressText(m_out, QStringLiteral(" (") + m_sender->name() + u')');
+  m_outProgress = progressText(m_out, QStringLiteral(" (") + m_sender->name() + u')');
   m_out.tick = 0;
-  m_inLabel = progressText(incoming(), m_receiver->incomingLabel());
+  m_inProgress = progressText(incoming(), m_receiver->incomingLabel());
   m_inTick = 0;
   Q_EMIT progressChanged();
 }

@@ -60,8 +60,10 @@ class DirectConnection : public QObject {
 
   TransferCounters outgoing() const { return m_out; }
   TransferCounters incoming() const;
-  QString outLabel() const { return m_outLabel; }
-  QString inLabel() const { return m_inLabel; }
+  const ProgressText &outProgress() const { return m_outProgress; }
+  const ProgressText &inProgress() const { return m_inProgress; }
+  QString outLabel() const { return m_outProgress.whole(); }
+  QString inLabel() const { return m_inProgress.whole(); }
 
   // The member's actions.
   void LinkClick();  // the link icon or text
@@ -169,6 +171,6 @@ class DirectConnection : public QObject {
 
   TransferCounters m_out;
   qint64 m_inTick = 0;
-  QString m_outLabel;
-  QString m_inLabel;
+  ProgressText m_outProgress;
+  ProgressText m_inProgress;
 };

@@ -15,11 +15,12 @@ QString formatTwoTwo(double value) {
   return text;
 }
 
-QString progressText(const TransferCounters &c, const QString &nameLabel) {
+ProgressText progressText(const TransferCounters &c, const QString &nameLabel) {
   if (c.tick == 0 && c.total == 0) return {};
   // Single precision, as the bar's own arithmetic.
   const float percent = c.maximum > 0 ? float(c.value) * 100.0f / float(c.maximum) : 0.0f;
-  return formatTwoTwo(percent) + QStringLiteral("% ~ ") + formatTwoTwo(double(c.tick) / 1024.0) +
-         QStringLiteral(" KB/s ~ ") + FormatFileSize(double(c.total)) + QStringLiteral(" of ") +
-         FormatFileSize(double(c.maximum)) + nameLabel;
+  return {formatTwoTwo(percent) + QStringLiteral("% ~ ") + formatTwoTwo(double(c.tick) / 1024.0) +
+              QStringLiteral(" KB/s ~ ") + FormatFileSize(double(c.total)) + QStringLiteral(" of ") +
+              FormatFileSize(double(c.maximum)),
+          nameLabel};
 }

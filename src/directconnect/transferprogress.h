@@ -13,7 +13,13 @@ struct TransferCounters {
 // "05.50" for 5.5: at least two digits before the decimal mark, two after.
 QString formatTwoTwo(double value);
 
-// The progress text of the once-a-second tick: percent, KB per second,
-// done of total and the file's label (" (name)" as the caller gives it).
+// The progress text of the once-a-second tick: its figures (percent, KB per
+// second, done of total), then the file's label (" (name)" as the caller
+// gives it), which a window short of room shortens rather than the figures.
+struct ProgressText {
+  QString figures;
+  QString nameLabel;
+  QString whole() const { return figures + nameLabel; }
+};
 // Empty when nothing moved and nothing is counted.
-QString progressText(const TransferCounters &c, const QString &nameLabel);
+ProgressText progressText(const TransferCounters &c, const QString &nameLabel);

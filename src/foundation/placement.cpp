@@ -48,4 +48,25 @@ QRect fitInto(const QRect &frame, const QRect &area) {
   return out;
 }
 
+Beside besideFrame(const QRect &parent, const QSize &size, const QRect &area) {
+  Beside out{parent, fitInto(QRect(QPoint(parent.x() + parent.width(), parent.y()), size), area)};
+  if (!area.isValid()) return out;
+  const int roomRight = area.x() + area.width() - (parent.x() + parent.width());
+  const int roomLeft = parent.x() - area.x();
+  if (roomRight >= size.width()) return out;
+  if (roomLeft >= size.width()) {
+    out.window.moveLeft(parent.x() - size.width());
+    return out;
+  }
+  if (parent.width() + size.width() > area.width()) return out;
+  if (roomRight >= roomLeft) {
+    out.window.moveLeft(area.x() + area.width() - size.width());
+    out.parent.moveLeft(out.window.x() - parent.width());
+  } else {
+    out.window.moveLeft(area.x());
+    out.parent.moveLeft(area.x() + size.width());
+  }
+  return out;
+}
+
 }  // namespace Placement

@@ -45,4 +45,16 @@ ToSave save(bool visible, int windowState, const Geometry &current, const Screen
 // wider or taller than the area keeps to the area's left or top edge.
 QRect fitInto(const QRect &frame, const QRect &area);
 
+// Where a window whose frame is `size` opens beside its parent's frame, and
+// where the parent then stands: edge to edge, as the snapping glues a
+// window to its parent, tops level, on the parent's right or, with no room
+// there, on its left, inside `area`. With room on neither side the window
+// takes the side with more room at the area's edge and the parent moves
+// over to meet it; an area narrower than both leaves them overlapping.
+struct Beside {
+  QRect parent;
+  QRect window;
+};
+Beside besideFrame(const QRect &parent, const QSize &size, const QRect &area);
+
 }  // namespace Placement

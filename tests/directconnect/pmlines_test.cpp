@@ -83,7 +83,8 @@ TEST(TransferProgress, TwoDigitsBeforeAndTwoAfterTheMark) {
 
 TEST(TransferProgress, TextOfATick) {
   QLocale::setDefault(QLocale::c());
-  EXPECT_EQ(progressText({0, 0, 0, 0}, " (a.txt)"), "");
-  EXPECT_EQ(progressText({1024, 4096, 2048, 1024}, " (a.txt)"), "25.00% ~ 02.00 KB/s ~ 1 KB of 4 KB (a.txt)");
-  EXPECT_EQ(progressText({0, 100, 0, 10}, " (b)"), "00.00% ~ 00.00 KB/s ~ 10 bytes of 100 bytes (b)");
+  EXPECT_EQ(progressText({0, 0, 0, 0}, " (a.txt)").whole(), "");
+  EXPECT_EQ(progressText({1024, 4096, 2048, 1024}, " (a.txt)").whole(),
+            "25.00% ~ 02.00 KB/s ~ 1 KB of 4 KB (a.txt)");
+  EXPECT_EQ(progressText({0, 100, 0, 10}, " (b)").whole(), "00.00% ~ 00.00 KB/s ~ 10 bytes of 100 bytes (b)");
 }

@@ -1,4 +1,5 @@
 #include "foundation/placement.h"
+#include "foundation/magneticwnd.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,39 @@ TEST(Placement, AFrameIsMovedWhollyInsideTheScreenArea) {
   }
   EXPECT_EQ(Placement::fitInto({2000, 50, 200, 100}, QRect(1280, 0, 1024, 768)).topLeft(), QPoint(2000, 50))
       << "a second screen's area";
+}
+
+// A window opens beside its parent where the snapping glues the two: edge
+// to edge, tops level, both inside the area; the parent moves over only
+// when neither of its sides has room.
+TEST(Placement, AWindowOpensBesideItsParentWhereTheSnappingGluesThem) {
+  const QRect area(0, 0, 1280, 1000);
+  const QSize room(682, 505);
+  const struct {
+    const char *what;
+    QRect parent;
+    QPoint window, parentAfter;
+  } cases[] = {
+      {"room on the right", {0, 100, 262, 505}, {262, 100}, {0, 100}},
+      {"no room on the right: on the left", {1018, 100, 262, 505}, {336, 100}, {1018, 100}},
+      {"room on neither side: the parent moves to the right one",
+       {509, 259, 262, 505},
+       {598, 259},
+       {336, 259}},
+      {"more room on the left: the parent moves to it", {600, 259, 262, 505}, {0, 259}, {682, 259}},
+      {"near the bottom: level as far as the area lets", {0, 600, 262, 300}, {262, 495}, {0, 600}},
+  };
+  const auto toRect = [](const QRect &r) {
+    return cMagneticWnd::Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  };
+  for (const auto &c : cases) {
+    const Placement::Beside out = Placement::besideFrame(c.parent, room, area);
+    EXPECT_EQ(out.window, QRect(c.window, room)) << c.what;
+    EXPECT_EQ(out.parent, QRect(c.parentAfter, c.parent.size())) << c.what;
+    EXPECT_TRUE(cMagneticWnd::RectsTouch(toRect(out.parent), toRect(out.window))) << c.what;
+  }
+  // An area narrower than both: the window keeps inside it, over the parent.
+  const Placement::Beside narrow = Placement::besideFrame({100, 0, 262, 505}, room, QRect(0, 0, 800, 600));
+  EXPECT_EQ(narrow.window, QRect(QPoint(118, 0), room));
+  EXPECT_EQ(narrow.parent, QRect(100, 0, 262, 505));
 }

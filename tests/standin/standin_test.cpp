@@ -1130,9 +1130,10 @@ TEST_F(Standin, AClosingConnectionWhosePeerStoppedReadingIsCutOff) {
 // connection has longer.
 TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
   auto b = bob();
-  // Scaled from here on: a minute in a second, ten minutes in ten seconds,
-  // time enough for the steps below.
-  const ScaledClock fast(1.0 / 60);
+  // Scaled from here on: a minute in three seconds, ten minutes in thirty,
+  // time enough for the steps below even for a sanitized stand-in on a busy
+  // machine, whose password check alone may take a second.
+  const ScaledClock fast(1.0 / 20);
   RawClient idle(server->port());
   RawClient greeted(server->port());
   greeted.send(in::SessionHello, "6.1.0");
@@ -1148,12 +1149,12 @@ TEST_F(Standin, AConnectionThatDoesNotSignOnInTimeIsClosed) {
   unknown.send(in::SessionLogin, "Newcomer:new-pass");
   ASSERT_TRUE(unknown.next(out::RegisterNickUnknown));
   for (RawClient *late : {&idle, &greeted, &banner}) {
-    EXPECT_TRUE(late->waitClosed(60000)) << "well past the second";
+    EXPECT_TRUE(late->waitClosed(60000)) << "well past the three seconds";
     EXPECT_EQ(late->unread(out::NoticeAttention), QList<QString>{"You did not log in within a minute."});
   }
   EXPECT_TRUE(form.isOpen() && unknown.isOpen()) << "the form takes longer to fill in";
   for (RawClient *signingUp : {&form, &unknown}) {
-    EXPECT_TRUE(signingUp->waitClosed(60000)) << "well past the ten seconds";
+    EXPECT_TRUE(signingUp->waitClosed(60000)) << "well past the thirty seconds";
     EXPECT_EQ(signingUp->unread(out::NoticeAttention),
               QList<QString>{"You did not log in within 10 minutes."});
   }

@@ -5,6 +5,7 @@
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
 #include "foundation/downloadformat.h"
+#include "foundation/downloadserver.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/settingsstore.h"
@@ -19,8 +20,10 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +224,53 @@ TEST_F(Desktop, TheInstallerDownloadShowsEveryRowWhole) {
     }
   }
   EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(frame->title()) + 20);
+}
+
+// Every row of the download window keeps its height, whole beside the
+// others, once the download has ended: a finished one shows where the
+// installer went and the button to its folder, a failed one its error.
+TEST_F(Desktop, TheInstallerDownloadKeepsEveryRowWholeWithItsResult) {
+  DownloadServer server;
+  const QByteArray body = installerBytes(3000);
+  server.script("/setup.exe", {{httpReply("HTTP/1.1 200 OK", {"Content-Length: 3000"}, body)}});
+  server.script("/missing", {{httpReply("HTTP/1.1 404 Not Found", {"Content-Length: 0"})}});
+  const struct {
+    const char *path;
+    InstallerDownload::State end;
+  } downloads[] = {{"/setup.exe", InstallerDownload::State::Complete},
+                   {"/missing", InstallerDownload::State::Failed}};
+  for (const auto &d : downloads) {
+    SCOPED_TRACE(d.path);
+    ChatDownloader window;
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return managed(&window); }, 10000));
+    window.StartUpdate(server.url(QLatin1String(d.path)));
+    ASSERT_TRUE(waitUntil([&] { return window.download().state() == d.end; }, 10000));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    // Shown whole once the window manager has given the window what it
+    // asks for; the parts still cut after that.
+    QStringList cut;
+    int parts = 0;
+    const auto whole = [&] {
+      cut.clear();
+      parts = 0;
+      QList<QRect> rows;
+      for (QWidget *part : window.findChildren<QWidget *>()) {
+        if (!part->isVisible() || (!qobject_cast<QLabel *>(part) && !qobject_cast<QPushButton *>(part)))
+          continue;
+        ++parts;
+        const int needed =
+            part->hasHeightForWidth() ? part->heightForWidth(part->width()) : part->sizeHint().height();
+        const QRect inWindow(part->mapTo(&window, QPoint(0, 0)), part->size());
+        bool clear = part->height() >= needed && window.rect().contains(inWindow);
+        for (const QRect &other : rows) clear = clear && !other.intersects(inWindow);
+        rows.append(inWindow);
+        if (!clear)
+          cut << QStringLiteral("%1 %2 high of %3").arg(part->objectName()).arg(part->height()).arg(needed);
+      }
+      return cut.isEmpty();
+    };
+    EXPECT_TRUE(waitUntil(whole, 3000)) << cut.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(parts, 11);
+  }
 }

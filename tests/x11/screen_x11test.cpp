@@ -5,9 +5,15 @@
 // ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionlife.h"
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
+#include "foundation/clock.h"
+#include "foundation/downloadformat.h"
 #include "foundation/settingsstore.h"
 #include "foundation/twips.h"
 #include "foundation/windows/chatconfig.h"
+#include "foundation/windows/chatdownloader.h"
+#include "foundation/windows/chatupdate.h"
 #include "foundation/windows/formpos.h"
 #include "foundation/windows/magnetichook.h"
 #include "foundation/windows/notices.h"
@@ -15,10 +21,14 @@
 #include "mainwindow/windows/chatmain.h"
 #include "mainwindow/windows/chatprofile.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "poker/tablefixture.h"
+#include "poker/tablemodel.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gamelist.h"
+#include "poker/windows/tablelayout.h"
 #include "poker/windows/tablelobby.h"
 #include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/linktoolbar.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 #include "support/memberclient.h"
@@ -45,12 +55,14 @@
 #include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -410,6 +422,26 @@ TEST_F(Screen, PromptsShowTheirWholeTitle) {
   }
 }
 
+// The installer download, opened as a new version's notice opens it, shows
+// its whole caption at the widest percentage it reaches.
+TEST_F(Screen, TheInstallerDownloadShowsItsWholeTitle) {
+  std::unique_ptr<MemberClient> alice = client();
+  ChatUpdate *notice = alice->windows->newVersionNotice();
+  notice->ShowNewVersion(QStringLiteral("Tavemo"), QStringLiteral("9.9"),
+                         QStringLiteral("http://127.0.0.1:1/setup.exe"));
+  notice->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
+  ChatDownloader *downloader = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<ChatDownloader *>(w); d && d->isVisible()) downloader = d;
+    return downloader != nullptr;
+  }));
+  downloader->setWindowTitle(UpdaterCaption(100));
+  ASSERT_TRUE(shown(downloader));
+  EXPECT_TRUE(titleShowsWhole(downloader)) << "frame " << xdesktop::frameOnScreen(downloader).width() << " wide";
+  downloader->close();
+}
+
 // The private-message window at its first width: the member's own typing
 // state shows whole, clear of the Send button, in every state it can show.
 TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
@@ -427,6 +459,53 @@ TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
     const QRect button(send->mapTo(pm, QPoint(0, 0)), send->size());
     EXPECT_GE(own->width(), own->fontMetrics().horizontalAdvance(own->text())) << text;
     EXPECT_FALSE(label.intersects(button)) << text;
+  }
+}
+
+// A conversation at the window's first width with a transfer each way: each
+// direction's figures show whole and the file's name gives way, shortened
+// with an ellipsis, clear of the smiley button.
+TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  ChatPM *pm = alice->windows->pm();
+  pm->OpenPMTab(QStringLiteral("bob"));
+  ASSERT_TRUE(shown(pm));
+  LinkToolbar *toolbar = pm->toolbar();
+  toolbar->showLook(toolbarLook(LinkState::Close, TransferState::Sending, IdleWording::Share));
+  constexpr qint64 kGigabyte = 1073741823;
+  const struct {
+    const char *what;
+    TransferCounters counters;
+    QString name;
+  } transfers[] = {
+      {"a long name",
+       {374865920, 400031744, 12345678, 374865920},
+       QStringLiteral(" (big.file.with.a.long.name.iso)")},
+      {"a short name", {1024, 4096, 2048, 1024}, QStringLiteral(" (a.txt)")},
+      {"the widest figures", {kGigabyte, kGigabyte, 102399990, kGigabyte}, QStringLiteral(" (setup.exe)")},
+  };
+  for (const auto &out : transfers) {
+    for (const auto &in : transfers) {
+      SCOPED_TRACE(std::string("out: ") + out.what + ", in: " + in.what);
+      const ProgressText outText = progressText(out.counters, out.name);
+      const ProgressText inText = progressText(in.counters, in.name);
+      toolbar->showProgress(out.counters, outText, in.counters, inText);
+      QCoreApplication::sendPostedEvents();
+      const QRect smiley(toolbar->smileyButton()->mapTo(toolbar, QPoint(0, 0)),
+                         toolbar->smileyButton()->size());
+      for (const auto &[label, text] :
+           {std::pair{toolbar->outText(), outText}, std::pair{toolbar->inText(), inText}}) {
+        const QString shown = label->text();
+        const std::string seen = shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(text.figures)) << seen;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << seen;
+        EXPECT_FALSE(QRect(label->mapTo(toolbar, QPoint(0, 0)), label->size()).intersects(smiley)) << seen;
+        if (shown != text.whole()) {
+          EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown == text.figures) << seen;
+        }
+      }
+    }
   }
 }
 
@@ -478,7 +557,9 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
     // rests, and the snapping has seen the end of any move it took for one.
     QTest::qWait(kSnapQuietMs);
     xdesktop::dragTo(main, area.topLeft());
-    ASSERT_TRUE(waitUntil([&] { return corner(main) == area.topLeft(); }));
+    // There once the program knows it too: the room window opens beside it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return corner(main) == area.topLeft() && main->frameGeometry().topLeft() == area.topLeft(); }));
     const QRect mainFrame = xdesktop::frameOnScreen(main);
     room->resize(500, 400);
     ASSERT_TRUE(shown(room));
@@ -504,6 +585,63 @@ TEST_F(Screen, AGluedMoveKeepsEveryWindowOnTheScreen) {
           << "stopped short of the edge";
     } else {
       EXPECT_EQ(roomFrame.topLeft(), roomStart) << "carried along";
+    }
+    alice->net->life->ExitApplication(nullptr, false);
+  }
+}
+
+// On a fresh data folder the room window, opened by the first room joined,
+// opens beside the buddy list, edge to edge and glued to it as the
+// snapping glues windows, wherever the buddy list stands: nothing of either
+// lies under the other.
+TEST_F(Screen, TheFirstRoomWindowOpensBesideTheBuddyListGluedToIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *what;
+    std::optional<QPoint> mainAt;  // none: where the window manager put it
+  } layouts[] = {
+      {"the buddy list where the window manager put it", std::nullopt},
+      {"the buddy list at the screen's left edge", area.topLeft() + QPoint(0, 100)},
+      {"the buddy list at the screen's right edge", QPoint(area.right() - 300, area.top() + 60)},
+  };
+  for (const auto &layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    TempHome fresh;
+    QCursor::setPos(area.bottomRight());
+    std::unique_ptr<MemberClient> alice = client();
+    alice->session.LoggedIn = true;
+    ChatMain *main = alice->windows->main();
+    ASSERT_TRUE(shown(main));
+    QTest::qWait(kSnapQuietMs);
+    if (layout.mainAt) {
+      const QPoint spot(
+          std::min(layout.mainAt->x(), area.right() + 1 - xdesktop::frameOnScreen(main).width()),
+          layout.mainAt->y());
+      xdesktop::dragTo(main, spot);
+      ASSERT_TRUE(waitUntil([&] { return corner(main) == spot && main->frameGeometry().topLeft() == spot; }));
+      QTest::qWait(kSnapQuietMs);
+    }
+    const QRect mainBefore = xdesktop::frameOnScreen(main);
+    ASSERT_EQ(alice->windows->loadedRoom(), nullptr);
+    alice->net->dispatcher.DispatchServerPacket(2, 4, "Tavemo General Chat");
+    ChatRoom *room = alice->windows->loadedRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::wmState(room) == 1 && xdesktop::onScreen(room); }, 10000));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    const auto handle = reinterpret_cast<cMagneticWnd::Handle>(room);
+    EXPECT_TRUE(waitUntil([&] { return main->Magnet()->magnet().isGlued(handle); }, 5000)) << "not glued";
+    const QRect roomFrame = xdesktop::frameOnScreen(room);
+    const QRect mainFrame = xdesktop::frameOnScreen(main);
+    const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
+                              rectText(mainFrame).toStdString();
+    EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
+    EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
+        << where;
+    EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
+    EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
+    // The buddy list stays where the member put it when a side has room.
+    if (layout.mainAt) {
+      EXPECT_EQ(mainFrame, mainBefore) << where;
     }
     alice->net->life->ExitApplication(nullptr, false);
   }
@@ -551,6 +689,85 @@ TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
     }
     dialog->hide();
   }
+}
+
+// A full table in the middle of a hand, every player's last action
+// showing: no action caption, dealer button or blind marker lies over a
+// seat's plate, cards the table shows, the chips or another caption, and
+// each name stands whole on its plate's light strip.
+TEST_F(Screen, TheTableCoversNothingAPlayerNeeds) {
+  std::unique_ptr<MemberClient> alice = client();
+  alice->session.LoggedIn = true;
+  const char *names[] = {"Alexandra",  "Bartholomew", "Christopher", "Alice",
+                         "Evangeline", "Fitzgerald",  "Gwendolyn",   "Maximilian"};
+  QList<QByteArray> seats;
+  for (int s = 1; s <= poker::kSeats; ++s) seats << seatRecord(names[s - 1], s, 123456);
+  const auto receive = [&](int subtype, const QList<QByteArray> &fields) {
+    alice->net->dispatcher.DispatchServerPacket(7, subtype, joined(fields, '\x01'));
+  };
+  receive(1, {"T1", "A friendly game", joined(seats, '\x03'), "0", "1500", "0"});
+  ASSERT_EQ(alice->windows->loadedTables().size(), 1);
+  Game *table = alice->windows->loadedTables().first();
+  ASSERT_TRUE(shown(table));
+  struct NormalClock {
+    ~NormalClock() { Clock::setScale(1.0); }
+  } normalAfterwards;
+  Clock::setScale(0.02);  // the deal's pauses
+  receive(6, {"T1", "1", "14", "0", "3"});
+  ASSERT_TRUE(waitUntil([&] {
+    for (int slot = 1; slot <= 2 * poker::kSeats; ++slot)
+      if (table->model().cards[slot].shown == 0) return false;
+    return true;
+  }));
+  Clock::setScale(1.0);
+  receive(7, {"T1", "1", "27", "40", "13"});
+  for (const char *name : names) receive(9, {"T1", "5000", name, "All In"});
+  QCoreApplication::sendPostedEvents();
+
+  // What a player needs to see, where the felt paints it: the plates, the
+  // cards dealt and turned, the markers, the frame round the cards of the
+  // seat whose turn it is, and the piles of chips as high as they stack.
+  const poker::TableModel &model = table->model();
+  QList<std::pair<QString, QRect>> needed;
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    needed.append({QStringLiteral("seat %1's plate").arg(s), tablelayout::seatPlate(s)});
+    needed.append({QStringLiteral("seat %1's marker").arg(s), tablelayout::marker(s)});
+    needed.append({QStringLiteral("seat %1's turn mark").arg(s), tablelayout::turnMark(s)});
+  }
+  for (int slot = 1; slot <= poker::kCardSlots; ++slot)
+    if (model.cards[slot].shown != 0)
+      needed.append({QStringLiteral("card %1").arg(slot), tablelayout::cardSlot(slot)});
+  for (int slot = 1; slot <= 50; ++slot) {
+    const QPoint pile = tablelayout::pileSlot(slot);
+    const int rise = 9 * tablelayout::kChipStep;
+    needed.append({QStringLiteral("chip pile %1").arg(slot),
+                   QRect(pile - QPoint(0, rise), QSize(tablelayout::kChip, tablelayout::kChip + rise))});
+  }
+  const auto *pot = table->findChild<QLabel *>(QStringLiteral("Label1"));
+  ASSERT_NE(pot, nullptr);
+  needed.append({QStringLiteral("the pot"), pot->geometry()});
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const auto *caption = table->findChild<QLabel *>(QStringLiteral("Action_%1").arg(s));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(caption->isVisible());
+    EXPECT_GE(caption->width(), caption->sizeHint().width()) << "seat " << s << "'s caption cut";
+    needed.append({QStringLiteral("seat %1's caption").arg(s), caption->geometry()});
+  }
+  for (qsizetype i = 0; i < needed.size(); ++i) {
+    const bool marker = needed[i].first.endsWith(QLatin1String("marker"));
+    const bool caption = needed[i].first.endsWith(QLatin1String("caption"));
+    if (!marker && !caption) continue;
+    for (qsizetype j = 0; j < needed.size(); ++j)
+      EXPECT_TRUE(i == j || !needed[i].second.intersects(needed[j].second))
+          << needed[i].first.toStdString() << " over " << needed[j].first.toStdString();
+  }
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const auto *name = table->findChild<QLabel *>(QStringLiteral("Label2_%1").arg(s));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(tablelayout::nameStrip(s).contains(name->geometry()))
+        << names[s - 1] << "'s name off its strip";
+  }
+  table->close();
 }
 
 // What a pixel of the widget as shown looks like.

@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/downloadformat.h"
 #include "foundation/updatenotice.h"
+#include "foundation/windows/notices.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QCloseEvent>
@@ -80,12 +81,21 @@ ChatDownloader::ChatDownloader(QWidget *parent) : QWidget(parent) {
                                                                  SocketStateText(state)));
   m_frame->setMinimumWidth(title + 40);
   layout->addWidget(m_frame);
+  // The caption grows with the percentage: room for the widest, so the
+  // window manager's frame shows it whole.
+  layout->addItem(new QSpacerItem(TitleWidth(this, UpdaterCaption(100)) - layout->contentsMargins().left() -
+                                      layout->contentsMargins().right(),
+                                  0, QSizePolicy::Fixed, QSizePolicy::Minimum));
   // Never smaller than its rows need.
   layout->setSizeConstraint(QLayout::SetMinimumSize);
 
   m_result = plainLabel({}, this);
   m_result->setObjectName(QStringLiteral("lblResult"));
   m_result->setWordWrap(true);
+  // The window's least height leaves out the lines a wrapped text takes at
+  // the width it is given: the result asks for them, so the rows above it
+  // keep theirs.
+  m_result->installEventFilter(this);
   m_result->hide();
   layout->addWidget(m_result);
   m_openFolder = new QPushButton(QStringLiteral("Open Folder"), this);
@@ -123,6 +133,12 @@ void ChatDownloader::Reset() {
 
 void ChatDownloader::CloseSocket() {
   m_download.cancel();
+}
+
+bool ChatDownloader::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_result && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    m_result->setMinimumHeight(m_result->heightForWidth(m_result->width()));
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChatDownloader::closeEvent(QCloseEvent *event) {

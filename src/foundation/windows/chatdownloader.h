@@ -33,6 +33,7 @@ class ChatDownloader : public QWidget, public Skinnable {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void onStateChanged(InstallerDownload::State state);

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -89,6 +90,9 @@ class PlacementKeeper : public QObject {
     return w->pos();
   }
   void movedByProgram() { m_framed.reset(); }
+  // Shown the first time with nothing stored, the window opens beside
+  // `parent` when that is on screen.
+  void openBeside(QWidget *parent) { m_beside = parent; }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -104,12 +108,17 @@ class PlacementKeeper : public QObject {
         if (w->windowHandle() && !m_byProgram) m_corner = w->geometry().topLeft();
         break;
       case QEvent::Show:
-        // Sent before the window is mapped. Withdrawn, the window was put
-        // back at its frame's corner behind Qt's back, and Qt skips a move
-        // to where it believes the window is: step aside first. The
-        // widget's own geometry, which the show then asks for, goes there
-        // too: it may hold that frame's corner, or a move made while the
-        // frame was unknown.
+        // Sent before the window is mapped.
+        if (!m_shown && !m_corner && m_beside && m_beside->isVisible()) {
+          m_shown = true;
+          w->move(besideCorner(w));
+          break;
+        }
+        // Withdrawn, the window was put back at its frame's corner behind
+        // Qt's back, and Qt skips a move to where it believes the window
+        // is: step aside first. The widget's own geometry, which the show
+        // then asks for, goes there too: it may hold that frame's corner,
+        // or a move made while the frame was unknown.
         m_shown = true;
         // Not a window shown minimised (an invitation waiting while the
         // main window is in the tray): moving it now maps it at once,
@@ -128,7 +137,19 @@ class PlacementKeeper : public QObject {
   }
 
  private:
+  // The window's own corner for its frame beside the parent's; the parent
+  // moves over when the screen leaves room on neither side.
+  QPoint besideCorner(const QWidget *w) const {
+    const QMargins frame = frameOf(w);
+    const QRect parent = FrameOnScreen(m_beside);
+    const Placement::Beside placed =
+        Placement::besideFrame(parent, w->size().grownBy(frame), areaAt(w, parent.center()));
+    if (placed.parent != parent) m_beside->move(placed.parent.topLeft());
+    return placed.window.topLeft() + QPoint(frame.left(), frame.top());
+  }
+
   std::optional<QPoint> m_corner;
+  QPointer<QWidget> m_beside;
   std::optional<QPoint> m_framed;
   bool m_byProgram = false;
   bool m_shown = false;
@@ -151,18 +172,24 @@ int windowStateOf(const QWidget *w) {
 
 }  // namespace
 
+QRect FrameOnScreen(const QWidget *window) {
+  const QWindow *handle = window->windowHandle();
+  return handle && handle->handle() ? handle->frameGeometry() : window->frameGeometry();
+}
+
 QString FormName(const QWidget *window) {
   return window->objectName().isEmpty() ? QLatin1String(window->metaObject()->className())
                                         : window->objectName();
 }
 
-void RestoreFormPos(QWidget *window, bool positionOnly) {
+bool RestoreFormPos(QWidget *window, bool positionOnly) {
   PlacementKeeper *keeper = keepPlacement(window);
   const QString name = FormName(window);
   const Placement::Geometry current = placementTwips(window, window->pos());
   const Placement::Stored values{stored(name, "top"), stored(name, "left"), stored(name, "height"),
                                  stored(name, "width")};
-  if (!values.top && !values.left && !values.height && !values.width) return;  // where its design puts it
+  // Nothing stored: where its design puts it.
+  if (!values.top && !values.left && !values.height && !values.width) return false;
   const Placement::Geometry target = Placement::restore(current, values, screenTwips(), positionOnly);
   if (!positionOnly)
     window->resize(static_cast<int>(target.width / kTwips), static_cast<int>(target.height / kTwips));
@@ -189,6 +216,11 @@ void RestoreFormPos(QWidget *window, bool positionOnly) {
   // Qt ask for this place.
   keeper->movedByProgram();
   window->move(inside);
+  return true;
+}
+
+void RestoreFormPosBeside(QWidget *window, QWidget *parent) {
+  if (!RestoreFormPos(window, false) && parent) keepPlacement(window)->openBeside(parent);
 }
 
 void SaveFormPos(QWidget *window) {

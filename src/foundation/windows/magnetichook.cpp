@@ -1,12 +1,14 @@
 #include "foundation/windows/magnetichook.h"
 
 #include "foundation/clock.h"
+#include "foundation/windows/formpos.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -29,8 +31,11 @@ MagneticHook::MagneticHook(QObject *parent) : QObject(parent), m_magnet(this) {
 }
 
 MagneticHook::~MagneticHook() {
-  for (const QPointer<QWidget> &w : std::as_const(m_widgets))
-    if (w) w->removeEventFilter(this);
+  for (const QPointer<QWidget> &w : std::as_const(m_widgets)) {
+    if (!w) continue;
+    w->removeEventFilter(this);
+    if (QWindow *handle = w->windowHandle()) handle->removeEventFilter(this);
+  }
 }
 
 bool MagneticHook::snappingAvailable() {
@@ -50,6 +55,7 @@ bool MagneticHook::AddWindow(QWidget *window, QWidget *parent) {
   connect(window, &QObject::destroyed, this, [this, h = handleOf(window)] {
     m_widgets.remove(h);
     m_known.remove(h);
+    m_unframed.remove(h);
     m_magnet.RemoveWindow(h);
   });
   return true;
@@ -58,9 +64,11 @@ bool MagneticHook::AddWindow(QWidget *window, QWidget *parent) {
 bool MagneticHook::RemoveWindow(QWidget *window) {
   if (!window || !m_magnet.RemoveWindow(handleOf(window))) return false;
   window->removeEventFilter(this);
+  if (QWindow *handle = window->windowHandle()) handle->removeEventFilter(this);
   disconnect(window, &QObject::destroyed, this, nullptr);
   m_widgets.remove(handleOf(window));
   m_known.remove(handleOf(window));
+  m_unframed.remove(handleOf(window));
   return true;
 }
 
@@ -75,7 +83,7 @@ bool MagneticHook::isWindow(cMagneticWnd::Handle window) const {
 
 cMagneticWnd::Rect MagneticHook::windowRect(cMagneticWnd::Handle window) const {
   const QWidget *w = widgetOf(window);
-  return w ? toRect(w->frameGeometry()) : cMagneticWnd::Rect{};
+  return w ? toRect(FrameOnScreen(w)) : cMagneticWnd::Rect{};
 }
 
 bool MagneticHook::isMaximized(cMagneticWnd::Handle window) const {
@@ -100,6 +108,20 @@ void MagneticHook::moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> 
 }
 
 bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Expose) {
+    // Shown, a window is framed by the time it is first exposed: only then
+    // do its frame's edges show whether it touches another window.
+    const auto *handle = qobject_cast<QWindow *>(watched);
+    if (!handle || !handle->isExposed()) return false;
+    for (auto it = m_unframed.begin(); it != m_unframed.end(); ++it) {
+      const QWidget *w = widgetOf(*it);
+      if (!w || w->windowHandle() != handle) continue;
+      m_unframed.erase(it);
+      if (!m_dragged) m_magnet.CheckGlueing();
+      break;
+    }
+    return false;
+  }
   auto *w = qobject_cast<QWidget *>(watched);
   if (!w) return false;
   if (m_placing) {
@@ -111,8 +133,14 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Resize:
       if (w->isVisible()) dragStep(w, event->type() == QEvent::Resize);
       break;
-    case QEvent::Hide:
     case QEvent::Show:
+      if (QWindow *handle = w->windowHandle()) {
+        handle->installEventFilter(this);
+        m_unframed.insert(handleOf(w));
+      }
+      m_magnet.CheckGlueing();
+      break;
+    case QEvent::Hide:
     case QEvent::WindowStateChange:
       m_magnet.CheckGlueing();
       break;

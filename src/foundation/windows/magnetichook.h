@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class QWidget;
@@ -45,6 +46,8 @@ class MagneticHook : public QObject, private cMagneticWnd::Desktop {
   cMagneticWnd m_magnet;
   QHash<cMagneticWnd::Handle, QPointer<QWidget>> m_widgets;
   QHash<cMagneticWnd::Handle, cMagneticWnd::Rect> m_known;  // last place seen
+  // Windows shown and not exposed since.
+  QSet<cMagneticWnd::Handle> m_unframed;
   QPointer<QWidget> m_dragged;
   QPoint m_lastCursor;
   QTimer m_dragEnd;

@@ -18,15 +18,23 @@ constexpr int kLongestWord = 80;
 // buttons.
 constexpr int kTitleButtons = 120;
 
+}  // namespace
+
 // A frame cuts a title wider than its window: a box or prompt is at least
 // as wide as its title needs, in the bold face title bars use, within its
 // screen.
-int titleWidth(const QWidget *window) {
+int TitleWidth(const QWidget *window, const QString &title) {
   QFont font = window->font();
   font.setBold(true);
-  const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleButtons;
+  const int need = QFontMetrics(font).horizontalAdvance(title) + kTitleButtons;
   const QScreen *screen = window->screen();
   return screen ? qMin(need, screen->availableGeometry().width() * 3 / 4) : need;
+}
+
+namespace {
+
+int titleWidth(const QWidget *window) {
+  return TitleWidth(window, window->windowTitle());
 }
 
 void widenToTitle(QMessageBox *box) {

@@ -130,7 +130,7 @@ void TableFelt::paintEvent(QPaintEvent *) {
     // The name sits on a light strip so its in-hand colour reads.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(236, 230, 214));
-    p.drawRoundedRect(QRectF(plate.left() + 3, plate.top() + 3, plate.width() - 6, 16), 5, 5);
+    p.drawRoundedRect(QRectF(layout::nameStrip(s)), 5, 5);
   }
   for (int s = 1; s <= poker::kSeats; ++s) {
     if (m.seats[s].turn != poker::TurnMark::On) continue;

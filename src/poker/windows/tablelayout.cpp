@@ -19,17 +19,20 @@ struct SeatPlaces {
   std::array<int, 5> pileLeft;
 };
 
-// Twips, seat 1 to 8 (clockwise from the top left of centre).
+// Twips, seat 1 to 8 (clockwise from the top left of centre). The markers
+// stand a little off the design's places, clear of the plates, and the
+// action captions above (seats 1 and 2) or below the cards instead of over
+// them, each clear of the chips.
 // clang-format off
 constexpr std::array<SeatPlaces, poker::kSeats> kSeatPlaces{{
-    {4155, 165, 4485, 1785, 5055, 1785, 4095, 1095, 4455, 1755, 4350, 2235, 2850, {4650, 4860, 5070, 5280, 5490}},
-    {6915, 165, 7590, 1800, 8160, 1800, 6825, 1095, 7560, 1770, 7455, 2250, 2940, {7440, 7650, 7860, 8070, 8280}},
-    {11040, 2100, 9495, 2760, 10065, 2760, 10470, 2055, 9465, 2730, 9360, 3210, 3615, {8295, 8505, 8715, 8925, 9135}},
-    {11040, 6255, 9555, 4875, 10125, 4875, 10845, 5685, 9525, 4845, 9420, 5325, 4665, {8385, 8595, 8805, 9015, 9225}},
-    {7680, 7410, 7950, 6030, 8520, 6030, 9135, 6870, 7920, 6000, 7815, 6480, 5745, {7920, 8130, 8340, 8550, 8760}},
-    {3525, 7410, 3810, 6000, 4380, 6000, 4995, 6885, 3780, 5970, 3675, 6450, 5715, {3810, 4020, 4230, 4440, 4650}},
-    {180, 6150, 2190, 4875, 2760, 4875, 2145, 6255, 2160, 4845, 2055, 5325, 4635, {3375, 3585, 3795, 4020, 4230}},
-    {165, 1500, 2310, 2775, 2880, 2760, 2175, 1800, 2280, 2730, 2175, 3210, 3615, {3525, 3735, 3945, 4170, 4380}},
+    {4155, 165, 4485, 1785, 5055, 1785, 4095, 1140, 4455, 1755, 4575, 1380, 2850, {4650, 4860, 5070, 5280, 5490}},
+    {6915, 165, 7590, 1800, 8160, 1800, 6825, 1140, 7560, 1770, 7455, 1380, 2940, {7440, 7650, 7860, 8070, 8280}},
+    {11040, 2100, 9495, 2760, 10065, 2760, 10350, 2055, 9465, 2730, 9360, 3600, 3615, {8295, 8505, 8715, 8925, 9135}},
+    {11040, 6255, 9555, 4875, 10125, 4875, 10845, 5685, 9525, 4845, 9375, 5715, 4665, {8385, 8595, 8805, 9015, 9225}},
+    {7680, 7410, 7950, 6030, 8520, 6030, 9180, 6780, 7920, 6000, 7785, 6870, 5745, {7920, 8130, 8340, 8550, 8760}},
+    {3525, 7410, 3810, 6000, 4380, 6000, 5040, 6780, 3780, 5970, 3645, 6840, 5715, {3810, 4020, 4230, 4440, 4650}},
+    {180, 6150, 2190, 4875, 2760, 4875, 2280, 6255, 2160, 4845, 2220, 5715, 4635, {3375, 3585, 3795, 4020, 4230}},
+    {165, 1500, 2310, 2775, 2880, 2760, 2265, 1800, 2280, 2730, 2175, 3615, 3615, {3525, 3735, 3945, 4170, 4380}},
 }};
 // clang-format on
 constexpr std::array<int, 5> kBoardLeft{5040, 5610, 6180, 6750, 7320};
@@ -51,8 +54,9 @@ constexpr QSize kPlate{143, 68};
 QPoint seatLabel(int seat) {
   const SeatPlaces &p = places(seat);
   const QPoint plate = seatPlate(seat).topLeft();
-  // Labels keep their design place unless the plate had to move in.
-  return QPoint(std::max(px(p.labelLeft), plate.x() + 6), px(p.labelTop));
+  // Labels keep their design place unless the plate had to move in, the
+  // name on the plate's strip.
+  return QPoint(std::max(px(p.labelLeft), plate.x() + 6), std::min(px(p.labelTop), plate.y() + 4));
 }
 
 QRect seatPlate(int seat) {
@@ -60,6 +64,11 @@ QRect seatPlate(int seat) {
   const int left = std::min(px(p.labelLeft) - 6, kFelt.width() - kPlate.width() - 4);
   const int top = std::min(px(p.labelTop) - 4, kFelt.height() - kPlate.height() - 4);
   return QRect(QPoint(std::max(left, 4), std::max(top, 4)), kPlate);
+}
+
+QRect nameStrip(int seat) {
+  const QRect plate = seatPlate(seat);
+  return QRect(plate.left() + 3, plate.top() + 3, plate.width() - 6, 16);
 }
 
 QRect handLabel(int seat) {

@@ -18,6 +18,7 @@ inline constexpr int kChipStep = 2;
 
 QPoint seatLabel(int seat);     // "Player: ", the cash caption just below it
 QRect seatPlate(int seat);      // the seat picture behind the captions
+QRect nameStrip(int seat);      // the light strip on the plate that the name stands on
 QRect handLabel(int seat);      // the best-hand text under the cash
 QRect actionCaption(int seat);  // the last action over the seat
 QRect bubble(int seat);         // the speech bubble beside the seat picture

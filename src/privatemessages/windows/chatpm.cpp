@@ -295,7 +295,7 @@ void ChatPM::makeSlot(int slot, const QString &partner) {
   });
   connect(l, &DirectConnection::progressChanged, this, [this, slot, l] {
     if (slot == selectedSlot())
-      m_toolbar->showProgress(l->outgoing(), l->outLabel(), l->incoming(), l->inLabel());
+      m_toolbar->showProgress(l->outgoing(), l->outProgress(), l->incoming(), l->inProgress());
   });
   connect(l, &DirectConnection::lineAdded, this,
           [this, slot](const PmLine &line) { showLinkLine(slot, line); });
@@ -394,7 +394,7 @@ void ChatPM::drawLink(IdleWording idle) {
     return;
   }
   m_toolbar->showLook(l->toolbar(idle));
-  m_toolbar->showProgress(l->outgoing(), l->outLabel(), l->incoming(), l->inLabel());
+  m_toolbar->showProgress(l->outgoing(), l->outProgress(), l->incoming(), l->inProgress());
 }
 
 void ChatPM::OpenPMTab(const QString &nick) {

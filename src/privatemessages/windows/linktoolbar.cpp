@@ -45,7 +45,23 @@ QLabel *figures(QWidget *parent, const char *name) {
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * 0.8);
   l->setFont(f);
+  // Room for the widest figures a transfer shows; the bar beside gives way
+  // first, and the text is fitted to the width the label gets.
+  const qint64 gigabyte = 1073741823;
+  const TransferCounters widest{gigabyte, gigabyte, 102399990, gigabyte};
+  l->setMinimumWidth(l->fontMetrics().horizontalAdvance(progressText(widest, {}).figures));
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return l;
+}
+
+// The figures whole and as much of the file's name as the label has room
+// for; a label too narrow even for the figures cuts them at their end.
+void showFitted(QLabel *label, const ProgressText &text) {
+  const QFontMetrics metrics = label->fontMetrics();
+  const int room = label->contentsRect().width() - metrics.horizontalAdvance(text.figures);
+  setPlainText(label, room >= 0
+                          ? text.figures + metrics.elidedText(text.nameLabel, Qt::ElideMiddle, room)
+                          : metrics.elidedText(text.whole(), Qt::ElideRight, label->contentsRect().width()));
 }
 
 // A bar's range and value for byte counts that can pass what an int holds.
@@ -77,6 +93,8 @@ LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
   m_inBar = bar(this, "InProgress", QColor(0, 0, 255));
   m_outText = figures(this, "OutLabel");
   m_inText = figures(this, "InLabel");
+  m_outText->installEventFilter(this);
+  m_inText->installEventFilter(this);
   m_smiley = pictureButton(this, "Image5", pmpictures::smileyPicture(), QStringLiteral("Smileys.."));
 
   auto *transfers = new QVBoxLayout;
@@ -85,6 +103,7 @@ LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
   for (auto [b, l] : {std::pair{m_outBar, m_outText}, std::pair{m_inBar, m_inText}}) {
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
+    b->setMinimumWidth(24);
     row->addWidget(b);
     row->addWidget(l, 1);
     transfers->addLayout(row);
@@ -120,12 +139,14 @@ void LinkToolbar::showLook(const ToolbarLook &look) {
   m_send->setIcon(QIcon(pmpictures::linkPicture(look.sendPicture)));
 }
 
-void LinkToolbar::showProgress(const TransferCounters &out, const QString &outText,
-                               const TransferCounters &in, const QString &inText) {
+void LinkToolbar::showProgress(const TransferCounters &out, const ProgressText &outText,
+                               const TransferCounters &in, const ProgressText &inText) {
   setBar(m_outBar, out);
   setBar(m_inBar, in);
-  m_outText->setText(outText);
-  m_inText->setText(inText);
+  m_outProgress = outText;
+  m_inProgress = inText;
+  showFitted(m_outText, m_outProgress);
+  showFitted(m_inText, m_inProgress);
 }
 
 void LinkToolbar::showIdle() {
@@ -134,6 +155,10 @@ void LinkToolbar::showIdle() {
 }
 
 bool LinkToolbar::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize && (watched == m_outText || watched == m_inText)) {
+    showFitted(static_cast<QLabel *>(watched), watched == m_outText ? m_outProgress : m_inProgress);
+    return false;
+  }
   // A button takes only the left button; the right one is the screenshot's too.
   if (watched == m_capture &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {

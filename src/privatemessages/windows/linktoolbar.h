@@ -20,8 +20,9 @@ class LinkToolbar : public QWidget {
   explicit LinkToolbar(QWidget *parent = nullptr);
 
   void showLook(const ToolbarLook &look);
-  void showProgress(const TransferCounters &out, const QString &outText, const TransferCounters &in,
-                    const QString &inText);
+  // Each direction's figures show whole; the file's name gives way.
+  void showProgress(const TransferCounters &out, const ProgressText &outText, const TransferCounters &in,
+                    const ProgressText &inText);
   // The view of a fresh window: nothing to connect yet.
   void showIdle();
 
@@ -57,5 +58,7 @@ class LinkToolbar : public QWidget {
   QProgressBar *m_inBar;
   QLabel *m_outText;
   QLabel *m_inText;
+  ProgressText m_outProgress;
+  ProgressText m_inProgress;
   QToolButton *m_smiley;
 };

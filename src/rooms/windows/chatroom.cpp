@@ -80,7 +80,7 @@ ChatRoom::ChatRoom(const Services &services, QWidget *parent) : QWidget(parent, 
   m_floodBar->setRange(0, std::max(1, m_meter->maximum()));
   m_floodBar->setValue(0);
   if (m_s.floodMeters) m_s.floodMeters->add(m_meter);
-  RestoreFormPos(this, false);
+  RestoreFormPosBeside(this, m_s.magnetParent);
   DoSkin();
 }
 
