@@ -64,7 +64,7 @@ Parsed<ProfileOwnText> ProfileOwnText::parse(QByteArrayView payload) {
 }
 
 Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {
-  return nickAndText<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html, 30000);
+  return nickAndText<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html, wire::kMostProfile);
 }
 
 Parsed<DirectNotice> DirectNotice::parse(QByteArrayView payload) {

@@ -83,7 +83,10 @@ inline constexpr int kMaxListRecords = 32768;
 inline constexpr qsizetype kMostName = 256;      // a nick, a room, a table, a password
 inline constexpr qsizetype kMostShort = 4'000;   // a panel, an away text, a box, a table's description
 inline constexpr qsizetype kMostLine = 20'000;   // a line of chat, a winner's line
-inline constexpr qsizetype kMostPage = 100'000;  // a profile, a page of the server
+inline constexpr qsizetype kMostPage = 100'000;  // the own profile, a page of the server
+// Another member's profile: three times the 10,000 characters a member can
+// save.
+inline constexpr qsizetype kMostProfile = 30'000;
 // A console reply: more than the console keeps, which lets a longer line go.
 inline constexpr qsizetype kMostReply = 1'000'000;
 // The room and table lists the server sends whole: records past this many

@@ -19,7 +19,7 @@ class ChatPage;
 // nearly all.
 class ChatBudget {
  public:
-  static constexpr qsizetype kMost = 2'000'000;
+  static constexpr qsizetype kMost = 1'500'000;
   static constexpr qsizetype kLineWeight = 100;
   static constexpr qsizetype kStyleWeight = 200;
 

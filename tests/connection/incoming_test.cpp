@@ -483,7 +483,7 @@ TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
     bool refused;  // past the bound: refused rather than cut
     std::function<TextRead(QByteArrayView)> parse;
   } fields[] = {
-      {"profile", "Ann:", {}, wire::kMostPage, false, textReader(&in::ProfileContent::html)},
+      {"profile", "Ann:", {}, wire::kMostProfile, false, textReader(&in::ProfileContent::html)},
       {"own profile", {}, {}, wire::kMostPage, false, textReader(&in::ProfileOwnText::text)},
       {"message of the day", {}, {}, wire::kMostPage, false, textReader(&in::SessionMotd::text)},
       {"ads", {}, {}, wire::kMostPage, false, textReader(&in::SessionAdBanner::text)},
