@@ -722,6 +722,8 @@ TEST_F(Screen, TheTableCoversNothingAPlayerNeeds) {
   Clock::setScale(1.0);
   receive(7, {"T1", "1", "27", "40", "13"});
   for (const char *name : names) receive(9, {"T1", "5000", name, "All In"});
+  // and each player says something
+  for (const char *name : names) receive(5, {"T1", name, "Good luck"});
   QCoreApplication::sendPostedEvents();
 
   // What a player needs to see, where the felt paints it: the plates, the
@@ -753,10 +755,17 @@ TEST_F(Screen, TheTableCoversNothingAPlayerNeeds) {
     EXPECT_GE(caption->width(), caption->sizeHint().width()) << "seat " << s << "'s caption cut";
     needed.append({QStringLiteral("seat %1's caption").arg(s), caption->geometry()});
   }
+  for (int s = 1; s <= poker::kSeats; ++s) {
+    const auto *bubble = table->findChild<QWidget *>(QStringLiteral("Image1_%1").arg(s));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(bubble->isVisible()) << "seat " << s;
+    needed.append({QStringLiteral("seat %1's bubble").arg(s), bubble->geometry()});
+  }
   for (qsizetype i = 0; i < needed.size(); ++i) {
     const bool marker = needed[i].first.endsWith(QLatin1String("marker"));
     const bool caption = needed[i].first.endsWith(QLatin1String("caption"));
-    if (!marker && !caption) continue;
+    const bool bubble = needed[i].first.endsWith(QLatin1String("bubble"));
+    if (!marker && !caption && !bubble) continue;
     for (qsizetype j = 0; j < needed.size(); ++j)
       EXPECT_TRUE(i == j || !needed[i].second.intersects(needed[j].second))
           << needed[i].first.toStdString() << " over " << needed[j].first.toStdString();
