@@ -292,7 +292,7 @@ TEST_F(WebRequests, ABodyThatUnpacksToFarMoreComesAPieceEachTurnOfTheEventLoop) 
   EXPECT_TRUE(zeros);
   std::cout << "longest wait for a turn: " << gaps.longestMs() << " ms; peak memory grown by "
             << memory.grownKb() << " kB" << std::endl;
-  EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
+  EXPECT_LT(gaps.longestMs(), kLongestTurnMs) << "ms without a turn of the event loop";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitiser holds freed memory back on purpose: only a plain build measures.
   EXPECT_LT(memory.grownKb(), 80 * 1024) << "kB grown at the peak";

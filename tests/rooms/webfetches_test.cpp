@@ -205,7 +205,7 @@ class WebFetches : public ::testing::Test {
       }
       // However much a few bytes unpack to, the program keeps answering and stays small.
       if (row.serves == Case::GzipBomb) {
-        EXPECT_LT(gaps.longestMs(), 250) << "ms without a turn of the event loop";
+        EXPECT_LT(gaps.longestMs(), kLongestTurnMs) << "ms without a turn of the event loop";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // A sanitiser holds freed memory back on purpose: only a plain build measures.
         EXPECT_LT(memory.grownKb(), 80 * 1024) << "kB grown at the peak";

@@ -9,6 +9,16 @@
 
 #include <algorithm>
 
+// The longest the event loop may go without a turn while a web reply comes
+// in. A sanitized build does each piece's work several times slower, and
+// its run shares the machine with the fuzzers: it gets more, still far
+// below the seconds a reply taken whole would freeze the loop for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr qint64 kLongestTurnMs = 1000;
+#else
+inline constexpr qint64 kLongestTurnMs = 250;
+#endif
+
 // Counts every turn of the event loop with a short timer, from its making.
 class LoopGaps {
  public:
