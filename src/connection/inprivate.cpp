@@ -57,12 +57,6 @@ QString UserLocation::boxText() const {
   return (start + QStringLiteral(" is Online in channel(s): \r\n") + list).left(wire::kMostShort);
 }
 
-Parsed<ProfileOwnText> ProfileOwnText::parse(QByteArrayView payload) {
-  std::optional<Failure> cut;
-  ProfileOwnText m{wire::boundedText(payload, wire::kMostPage, &cut)};
-  return cut ? Parsed<ProfileOwnText>::partial(m, *cut) : Parsed<ProfileOwnText>::ok(m);
-}
-
 Parsed<ProfileContent> ProfileContent::parse(QByteArrayView payload) {
   return nickAndText<ProfileContent>(payload, &ProfileContent::nick, &ProfileContent::html, wire::kMostProfile);
 }

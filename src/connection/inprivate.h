@@ -31,11 +31,7 @@ struct UserLocation {
 };
 
 // 2/10: the own profile as sent (its lines end with code 13).
-struct ProfileOwnText {
-  static constexpr int kType = 2, kSubtype = 10;
-  QString text;
-  static Parsed<ProfileOwnText> parse(QByteArrayView payload);
-};
+using ProfileOwnText = WholeText<2, 10, wire::kMostPage>;
 
 // 2/11: nick ":" profile HTML (which keeps further ":").
 struct ProfileContent {

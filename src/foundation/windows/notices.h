@@ -22,12 +22,12 @@ inline constexpr qsizetype kMaxBoxText = 4000;
 // long word cannot make a window as wide as itself.
 QString BoundedText(const QString &text);
 
-// A message box that never blocks: shown with open(), its text plain, and
-// deleted when it closes. Returns the box.
 // How wide `window` must be for a window manager's frame to show `title`
 // whole, within its screen.
 int TitleWidth(const QWidget *window, const QString &title);
 
+// A message box that never blocks: shown with open(), its text plain, and
+// deleted when it closes. Returns the box.
 QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                      QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 // When `box` closes, runs `then` with the button pressed, unless `receiver`
