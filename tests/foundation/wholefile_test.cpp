@@ -93,7 +93,7 @@ TEST(WholeFile, ATemporaryFileLeftBehindIsOneStartUpRemoves) {
     const QString temp = file.tempPath();
     EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(home.path(QLatin1String(name))).absolutePath());
     const QDateTime later = QDateTime::currentDateTime().addSecs(StaleSaves::kMinimumAgeSeconds + 60);
-    EXPECT_EQ(StaleSaves::remove(home.path(), later), QStringList{temp});
+    EXPECT_EQ(StaleSaves::removeLeftovers(later), QStringList{temp});
     EXPECT_EQ(contents(home.path(QLatin1String(name))), "old");
   }
 }
