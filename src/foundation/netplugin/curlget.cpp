@@ -150,7 +150,10 @@ qint64 CurlGet::contentLength() const {
   return length;
 }
 
+// The caller gets the buffer itself, not a copy; once it lets go of it,
+// body() fills it again (see there).
 QByteArray CurlGet::readAll() {
+  m_handedOut = m_body;
   return std::exchange(m_body, {});
 }
 
@@ -401,12 +404,25 @@ size_t CurlGet::body(const char *data, size_t length) {
     queue();
     return CURL_WRITEFUNC_PAUSE;
   }
+  if (m_body.capacity() == 0) refill();
   m_body.append(data, qsizetype(length));
   m_turnBytes += qint64(length);
   m_received += qint64(length);
   m_arrived += qint64(length);
   queue();
   return length;
+}
+
+// Each turn's body goes into the same memory: the buffer last handed out,
+// once its taker has let go of it, else one made with room for a turn's
+// bytes. Grown from nothing in fresh memory every turn, a download spent
+// most of its time copying and faulting pages in.
+void CurlGet::refill() {
+  if (!m_handedOut.isDetached()) m_handedOut = QByteArray();
+  m_body = std::exchange(m_handedOut, {});
+  m_body.resize(0);  // keeps its room, as the buffer is not shared
+  const qint64 wanted = m_request.maxBytes >= 0 ? std::min(m_request.maxBytes, kTurnRoom) : kTurnRoom;
+  if (m_body.capacity() < wanted) m_body.reserve(qsizetype(wanted));
 }
 
 void CurlGet::queue() {

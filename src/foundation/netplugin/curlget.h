@@ -43,8 +43,11 @@ class CurlGet : public HttpReply {
   void deliver();
 
  private:
-  // Body bytes taken in one turn of the event loop.
+  // Body bytes taken in one turn of the event loop, and the room that
+  // takes them: a turn ends with the piece that passes kTurnBytes, and curl
+  // hands over at most CURL_MAX_WRITE_SIZE at once.
   static constexpr qint64 kTurnBytes = 1024 * 1024;
+  static constexpr qint64 kTurnRoom = kTurnBytes + CURL_MAX_WRITE_SIZE;
 
   enum class Fault {
     None,
@@ -69,6 +72,7 @@ class CurlGet : public HttpReply {
   QByteArray codingsStacked() const;
   bool refusedByProxy(long status) const;
   void resume();
+  void refill();
   void queue();
   void start();
   bool setProxy();
@@ -108,6 +112,7 @@ class CurlGet : public HttpReply {
   int m_status = 0;
   QByteArray m_reason;
   QByteArray m_body;
+  QByteArray m_handedOut;  // the buffer readAll() last gave away, shared with its taker
   qint64 m_received = 0;
   qint64 m_arrived = 0;  // body bytes not yet told
   Fault m_fault = Fault::None;
