@@ -144,9 +144,10 @@ QString writeFile(const QString &path, const std::vector<Account> &accounts) {
 
 AccountStore::AccountStore(QString filePath)
     : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
-  // A quarter of the cores: the event loop, and the members on the same
-  // machine, keep the rest.
-  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
+  // Every core: a crowd signing on at once is checked in the minute it has.
+  // The workers run below the event loop's priority (yieldToTheLoop), so
+  // relaying, and the members on the same machine, come first all the same.
+  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
   m_writing.setMaxThreadCount(1);
 }
 

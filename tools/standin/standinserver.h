@@ -76,7 +76,7 @@ class StandinServer : public QObject {
   // Connections not signed on, in all: a quarter of the files the process
   // may open, and at most this many, so that those who never sign on leave
   // the rest to the members. The oldest makes room for another.
-  static constexpr int kMaxNewcomers = 4096;
+  static constexpr int kMaxNewcomers = 8192;
   // A connection not signed on by then is closed (through the clock's
   // scale): pings reach only signed-on members, and a login takes moments.
   static constexpr int kSignOnDeadlineMs = 60 * 1000;
