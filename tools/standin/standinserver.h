@@ -82,6 +82,11 @@ class StandinServer : public QObject {
   static constexpr int kSignOnDeadlineMs = 60 * 1000;
   // The same once the registration form is open: long enough to fill it in.
   static constexpr int kSignUpDeadlineMs = 10 * 60 * 1000;
+  // A connection whose login is being checked at its deadline is looked at
+  // again this much later, until the check has answered; then it has this
+  // long to answer the banner and be signed on.
+  static constexpr int kRecheckMs = 1000;
+  static constexpr int kBannerAnswerMs = 10 * 1000;
 
  private:
   void onNewConnection();
@@ -98,8 +103,9 @@ class StandinServer : public QObject {
   void onClosed(StandinClient *client);
   void signOff(StandinClient &client);
   void pingAll();
-  // `afterMs` since the connection came.
-  void signOnDeadline(StandinClient &client, int afterMs);
+  // `afterMs` since the connection came; `checking`: its password was
+  // being checked when the deadline came.
+  void signOnDeadline(StandinClient &client, int afterMs, bool checking = false);
 
   StandinConfig m_config;
   AccountStore m_accounts;
