@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace StaleSaves {
 
 namespace {
@@ -22,6 +26,18 @@ void removeStaleLock(const QString &lockPath, const QDateTime &now, QStringList 
   if (!lock.tryLock(0)) return;
   lock.unlock();
   if (!QFileInfo::exists(lockPath)) removed.append(lockPath);
+}
+
+// A file another copy of the program still writes is locked (WholeFile
+// holds it with flock): it stays.
+bool removeUnlessHeld(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = free && ::unlink(name.constData()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace
@@ -49,7 +65,7 @@ QStringList remove(const QStringList &folders, const QDateTime &now) {
     for (const QFileInfo &entry : entries) {
       if (!TempFiles::isTempName(entry.fileName())) continue;
       if (entry.lastModified().secsTo(now) < kMinimumAgeSeconds) continue;
-      if (QFile::remove(entry.filePath())) removed.append(entry.filePath());
+      if (removeUnlessHeld(entry.filePath())) removed.append(entry.filePath());
     }
   }
   removeStaleLock(SettingsStore::filePath() + QStringLiteral(".lock"), now, removed);

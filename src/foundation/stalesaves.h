@@ -9,7 +9,8 @@
 // the marked files, and only those, in every folder the program writes to.
 // A settings lock file whose program has ended goes too. A file younger
 // than a minute may belong to another copy of the program still at work,
-// and stays.
+// and stays, as does one another copy still writes into (it holds the
+// file's lock).
 namespace StaleSaves {
 
 inline constexpr int kMinimumAgeSeconds = 60;

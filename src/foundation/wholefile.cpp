@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -149,6 +150,9 @@ bool WholeFile::open() {
                   setMode ? S_IRUSR | S_IWUSR : mode);
     if (m_fd >= 0) {
       m_tempPath = candidate;
+      // Held while it is written: another copy's start-up leaves it alone,
+      // however long a transfer into it stalls.
+      ::flock(m_fd, LOCK_EX | LOCK_NB);
     } else if (errno != EEXIST) {
       return failErrno();
     }

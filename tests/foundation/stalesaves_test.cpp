@@ -1,5 +1,6 @@
 #include "foundation/stalesaves.h"
 
+#include "foundation/wholefile.h"
 #include "support/temphome.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -114,4 +117,23 @@ TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnlyInItsHomeAndTheChosenD
 TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnlyInTheFoldersOfANormalInstall) {
   TempHome home(TempHome::Install::PerUser);
   check(home, home.configPath(QStringLiteral("Tavemo")));
+}
+
+// A file another copy of the program still writes into (a transfer that
+// stalled for minutes) stays, however old its last byte.
+TEST(StaleSaves, AFileARunningCopyStillWritesIntoStays) {
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("downloaded"))));
+  auto spool = std::make_unique<WholeFile>(home.path(QStringLiteral("downloaded/big.bin")));
+  ASSERT_TRUE(spool->open());
+  ASSERT_TRUE(spool->write("the first half"));
+  const QString temp = spool->tempPath();
+  const QDateTime now = QDateTime::currentDateTime();
+  {
+    QFile file(temp);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(now.addSecs(-7200), QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(StaleSaves::removeLeftovers(now), QStringList());
+  EXPECT_TRUE(QFileInfo::exists(temp));
 }
