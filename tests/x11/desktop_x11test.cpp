@@ -32,13 +32,8 @@
 
 namespace {
 
-class Desktop : public ::testing::Test {
+class Desktop : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
   void TearDown() override { qunsetenv("NOTIBAR_TRAY"); }
 
   // Shown and framed by the window manager.

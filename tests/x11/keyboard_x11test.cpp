@@ -78,14 +78,8 @@ struct Desk {
   }
 };
 
-class TheKeyboard : public ::testing::Test {
+class TheKeyboard : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
-
   // The program window that has the X input focus, if any.
   QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
 

@@ -66,17 +66,12 @@
 
 namespace {
 
-// Longer than the snapping's wait for the end of a drag.
-constexpr int kSnapQuietMs = 600;
+using xdesktop::dragBy;
+using xdesktop::kSnapQuietMs;
+using xdesktop::rectText;
 
-class Screen : public ::testing::Test {
+class Screen : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
-
   // Alice's client, its messages wired to its windows, no server needed.
   std::unique_ptr<MemberClient> client() {
     auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
@@ -507,29 +502,6 @@ TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
       }
     }
   }
-}
-
-// The member drags the window by its title bar from where it stands, `step`
-// pixels at a time, `steps` times: the pointer goes along and the window
-// manager moves the frame after it.
-void dragBy(QWidget *window, QPoint step, int steps) {
-  const QPoint frame = xdesktop::frameOnScreen(window).topLeft();
-  const QPoint grip = frame + QPoint(window->frameGeometry().width() / 2, 8);
-  QCursor::setPos(grip);
-  waitUntil([&] { return QCursor::pos() == grip; }, 1000);
-  for (int i = 1; i <= steps; ++i) {
-    QCursor::setPos(grip + i * step);
-    waitUntil([&] { return QCursor::pos() == grip + i * step; }, 1000);
-    xdesktop::dragTo(window, frame + i * step);
-    xdesktop::syncWithWindowManager();
-  }
-  // The drag ends when the moves stop.
-  QTest::qWait(kSnapQuietMs);
-  xdesktop::syncWithWindowManager();
-}
-
-QString rectText(const QRect &r) {
-  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 // The room window beside the buddy list travels with it, and stops with it
