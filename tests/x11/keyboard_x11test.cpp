@@ -7,6 +7,7 @@
 // the ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionparts.h"
+#include "connection/windows/chatlogin.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -195,6 +197,32 @@ TEST_F(TheKeyboard, TypingOnThroughAFloodWarningLosesNoKeystroke) {
   type(QStringLiteral("\n"));
   EXPECT_TRUE(waitUntil([&] { return !warning || !warning->isVisible(); })) << "Enter did not close the box";
   EXPECT_TRUE(alice.session.LoggedIn);
+}
+
+// A newcomer's first keys: Enter on the account list presses the login
+// button, as a click does, and the password prompt that follows (no keyring
+// holds the password) takes the password and Enter: the member signs on.
+TEST_F(TheKeyboard, EnterOnTheLoginWindowSignsOn) {
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM)};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
+  MemberClient alice(QStringLiteral("Alice"), std::nullopt);
+  alice.settings.PerformList.clear();
+  alice.start();
+  ChatLogin *login = alice.windows->login();
+  ASSERT_TRUE(alice.pickAccount());
+  login->accountList()->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return focused() == login && login->isActiveWindow(); }, 10000));
+  ASSERT_EQ(QApplication::focusWidget(), login->accountList());
+
+  type(QStringLiteral("\n"));
+  QWidget *prompt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    prompt = login->pendingPrompt();
+    return prompt && focused() == prompt;
+  })) << "Enter did not start the login";
+  type(QStringLiteral("alice-pass\n"));
+  EXPECT_TRUE(waitUntil([&] { return alice.session.LoggedIn; }, 10000)) << server.output().toStdString();
 }
 
 // The member types in the window the arrival names as the frame comes: the
