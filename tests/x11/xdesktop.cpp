@@ -239,11 +239,14 @@ void dragBy(QWidget *window, QPoint step, int steps) {
   syncWithWindowManager();
 }
 
-void snapshot(const QString &name) {
+void snapshot(const QString &name, const QRect &part) {
   const QString folder = qEnvironmentVariable("TAVEMO_X11_SHOTS");
   if (folder.isEmpty()) return;
-  if (QScreen *screen = QGuiApplication::primaryScreen())
-    screen->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+  QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QPixmap shot = part.isValid() ? screen->grabWindow(0, part.x(), part.y(), part.width(), part.height())
+                                      : screen->grabWindow(0);
+  shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 Keyboard::Keyboard() : m_connection(xcb_connect(nullptr, nullptr)) {

@@ -87,9 +87,9 @@ bool syncWithWindowManager();
 // has ended.
 void dragBy(QWidget *window, QPoint step, int steps);
 
-// The whole screen as a PNG named `name` in the folder TAVEMO_X11_SHOTS
-// names, to look at; nothing when it is not set.
-void snapshot(const QString &name);
+// The whole screen, or `part` of it, as a PNG named `name` in the folder
+// TAVEMO_X11_SHOTS names, to look at; nothing when it is not set.
+void snapshot(const QString &name, const QRect &part = {});
 
 // A member at the keyboard: each key pressed and released through the X
 // server, to the window that has the X input focus at that moment, stamped
