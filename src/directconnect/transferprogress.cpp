@@ -25,8 +25,7 @@ QString fitNameLabel(const QString &nameLabel, int room, const std::function<int
   // An extension is a short last part after a dot that is not the first letter.
   constexpr qsizetype kLongestExtension = 8;
   const qsizetype dot = name.lastIndexOf(u'.');
-  const QString extension =
-      dot > 0 && name.size() - dot <= kLongestExtension + 1 ? name.mid(dot) : QString();
+  const QString extension = dot > 0 && name.size() - dot <= kLongestExtension + 1 ? name.mid(dot) : QString();
   const QString start = name.left(name.size() - extension.size());
   const auto shortened = [&](qsizetype kept) {
     return open + start.left(kept) + QChar(0x2026) + extension + close;

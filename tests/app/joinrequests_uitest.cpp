@@ -61,7 +61,8 @@ class JoinRequestsTest : public ::testing::Test {
     QStringList out;
     const QList<OutMessage> &sent = alice->windowsSend.sent;
     for (qsizetype i = from; i < sent.size(); ++i)
-      if (sent[i].type == 2 && sent[i].subtype == 4) out << QString::fromLatin1(sent[i].payload).section(u':', 0, 0);
+      if (sent[i].type == 2 && sent[i].subtype == 4)
+        out << QString::fromLatin1(sent[i].payload).section(u':', 0, 0);
     return out;
   }
 

@@ -29,10 +29,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -450,8 +450,8 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
        [&] { return roomLine()->text(); }},
       {"a second buddy double-clicked", [&] { doubleClick("bob"); }, pm, conversation, "bob",
        [&] { return pmLine()->toPlainText(); }},
-      {"a conversation open behind the buddy list", [&] { doubleClick("ann"); }, pm, conversation,
-       "ann", [&] { return pmLine()->toPlainText(); }},
+      {"a conversation open behind the buddy list", [&] { doubleClick("ann"); }, pm, conversation, "ann",
+       [&] { return pmLine()->toPlainText(); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

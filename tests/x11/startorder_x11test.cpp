@@ -82,10 +82,11 @@ TEST_F(StartOrder, TheFirstRoomWindowOpensBesideTheBuddyList) {
 
   const QRect roomFrame = xdesktop::frameOnScreen(room);
   const QRect mainFrame = xdesktop::frameOnScreen(main);
-  const std::string where =
-      "room window " + rectText(roomFrame).toStdString() + ", buddy list " + rectText(mainFrame).toStdString();
+  const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
+                            rectText(mainFrame).toStdString();
   EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
-  EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left()) << where;
+  EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
+      << where;
   EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
   EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
 
@@ -97,7 +98,7 @@ TEST_F(StartOrder, TheFirstRoomWindowOpensBesideTheBuddyList) {
   const QPoint step(middle.x() < 0 ? -4 : 4, middle.y() < 0 ? -4 : 4);
   xdesktop::dragBy(main, step, 5);
   ASSERT_EQ(xdesktop::frameOnScreen(main).topLeft(), mainFrame.topLeft() + 5 * step);
-  EXPECT_TRUE(waitUntil([&] { return xdesktop::frameOnScreen(room).topLeft() == roomFrame.topLeft() + 5 * step; },
-                        5000))
+  EXPECT_TRUE(waitUntil(
+      [&] { return xdesktop::frameOnScreen(room).topLeft() == roomFrame.topLeft() + 5 * step; }, 5000))
       << "the room stayed at " << rectText(xdesktop::frameOnScreen(room)).toStdString() << "; " << where;
 }
