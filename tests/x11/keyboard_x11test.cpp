@@ -255,7 +255,9 @@ void TheKeyboard::typeThrough(Desk &desk, const Arrival &arrival, bool minimised
   QTest::qWait(kSettleMs);
   EXPECT_EQ(focused(), window) << "the keyboard went to " << shown->windowTitle().toStdString();
   type(QStringLiteral("hi there"));
-  EXPECT_EQ(line->text().toStdString(), "hi there");
+  // A loaded machine may hand over the last key a little later.
+  EXPECT_TRUE(waitUntil([&] { return line->text() == QLatin1String("hi there"); }))
+      << line->text().toStdString();
   line->clear();
   if (!shown || !shown->isVisible()) {
     ADD_FAILURE() << "a key closed it";
@@ -376,7 +378,8 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
       return window && window->isVisible() && xdesktop::onScreen(window) && focused() == window;
     })) << "the window did not open in use";
     type(QStringLiteral("help"));
-    EXPECT_EQ(c.text().toStdString(), (c.before + QStringLiteral("help")).toStdString());
+    EXPECT_TRUE(waitUntil([&] { return c.text() == c.before + QStringLiteral("help"); }))
+        << c.text().toStdString();
   }
 }
 
