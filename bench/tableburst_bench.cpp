@@ -12,8 +12,11 @@
 // member's desktop, instead of stopping early for want of one. As there, the
 // server runs on any processor and logs nothing per stream: the run's own
 // pinning and a log line for each of the burst's streams would time the
-// server, not the program.
+// server, not the program. The table shows on an X display of the run's own
+// (an Xvfb) with the pointer over it, as a member's table does: what a
+// frame asks of the X server is timed too.
 #include "foundation/windows/pluginsoundplayer.h"
+#include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
 #include "support/threadstarts.h"
@@ -21,12 +24,14 @@
 #include "windowsbench.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +40,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +84,8 @@ class NullSink {
          QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
          QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds), QStringLiteral("--use-pid-file=no"),
          QStringLiteral("-n"), QStringLiteral("--log-level=notice"), QStringLiteral("--log-target=stderr"),
-         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
     qint64 pid = 0;
     if (!m_server.startDetached(&pid)) {
@@ -100,7 +112,8 @@ class NullSink {
   // them in order, so a probe stream's number is the count before it.
   int streams() const {
     QProcess probe;
-    probe.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("-v")});
+    probe.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("-v")});
     QByteArray said;
     QElapsedTimer waited;
     waited.start();
@@ -112,7 +125,8 @@ class NullSink {
     int number = -1;
     if (said.contains("Stream successfully created")) {
       QProcess list;
-      list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+      list.start(QStringLiteral("pactl"),
+                 {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
       list.waitForFinished();
       // The probe came last: the burst's last sound may still be there.
       for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
@@ -132,6 +146,57 @@ class NullSink {
   QTemporaryDir m_dir;
   QProcess m_server;
   QString m_error;
+};
+
+// The run's X display: an Xvfb that ends with the run, however it ends.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+      m_error = "no pipe for Xvfb";
+      return;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      ::close(pipe[0]);
+      // Xvfb tells of every display it finds taken on its way.
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+      const std::string fd = std::to_string(pipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    ::close(pipe[1]);
+    if (pid < 0) {
+      m_error = "could not start Xvfb";
+      ::close(pipe[0]);
+      return;
+    }
+    // Xvfb writes its display's number once it takes clients.
+    std::string number;
+    pollfd in{pipe[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&in, 1, 10000) == 1 && ::read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe[0]);
+    if (number.empty()) {
+      m_error = "Xvfb did not start (scripts/setup installs it)";
+      return;
+    }
+    m_name = ":" + number;
+    qputenv("DISPLAY", QByteArray::fromStdString(m_name));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  const std::string &name() const { return m_name; }
+  const std::string &error() const { return m_error; }
+
+ private:
+  std::string m_name;
+  std::string m_error;
 };
 
 // Started before the first sound, for the whole run.
@@ -205,6 +270,15 @@ Burst burst(bool sounds) {
   server.send(7, 1, fields(SoundingClient::tableWithBob()));
   if (!waitFor([&] { return !client.windows->loadedTables().isEmpty(); }, 5000))
     return {.error = QStringLiteral("no table window")};
+  // The pointer over the table, as the member's is while he plays.
+  QWidget *table = client.windows->loadedTables().first();
+  if (!waitFor(
+          [&] { return table->isVisible() && table->windowHandle() && table->windowHandle()->isExposed(); },
+          5000))
+    return {.error = QStringLiteral("the table never showed")};
+  QCursor::setPos(table->mapToGlobal(table->rect().center()));
+  if (!waitFor([&] { return table->underMouse(); }, 5000))
+    return {.error = QStringLiteral("the pointer never came over the table")};
   QByteArray bytes;
   for (int i = 0; i < kHands; ++i) bytes += hand(i);
   bytes += ScriptedServer::frame(1, 10, "Ping");
@@ -268,6 +342,12 @@ BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 }  // namespace
 
 int main(int argc, char **argv) {
+  const OwnDisplay display;
+  if (!display.error().empty()) {
+    std::fprintf(stderr, "tableburst_bench: %s\n", display.error().c_str());
+    return 1;
+  }
+  std::printf("Table burst on the X display %s (Xvfb)\n", display.name().c_str());
   RunWindowBenchmarks(argc, argv);
   // Qt's PulseAudio client can fail its own teardown at the program's exit
   // (an assertion of the audio library aborts): the figures are out by
