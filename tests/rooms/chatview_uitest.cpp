@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 void PrintTo(const ViewLink &link, std::ostream *os) {
   *os << '{' << link.id.toStdString() << ", " << link.target.toStdString() << '}';
@@ -622,6 +624,47 @@ TEST_F(ChatViews, AViewOutOfSightTakesNoLineInYetStaysWithinTheBudget) {
   for (const QString &t : texts) EXPECT_TRUE(t.contains(mark(number++))) << t.toStdString();
   EXPECT_EQ(hidden.document()->rootFrame()->frameFormat().background().color(), QColor(0x40, 0x30, 0x20));
   EXPECT_EQ(hidden.verticalScrollBar()->value(), hidden.verticalScrollBar()->maximum());
+}
+
+// Views whose showings fall due in the same turn of the event loop (here
+// four windows shown at once, each with lines that came out of sight) share
+// one frame's time: once a showing has taken it, the others wait for the
+// next turn, and the windows paint in between.
+TEST_F(ChatViews, ShowingsDueInOneTurnShareOneFramesTime) {
+  std::vector<std::unique_ptr<ChatView>> others;
+  std::vector<ChatView *> views = {&view};
+  for (int i = 0; i < 3; ++i) {
+    others.push_back(std::make_unique<ChatView>());
+    views.push_back(others.back().get());
+  }
+  for (ChatView *v : views) {
+    v->resize(400, 200);
+    v->show();
+    ClearChatBrowser(*v, colours);
+    v->appendLine(numbered(0));
+    v->flush();
+  }
+  waitUntil([] { return false; }, 100);  // the first paints are over
+  for (ChatView *v : views) {
+    v->hide();
+    for (int k = 1; k <= 300; ++k) v->appendLine(numbered(k));
+  }
+  // A frame of a millisecond: each showing of 300 lines takes longer.
+  const ScaledClock shortFrames(0.01);
+  const auto waiting = [&] {
+    return std::count_if(views.begin(), views.end(), [](ChatView *v) { return v->page().hasUpdate(); });
+  };
+  ASSERT_EQ(waiting(), 4);
+  for (ChatView *v : views) v->show();
+  int turns = 0;
+  while (waiting() > 0 && turns < 100) {
+    const auto before = waiting();
+    QCoreApplication::processEvents();
+    ++turns;
+    EXPECT_GE(waiting(), before - 1) << "two showings in turn " << turns;
+  }
+  EXPECT_EQ(waiting(), 0);
+  for (ChatView *v : views) EXPECT_TRUE(v->toPlainText().contains(mark(300)));
 }
 
 TEST_F(ChatViews, CutsAboveTheLinesAMemberScrolledBackToLeaveThemWhereHeReads) {
