@@ -52,6 +52,7 @@ namespace {
 constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
 constexpr double kGoalFramesPerSecond = 3000;
+constexpr double kGoalOnVsOff = 0.8;
 // The same burst again on the same client, for the memory only.
 constexpr int kRounds = 4;
 
@@ -301,6 +302,16 @@ Burst burst(bool sounds) {
   return out;
 }
 
+// Frames a second with sounds on and off, for the lines after the table.
+struct Summary {
+  double on = 0;
+  double off = 0;
+};
+Summary &summary() {
+  static Summary s;
+  return s;
+}
+
 void BM_TableBurst(benchmark::State &state) {
   if (!nullSink().error().isEmpty()) {
     state.SkipWithError(qPrintable(nullSink().error()));
@@ -326,6 +337,7 @@ void BM_TableBurst(benchmark::State &state) {
     state.counters["of_goal"] = frames / on.seconds / kGoalFramesPerSecond;
     state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
     state.counters["on_vs_off"] = off.seconds / on.seconds;
+    summary() = {frames / on.seconds, frames / off.seconds};
     state.counters["threads_started"] = on.threads;
     // The streams of every round with sounds on: each file starts once in a
     // turn of the client's event loop, and a turn ends with its last sound.
@@ -349,6 +361,15 @@ int main(int argc, char **argv) {
   }
   std::printf("Table burst on the X display %s (Xvfb)\n", display.name().c_str());
   RunWindowBenchmarks(argc, argv);
+  const Summary &r = summary();
+  const auto verdict = [](bool met) { return met ? "met" : "missed"; };
+  if (r.on > 0 && r.off > 0)
+    std::printf(
+        "\n%d hands in one write, painted on X with the pointer over the table:\n"
+        "  sounds on:  %.0f frames/s (goal >= %.0f, %s)\n"
+        "  sounds off: %.0f frames/s; on = %.0f%% of off (goal >= %.0f%%, %s)\n",
+        kHands, r.on, kGoalFramesPerSecond, verdict(r.on >= kGoalFramesPerSecond), r.off, 100 * r.on / r.off,
+        100 * kGoalOnVsOff, verdict(r.on >= kGoalOnVsOff * r.off));
   // Qt's PulseAudio client can fail its own teardown at the program's exit
   // (an assertion of the audio library aborts): the figures are out by
   // then, so the program ends without that teardown.
