@@ -248,11 +248,14 @@ void ChatView::rerender(const QString &page) {
   m_page.showAllAgain();
   m_blank = pageHtml(page);
   setHtml(m_blank);
-  noteBuilt();
-  m_builtAnew = true;
-  // Out of sight, the lines go on when the view shows, at its end.
-  if (!isVisible()) return;
+  if (!isVisible()) {
+    // Out of sight, the lines go on when the view shows, at its end.
+    noteBuilt();
+    m_builtAnew = true;
+    return;
+  }
   flush();
+  noteBuilt();
   scrollToEnd();
 }
 
