@@ -1,11 +1,11 @@
 // A burst of table frames through the client as the program runs it: 3,000
 // hands of nine frames each (27,000) written to the client's socket at once
-// by a loopback server, then a ping. Reports the frames per second up to the
-// answer to that ping beside the goal of 3,000 with sounds on, the threads
-// started meanwhile, and the memory when the burst starts, when it is
-// answered and when the same burst three times more is answered: past the
-// first burst (the media library loaded, the table's chat full) flat memory
-// grows no more. The same burst with sounds off is the yardstick:
+// by a loopback server, then a ping, four times over on the same client.
+// Reports the frames per second up to the answer to each ping, the median of
+// the four bursts, beside the goal of 3,000 with sounds on, the threads
+// started in the first, and the memory when the first burst starts, when it
+// is answered and when the last is: past the first burst (the media library
+// loaded, the table's chat full) flat memory grows no more. The same burst with sounds off is the yardstick:
 // on a busy machine the ratio between the two is steadier than either.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
 // with one null sink, so that Qt takes its whole way to a device, as on a
@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -53,7 +54,7 @@ constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
 constexpr double kGoalFramesPerSecond = 3000;
 constexpr double kGoalOnVsOff = 0.8;
-// The same burst again on the same client, for the memory only.
+// The same burst again on the same client.
 constexpr int kRounds = 4;
 
 double residentMiB() {
@@ -252,7 +253,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
 }
 
 struct Burst {
-  double seconds = 0;  // the first burst
+  double seconds = 0;  // the median burst
   int threads = 0;
   double startMiB = 0;
   double firstMiB = 0;  // after the first burst
@@ -286,18 +287,21 @@ Burst burst(bool sounds) {
 
   out.startMiB = residentMiB();
   const int threads = threadStarts();
+  std::vector<double> seconds;
   for (int round = 1; round <= kRounds; ++round) {
     QElapsedTimer clock;
     clock.start();
     server.sendRaw(bytes);
     if (!waitFor([&] { return server.countOf(1, 10) >= round; }, 600000))
       return {.error = QStringLiteral("no answer to the ping")};
+    seconds.push_back(clock.nsecsElapsed() / 1e9);
     if (round == 1) {
-      out.seconds = clock.nsecsElapsed() / 1e9;
       out.threads = threadStarts() - threads;
       out.firstMiB = residentMiB();
     }
   }
+  std::sort(seconds.begin(), seconds.end());
+  out.seconds = (seconds[(kRounds - 1) / 2] + seconds[kRounds / 2]) / 2;
   out.endMiB = residentMiB();
   return out;
 }
@@ -348,7 +352,7 @@ void BM_TableBurst(benchmark::State &state) {
   }
 }
 
-// Timed: the burst with sounds on, up to the answer to its ping.
+// Timed: the median burst with sounds on, up to the answer to its ping.
 BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
