@@ -8,6 +8,7 @@
 
 class ChatPassword;
 class ChatSettings;
+class JoinRequests;
 class QTreeWidgetItem;
 class Sender;
 
@@ -30,6 +31,8 @@ class ChatJoin : public ListDialog {
     std::function<ChatPassword *()> passwordPrompt;
     // The creation dialog, shown with its main-window item checked.
     std::function<void()> openCreate;
+    // The joins the member asked for.
+    JoinRequests *joins = nullptr;
   };
 
   explicit ChatJoin(Services services, QWidget *parent = nullptr);
