@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
 
 namespace StaleSaves {
 
@@ -40,9 +41,29 @@ bool removeUnlessHeld(const QString &path) {
   return removed;
 }
 
-}  // namespace
+// The noted folders, each percent-encoded, one blank between them.
+const QString kNotedSection = QStringLiteral("General");
+const QString kNotedKey = QStringLiteral("TempFolders");
 
-QStringList folders() {
+QStringList notedFolders() {
+  QStringList out;
+  const QString stored = SettingsStore::read(kNotedSection, kNotedKey);
+  for (const QString &encoded : stored.split(u' ', Qt::SkipEmptyParts))
+    out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1())));
+  return out;
+}
+
+bool storeNoted(const QStringList &folders) {
+  if (folders.isEmpty()) {
+    SettingsStore::remove(kNotedSection, kNotedKey);
+    return true;
+  }
+  QStringList encoded;
+  for (const QString &folder : folders) encoded.append(QString::fromLatin1(folder.toUtf8().toPercentEncoding()));
+  return SettingsStore::write(kNotedSection, kNotedKey, encoded.join(u' '));
+}
+
+QStringList ownFolders() {
   const QDir data(AppFolder());
   QStringList out = {data.absolutePath()};
   for (const char *sub : {"schemes", "smiles", "sounds", "downloaded"})
@@ -50,6 +71,25 @@ QStringList folders() {
   out.append(QFileInfo(SettingsStore::filePath()).absolutePath());
   out.append(QFileInfo(AutostartEntryPath()).absolutePath());
   return out;
+}
+
+bool holdsMarkedFile(const QString &folder) {
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return TempFiles::isTempName(name); });
+}
+
+}  // namespace
+
+QStringList folders() {
+  return ownFolders() + notedFolders();
+}
+
+void noteFolder(const QString &folder) {
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  if (real.isEmpty()) return;
+  for (const QString &known : folders())
+    if (QFileInfo(known).canonicalFilePath() == real) return;
+  storeNoted(notedFolders() << real);
 }
 
 QStringList remove(const QStringList &folders, const QDateTime &now) {
@@ -73,7 +113,13 @@ QStringList remove(const QStringList &folders, const QDateTime &now) {
 }
 
 QStringList removeLeftovers(const QDateTime &now) {
-  return remove(folders(), now);
+  const QStringList noted = notedFolders();
+  const QStringList removed = remove(ownFolders() + noted, now);
+  QStringList kept;
+  for (const QString &folder : noted)
+    if (QFileInfo(folder).isDir() && holdsMarkedFile(folder)) kept.append(folder);
+  if (kept != noted) storeNoted(kept);
+  return removed;
 }
 
 }  // namespace StaleSaves
