@@ -59,7 +59,8 @@ bool storeNoted(const QStringList &folders) {
     return true;
   }
   QStringList encoded;
-  for (const QString &folder : folders) encoded.append(QString::fromLatin1(folder.toUtf8().toPercentEncoding()));
+  for (const QString &folder : folders)
+    encoded.append(QString::fromLatin1(folder.toUtf8().toPercentEncoding()));
   return SettingsStore::write(kNotedSection, kNotedKey, encoded.join(u' '));
 }
 
@@ -75,7 +76,8 @@ QStringList ownFolders() {
 
 bool holdsMarkedFile(const QString &folder) {
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-  return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return TempFiles::isTempName(name); });
+  return std::any_of(names.cbegin(), names.cend(),
+                     [](const QString &name) { return TempFiles::isTempName(name); });
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"settings"},   {"list"},           {"scheme"},     {"startup-entry"}, {"smiley"},
+    {"settings"},       {"list"},       {"scheme"},          {"startup-entry"}, {"smiley"},
     {"received", true}, {"screenshot"}, {"installer", true}, {"saved-copy"},
 };
 

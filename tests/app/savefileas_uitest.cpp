@@ -131,11 +131,13 @@ TEST_F(SaveFileAs, AFailedCopyKeepsTheMembersFileAndSaysWhy) {
     bool sourceGone = false;
   } cases[] = {
       {"the disk is full", [&] { return std::make_shared<FullDisk>(folder); }, "No space left on device"},
-      {"the disk fills during the copy", [] { return std::make_shared<FileSizeLimit>(1024); }, "File too large"},
+      {"the disk fills during the copy", [] { return std::make_shared<FileSizeLimit>(1024); },
+       "File too large"},
       {"the sync to disk fails", [] { return std::make_shared<FailingSync>(); }, "Input/output error"},
       {"the folder is read-only", [&] { return std::make_shared<ReadOnlyDisk>(folder); },
        "Read-only file system"},
-      {"the received file is gone", [] { return std::shared_ptr<void>(); }, "No such file or directory", true},
+      {"the received file is gone", [] { return std::shared_ptr<void>(); }, "No such file or directory",
+       true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,10 +188,11 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == sent) << copy.toStdString();
   }
-  EXPECT_EQ(QDir(members.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString(),
-            "copy.mp3 song.mp3");
+  EXPECT_EQ(
+      QDir(members.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString(),
+      "copy.mp3 song.mp3");
   EXPECT_EQ(tempFilesIn(rig.home.path(QStringLiteral("downloaded"))).join(u' ').toStdString(), "");
-  // Read as the window is left, once the last copy would have answered.
+  // No copy said it failed, the one onto itself neither.
   EXPECT_FALSE(waitUntil([&] { return shownBox(kNotSaved) != nullptr; }, 300));
   QFile file(source);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -215,10 +218,10 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
     // Each piece its own byte, so a piece out of place shows.
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    for (int i = 0; i < kPieces; ++i)
-      ASSERT_EQ(file.write(QByteArray(kPiece, char('a' + i % 26))), kPiece);
+    for (int i = 0; i < kPieces; ++i) ASSERT_EQ(file.write(QByteArray(kPiece, char('a' + i % 26))), kPiece);
   }
-  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
+  Q_EMIT pm->link(slot)->lineAdded(
+      pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
   const QString copy = mine(QStringLiteral("film.mkv"));
 
   LoopGaps gaps;

@@ -172,7 +172,8 @@ TEST(StaleSaves, AFolderACopyWasSavedToIsLookedAtUntilItHoldsNoMarkedFile) {
   const QString real = QFileInfo(cleaned.path()).canonicalFilePath();
   const QString realBusy = QFileInfo(busy.path()).canonicalFilePath();
   const QString realGone = QFileInfo(gonePath).canonicalFilePath();
-  ASSERT_EQ(noted().join(u' ').toStdString(), QStringList({real, realBusy, realGone}).join(u' ').toStdString());
+  ASSERT_EQ(noted().join(u' ').toStdString(),
+            QStringList({real, realBusy, realGone}).join(u' ').toStdString());
   gone.reset();
 
   EXPECT_EQ(StaleSaves::removeLeftovers(now).join(u' ').toStdString(),
