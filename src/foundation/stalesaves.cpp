@@ -3,8 +3,10 @@
 #include "foundation/autostart.h"
 #include "foundation/settingsstore.h"
 #include "foundation/tempfiles.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -41,27 +43,30 @@ bool removeUnlessHeld(const QString &path) {
   return removed;
 }
 
-// The noted folders, each percent-encoded, one blank between them.
-const QString kNotedSection = QStringLiteral("General");
-const QString kNotedKey = QStringLiteral("TempFolders");
+// The noted folders, one a line, each percent-encoded. A file of its own,
+// not the settings: the notes are written on the worker thread that copies.
+QString notesPath() {
+  return AppPath(QStringLiteral("copyfolders.dat"));
+}
 
 QStringList notedFolders() {
+  QFile file(notesPath());
   QStringList out;
-  const QString stored = SettingsStore::read(kNotedSection, kNotedKey);
-  for (const QString &encoded : stored.split(u' ', Qt::SkipEmptyParts))
-    out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1())));
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray &line : file.readAll().split('\n'))
+    if (!line.trimmed().isEmpty())
+      out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(line.trimmed())));
   return out;
 }
 
-bool storeNoted(const QStringList &folders) {
+void storeNoted(const QStringList &folders) {
   if (folders.isEmpty()) {
-    SettingsStore::remove(kNotedSection, kNotedKey);
-    return true;
+    QFile::remove(notesPath());
+    return;
   }
-  QStringList encoded;
-  for (const QString &folder : folders)
-    encoded.append(QString::fromLatin1(folder.toUtf8().toPercentEncoding()));
-  return SettingsStore::write(kNotedSection, kNotedKey, encoded.join(u' '));
+  QByteArray lines;
+  for (const QString &folder : folders) lines += folder.toUtf8().toPercentEncoding() + '\n';
+  WriteWholeFile(notesPath(), lines);
 }
 
 QStringList ownFolders() {

@@ -22,10 +22,11 @@ inline constexpr int kMinimumAgeSeconds = 60;
 // folders noted with noteFolder.
 QStringList folders();
 
-// Remembers, in the settings, a folder of the member's that the program is
-// about to write a temporary file in (a copy saved there): the start-ups
-// look there too until it holds no marked file. The program's own folders
-// need no note.
+// Remembers a folder of the member's that the program is about to write a
+// temporary file in (a copy saved there), in "copyfolders.dat" in the data
+// folder: the start-ups look there too until it holds no marked file. The
+// program's own folders need no note. Called on the worker thread that
+// copies, one note at a time.
 void noteFolder(const QString &folder);
 
 // Removes the marked files in `folders` (not in their subfolders) that are

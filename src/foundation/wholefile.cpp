@@ -1,5 +1,6 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
 
 #include <QDir>
@@ -152,6 +153,8 @@ WholeFileResult copyWhole(const QString &source, const QString &target) {
   WholeFileOptions options;
   options.permissions = permissionsOf(from.st_mode);
   WholeFile out(target, options);
+  // The member's folder: a start after a kill mid-way looks there.
+  StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath());
   if (!out.open()) {
     result.error = out.errorString();
     return result;

@@ -98,7 +98,8 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = 
 // and sync, and the rename, happen there. A file at `target` is replaced
 // only once the copy is whole on disk; on any failure it stays as it was
 // and the temporary file goes. The copy has the source's permissions, as
-// QFile::copy gives. `done` runs on `context`'s thread once the copy has its
+// QFile::copy gives. Its folder is noted for the start-up clean-up
+// (StaleSaves::noteFolder). `done` runs on `context`'s thread once the copy has its
 // name or failed, unless `context` has gone by then (the copy goes on).
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done);

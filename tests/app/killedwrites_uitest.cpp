@@ -136,6 +136,8 @@ void killEachWriteThenStart(TempHome &home, const QList<Kind> &kinds) {
   const QStringList temps = tempFilesUnder(folders);
   QStringList kept = ageAll(folders);
   for (const QString &temp : temps) kept.removeAll(temp);
+  // The program's note of the folders copies went to goes once they are clean.
+  kept.removeAll(home.path(QStringLiteral("copyfolders.dat")));
   {
     MemorySecretStore secrets;
     Startup program;

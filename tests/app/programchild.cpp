@@ -169,6 +169,8 @@ bool savedCopy() {
   for (QFileDialog *d : pm->findChildren<QFileDialog *>())
     if (d->isVisible()) dialog = d;
   if (!dialog) return false;
+  // The kill counts the copy's own steps, not the windows' settings.
+  armKill();
   Q_EMIT dialog->fileSelected(chosen);
   dialog->close();
   return waitUntil([&] { return QFileInfo(chosen).size() == bytes.size() || pm->findChild<QMessageBox *>(); }) &&
@@ -176,7 +178,7 @@ bool savedCopy() {
 }
 
 int write(const QString &kind) {
-  armKill();
+  if (kind != QLatin1String("saved-copy")) armKill();
   bool ok = false;
   QString error;
   if (kind == QLatin1String("settings")) {

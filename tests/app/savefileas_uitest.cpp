@@ -88,9 +88,8 @@ class SaveFileAs : public ::testing::Test {
   }
   QString mine(const QString &name) const { return QDir(members.path()).filePath(name); }
 
-  // The member picks "Save File As..." on the file's link and names
-  // `chosen` in the dialog; the copy has begun once this returns.
-  void saveAs(const QString &source, const QString &chosen) {
+  // The member picks "Save File As..." on the file's link: the dialog.
+  QFileDialog *askSave(const QString &source) {
     pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
     QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
     files->hide();
@@ -98,6 +97,11 @@ class SaveFileAs : public ::testing::Test {
     QFileDialog *dialog = nullptr;
     for (QFileDialog *d : pm->findChildren<QFileDialog *>())
       if (d->isVisible()) dialog = d;
+    return dialog;
+  }
+  // ...and names `chosen` in it; the copy has begun once this returns.
+  void saveAs(const QString &source, const QString &chosen) {
+    QFileDialog *dialog = askSave(source);
     ASSERT_NE(dialog, nullptr);
     Q_EMIT dialog->fileSelected(chosen);
     dialog->close();
@@ -224,10 +228,15 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
       pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
   const QString copy = mine(QStringLiteral("film.mkv"));
 
+  QFileDialog *dialog = askSave(source);
+  ASSERT_NE(dialog, nullptr);
   LoopGaps gaps;
-  saveAs(source, copy);
+  Q_EMIT dialog->fileSelected(copy);
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy) || shownBox(kNotSaved); }, 120000));
   EXPECT_LT(gaps.longestMs(), kLongestGapMs);
+  // Closed only now: the file dialog saves its own state as it goes, on a
+  // disk the copy keeps busy.
+  dialog->close();
   ASSERT_EQ(shownBox(kNotSaved), nullptr) << shownBox(kNotSaved)->text().toStdString();
   EXPECT_EQ(sha256(copy), sha256(source));
   EXPECT_EQ(tempFilesIn(members.path()).join(u' ').toStdString(), "");

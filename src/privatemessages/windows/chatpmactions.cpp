@@ -7,7 +7,6 @@
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/session.h"
-#include "foundation/stalesaves.h"
 #include "foundation/utilities.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows/notices.h"
@@ -343,10 +342,6 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
 // A received file may be gigabytes: it is copied off the event loop, and
 // the member's file at the chosen path is replaced only by a whole copy.
 void ChatPM::copyTo(const QString &source, const QString &chosen) {
-  // The copy's temporary file goes beside the file it replaces (a link's
-  // target): a start after a kill mid-way looks there for it.
-  const QString real = QFileInfo(chosen).canonicalFilePath();
-  StaleSaves::noteFolder(QFileInfo(real.isEmpty() ? chosen : real).absolutePath());
   CopyWholeFileInBackground(source, chosen, this, [this, source, chosen](const WholeFileResult &result) {
     if (result.ok) return;
     const QString text =
