@@ -99,7 +99,7 @@ class SaveFileAs : public ::testing::Test {
       if (d->isVisible()) dialog = d;
     return dialog;
   }
-  // ...and names `chosen` in it; the copy has begun once this returns.
+  // ...and names `chosen` in it; a file already there is asked about first.
   void saveAs(const QString &source, const QString &chosen) {
     QFileDialog *dialog = askSave(source);
     ASSERT_NE(dialog, nullptr);
