@@ -82,7 +82,9 @@ inline constexpr int kMaxListRecords = 32768;
 // table's.
 inline constexpr qsizetype kMostName = 256;      // a nick, a room, a table, a password
 inline constexpr qsizetype kMostShort = 4'000;   // a panel, an away text, a box, a table's description
-inline constexpr qsizetype kMostLine = 20'000;   // a line of chat, a winner's line
+inline constexpr qsizetype kMostLine = 20'000;   // a line of chat
+// A winner's line is a sentence: eight players' names, the pot and the hand.
+inline constexpr qsizetype kMostWinner = 1'000;
 inline constexpr qsizetype kMostPage = 100'000;  // the own profile, a page of the server
 // Another member's profile: three times the 10,000 characters a member can
 // save.

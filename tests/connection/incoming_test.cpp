@@ -497,7 +497,7 @@ TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
        wire::kMostLine,
        false,
        textReader(&in::TableText::text)},
-      {"winner", "T\x01", {}, wire::kMostLine, false, textReader(&in::TableWinner::text)},
+      {"winner", "T\x01", {}, wire::kMostWinner, false, textReader(&in::TableWinner::text)},
       {"online count", {}, {}, wire::kMostShort, false, textReader(&in::SessionOnlineCount::text)},
       {"attention", {}, {}, wire::kMostShort, false, textReader(&in::NoticeAttention::text)},
       {"away text", "True;", {}, wire::kMostShort, false, textReader(&in::AwayChanged::awayText)},
