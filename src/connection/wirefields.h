@@ -30,6 +30,8 @@ struct Failure {
   static Failure nameTooLong(qsizetype size);
   // What the client keeps of a list is bounded: `what` says which bound held.
   static Failure overflow(const QString &what);
+  // One message's two failures, the first's number with both descriptions.
+  static Failure both(const Failure &first, const Failure &second);
   // The same for `count` records a bound kept out, told by `what(count)`;
   // nothing when none were.
   template <typename Text>
