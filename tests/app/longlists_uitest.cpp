@@ -14,7 +14,6 @@
 #include "support/ui/startedprogram.h"
 
 #include <QAction>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -61,19 +60,14 @@ TEST(LongLists, EveryRoomOfTheLongestNamesAndTopicsIsListedAndOneMoreIsOneEntry)
 
   constexpr int kRooms = 20000;
   server.send(2, 2, records(kRooms, longestRoom));
-  ASSERT_TRUE(waitUntil([&] { return list->list()->topLevelItemCount() == kRooms; }, 30000))
-      << list->list()->topLevelItemCount();
-  EXPECT_EQ(list->list()
-                ->findItems(QString::fromLatin1(longestRoom(kRooms - 1).split(F)[1]), Qt::MatchExactly,
-                            rooms::kNameColumn)
-                .size(),
-            1)
+  ASSERT_TRUE(waitUntil([&] { return list->rowCount() == kRooms; }, 30000)) << list->rowCount();
+  EXPECT_GE(list->findRow(QString::fromLatin1(longestRoom(kRooms - 1).split(F)[1])), 0)
       << "the last the server sent";
   EXPECT_EQ(p.logged(), logged);
 
   // One record past what a message brings: the rest is one entry.
   server.send(2, 2, records(wire::kMaxListRecords + 1, longestRoom));
-  ASSERT_TRUE(waitUntil([&] { return list->list()->topLevelItemCount() == wire::kMaxListRecords; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return list->rowCount() == wire::kMaxListRecords; }, 30000));
   EXPECT_EQ(p.logged(), logged + 1);
 
   // Records longer than a member makes them, one character past the
@@ -88,8 +82,7 @@ TEST(LongLists, EveryRoomOfTheLongestNamesAndTopicsIsListedAndOneMoreIsOneEntry)
   QByteArray past = records(whole, longRoom);
   past += "5" + QByteArray(1, F) + "Last" + F + "False" + F + "x" + F + "False" + R;
   server.send(2, 2, past);
-  ASSERT_TRUE(waitUntil([&] { return list->list()->topLevelItemCount() == whole; }, 30000))
-      << list->list()->topLevelItemCount();
+  ASSERT_TRUE(waitUntil([&] { return list->rowCount() == whole; }, 30000)) << list->rowCount();
   EXPECT_EQ(p.logged(), logged + 2);
 }
 

@@ -547,11 +547,12 @@ TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndAS
     alice.main->item(QStringLiteral("findchat"))->trigger();
     ChatJoin *list = alice.windows->loadedRoomList();
     ASSERT_TRUE(list && list->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !list->list()->findItems(room, Qt::MatchExactly, 1).isEmpty(); }));
-    QTreeWidgetItem *row = list->list()->findItems(room, Qt::MatchExactly, 1).first();
-    EXPECT_EQ(row->text(rooms::kTypeColumn), QStringLiteral("*User* Occupied"));
-    EXPECT_EQ(row->text(rooms::kTopicColumn), QStringLiteral("Hush <b>now</b>"));
-    list->list()->setCurrentItem(row);
+    ASSERT_TRUE(waitUntil([&] { return list->findRow(room) >= 0; }));
+    const int row = list->findRow(room);
+    EXPECT_EQ(list->cellText(row, rooms::kNameColumn), room);
+    EXPECT_EQ(list->cellText(row, rooms::kTypeColumn), QStringLiteral("*User* Occupied"));
+    EXPECT_EQ(list->cellText(row, rooms::kTopicColumn), QStringLiteral("Hush <b>now</b>"));
+    list->setCurrentRow(row);
     QPointer<ChatJoin> closing = list;
     list->findChild<QPushButton *>(QStringLiteral("XPButton4"))->click();
     ASSERT_TRUE(waitUntil([&] { return !closing; }));
