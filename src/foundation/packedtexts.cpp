@@ -22,6 +22,19 @@ void PackedTexts::append(std::initializer_list<QStringView> texts) {
   for (; column < m_columns; ++column) m_ends.append(static_cast<quint32>(m_text.size()));
 }
 
+void PackedTexts::dropFront(qsizetype rows) {
+  if (rows <= 0) return;
+  if (rows >= size()) {
+    clear();
+    return;
+  }
+  const qsizetype texts = rows * m_columns;
+  const quint32 gone = m_ends[texts - 1];
+  m_text.remove(0, gone);
+  m_ends.remove(0, texts);
+  for (quint32 &end : m_ends) end -= gone;
+}
+
 QString PackedTexts::text(qsizetype row, int column) const {
   if (row < 0 || row >= size() || column < 0 || column >= m_columns) return {};
   const qsizetype at = row * m_columns + column;

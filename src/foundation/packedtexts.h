@@ -19,6 +19,8 @@ class PackedTexts {
   void reserve(qsizetype rows, qsizetype characters);
   // A row of `columns` texts, at the end.
   void append(std::initializer_list<QStringView> texts);
+  // Takes the first `rows` rows out.
+  void dropFront(qsizetype rows);
   qsizetype size() const { return m_ends.size() / m_columns; }
   QString text(qsizetype row, int column) const;
 
