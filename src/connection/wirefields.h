@@ -87,9 +87,9 @@ inline constexpr qsizetype kMostShort = 4'000;  // a panel, an away text, a box,
 inline constexpr qsizetype kMostLine = 20'000;  // a line of chat
 // A winner's line is a sentence: eight players' names, the pot and the hand.
 inline constexpr qsizetype kMostWinner = 1'000;
-inline constexpr qsizetype kMostPage = 100'000;  // the own profile, a page of the server
-// Another member's profile: three times the 10,000 characters a member can
-// save.
+inline constexpr qsizetype kMostPage = 100'000;  // a page of the server
+// A member's profile, another's or the member's own: three times the 10,000
+// characters a member can save.
 inline constexpr qsizetype kMostProfile = 30'000;
 // A console reply: more than the console keeps, which lets a longer line go.
 inline constexpr qsizetype kMostReply = 1'000'000;

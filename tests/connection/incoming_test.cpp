@@ -484,7 +484,7 @@ TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
     std::function<TextRead(QByteArrayView)> parse;
   } fields[] = {
       {"profile", "Ann:", {}, wire::kMostProfile, false, textReader(&in::ProfileContent::html)},
-      {"own profile", {}, {}, wire::kMostPage, false, textReader(&in::ProfileOwnText::text)},
+      {"own profile", {}, {}, wire::kMostProfile, false, textReader(&in::ProfileOwnText::text)},
       {"message of the day", {}, {}, wire::kMostPage, false, textReader(&in::SessionMotd::text)},
       {"ads", {}, {}, wire::kMostPage, false, textReader(&in::SessionAdBanner::text)},
       {"console", {}, {}, wire::kMostReply, false, textReader(&in::ConsoleReply::text)},
