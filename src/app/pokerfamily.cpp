@@ -27,6 +27,7 @@ Game *PokerFamily::OpenTableWindow() {
     services.playSound = [sounds](int soundEvent) { sounds->PlayEventSound(soundEvent); };
   services.openPrivate = [this](const QString &nick) { m_windows.pm()->OpenPMTab(nick); };
   services.isBuddy = [this](const QString &nick) { return m_windows.isBuddy(nick); };
+  services.joins = &m_windows.joinRequests();
   services.openSmileys = [this](Game *table, const QPoint &at) {
     m_windows.smileyPicker()->SetSmileTarget({SmileyAim::Owner::Table, 0, table->TableName()}, at);
   };

@@ -41,6 +41,7 @@ ChatPassword *RoomFamily::passwordPrompt() {
 
 ChatPassword *RoomFamily::newPasswordPrompt() {
   auto *prompt = new ChatPassword(m_services.sender, m_services.settings);
+  prompt->setJoinRequests(&m_joinRequests);
   m_keeper.keepAnew(prompt);
   m_passwordPrompts.removeAll(nullptr);
   m_passwordPrompts.append(prompt);
@@ -67,6 +68,7 @@ ChatRoom *RoomFamily::room() {
   s.settings = m_services.settings;
   s.sender = m_services.sender;
   s.history = &m_roomHistory;
+  s.joins = &m_joinRequests;
   s.hooks = &m_roomHooks;
   s.floodMeters = m_windows.floodMeters();
   s.chatBudget = m_windows.chatBudget();
@@ -181,6 +183,7 @@ ChatJoin *RoomFamily::roomList() {
   s.showAlreadyInRoom = [this](const QString &name) { room()->ShowAlreadyInRoom(name); };
   s.passwordPrompt = [this] { return passwordPrompt(); };
   s.openCreate = [this] { OpenCreateRoom(); };
+  s.joins = &m_joinRequests;
   m_roomList = new ChatJoin(std::move(s));
   // Each close destroys the list; the next use makes a fresh one.
   m_keeper.keepAnew(m_roomList);
@@ -247,6 +250,7 @@ ChatInvite *RoomFamily::ShowRoomInvitation(const in::RoomInvitation &invitation)
     if (m_room) m_room->ShowAlreadyInRoom(room);
   };
   s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
+  s.joins = &m_joinRequests;
   auto *window = new ChatInvite(s, invitation);
   MakeQuiet(window);
   m_invitations.removeIf([](const auto &entry) { return entry.value().isNull(); });
@@ -332,7 +336,7 @@ void RoomFamily::closeRoomInvitations() {
 
 ChatDB *RoomFamily::console() {
   return m_keeper.single(m_console, [this] {
-    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session);
+    auto *console = new ChatDB(m_services.settings, m_services.sender, m_services.session, &m_joinRequests);
     connect(console, &ChatDB::gameMenuRequested, this, [this] { m_windows.main()->EnableGameMenu(); });
     connect(console, &ChatDB::inviteRoomPickRequested, this,
             [this, console](const QString &nick, const QStringList &rooms) {

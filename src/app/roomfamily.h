@@ -2,6 +2,7 @@
 
 #include "app/windowfamily.h"
 #include "rooms/inputhistory.h"
+#include "rooms/joinrequests.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
 
@@ -50,6 +51,8 @@ class RoomFamily : public WindowFamily {
   RoomHooks &roomHooks() { return m_roomHooks; }
   // The lines sent from any room, kept while the program runs.
   InputHistory &roomHistory() { return m_roomHistory; }
+  // The joins the member asked for, whether or not a room window is open.
+  JoinRequests &joinRequests() { return m_joinRequests; }
   bool IsInRoom(const QString &room);
   void JoinRoom(const QString &room, RoomDirectory::JoinAsk ask);
   QString ListActiveRooms();
@@ -120,6 +123,7 @@ class RoomFamily : public WindowFamily {
   QPointer<ChatRoom> m_room;
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
+  JoinRequests m_joinRequests;
   QPointer<ChatJoin> m_roomList;
   QPointer<ChatCreate> m_createRoom;
   QPointer<ChatSmile> m_smile;

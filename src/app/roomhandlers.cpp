@@ -13,11 +13,14 @@ void RoomHandlers::registerWith(Dispatcher &d) {
   // Filled whether or not the list is on screen: a hidden one loads unseen.
   d.on<in::RoomListing>([this](const in::RoomListing &m) { m_p.windows->roomList()->FillRoomList(m); });
   d.on<in::RoomJoined>([this](const in::RoomJoined &m) -> StepResult {
+    // The answer to the member's own request comes forward; a join the
+    // server or the program made by itself opens quietly.
+    const bool asked = m_p.windows->joinRequests().answered(m.text);
     ChatRoom *rooms = m_p.windows->room();
     if (rooms->tabs().full() && !rooms->tabs().find(m.text))
       return Failure::overflow(roomstatus::RoomRefusedText(m.text));
     rooms->ApplyModeratorRights();
-    rooms->OpenRoomTab(m.text);
+    rooms->OpenRoomTab(m.text, asked ? ChatRoom::Opening::Forward : ChatRoom::Opening::Quiet);
     return std::nullopt;
   });
   d.on<in::RoomUsers>([this](const in::RoomUsers &m) -> StepResult {

@@ -65,6 +65,8 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     // A message short of rights stops here (the dispatcher logs it).
     if (m.count < in::SessionSignedOn::kRights) return;
     m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
+    // The rejoins and the on-join commands below are the program's own.
+    m_p.windows->joinRequests().clear();
     if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->ScheduleRejoin();
     m_p.windows->console()->RunPerformList(PerformPlan::Trigger::SignedOn);
     send(out::MailGetInbox());

@@ -151,6 +151,8 @@ class WindowRegistry : public QObject,
   ChatRoom *room() { return m_rooms.room(); }
   ChatRoom *loadedRoom() const { return m_rooms.loadedRoom(); }
   RoomHooks &roomHooks() { return m_rooms.roomHooks(); }
+  // The joins the member asked for, until the server answers them.
+  JoinRequests &joinRequests() { return m_rooms.joinRequests(); }
   InputHistory &roomHistory() { return m_rooms.roomHistory(); }
   // Where the rate meters of the room and private-message windows are kept
   // up to date.
@@ -211,6 +213,7 @@ class WindowRegistry : public QObject,
   QWidget *loginWindow() override;
   ChatBuddylistTooltip *buddyTooltip() override { return m_members.buddyTooltip(); }
   QString openTableName() override { return m_poker.openTableName(); }
+  void joinAsked(const QString &room) override { m_rooms.joinRequests().asked(room); }
 
   // A window made by another window joins the theme, the transparency and
   // the exit steps.

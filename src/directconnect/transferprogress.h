@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The counters behind one direction's progress bar and text.
 struct TransferCounters {
   qint64 value = 0;    // bytes of the frame so far
@@ -23,3 +25,10 @@ struct ProgressText {
 };
 // Empty when nothing moved and nothing is counted.
 ProgressText progressText(const TransferCounters &c, const QString &nameLabel);
+
+// The file's label " (name)" within `room` as `width` measures texts: whole
+// when it fits, else the name shortened in its middle with an ellipsis,
+// keeping as much of its start as fits and its extension whole, so the
+// member still sees which file it is; empty when not even one letter of the
+// start fits beside the extension.
+QString fitNameLabel(const QString &nameLabel, int room, const std::function<int(const QString &)> &width);

@@ -3,6 +3,7 @@
 #include "connection/outrooms.h"
 #include "connection/outsession.h"
 #include "connection/sender.h"
+#include "rooms/joinrequests.h"
 
 std::optional<QString> ConsoleJoinRoom(const QString &line) {
   if (line.left(6).toLower() != QLatin1String("/join ")) return std::nullopt;
@@ -25,6 +26,7 @@ ConsoleCommands::Input ConsoleCommands::Send(const QString &line) {
       r->ShowAlreadyInRoom(*room);
       return Input::Keep;
     }
+    if (m_hooks.joins) m_hooks.joins->asked(*room);
     send(out::RoomJoin(*room));
     return Input::Reset;
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class JoinRequests;
 class Sender;
 
 // What the console needs of the room window; the room window implements it.
@@ -40,6 +41,8 @@ class ConsoleCommands {
     std::function<void()> enableGameMenu;
     // Several rooms to choose from for an invitation.
     std::function<void(const QString &nick, const QStringList &rooms)> pickInviteRoom;
+    // The joins the member asked for: "/join" typed, not a perform command.
+    JoinRequests *joins = nullptr;
   };
 
   // What the input line holds afterwards.

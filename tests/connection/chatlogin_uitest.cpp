@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,36 @@ TEST(ChatLogin, AnAccountWithoutAStoredPasswordAsksForItMasked) {
   EXPECT_EQ(connect.count(), 1);
   EXPECT_EQ(rig.login->caption(), QStringLiteral("Cancel"));
   EXPECT_EQ(rig.login->selectedAccount()->password, QStringLiteral("typed-pw"));
+}
+
+// Enter on the login window presses the login button, whatever its caption
+// says, as a click does: on the placeholder it asks about signing up, on an
+// account it logs in, during the attempt it cancels it. The keypad's Enter
+// too; with Ctrl held it does nothing.
+TEST(ChatLogin, EnterPressesTheLoginButtonWhateverItsCaption) {
+  LoginRig rig(rec("Ann"));
+  rig.login->accounts().update(0, QStringLiteral("Ann"), QStringLiteral("pw"));
+  QSignalSpy connect(rig.login.get(), &ChatLogin::connectRequested);
+  QSignalSpy cancel(rig.login.get(), &ChatLogin::cancelRequested);
+  QTreeWidget *list = rig.login->accountList();
+
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(connect.count(), 0);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(connect.count(), 1);
+  EXPECT_EQ(connect.at(0).at(0).value<ConnectPurpose>(), ConnectPurpose::Login);
+  EXPECT_EQ(rig.login->caption(), QStringLiteral("Cancel"));
+  QTest::keyClick(rig.login.get(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(cancel.count(), 1);
+  EXPECT_EQ(connect.count(), 1);
+
+  rig.login->EnableLoginControls();
+  rig.click(1);
+  ASSERT_EQ(rig.login->caption(), QStringLiteral("&Sign Up Now!!"));
+  QTest::keyClick(list, Qt::Key_Return);
+  auto *question = qobject_cast<QMessageBox *>(rig.login->pendingPrompt());
+  ASSERT_NE(question, nullptr) << "no sign-up question";
+  EXPECT_EQ(question->windowTitle(), QStringLiteral("Aready a Tavemo Member?"));
 }
 
 // After the server refused a password the next login asks for it instead of

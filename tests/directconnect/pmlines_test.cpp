@@ -88,3 +88,28 @@ TEST(TransferProgress, TextOfATick) {
             "25.00% ~ 02.00 KB/s ~ 1 KB of 4 KB (a.txt)");
   EXPECT_EQ(progressText({0, 100, 0, 10}, " (b)").whole(), "00.00% ~ 00.00 KB/s ~ 10 bytes of 100 bytes (b)");
 }
+
+// A name with no room for it whole keeps as much of its start as fits and
+// its extension; a last part too long for an extension, or a name that
+// starts with its only dot, has none. Measured a character at a time.
+TEST(TransferProgress, ANameShortenedKeepsItsStartAndItsExtension) {
+  const auto characters = [](const QString &text) { return static_cast<int>(text.size()); };
+  const struct {
+    const char *label;
+    int room;
+    const char *shown;
+  } rows[] = {
+      {" (a.txt)", 8, " (a.txt)"},
+      {" (holiday.pictures.zip)", 14, " (holida\u2026.zip)"},
+      {" (holiday.pictures.zip)", 9, " (h\u2026.zip)"},
+      {" (holiday.pictures.zip)", 8, ""},
+      {" (README_FIRST_PLEASE)", 10, " (README\u2026)"},
+      {" (archive.backupcopy)", 10, " (archiv\u2026)"},
+      {" (.bashrc_long_name)", 10, " (.bashr\u2026)"},
+      {" (film.2023.mkv)", 12, " (film\u2026.mkv)"},
+      {"holiday.pictures.zip", 10, "holid\u2026.zip"},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(fitNameLabel(QString::fromUtf8(r.label), r.room, characters).toStdString(), r.shown)
+        << r.label << " in " << r.room;
+}

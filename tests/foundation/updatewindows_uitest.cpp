@@ -10,6 +10,7 @@
 #include "support/testhelpers.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,51 @@ TEST_F(UpdateWindows, UpgradeSavesTheInstallerWholeAndStartsNothing) {
   downloader->close();
 }
 
+namespace {
+
+// What the desktop opens folders with, in place of a file manager.
+class FolderOpener : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl &url) { opened << url; }
+};
+
+}  // namespace
+
+// "Open Folder" asks the desktop to open the installer's folder. Where the
+// desktop has no program for folders (the offscreen platform has none), the
+// window says so with the folder's path, whichever number of times it is
+// pressed; where it has one, the folder opens and the window says nothing
+// more.
+TEST_F(UpdateWindows, OpenFolderNamesTheFolderWhereNothingOpensIt) {
+  server.script("/setup.exe", {{httpReply("HTTP/1.1 200 OK", {"Content-Length: 3000"}, installerBytes(3000))}});
+  const QString folder = QDir::toNativeSeparators(home.path());
+  for (const bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "a folder handler" : "no folder handler");
+    FolderOpener opener;
+    if (handler) QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    QPointer<ChatDownloader> window = new ChatDownloader;
+    window->show();
+    window->StartUpdate(server.url(QStringLiteral("/setup.exe")));
+    ASSERT_TRUE(waitUntil([&] { return window->download().state() == InstallerDownload::State::Complete; }));
+    const QString saved = text(window, "lblResult");
+    for (int press = 0; press < 2; ++press) child<QPushButton>(window, "btnOpenFolder")->click();
+    const QString shown = text(window, "lblResult");
+    if (handler) {
+      EXPECT_EQ(opener.opened, QList<QUrl>(2, QUrl::fromLocalFile(home.path())));
+      EXPECT_EQ(shown, saved);
+    } else {
+      EXPECT_TRUE(shown.startsWith(saved)) << shown.toStdString();
+      EXPECT_EQ(shown.count(folder + u'.'), 1) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(QStringLiteral("no program that opens folders"))) << shown.toStdString();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    window->close();
+  }
+}
+
 TEST_F(UpdateWindows, AnInstallerSentInChunksShowsWhatArrivedThenItsWholeSize) {
   Clock::setScale(0.01);  // status ticks every millisecond
   const QByteArray body = installerBytes(3000);
@@ -245,3 +292,5 @@ TEST_F(UpdateWindows, FailuresShowTheErrorStateAndKeepNoFile) {
       QDir(home.path()).entryList({QStringLiteral("tavemo_install*")}, QDir::Files | QDir::Hidden).isEmpty());
   d->close();
 }
+
+#include "updatewindows_uitest.moc"

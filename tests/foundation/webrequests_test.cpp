@@ -220,28 +220,50 @@ TEST_F(WebRequests, TheRequestNamesThePathTheHostAndTheCallersHeaders) {
   EXPECT_EQ(head.count("Accept-Encoding"), 1) << "the caller's own replaces ours";
 }
 
-// A caller that names the codings it takes gets no other: curl would
-// undo any it knows, however much the body then grows.
+// A caller gets no coding it did not name, and none whose expansion a
+// read does not bound (brotli, zstd, a coding on a coding), even when it
+// names it: curl would undo any it knows, however much the body then grows.
 TEST_F(WebRequests, AContentCodingTheRequestDidNotAskForIsRefused) {
   const QByteArray zeros(1 << 20, '\0');
-  server.script(
-      "/gzip",
-      {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: gzip", "Connection: close"}, gzippedZeros(1))}});
+  const auto coded = [](const QByteArray &coding, const QByteArray &body) {
+    return httpReply("HTTP/1.1 200 OK", {"Content-Encoding: " + coding, "Connection: close"}, body);
+  };
+  server.script("/gzip", {{coded("gzip", gzippedZeros(1))}});
+  server.script("/x-gzip", {{coded("x-gzip", gzippedZeros(1))}});
+  server.script("/br", {{coded("br", brotliZeros(1))}});
+  server.script("/zstd", {{coded("zstd", zstdZeros(1))}});
+  server.script("/twice", {{coded("gzip, gzip", gzippedTwiceZeros(1))}});
+  server.script("/two-lines",
+                {{httpReply("HTTP/1.1 200 OK",
+                            {"Content-Encoding: gzip", "Content-Encoding: gzip", "Connection: close"},
+                            gzippedTwiceZeros(1))}});
   server.script(
       "/identity",
       {{httpReply("HTTP/1.1 200 OK", {"Content-Encoding: identity", "Content-Length: 5"}, "hello")}});
+  server.script("/gzip-identity", {{coded("gzip, identity", gzippedZeros(1))}});
+  const QString notAsked = QStringLiteral("The server's answer is in a coding that was not asked for (%1)");
+  const QString twice = QStringLiteral("The server's answer is coded more than once (gzip, gzip)");
   const struct {
     const char *path;
     QByteArray accepts;  // empty: the request names none of its own
-    bool refused;
+    QString refusal;     // empty: the body arrives decoded
   } cases[] = {
-      {"/gzip", {}, false},
-      {"/gzip", "gzip", false},
-      {"/gzip", "*", false},
-      {"/gzip", "identity", true},
-      {"/gzip", "deflate", true},
-      {"/gzip", "deflate, gzip;q=0", true},
-      {"/identity", "identity", false},
+      {"/gzip", {}, {}},
+      {"/gzip", "gzip", {}},
+      {"/gzip", "*", {}},
+      {"/x-gzip", {}, {}},
+      {"/gzip-identity", {}, {}},
+      {"/gzip", "identity", notAsked.arg(QLatin1String("gzip"))},
+      {"/gzip", "deflate", notAsked.arg(QLatin1String("gzip"))},
+      {"/gzip", "deflate, gzip;q=0", notAsked.arg(QLatin1String("gzip"))},
+      {"/identity", "identity", {}},
+      {"/br", {}, notAsked.arg(QLatin1String("br"))},
+      {"/br", "br", notAsked.arg(QLatin1String("br"))},
+      {"/br", "*", notAsked.arg(QLatin1String("br"))},
+      {"/zstd", {}, notAsked.arg(QLatin1String("zstd"))},
+      {"/zstd", "zstd", notAsked.arg(QLatin1String("zstd"))},
+      {"/twice", {}, twice},
+      {"/two-lines", {}, twice},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.path) + " accepting " + c.accepts.toStdString());
@@ -249,16 +271,23 @@ TEST_F(WebRequests, AContentCodingTheRequestDidNotAskForIsRefused) {
     request.url = QUrl(server.url(QString::fromLatin1(c.path)));
     if (!c.accepts.isEmpty()) request.headers = {{"Accept-Encoding", c.accepts}};
     Outcome out;
+    const qsizetype asked = server.requests().size();
     start(request, out);
     ASSERT_TRUE(waitUntil([&] { return out.ended; }, 10000));
-    if (c.refused) {
+    // Only codings whose expansion a read bounds are asked for.
+    ASSERT_EQ(server.requests().size(), asked + 1);
+    const QByteArray head = server.requests().last();
+    EXPECT_TRUE(head.contains("\r\nAccept-Encoding: " + (c.accepts.isEmpty() ? "gzip, deflate" : c.accepts)))
+        << head.constData();
+    EXPECT_EQ(head.count("Accept-Encoding"), 1);
+    if (!c.refusal.isEmpty()) {
       EXPECT_EQ(out.error, Error::Other);
-      EXPECT_EQ(out.errorString, "The server's answer is in a coding that was not asked for (gzip)");
+      EXPECT_EQ(out.errorString, c.refusal);
       EXPECT_EQ(out.status, 0) << "no answer reaches the caller";
       EXPECT_TRUE(out.body.isEmpty());
     } else {
       EXPECT_EQ(out.error, Error::None) << out.errorString.toStdString();
-      EXPECT_EQ(out.body, c.path == QByteArrayView("/gzip") ? zeros : QByteArray("hello"));
+      EXPECT_EQ(out.body, c.path == QByteArrayView("/identity") ? QByteArray("hello") : zeros);
     }
   }
 }

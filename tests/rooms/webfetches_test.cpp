@@ -49,6 +49,8 @@ const QString kUnreadReply = QStringLiteral("Radio: Radio Error: ") + kNotHttp;
 const QString kProxyRefused = QStringLiteral("The proxy 127.0.0.1:%1 refused the connection (%2)");
 const QString kGzipRefused =
     QStringLiteral("The download failed: The server's answer is in a coding that was not asked for (gzip).");
+const QString kNotAsked = QStringLiteral("The server's answer is in a coding that was not asked for (%1)");
+const QString kTwice = QStringLiteral("The server's answer is coded more than once (gzip, gzip)");
 
 enum class Route {
   Direct,
@@ -79,12 +81,13 @@ const QList<Row> kRows = {
      Failure::TimedOut},
     {"a stall in the body", Case::StallInBody, Route::Direct, true, QStringLiteral("Timed out"), kTimedOut,
      Failure::TimedOut},
-    {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus, Failure::None},
+    {"chunks with extensions and trailers", Case::Chunked, Route::Direct, false, kShown, kStatus,
+     Failure::None},
     // The installer asks for the file as stored: a coded one is refused.
-    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network,
-     kGzipRefused},
-    {"a coding nobody knows", Case::UnknownCoding, Route::Direct, false, kNotHttp, kUnreadReply,
-     Failure::Network,
+    {"a gzip-coded body", Case::Gzip, Route::Direct, false, kShown, kStatus, Failure::Network, kGzipRefused},
+    {"a coding nobody knows", Case::UnknownCoding, Route::Direct, false,
+     kNotAsked.arg(QLatin1String("x-unheard-of")),
+     QStringLiteral("Radio: Radio Error: ") + kNotAsked.arg(QLatin1String("x-unheard-of")), Failure::Network,
      QStringLiteral("The download failed: The server's answer is in a coding that was not asked for "
                     "(x-unheard-of).")},
     {"gzip that is not", Case::BadGzip, Route::Direct, false, kNotHttp, kUnreadReply, Failure::Network,
@@ -93,21 +96,34 @@ const QList<Row> kRows = {
      Failure::Network, QStringLiteral("The download failed: ") + kNotHttp},
     // Curl would unpack a gigabyte for the installer, which asked for none of it.
     {"1 GiB of zeros in 1 MB of gzip", Case::GzipBomb, Route::Direct, false,
-     QStringLiteral("The page is too large."), kTooLong, Failure::Network,
-     kGzipRefused},
+     QStringLiteral("The page is too large."), kTooLong, Failure::Network, kGzipRefused},
+    // Brotli, zstd and a coding on a coding unpack a gigabyte from a few
+    // kilobytes, faster than any read can bound: none is asked for or taken.
+    {"1 GiB of zeros in under 1 KB of brotli", Case::BrotliBomb, Route::Direct, false,
+     kNotAsked.arg(QLatin1String("br")),
+     QStringLiteral("Radio: Radio Error: ") + kNotAsked.arg(QLatin1String("br")), Failure::Network,
+     QStringLiteral("The download failed: ") + kNotAsked.arg(QLatin1String("br")) + QLatin1Char('.')},
+    {"1 GiB of zeros in 32 KB of zstd", Case::ZstdBomb, Route::Direct, false,
+     kNotAsked.arg(QLatin1String("zstd")),
+     QStringLiteral("Radio: Radio Error: ") + kNotAsked.arg(QLatin1String("zstd")), Failure::Network,
+     QStringLiteral("The download failed: ") + kNotAsked.arg(QLatin1String("zstd")) + QLatin1Char('.')},
+    {"1 GiB of zeros gzipped twice", Case::GzipGzipBomb, Route::Direct, false, kTwice,
+     QStringLiteral("Radio: Radio Error: ") + kTwice, Failure::Network, kGzipRefused},
+    {"1 GiB of zeros gzipped twice, in two header lines", Case::TwoCodingLines, Route::Direct, false, kTwice,
+     QStringLiteral("Radio: Radio Error: ") + kTwice, Failure::Network, kGzipRefused},
     {"80 KB of trailers", Case::LongTrailers, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
     {"a head of 64 KB", Case::HeadAtBound, Route::Direct, false, kShown, kStatus, Failure::None},
     {"a head of 64 KB and one byte", Case::HeadPastBound, Route::Direct, false,
      QStringLiteral("The reply's head is too long"), kTooLong, Failure::HeadTooLarge},
-    {"1 GB with its length", Case::HugeWithLength, Route::Direct, false, QStringLiteral("The page is too large."),
-     kTooLong, Failure::TooLarge},
+    {"1 GB with its length", Case::HugeWithLength, Route::Direct, false,
+     QStringLiteral("The page is too large."), kTooLong, Failure::TooLarge},
     {"1 GB without a length", Case::HugeWithoutLength, Route::Direct, false,
      QStringLiteral("The page is too large."), kTooLong, Failure::TooLarge},
-    {"a reset in the body", Case::ResetInBody, Route::Direct, false, QStringLiteral("Connection closed"), kClosed,
-     Failure::EarlyClose},
-    {"a body shorter than its length", Case::ShortBody, Route::Direct, false, QStringLiteral("Connection closed"),
+    {"a reset in the body", Case::ResetInBody, Route::Direct, false, QStringLiteral("Connection closed"),
      kClosed, Failure::EarlyClose},
+    {"a body shorter than its length", Case::ShortBody, Route::Direct, false,
+     QStringLiteral("Connection closed"), kClosed, Failure::EarlyClose},
     // Lookups follow no redirect: the redirect is their answer.
     {"a relative redirect", Case::RedirectRelative, Route::Direct, false, kShown, kUnread, Failure::None},
     {"an absolute redirect", Case::RedirectAbsolute, Route::Direct, false, kShown, kUnread, Failure::None},
@@ -115,15 +131,20 @@ const QList<Row> kRows = {
      kUnread, Failure::HttpStatus},
     {"a redirect to a file", Case::RedirectFile, Route::Direct, false,
      QStringLiteral("Redirected to an address that is not a web page"), kUnread, Failure::ForeignRedirect},
-    {"https redirected to http", Case::Plain, Route::Https, false, QStringLiteral("Redirected from https to http"),
-     {}, Failure::ForeignRedirect},
+    {"https redirected to http",
+     Case::Plain,
+     Route::Https,
+     false,
+     QStringLiteral("Redirected from https to http"),
+     {},
+     Failure::ForeignRedirect},
 };
 
 // The system's proxy: pages and the installer take it, lookups never do.
 const QList<Row> kProxyRows = {
     {"through tinyproxy", Case::Plain, Route::Proxy, false, kShown, kStatus, Failure::None},
-    {"through tinyproxy with Basic authentication", Case::Plain, Route::BasicAuthProxy, false, kShown, kStatus,
-     Failure::None},
+    {"through tinyproxy with Basic authentication", Case::Plain, Route::BasicAuthProxy, false, kShown,
+     kStatus, Failure::None},
     {"through a proxy that is not there", Case::Plain, Route::NoProxyThere, false,
      QStringLiteral("Could not connect to the proxy 127.0.0.1:%1"), kStatus, Failure::Network,
      QStringLiteral("Could not connect to the proxy 127.0.0.1:%1")},
@@ -204,7 +225,8 @@ class WebFetches : public ::testing::Test {
         EXPECT_LT(edge.lastSent(), EdgeServer::kHuge / 4);
       }
       // However much a few bytes unpack to, the program keeps answering and stays small.
-      if (row.serves == Case::GzipBomb) {
+      if (row.serves == Case::GzipBomb || row.serves == Case::BrotliBomb || row.serves == Case::ZstdBomb ||
+          row.serves == Case::GzipGzipBomb || row.serves == Case::TwoCodingLines) {
         EXPECT_LT(gaps.longestMs(), kLongestTurnMs) << "ms without a turn of the event loop";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // A sanitiser holds freed memory back on purpose: only a plain build measures.
@@ -241,7 +263,8 @@ class WebFetches : public ::testing::Test {
   // The line a radio lookup prints after "Sending".
   QString lookUp(const EdgeServer &edge) {
     SettingsStore::write(QStringLiteral("General"), QStringLiteral("radiohost"), edge.host());
-    SettingsStore::write(QStringLiteral("General"), QStringLiteral("radioport"), QString::number(edge.port()));
+    SettingsStore::write(QStringLiteral("General"), QStringLiteral("radioport"),
+                         QString::number(edge.port()));
     rooms.lines.clear();
     lookups.RequestRadioInfo(QStringLiteral("Lobby"));
     const QString lobby = QStringLiteral("Lobby");
@@ -349,7 +372,8 @@ TEST_F(WebFetches, PagesAndTheInstallerTakeTheSystemsProxyAndLookupsNone) {
   // Requests to loopback never take a proxy: the server listens elsewhere.
   const QString address = outsideAddress();
   if (address.isEmpty()) GTEST_SKIP() << "no address here but loopback";
-  if (!QFileInfo(QString::fromLatin1(TinyProxy::kProgram)).isExecutable()) GTEST_SKIP() << "no tinyproxy here";
+  if (!QFileInfo(QString::fromLatin1(TinyProxy::kProgram)).isExecutable())
+    GTEST_SKIP() << "no tinyproxy here";
   EdgeServer outside{QHostAddress(address)};
   outside.setBody(kBody);
   for (const Kind kind : {Kind::Page, Kind::Lookup, Kind::Installer}) runTable(kProxyRows, kind, outside);

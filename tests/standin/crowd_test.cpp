@@ -2,6 +2,7 @@
 
 #include "foundation/cp1252.h"
 #include "standinserver.h"
+#include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -295,3 +297,45 @@ TEST_F(LargeStore, TheLoopKeepsTurningWhileTheFileIsWrittenAndAnswersWaitForIt) 
 }
 
 }  // namespace
+
+// A crowd that logs in at once, more than the workers check before the
+// sign-on deadline: each member's login came in time, so none is turned
+// away while its password waits for a worker or is being checked.
+TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
+  // A password of twenty times the usual work: 200 checks take the
+  // workers seconds, far longer than the 300 ms the deadline now lasts,
+  // which is ample for the server to read every login.
+  constexpr int kMembers = 200;
+  const ScaledClock fast(1.0 / 200);
+  server.reset();
+  StandinConfig config{0, 60000, dir.path()};
+  config.maxPerAddress = 2 * kMembers;
+  server = std::make_unique<StandinServer>(config);
+  ASSERT_TRUE(server->start());
+  const QByteArray salt = "crowd-salt-bytes";
+  constexpr int kIterations = 200000;
+  const PasswordHash password{salt, AccountStore::deriveKey(QStringLiteral("crowd-pass"), salt, kIterations),
+                              kIterations};
+  std::vector<std::unique_ptr<RawClient>> crowd;
+  for (int i = 0; i < kMembers; ++i) {
+    const QString nick = QStringLiteral("crowd%1").arg(i);
+    server->accounts().create(nick, password);
+    crowd.push_back(std::make_unique<RawClient>(server->port()));
+    crowd.back()->sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, nick + ":crowd-pass") +
+                            frame(in::SessionAdAck, "OK"));
+  }
+  const auto count = [&](const std::function<bool(const RawClient &)> &which) {
+    return std::count_if(crowd.begin(), crowd.end(), [&](const auto &c) { return which(*c); });
+  };
+  const auto signedOn = [](const RawClient &c) { return !c.unread(out::SessionSignedOn).isEmpty(); };
+  const auto turnedAway = [](const RawClient &c) { return !c.unread(out::NoticeAttention).isEmpty(); };
+  EXPECT_TRUE(waitUntil([&] { return count(signedOn) + count(turnedAway) == kMembers; }, 60000));
+  EXPECT_EQ(count(signedOn), kMembers);
+  EXPECT_EQ(count(turnedAway), 0);
+  for (const auto &c : crowd) {
+    if (turnedAway(*c)) {
+      ADD_FAILURE() << c->unread(out::NoticeAttention).value(0).toStdString();
+      break;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <brotli/encode.h>
 #include <sys/socket.h>
 #include <zlib.h>
 
@@ -71,6 +72,52 @@ QByteArray gzippedZeros(int mebibytes) {
   return out;
 }
 
+// Zeros in as few bytes as brotli's encoder makes them, a MiB at a time.
+QByteArray brotliZeros(int mebibytes) {
+  BrotliEncoderState *state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  BrotliEncoderSetParameter(state, BROTLI_PARAM_QUALITY, 5);
+  BrotliEncoderSetParameter(state, BROTLI_PARAM_LGWIN, 24);
+  const QByteArray zeros(1 << 20, '\0');
+  QByteArray out;
+  uint8_t buffer[64 * 1024];
+  for (int i = 0; i <= mebibytes; ++i) {
+    const bool last = i == mebibytes;
+    size_t in = last ? 0 : size_t(zeros.size());
+    const uint8_t *next = reinterpret_cast<const uint8_t *>(zeros.constData());
+    do {
+      size_t room = sizeof buffer;
+      uint8_t *to = buffer;
+      BrotliEncoderCompressStream(state, last ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS, &in,
+                                  &next, &room, &to, nullptr);
+      out.append(reinterpret_cast<const char *>(buffer), qsizetype(to - buffer));
+    } while (in > 0 || BrotliEncoderHasMoreOutput(state) || (last && !BrotliEncoderIsFinished(state)));
+  }
+  BrotliEncoderDestroyInstance(state);
+  return out;
+}
+
+// A zstd frame of blocks that each repeat one byte 128 KiB times (RLE
+// blocks: a 3-byte header and the byte), written by hand.
+QByteArray zstdZeros(int mebibytes) {
+  constexpr quint32 kBlock = 128 * 1024;
+  QByteArray out("\x28\xb5\x2f\xfd", 4);  // the magic number
+  out += char(0x00);                      // no content size, no checksum, no dictionary
+  out += char(0x38);                      // a window of 2^17 bytes
+  const int blocks = mebibytes * int((1 << 20) / kBlock);
+  for (int i = 0; i < blocks; ++i) {
+    const quint32 header = (kBlock << 3) | (1u << 1) | (i == blocks - 1 ? 1u : 0u);
+    out += char(header & 0xff);
+    out += char((header >> 8) & 0xff);
+    out += char((header >> 16) & 0xff);
+    out += '\0';
+  }
+  return out;
+}
+
+QByteArray gzippedTwiceZeros(int mebibytes) {
+  return gzip(gzippedZeros(mebibytes));
+}
+
 struct EdgeServer::Connection {
   QTcpSocket *socket = nullptr;
   QByteArray request;
@@ -89,6 +136,38 @@ EdgeServer::EdgeServer(const QHostAddress &address) : m_address(address) {
 
 EdgeServer::~EdgeServer() {
   m_server.close();
+}
+
+void EdgeServer::setCase(Case c) {
+  m_case = c;
+  bombOf(c);  // made now, not while the client is being watched
+}
+
+// The coded gigabyte of a bomb case, made once; empty for any other case.
+const QByteArray &EdgeServer::bombOf(Case c) {
+  static const QByteArray none;
+  const int mebibytes = int(kHuge >> 20);
+  switch (c) {
+    case Case::GzipBomb: {
+      static const QByteArray bomb = gzippedZeros(mebibytes);
+      return bomb;
+    }
+    case Case::BrotliBomb: {
+      static const QByteArray bomb = brotliZeros(mebibytes);
+      return bomb;
+    }
+    case Case::ZstdBomb: {
+      static const QByteArray bomb = zstdZeros(mebibytes);
+      return bomb;
+    }
+    case Case::GzipGzipBomb:
+    case Case::TwoCodingLines: {
+      static const QByteArray bomb = gzippedTwiceZeros(mebibytes);
+      return bomb;
+    }
+    default:
+      return none;
+  }
 }
 
 QString EdgeServer::url(const QString &path) const {
@@ -212,10 +291,27 @@ void EdgeServer::answer(Connection &c, const QByteArray &path) {
       redirect("file:///etc/passwd");
       return;
     case Case::GzipBomb: {
-      static const QByteArray bomb = gzippedZeros(int(kHuge >> 20));
+      const QByteArray &bomb = bombOf(m_case);
       socket->write(head({"HTTP/1.1 200 OK", "Content-Encoding: gzip",
                           "Content-Length: " + QByteArray::number(bomb.size()), "Connection: close"}) +
                     bomb);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Case::BrotliBomb:
+    case Case::ZstdBomb:
+    case Case::GzipGzipBomb:
+    case Case::TwoCodingLines: {
+      const QByteArray &bomb = bombOf(m_case);
+      QList<QByteArray> lines = {"HTTP/1.1 200 OK"};
+      if (m_case == Case::TwoCodingLines)
+        lines += {"Content-Encoding: gzip", "Content-Encoding: gzip"};
+      else
+        lines += m_case == Case::BrotliBomb ? "Content-Encoding: br"
+                 : m_case == Case::ZstdBomb ? "Content-Encoding: zstd"
+                                            : "Content-Encoding: gzip, gzip";
+      lines += {"Content-Length: " + QByteArray::number(bomb.size()), "Connection: close"};
+      socket->write(head(lines) + bomb);
       socket->disconnectFromHost();
       return;
     }

@@ -9,6 +9,11 @@ class QTcpSocket;
 
 // `mebibytes` MiB of zeros, gzip-coded: about a thousandth of that.
 QByteArray gzippedZeros(int mebibytes);
+// The same in brotli (a few hundred bytes), in zstd (4 bytes for each
+// 128 KiB), and gzip-coded twice (a few kilobytes).
+QByteArray brotliZeros(int mebibytes);
+QByteArray zstdZeros(int mebibytes);
+QByteArray gzippedTwiceZeros(int mebibytes);
 
 // A web server on one address that answers in one of the ways a server can
 // go wrong, for the tests of what every web fetch of the program does with
@@ -36,6 +41,10 @@ class EdgeServer {
     RedirectLoop,       // to the same path
     RedirectFile,       // to file:///etc/passwd
     GzipBomb,           // 1 GiB of zeros in about 1 MB of gzip, whatever the request asked
+    BrotliBomb,         // 1 GiB of zeros in under a kilobyte of brotli
+    ZstdBomb,           // 1 GiB of zeros in 32 KB of zstd
+    GzipGzipBomb,       // 1 GiB of zeros gzip-coded twice, said as "gzip, gzip"
+    TwoCodingLines,     // the same said in two Content-Encoding lines
     UnknownCoding,      // the body plain, said to be in a coding nobody knows
     BadGzip,            // said to be gzip-coded, and not
     ChunkSizeOverflow,  // a chunk size past 64 bits
@@ -48,7 +57,7 @@ class EdgeServer {
   explicit EdgeServer(const QHostAddress &address = QHostAddress::LocalHost);
   ~EdgeServer();
 
-  void setCase(Case c) { m_case = c; }
+  void setCase(Case c);
   void setBody(const QByteArray &body) { m_body = body; }
   QString host() const { return m_address.toString(); }
   quint16 port() const { return m_server.serverPort(); }
@@ -65,6 +74,7 @@ class EdgeServer {
   void answer(Connection &c, const QByteArray &path);
   void stream(Connection &c);
   QByteArray head(const QList<QByteArray> &lines) const;
+  static const QByteArray &bombOf(Case c);
 
   QHostAddress m_address;
   QTcpServer m_server;

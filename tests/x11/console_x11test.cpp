@@ -23,12 +23,9 @@
 
 #include <gtest/gtest.h>
 
-struct ConsoleOnTheDesktop : ::testing::Test, RegistryRig {};
+struct ConsoleOnTheDesktop : xdesktop::DesktopTest, RegistryRig {};
 
 TEST_F(ConsoleOnTheDesktop, TheAddressBoxTakesNoKeystrokeFromTheConsole) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb"))
-    GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-  ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
   Dispatcher dispatcher{&log};
   ConsoleHandlers handlers{&windows, &session};
   handlers.registerWith(dispatcher);

@@ -32,13 +32,8 @@
 
 namespace {
 
-class Desktop : public ::testing::Test {
+class Desktop : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
   void TearDown() override { qunsetenv("NOTIBAR_TRAY"); }
 
   // Shown and framed by the window manager.
@@ -228,7 +223,8 @@ TEST_F(Desktop, TheInstallerDownloadShowsEveryRowWhole) {
 
 // Every row of the download window keeps its height, whole beside the
 // others, once the download has ended: a finished one shows where the
-// installer went and the button to its folder, a failed one its error.
+// installer went and the button to its folder (and after it is pressed,
+// where the folder is if nothing opened it), a failed one its error.
 TEST_F(Desktop, TheInstallerDownloadKeepsEveryRowWholeWithItsResult) {
   DownloadServer server;
   const QByteArray body = installerBytes(3000);
@@ -272,5 +268,14 @@ TEST_F(Desktop, TheInstallerDownloadKeepsEveryRowWholeWithItsResult) {
     };
     EXPECT_TRUE(waitUntil(whole, 3000)) << cut.join(QStringLiteral(", ")).toStdString();
     EXPECT_GE(parts, 11);
+    xdesktop::snapshot(QStringLiteral("download") + QString::fromLatin1(d.path).replace(u'/', u'-'),
+                       xdesktop::frameOnScreen(&window));
+    if (d.end != InstallerDownload::State::Complete) continue;
+    // The folder opened, or, on a desktop with nothing to open it, its
+    // path added to the result: every row stays whole either way.
+    window.findChild<QPushButton *>(QStringLiteral("btnOpenFolder"))->click();
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    EXPECT_TRUE(waitUntil(whole, 3000)) << cut.join(QStringLiteral(", ")).toStdString();
+    xdesktop::snapshot(QStringLiteral("download-open-folder"), xdesktop::frameOnScreen(&window));
   }
 }

@@ -7,9 +7,11 @@
 // the ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionparts.h"
+#include "connection/windows/chatlogin.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
+#include "privatemessages/pmtabs.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -78,14 +82,8 @@ struct Desk {
   }
 };
 
-class TheKeyboard : public ::testing::Test {
+class TheKeyboard : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
-
   // The program window that has the X input focus, if any.
   QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
 
@@ -203,6 +201,32 @@ TEST_F(TheKeyboard, TypingOnThroughAFloodWarningLosesNoKeystroke) {
   EXPECT_TRUE(alice.session.LoggedIn);
 }
 
+// A newcomer's first keys: Enter on the account list presses the login
+// button, as a click does, and the password prompt that follows (no keyring
+// holds the password) takes the password and Enter: the member signs on.
+TEST_F(TheKeyboard, EnterOnTheLoginWindowSignsOn) {
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM)};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
+  MemberClient alice(QStringLiteral("Alice"), std::nullopt);
+  alice.settings.PerformList.clear();
+  alice.start();
+  ChatLogin *login = alice.windows->login();
+  ASSERT_TRUE(alice.pickAccount());
+  login->accountList()->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return focused() == login && login->isActiveWindow(); }, 10000));
+  ASSERT_EQ(QApplication::focusWidget(), login->accountList());
+
+  type(QStringLiteral("\n"));
+  QWidget *prompt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    prompt = login->pendingPrompt();
+    return prompt && focused() == prompt;
+  })) << "Enter did not start the login";
+  type(QStringLiteral("alice-pass\n"));
+  EXPECT_TRUE(waitUntil([&] { return alice.session.LoggedIn; }, 10000)) << server.output().toStdString();
+}
+
 // The member types in the window the arrival names as the frame comes: the
 // one window it opens comes up (above the window in use, or minimised when
 // `minimised`), the window in use keeps the keyboard and every key, and the
@@ -231,7 +255,9 @@ void TheKeyboard::typeThrough(Desk &desk, const Arrival &arrival, bool minimised
   QTest::qWait(kSettleMs);
   EXPECT_EQ(focused(), window) << "the keyboard went to " << shown->windowTitle().toStdString();
   type(QStringLiteral("hi there"));
-  EXPECT_EQ(line->text().toStdString(), "hi there");
+  // A loaded machine may hand over the last key a little later.
+  EXPECT_TRUE(waitUntil([&] { return line->text() == QLatin1String("hi there"); }))
+      << line->text().toStdString();
   line->clear();
   if (!shown || !shown->isVisible()) {
     ADD_FAILURE() << "a key closed it";
@@ -352,6 +378,116 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
       return window && window->isVisible() && xdesktop::onScreen(window) && focused() == window;
     })) << "the window did not open in use";
     type(QStringLiteral("help"));
-    EXPECT_EQ(c.text().toStdString(), (c.before + QStringLiteral("help")).toStdString());
+    EXPECT_TRUE(waitUntil([&] { return c.text() == c.before + QStringLiteral("help"); }))
+        << c.text().toStdString();
   }
+}
+
+// What the member opens while another window of the program is in use comes
+// forward, active, with the keyboard in its input line, whether its window
+// was closed, open or behind another: a second room joined from the buddy
+// list's menu (Enter in its prompt, then the server's answer to it), a
+// second buddy double-clicked with a conversation open, and a conversation
+// already open behind the buddy list. What is typed at once lands there.
+// The answer to a join the member did not ask for (a rejoin, an on-join
+// command) adds its tab quietly: the conversation in use keeps every key.
+TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
+  auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+  alice->net->wire(*alice->windows);
+  alice->session.MyNick = QStringLiteral("Alice");
+  Dispatcher &server = alice->net->dispatcher;
+  server.DispatchServerPacket(1, 5, "<body>ad</body>");
+  ASSERT_TRUE(alice->session.LoggedIn);
+  server.DispatchServerPacket(2, 12, "work.ann:work.bob:");
+  server.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
+  server.DispatchServerPacket(2, 13, "+;work.bob;True;False;False;1.0;lunch");
+  ChatMain *main = alice->windows->main();
+  const auto roomLine = [&]() -> QLineEdit * {
+    ChatRoom *room = alice->windows->loadedRoom();
+    return room ? room->input(room->selectedRoomIndex()) : nullptr;
+  };
+  const auto pmLine = [&]() -> QPlainTextEdit * {
+    ChatPM *pm = alice->windows->loadedPM();
+    return pm ? pm->input(pm->selectedSlot()) : nullptr;
+  };
+  const auto conversation = [&] {
+    const ChatPM *pm = alice->windows->loadedPM();
+    const PmTabs::Tab *tab = pm ? pm->tabs().selectedTab() : nullptr;
+    return tab ? tab->caption : QString();
+  };
+  const auto doubleClick = [&](const char *nick) {
+    doubleClickItem(main->buddyTree(), main->buddyItem(QLatin1String(nick)));
+  };
+  // A room and a conversation open, and behind the buddy list in use.
+  ASSERT_TRUE(inUse(main));
+  server.DispatchServerPacket(2, 4, "Lobby");
+  doubleClick("ann");
+  ASSERT_TRUE(waitUntil([&] { return alice->windows->loadedRoom() && alice->windows->loadedPM(); }));
+  ChatRoom *room = alice->windows->loadedRoom();
+  ChatPM *pm = alice->windows->loadedPM();
+  ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(room) && focused() == pm; }));
+
+  const struct {
+    const char *what;
+    std::function<void()> open;
+    QWidget *window;
+    std::function<QString()> selected;  // the room or conversation in front
+    const char *wanted;
+    std::function<QString()> typed;
+  } cases[] = {
+      {"a second room joined from the buddy list",
+       [&] {
+         main->item(QStringLiteral("joinroom"))->trigger();
+         QWidget *prompt = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           prompt = qobject_cast<QInputDialog *>(QApplication::activeWindow());
+           return prompt && focused() == prompt;
+         })) << "the prompt did not take the keyboard";
+         type(QStringLiteral("\n"));
+         ASSERT_FALSE(alice->windowsSend.sent.isEmpty());
+         const OutMessage &join = alice->windowsSend.sent.last();
+         ASSERT_EQ(std::pair(join.type, join.subtype), std::pair(2, 4));
+         server.DispatchServerPacket(2, 4, join.payload);
+       },
+       room, [&] { return room->tabs().selectedTab()->caption; }, "Tavemo General Chat",
+       [&] { return roomLine()->text(); }},
+      {"a second buddy double-clicked", [&] { doubleClick("bob"); }, pm, conversation, "bob",
+       [&] { return pmLine()->toPlainText(); }},
+      {"a conversation open behind the buddy list", [&] { doubleClick("ann"); }, pm, conversation, "ann",
+       [&] { return pmLine()->toPlainText(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The member clicks into the buddy list.
+    xdesktop::activate(main);
+    ASSERT_TRUE(waitUntil([&] { return focused() == main && main->isActiveWindow(); }))
+        << "the keyboard is with "
+        << (focused() ? focused()->windowTitle().toStdString() : std::string("no window"));
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::stackedAbove(main, c.window); }));
+    c.open();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(c.selected().toStdString(), c.wanted);
+    EXPECT_TRUE(waitUntil([&] { return focused() == c.window && c.window->isActiveWindow(); }))
+        << "the keyboard stayed with "
+        << (focused() ? focused()->windowTitle().toStdString() : std::string("no window"));
+    type(QStringLiteral("hello"));
+    EXPECT_TRUE(waitUntil([&] { return c.typed() == QLatin1String("hello"); })) << c.typed().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return xdesktop::stackedAbove(c.window, main); })) << "behind the buddy list";
+    xdesktop::snapshot(QStringLiteral("forward-") + QString::fromLatin1(c.what).replace(u' ', u'-'));
+    if (QLineEdit *line = roomLine()) line->clear();
+    if (QPlainTextEdit *line = pmLine()) line->clear();
+  }
+
+  // A join the server answers unasked, the conversation in use.
+  xdesktop::activate(pm);
+  ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }));
+  const int tabs = room->tabs().count();
+  server.DispatchServerPacket(2, 4, "Help Desk");
+  ASSERT_EQ(room->tabs().count(), tabs + 1);
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(focused(), pm) << "the room took the keyboard";
+  type(QStringLiteral("still here"));
+  EXPECT_TRUE(waitUntil([&] { return pmLine()->toPlainText() == QLatin1String("still here"); }))
+      << pmLine()->toPlainText().toStdString();
+  xdesktop::snapshot(QStringLiteral("quiet-room-answer"));
 }

@@ -63,20 +63,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
-// Longer than the snapping's wait for the end of a drag.
-constexpr int kSnapQuietMs = 600;
+using xdesktop::dragBy;
+using xdesktop::kSnapQuietMs;
+using xdesktop::rectText;
 
-class Screen : public ::testing::Test {
+class Screen : public xdesktop::DesktopTest {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
-    ASSERT_TRUE(waitUntil([] { return xdesktop::windowManagerRunning(); }, 20000)) << "no window manager";
-  }
-
   // Alice's client, its messages wired to its windows, no server needed.
   std::unique_ptr<MemberClient> client() {
     auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
@@ -463,9 +459,11 @@ TEST_F(Screen, ThePrivateMessageWindowShowsTheOwnTypingStateWhole) {
 }
 
 // A conversation at the window's first width with a transfer each way: each
-// direction's figures show whole and the file's name gives way, shortened
-// with an ellipsis, clear of the smiley button.
-TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
+// direction's figures show whole and the file's name gets what they leave,
+// the bars giving way first: a long name shortened in its middle with an
+// ellipsis still shows its start and its extension, clear of the smiley
+// button.
+TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndWhichFileItIs) {
   std::unique_ptr<MemberClient> alice = client();
   alice->session.LoggedIn = true;
   ChatPM *pm = alice->windows->pm();
@@ -478,12 +476,17 @@ TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
     const char *what;
     TransferCounters counters;
     QString name;
+    QStringList shows;  // what the line keeps of the name
   } transfers[] = {
       {"a long name",
        {374865920, 400031744, 12345678, 374865920},
-       QStringLiteral(" (big.file.with.a.long.name.iso)")},
-      {"a short name", {1024, 4096, 2048, 1024}, QStringLiteral(" (a.txt)")},
-      {"the widest figures", {kGigabyte, kGigabyte, 102399990, kGigabyte}, QStringLiteral(" (setup.exe)")},
+       QStringLiteral(" (holiday.pictures.from.the.mountains.summer.2023.zip)"),
+       {QStringLiteral(" (holi"), QStringLiteral(".zip)")}},
+      {"a short name", {1024, 4096, 2048, 1024}, QStringLiteral(" (a.txt)"), {QStringLiteral(" (a.txt)")}},
+      {"the widest figures",
+       {kGigabyte, kGigabyte, 102399990, kGigabyte},
+       QStringLiteral(" (setup.exe)"),
+       {QStringLiteral(" (s"), QStringLiteral(".exe)")}},
   };
   for (const auto &out : transfers) {
     for (const auto &in : transfers) {
@@ -492,44 +495,24 @@ TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndShortensTheName) {
       const ProgressText inText = progressText(in.counters, in.name);
       toolbar->showProgress(out.counters, outText, in.counters, inText);
       QCoreApplication::sendPostedEvents();
+      xdesktop::snapshot(QStringLiteral("transfer-%1-%2").arg(QLatin1String(out.what), QLatin1String(in.what)),
+                         QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size()));
       const QRect smiley(toolbar->smileyButton()->mapTo(toolbar, QPoint(0, 0)),
                          toolbar->smileyButton()->size());
-      for (const auto &[label, text] :
-           {std::pair{toolbar->outText(), outText}, std::pair{toolbar->inText(), inText}}) {
+      for (const auto &[label, text, shows] : {std::tuple{toolbar->outText(), outText, out.shows},
+                                               std::tuple{toolbar->inText(), inText, in.shows}}) {
         const QString shown = label->text();
         const std::string seen = shown.toStdString();
-        EXPECT_TRUE(shown.startsWith(text.figures)) << seen;
+        EXPECT_TRUE(shown.startsWith(text.figures + shows.first())) << seen;
+        EXPECT_TRUE(shown.endsWith(shows.last())) << seen;
         EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << seen;
         EXPECT_FALSE(QRect(label->mapTo(toolbar, QPoint(0, 0)), label->size()).intersects(smiley)) << seen;
         if (shown != text.whole()) {
-          EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown == text.figures) << seen;
+          EXPECT_TRUE(shown.contains(QChar(0x2026))) << seen;
         }
       }
     }
   }
-}
-
-// The member drags the window by its title bar from where it stands, `step`
-// pixels at a time, `steps` times: the pointer goes along and the window
-// manager moves the frame after it.
-void dragBy(QWidget *window, QPoint step, int steps) {
-  const QPoint frame = xdesktop::frameOnScreen(window).topLeft();
-  const QPoint grip = frame + QPoint(window->frameGeometry().width() / 2, 8);
-  QCursor::setPos(grip);
-  waitUntil([&] { return QCursor::pos() == grip; }, 1000);
-  for (int i = 1; i <= steps; ++i) {
-    QCursor::setPos(grip + i * step);
-    waitUntil([&] { return QCursor::pos() == grip + i * step; }, 1000);
-    xdesktop::dragTo(window, frame + i * step);
-    xdesktop::syncWithWindowManager();
-  }
-  // The drag ends when the moves stop.
-  QTest::qWait(kSnapQuietMs);
-  xdesktop::syncWithWindowManager();
-}
-
-QString rectText(const QRect &r) {
-  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 // The room window beside the buddy list travels with it, and stops with it

@@ -2,7 +2,8 @@
 # Runs a test program on a virtual X display of its own (Xvfb) with a window
 # manager (openbox), as a member's desktop would place, frame, minimise and
 # restore its windows; both are stopped when the program ends. Listing the
-# tests needs no display.
+# tests needs no display. The screen is 1280x1024 unless TAVEMO_SCREEN names
+# another size (WIDTHxHEIGHT).
 #   withdesktop.sh PROGRAM [ARGS...]
 set -uo pipefail
 case " $* " in
@@ -15,6 +16,12 @@ for tool in Xvfb openbox; do
   fi
 done
 
+screen=${TAVEMO_SCREEN:-1280x1024}
+if ! [[ $screen =~ ^[0-9]+x[0-9]+$ ]]; then
+  echo "withdesktop.sh: TAVEMO_SCREEN=$screen is no WIDTHxHEIGHT" >&2
+  exit 1
+fi
+
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
@@ -26,7 +33,7 @@ stop() {
 trap stop EXIT
 
 # Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break

@@ -4,7 +4,12 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -60,6 +65,16 @@ bool viewable(xcb_window_t w) {
 }
 
 }  // namespace
+
+void DesktopTest::SetUp() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X11 display: run through tests/x11/withdesktop.sh";
+  ASSERT_TRUE(waitUntil([] { return windowManagerRunning(); }, 20000)) << "no window manager";
+}
+
+QString rectText(const QRect &r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 bool windowManagerRunning() {
   xcb_connection_t *c = connection();
@@ -206,6 +221,32 @@ bool syncWithWindowManager() {
       [&] { return wmState(&probe) == 1 && onScreen(&probe) && probe.windowHandle()->isExposed(); }, 10000);
   probe.hide();
   return managed;
+}
+
+void dragBy(QWidget *window, QPoint step, int steps) {
+  const QPoint frame = frameOnScreen(window).topLeft();
+  const QPoint grip = frame + QPoint(window->frameGeometry().width() / 2, 8);
+  QCursor::setPos(grip);
+  waitUntil([&] { return QCursor::pos() == grip; }, 1000);
+  for (int i = 1; i <= steps; ++i) {
+    QCursor::setPos(grip + i * step);
+    waitUntil([&] { return QCursor::pos() == grip + i * step; }, 1000);
+    dragTo(window, frame + i * step);
+    syncWithWindowManager();
+  }
+  // The drag ends when the moves stop.
+  QTest::qWait(kSnapQuietMs);
+  syncWithWindowManager();
+}
+
+void snapshot(const QString &name, const QRect &part) {
+  const QString folder = qEnvironmentVariable("TAVEMO_X11_SHOTS");
+  if (folder.isEmpty()) return;
+  QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QPixmap shot = part.isValid() ? screen->grabWindow(0, part.x(), part.y(), part.width(), part.height())
+                                      : screen->grabWindow(0);
+  shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 Keyboard::Keyboard() : m_connection(xcb_connect(nullptr, nullptr)) {

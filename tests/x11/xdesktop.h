@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 class QWidget;
@@ -13,6 +15,20 @@ struct xcb_connection_t;
 // What the X server and the window manager say about a window, asked
 // directly rather than through Qt, which may believe otherwise.
 namespace xdesktop {
+
+// A test on the X display and window manager that withdesktop.sh starts:
+// skipped on any other platform, begun once the window manager has the
+// screen.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+// Longer than the snapping's wait for the end of a drag.
+inline constexpr int kSnapQuietMs = 600;
+
+// "x,y wxh", for messages.
+QString rectText(const QRect &r);
 
 // A window manager has taken the screen (it announces itself on the root).
 bool windowManagerRunning();
@@ -64,6 +80,16 @@ void dragTo(const QWidget *window, const QPoint &frameTopLeft);
 // them, the window manager handles requests in order and Qt events in
 // order, and Qt is waited on until it has the probe's exposure.
 bool syncWithWindowManager();
+
+// The member drags the window by its title bar from where it stands, `step`
+// pixels at a time, `steps` times: the pointer goes along and the window
+// manager moves the frame after it; then the pointer rests until the drag
+// has ended.
+void dragBy(QWidget *window, QPoint step, int steps);
+
+// The whole screen, or `part` of it, as a PNG named `name` in the folder
+// TAVEMO_X11_SHOTS names, to look at; nothing when it is not set.
+void snapshot(const QString &name, const QRect &part = {});
 
 // A member at the keyboard: each key pressed and released through the X
 // server, to the window that has the X input focus at that moment, stamped

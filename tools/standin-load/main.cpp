@@ -20,6 +20,7 @@
 #include "connection/outrooms.h"
 #include "foundation/cp1252.h"
 #include "loadmember.h"
+#include "loadverdict.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,12 +52,6 @@
 namespace {
 
 const QString kRoom = QStringLiteral("LoadRoom");
-// What a member chatting through a crowd's arrival should notice at worst:
-// on a quiet machine, and on one with a load of up to 8 beside the run.
-constexpr double kQuietGoalP99Ms = 30;
-constexpr double kBusyGoalP99Ms = 50;
-constexpr double kQuietLoad = 2;
-constexpr double kBusiestLoad = 8;
 
 // A command-line tool: waiting here is the whole point, so the loop runs
 // until the condition holds.
@@ -451,20 +446,16 @@ int main(int argc, char **argv) {
               static_cast<long long>(lost));
 
   const double during = median(duringP99);
-  const double goal = load >= 0 && load < kQuietLoad ? kQuietGoalP99Ms : kBusyGoalP99Ms;
-  const bool met = during < goal && allArrived && lost == 0;
+  const LoadVerdict verdict = LoadVerdict::of(during, load, allArrived, lost == 0);
   QStringList each;
   for (double p : duringP99) each.append(QString::number(p, 'f', 1));
   std::printf(
       "\n  relay p99 while %d arrive at once, median of %d crowds (%s): %.1f ms (goal < %.0f ms at the load "
-      "of "
-      "%.1f before the run, < %.0f ms below %.0f and < %.0f ms up to %.0f); %s, %s: %s\n",
-      logins, runs, qPrintable(each.join(QStringLiteral(", "))), during, goal, load, kQuietGoalP99Ms,
-      kQuietLoad, kBusyGoalP99Ms, kBusiestLoad, allArrived ? "all signed on" : "NOT all signed on",
-      lost == 0 ? "no line lost" : "LINES LOST",
-      !met                  ? "goal MISSED"
-      : load > kBusiestLoad ? "goal met, past the load the goals are for"
-                            : "goal met");
+      "of %.1f before the run, < %.0f ms below %.0f and < %.0f ms up to %.0f); %s, %s: %s\n",
+      logins, runs, qPrintable(each.join(QStringLiteral(", "))), during, verdict.goalMs, load,
+      LoadVerdict::kQuietGoalP99Ms, LoadVerdict::kQuietLoad, LoadVerdict::kBusyGoalP99Ms,
+      LoadVerdict::kBusiestLoad, allArrived ? "all signed on" : "NOT all signed on",
+      lost == 0 ? "no line lost" : "LINES LOST", qPrintable(verdict.text));
   for (auto &m : room) m->close();
   standin.terminate();
   standin.waitForFinished(5000);

@@ -1,5 +1,6 @@
 #include "accountstore.h"
 
+#include "foundation/clock.h"
 #include "foundation/wholefile.h"
 
 #include <QDir>
@@ -144,9 +145,10 @@ QString writeFile(const QString &path, const std::vector<Account> &accounts) {
 
 AccountStore::AccountStore(QString filePath)
     : m_path(std::move(filePath)), m_results(std::make_unique<QObject>()) {
-  // A quarter of the cores: the event loop, and the members on the same
-  // machine, keep the rest.
-  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
+  // A quarter of the cores as a rule (see startHashing): the event loop,
+  // and the members on the same machine, keep the rest.
+  m_hashing.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+  m_waiting.start();
   m_writing.setMaxThreadCount(1);
 }
 
@@ -313,6 +315,7 @@ void AccountStore::hashLater(const QString &password, QObject *context,
 }
 
 void AccountStore::hashWhenFree(HashJob job) {
+  job.queuedAt = m_waiting.elapsed();
   m_hashQueue.push_back(std::move(job));
   startHashing();
 }
@@ -320,9 +323,17 @@ void AccountStore::hashWhenFree(HashJob job) {
 // A job reaches the workers only once one is free, so a crowd that asked and
 // left costs nothing: its jobs are dropped here. The worker hands its answer
 // to the store's own object on the server's thread, and only there is the
-// context looked at: it may be gone by then.
+// context looked at: it may be gone by then. A quarter of the cores work
+// as a rule, so that signing on gives way to relaying; once the oldest
+// waiting job has waited kHurryMs (a crowd that would not all be checked
+// within the minute it has to sign on), every core's worker does.
 void AccountStore::startHashing() {
-  while (m_hashesRunning < m_hashing.maxThreadCount() && !m_hashQueue.empty()) {
+  const auto workers = [this] {
+    const bool hurry = !m_hashQueue.empty() &&
+                       m_waiting.elapsed() - m_hashQueue.front().queuedAt >= Clock::interval(kHurryMs);
+    return hurry ? m_hashing.maxThreadCount() : std::max(1, m_hashing.maxThreadCount() / 4);
+  };
+  while (!m_hashQueue.empty() && m_hashesRunning < workers()) {
     HashJob job = std::move(m_hashQueue.front());
     m_hashQueue.pop_front();
     if (!job.context || (job.wanted && !job.wanted())) continue;

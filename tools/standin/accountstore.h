@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -93,6 +94,10 @@ class AccountStore {
   void hashLater(const QString &password, QObject *context, std::function<void(const PasswordHash &)> done,
                  std::function<bool()> wanted = {});
 
+  // A check that has waited this long for a worker (through the clock's
+  // scale) brings in a worker for every core.
+  static constexpr int kHurryMs = 10 * 1000;
+
   struct Demo {
     const char *nick;
     const char *password;
@@ -111,6 +116,7 @@ class AccountStore {
     std::function<bool()> wanted;
     // Runs on a worker; what it returns runs on the loop.
     std::function<std::function<void()>()> work;
+    qint64 queuedAt = 0;  // on m_waiting
   };
   Account &add(std::unique_ptr<Account> account);
   void hashWhenFree(HashJob job);
@@ -122,6 +128,7 @@ class AccountStore {
   std::unique_ptr<QObject> m_results;  // where workers deliver, on the server's thread
   QThreadPool m_hashing;
   std::deque<HashJob> m_hashQueue;  // waiting for a free worker
+  QElapsedTimer m_waiting;
   int m_hashesRunning = 0;
   QThreadPool m_writing;  // one thread: writes never overlap, and land in order
   std::atomic<int> m_writes = 0;

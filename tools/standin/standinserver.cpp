@@ -171,8 +171,21 @@ bool StandinServer::makeRoom(quint32 address) {
   return m_newcomers.count() < m_maxNewcomers || closeOldest(m_newcomers.oldest());
 }
 
-void StandinServer::signOnDeadline(StandinClient &client, int afterMs) {
+void StandinServer::signOnDeadline(StandinClient &client, int afterMs, bool checking) {
   if (client.stage == StandinClient::Stage::SignedOn) return;
+  // Its login came in time and waits for a worker, or is being checked: a
+  // crowd's last member is not turned away for the server's own pace. Once
+  // the password has been taken it has a while to answer the banner.
+  if (client.stage == StandinClient::Stage::Greeting && client.paused()) {
+    QTimer::singleShot(Clock::interval(kRecheckMs), &client,
+                       [this, &client, afterMs] { signOnDeadline(client, afterMs, true); });
+    return;
+  }
+  if (checking && client.stage == StandinClient::Stage::LoggedIn) {
+    QTimer::singleShot(Clock::interval(kBannerAnswerMs), &client,
+                       [this, &client, afterMs] { signOnDeadline(client, afterMs, false); });
+    return;
+  }
   if (client.signingUp && afterMs < kSignUpDeadlineMs) {
     QTimer::singleShot(Clock::interval(kSignUpDeadlineMs - afterMs), &client,
                        [this, &client] { signOnDeadline(client, kSignUpDeadlineMs); });

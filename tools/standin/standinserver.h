@@ -76,12 +76,17 @@ class StandinServer : public QObject {
   // Connections not signed on, in all: a quarter of the files the process
   // may open, and at most this many, so that those who never sign on leave
   // the rest to the members. The oldest makes room for another.
-  static constexpr int kMaxNewcomers = 4096;
+  static constexpr int kMaxNewcomers = 8192;
   // A connection not signed on by then is closed (through the clock's
   // scale): pings reach only signed-on members, and a login takes moments.
   static constexpr int kSignOnDeadlineMs = 60 * 1000;
   // The same once the registration form is open: long enough to fill it in.
   static constexpr int kSignUpDeadlineMs = 10 * 60 * 1000;
+  // A connection whose login is being checked at its deadline is looked at
+  // again this much later, until the check has answered; then it has this
+  // long to answer the banner and be signed on.
+  static constexpr int kRecheckMs = 1000;
+  static constexpr int kBannerAnswerMs = 10 * 1000;
 
  private:
   void onNewConnection();
@@ -98,8 +103,9 @@ class StandinServer : public QObject {
   void onClosed(StandinClient *client);
   void signOff(StandinClient &client);
   void pingAll();
-  // `afterMs` since the connection came.
-  void signOnDeadline(StandinClient &client, int afterMs);
+  // `afterMs` since the connection came; `checking`: its password was
+  // being checked when the deadline came.
+  void signOnDeadline(StandinClient &client, int afterMs, bool checking = false);
 
   StandinConfig m_config;
   AccountStore m_accounts;

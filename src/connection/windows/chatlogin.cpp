@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -577,6 +578,17 @@ void ChatLogin::closeEvent(QCloseEvent *event) {
   event->ignore();
   m_accounts.SaveAccountList();
   Q_EMIT exitRequested();
+}
+
+void ChatLogin::keyPressEvent(QKeyEvent *event) {
+  // Enter presses the login button as a click does, whatever its caption: a
+  // default button acts by itself only inside a dialog.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    if (m_login->isEnabled()) m_login->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ChatLogin::changeEvent(QEvent *event) {

@@ -114,6 +114,7 @@ class ChatLogin : public QWidget, public Skinnable {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   void buildWindow();

@@ -37,18 +37,34 @@ QByteArray reasonOf(QByteArrayView line) {
   return reason < 0 ? QByteArray() : text.mid(reason + 1).trimmed();
 }
 
-// The codings an Accept-Encoding value names, lower-case; those it rules
-// out with "q=0" left out.
+// The content codings whose expansion the reads bound: one layer of
+// deflate unpacks at most about a thousandfold. Brotli and zstd unpack a
+// gigabyte from a few hundred bytes, so even a kilobyte's read would not.
+const QByteArrayList kBounded = {"gzip", "deflate"};
+
+// A coding's name as it is compared: lower-case, x-gzip being gzip.
+QByteArray codingName(QByteArrayView text) {
+  const QByteArray name = text.trimmed().toByteArray().toLower();
+  return name == "x-gzip" ? QByteArray("gzip") : name;
+}
+
+// The codings an Accept-Encoding value names that the body may come in,
+// "*" standing for every bounded one; those it rules out with "q=0", and
+// those whose expansion the reads do not bound, left out.
 QByteArrayList codingsNamed(const QByteArray &value) {
   QByteArrayList out;
   for (const QByteArray &item : value.split(',')) {
     const QByteArrayList parts = item.split(';');
-    const QByteArray name = parts.first().trimmed().toLower();
+    const QByteArray name = codingName(parts.first());
     const bool refused = std::any_of(parts.begin() + 1, parts.end(), [](const QByteArray &p) {
       const QByteArray param = p.trimmed().toLower();
       return param.startsWith("q=") && param.mid(2).toDouble() == 0;
     });
-    if (!name.isEmpty() && !refused) out.append(name);
+    if (refused) continue;
+    if (name == "*")
+      out += kBounded;
+    else if (kBounded.contains(name))
+      out.append(name);
   }
   return out;
 }
@@ -60,7 +76,11 @@ constexpr long kCodedReadBytes = 1024;
 }  // namespace
 
 CurlGet::CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObject *parent)
-    : HttpReply(parent), m_request(request), m_direct(direct), m_multi(multi), m_easy(curl_easy_init()),
+    : HttpReply(parent),
+      m_request(request),
+      m_direct(direct),
+      m_multi(multi),
+      m_easy(curl_easy_init()),
       m_url(request.url) {
   if (m_easy) {
     bool agent = false;
@@ -79,11 +99,12 @@ CurlGet::CurlGet(const HttpRequest &request, bool direct, CurlMulti *multi, QObj
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
     if (!agent) curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Mozilla/5.0");
-    // Unless the caller names its own, every coding curl can undo is asked
-    // for; the body reaches the caller decoded.
-    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (!m_codings || m_codings->count("identity") < m_codings->size())
-      curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kCodedReadBytes);
+    // Unless the caller names its own, the codings whose expansion the reads
+    // bound are asked for; the body reaches the caller decoded. Curl would
+    // undo any other it knows: the head's check refuses them.
+    if (!m_codings) m_codings = kBounded;
+    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, kBounded.join(", ").constData());
+    if (!m_codings->isEmpty()) curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kCodedReadBytes);
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, seconds);
@@ -129,7 +150,10 @@ qint64 CurlGet::contentLength() const {
   return length;
 }
 
+// The caller gets the buffer itself, not a copy; once it lets go of it,
+// body() fills it again (see there).
 QByteArray CurlGet::readAll() {
+  m_handedOut = m_body;
   return std::exchange(m_body, {});
 }
 
@@ -254,6 +278,11 @@ size_t CurlGet::header(const char *data, size_t length) {
     m_fault = Fault::CodingNotAsked;
     return 0;
   }
+  m_refusedCoding = codingsStacked();
+  if (!m_refusedCoding.isEmpty()) {
+    m_fault = Fault::CodingsStacked;
+    return 0;
+  }
   m_headDone = true;
   m_status = int(code);
   if (m_request.redirects != HttpRequest::Redirects::None && isRedirect(m_status)) {
@@ -330,41 +359,70 @@ bool CurlGet::refusedByProxy(long status) const {
          curl_easy_header(m_easy, "Via", 0, CURLH_HEADER, -1, &via) != CURLHE_OK;
 }
 
-// The first content coding of the answer that the caller did not ask for;
-// empty when there is none, or when the caller named none.
-QByteArray CurlGet::codingNotAsked() const {
+// The content codings of the answer, in the order they were applied,
+// over every Content-Encoding line; identity left out.
+QByteArrayList CurlGet::contentCodings() const {
+  QByteArrayList out;
   curl_header *first = nullptr;
-  if (!m_codings || curl_easy_header(m_easy, "Content-Encoding", 0, CURLH_HEADER, -1, &first) != CURLHE_OK)
-    return {};
+  if (curl_easy_header(m_easy, "Content-Encoding", 0, CURLH_HEADER, -1, &first) != CURLHE_OK) return out;
   for (size_t i = 0; i < first->amount; ++i) {
     curl_header *h = nullptr;
     if (curl_easy_header(m_easy, "Content-Encoding", i, CURLH_HEADER, -1, &h) != CURLHE_OK) continue;
     for (const QByteArray &coding : QByteArray(h->value).split(',')) {
-      const QByteArray name = coding.trimmed().toLower();
-      if (!name.isEmpty() && name != "identity" && !m_codings->contains(name) && !m_codings->contains("*"))
-        return name;
+      const QByteArray name = codingName(coding);
+      if (!name.isEmpty() && name != "identity") out.append(name);
     }
   }
+  return out;
+}
+
+// The first content coding of the answer that the caller did not ask for;
+// empty when there is none.
+QByteArray CurlGet::codingNotAsked() const {
+  for (const QByteArray &name : contentCodings())
+    if (!m_codings->contains(name)) return name;
   return {};
 }
 
+// The codings of an answer coded more than once, as a list; empty when it
+// is coded once at most. Each layer multiplies what a read unpacks to.
+QByteArray CurlGet::codingsStacked() const {
+  const QByteArrayList codings = contentCodings();
+  return codings.size() > 1 ? codings.join(", ") : QByteArray();
+}
+
 size_t CurlGet::body(const char *data, size_t length) {
+  // Past the bound the transfer ends here: paused, curl would go on
+  // unpacking what it read into a buffer of its own.
+  if (m_request.maxBytes >= 0 && m_received + qint64(length) > m_request.maxBytes) {
+    m_fault = Fault::TooLarge;
+    return 0;
+  }
   // Curl keeps what is not taken and offers it again once resumed.
   if (m_turnBytes >= kTurnBytes) {
     m_paused = true;
     queue();
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (m_request.maxBytes >= 0 && m_received + qint64(length) > m_request.maxBytes) {
-    m_fault = Fault::TooLarge;
-    return 0;
-  }
+  if (m_body.capacity() == 0) refill();
   m_body.append(data, qsizetype(length));
   m_turnBytes += qint64(length);
   m_received += qint64(length);
   m_arrived += qint64(length);
   queue();
   return length;
+}
+
+// Each turn's body goes into the same memory: the buffer last handed out,
+// once its taker has let go of it, else one made with room for a turn's
+// bytes. Grown from nothing in fresh memory every turn, a download spent
+// most of its time copying and faulting pages in.
+void CurlGet::refill() {
+  if (!m_handedOut.isDetached()) m_handedOut = QByteArray();
+  m_body = std::exchange(m_handedOut, {});
+  m_body.resize(0);  // keeps its room, as the buffer is not shared
+  const qint64 wanted = m_request.maxBytes >= 0 ? std::min(m_request.maxBytes, kTurnRoom) : kTurnRoom;
+  if (m_body.capacity() < wanted) m_body.reserve(qsizetype(wanted));
 }
 
 void CurlGet::queue() {
@@ -433,6 +491,10 @@ void CurlGet::ended(CURLcode result) {
       finish(Error::Other, QStringLiteral("The server's answer is in a coding that was not asked for (%1)")
                                .arg(QString::fromLatin1(m_refusedCoding.left(40))));
       return;
+    case Fault::CodingsStacked:
+      finish(Error::Other, QStringLiteral("The server's answer is coded more than once (%1)")
+                               .arg(QString::fromLatin1(m_refusedCoding.left(80))));
+      return;
     case Fault::ProxyRefused:
       finish(Error::Other, proxyRefused(m_proxy, m_proxyStatus));
       return;
@@ -460,8 +522,9 @@ void CurlGet::ended(CURLcode result) {
       if (!m_proxy.isEmpty())
         finish(error, QStringLiteral("Could not connect to the proxy %1").arg(m_proxy));
       else
-        finish(error, osError == ECONNREFUSED ? QStringLiteral("Connection refused")
-                                              : QStringLiteral("Could not connect to %1").arg(m_url.authority()));
+        finish(error, osError == ECONNREFUSED
+                          ? QStringLiteral("Connection refused")
+                          : QStringLiteral("Could not connect to %1").arg(m_url.authority()));
       return;
     }
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -497,8 +560,8 @@ void CurlGet::ended(CURLcode result) {
     default:
       break;
   }
-  finish(Error::Other, m_curlError[0] ? QString::fromUtf8(m_curlError)
-                                      : QString::fromUtf8(curl_easy_strerror(result)));
+  finish(Error::Other,
+         m_curlError[0] ? QString::fromUtf8(m_curlError) : QString::fromUtf8(curl_easy_strerror(result)));
 }
 
 // A redirect the request follows (or asks about).

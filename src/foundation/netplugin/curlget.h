@@ -13,9 +13,11 @@ class CurlMulti;
 // only if the request allows it (http or https, never from https to http
 // unless the caller decides, at most maxRedirects). Curl reads the answer;
 // its header callback counts the head against kMaxHead and refuses a
-// content coding the caller's Accept-Encoding did not name, and its write
-// callback counts the body against maxBytes and takes at most kTurnBytes
-// in one turn of the event loop, pausing the transfer until the next.
+// content coding the caller's Accept-Encoding did not name (only gzip and
+// deflate are ever taken) and a body coded more than once, and its write
+// callback counts the body against maxBytes, ending the transfer past it,
+// and takes at most kTurnBytes in one turn of the event loop, pausing the
+// transfer until the next.
 // Non-direct requests take the proxy Qt names for the address, as every
 // other connection of the program does.
 class CurlGet : public HttpReply {
@@ -41,10 +43,22 @@ class CurlGet : public HttpReply {
   void deliver();
 
  private:
-  // Body bytes taken in one turn of the event loop.
+  // Body bytes taken in one turn of the event loop, and the room that
+  // takes them: a turn ends with the piece that passes kTurnBytes, and curl
+  // hands over at most CURL_MAX_WRITE_SIZE at once.
   static constexpr qint64 kTurnBytes = 1024 * 1024;
+  static constexpr qint64 kTurnRoom = kTurnBytes + CURL_MAX_WRITE_SIZE;
 
-  enum class Fault { None, HeadTooLarge, TooLarge, Redirect, Unreadable, CodingNotAsked, ProxyRefused };
+  enum class Fault {
+    None,
+    HeadTooLarge,
+    TooLarge,
+    Redirect,
+    Unreadable,
+    CodingNotAsked,
+    CodingsStacked,
+    ProxyRefused,
+  };
 
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
   static size_t onBody(char *data, size_t size, size_t count, void *self);
@@ -53,9 +67,12 @@ class CurlGet : public HttpReply {
   QUrl resolved(const char *location) const;
   bool lengthsAgree() const;
   bool codingsKnown() const;
+  QByteArrayList contentCodings() const;
   QByteArray codingNotAsked() const;
+  QByteArray codingsStacked() const;
   bool refusedByProxy(long status) const;
   void resume();
+  void refill();
   void queue();
   void start();
   bool setProxy();
@@ -66,8 +83,9 @@ class CurlGet : public HttpReply {
   void stop();
 
   HttpRequest m_request;
-  // The content codings the caller's Accept-Encoding names; none: every
-  // coding curl can undo is asked for.
+  // The content codings the body may come in: those the caller's
+  // Accept-Encoding names whose expansion the reads bound; when it names
+  // none, every such coding.
   std::optional<QByteArrayList> m_codings;
   bool m_direct;
   CurlMulti *m_multi;
@@ -94,6 +112,7 @@ class CurlGet : public HttpReply {
   int m_status = 0;
   QByteArray m_reason;
   QByteArray m_body;
+  QByteArray m_handedOut;  // the buffer readAll() last gave away, shared with its taker
   qint64 m_received = 0;
   qint64 m_arrived = 0;  // body bytes not yet told
   Fault m_fault = Fault::None;

@@ -169,9 +169,7 @@ void ChatDownloader::onStateChanged(InstallerDownload::State state) {
       m_speedLabel->setText(QStringLiteral("0"));
       m_bar->hide();
       showStatus(tr("Download Complete"));
-      m_result->setText(tr("The installer was saved as %1. It has not been started: check it, then run it "
-                           "yourself.")
-                            .arg(QDir::toNativeSeparators(m_download.targetPath())));
+      m_result->setText(savedText());
       m_result->show();
       m_openFolder->show();
       break;
@@ -215,7 +213,18 @@ void ChatDownloader::showStatus(const QString &text) {
   if (m_frame->title() != caption) m_frame->setTitle(caption);
 }
 
+QString ChatDownloader::savedText() const {
+  return tr("The installer was saved as %1. It has not been started: check it, then run it yourself.")
+      .arg(QDir::toNativeSeparators(m_download.targetPath()));
+}
+
 void ChatDownloader::openFolder() {
   // Only the folder this client wrote the installer to.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_download.targetPath()).absolutePath()));
+  const QString folder = QFileInfo(m_download.targetPath()).absolutePath();
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+  // Where the desktop has nothing that opens folders, the window says where
+  // to look instead of the program's error output alone.
+  m_result->setText(savedText() + QStringLiteral("\n\n") +
+                    tr("This desktop has no program that opens folders: the installer is in the folder %1.")
+                        .arg(QDir::toNativeSeparators(folder)));
 }

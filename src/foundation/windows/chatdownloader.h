@@ -14,7 +14,9 @@ class QPushButton;
 
 // The installer download window: link, status line, sizes, speed and times.
 // A finished download is only saved; the window says where and offers its
-// folder. Closing the window cancels a running download. Deletes itself on close.
+// folder, and names the folder where the desktop has nothing to open it
+// with. Closing the window cancels a running download. Deletes itself on
+// close.
 class ChatDownloader : public QWidget, public Skinnable {
   Q_OBJECT
  public:
@@ -41,6 +43,8 @@ class ChatDownloader : public QWidget, public Skinnable {
   void updateTimes();
   void showStatus(const QString &text);
   void openFolder();
+  // Where the finished download went.
+  QString savedText() const;
 
   InstallerDownload m_download;
   QString m_installerPath;

@@ -96,6 +96,13 @@ class PlacementKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Expose && m_beside && watched == m_beside->windowHandle()) {
+      if (!m_beside->windowHandle()->isExposed()) return false;
+      watched->removeEventFilter(this);
+      if (auto *w = qobject_cast<QWidget *>(parent()); w && w->isVisible()) placeBeside(w);
+      return false;
+    }
+    if (watched != parent()) return false;
     auto *w = static_cast<QWidget *>(watched);
     switch (event->type()) {
       case QEvent::Move:
@@ -111,7 +118,13 @@ class PlacementKeeper : public QObject {
         // Sent before the window is mapped.
         if (!m_shown && !m_corner && m_beside && m_beside->isVisible()) {
           m_shown = true;
-          w->move(besideCorner(w));
+          // Shown at the same time as the window, the parent stands where
+          // the window manager puts it only once it has placed it.
+          QWindow *parentHandle = m_beside->windowHandle();
+          if (parentHandle && !parentHandle->isExposed())
+            parentHandle->installEventFilter(this);
+          else
+            placeBeside(w);
           break;
         }
         // Withdrawn, the window was put back at its frame's corner behind
@@ -137,15 +150,18 @@ class PlacementKeeper : public QObject {
   }
 
  private:
-  // The window's own corner for its frame beside the parent's; the parent
-  // moves over when the screen leaves room on neither side.
-  QPoint besideCorner(const QWidget *w) const {
+  // The window's frame beside the parent's; the parent moves over when the
+  // screen leaves room on neither side.
+  void placeBeside(QWidget *w) {
     const QMargins frame = frameOf(w);
     const QRect parent = FrameOnScreen(m_beside);
     const Placement::Beside placed =
         Placement::besideFrame(parent, w->size().grownBy(frame), areaAt(w, parent.center()));
     if (placed.parent != parent) m_beside->move(placed.parent.topLeft());
-    return placed.window.topLeft() + QPoint(frame.left(), frame.top());
+    // move() takes off the frame Qt knows of, none before the window is
+    // framed: the window's own corner goes inside the frame.
+    const QPoint inner = placed.window.topLeft() + QPoint(frame.left(), frame.top());
+    w->move(inner - (w->geometry().topLeft() - w->pos()));
   }
 
   std::optional<QPoint> m_corner;

@@ -138,6 +138,9 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
         handle->installEventFilter(this);
         m_unframed.insert(handleOf(w));
       }
+      // The window manager places a window it maps, the cursor resting:
+      // that first move is no drag.
+      if (!m_dragged) m_lastCursor = QCursor::pos();
       m_magnet.CheckGlueing();
       break;
     case QEvent::Hide:

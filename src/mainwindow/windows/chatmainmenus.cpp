@@ -194,7 +194,9 @@ void ChatMain::onJoinRoom() {
   box->setObjectName(QStringLiteral("joinroomBox"));
   box->setTextValue(QStringLiteral("Tavemo General Chat"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &room) {
-    if (!room.isEmpty()) send(out::RoomJoin(room));
+    if (room.isEmpty()) return;
+    if (m_peers) m_peers->joinAsked(room);
+    send(out::RoomJoin(room));
   });
   box->open();
 }

@@ -42,4 +42,7 @@ class PeerWindows {
   // The table name of the first open poker table window (in the order the
   // windows were made), or an empty text when none is open.
   virtual QString openTableName() { return {}; }
+  // The member asked the server to join `room` (the menu's prompt): the
+  // answer brings the room window forward.
+  virtual void joinAsked(const QString &room) { (void)room; }
 };

@@ -23,6 +23,7 @@
 #include "poker/windows/tablefelt.h"
 #include "poker/windows/tablelayout.h"
 #include "rooms/chatline.h"
+#include "rooms/joinrequests.h"
 #include "rooms/viewlink.h"
 
 #include <QCloseEvent>
@@ -408,7 +409,9 @@ void Game::chatLinkClicked(const ViewLink &link) {
       break;
     case LinkAction::JoinRoom: {
       const QString room = JoinRoomName(link.target);
-      if (!room.isEmpty() && CheckWireText(QStringLiteral("Room"), room, this)) send(out::RoomJoin(room));
+      if (room.isEmpty() || !CheckWireText(QStringLiteral("Room"), room, this)) break;
+      if (m_services.joins) m_services.joins->asked(room);
+      send(out::RoomJoin(room));
       break;
     }
     default:

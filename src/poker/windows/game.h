@@ -19,6 +19,7 @@
 
 class ChatBudget;
 class ChatSettings;
+class JoinRequests;
 class MagneticHook;
 class NamedTimers;
 class OutMessage;
@@ -60,6 +61,8 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
     std::function<bool(const QString &nick)> isBuddy;
     // The smiley picker aimed at this table, its top left corner at `at`.
     std::function<void(Game *table, const QPoint &at)> openSmileys;
+    // The joins the member asked for: a room link clicked in the chat.
+    JoinRequests *joins = nullptr;
   };
 
   static constexpr int kDealDelayMs = 400;

@@ -409,18 +409,14 @@ void ChatPM::OpenPMTab(const QString &nick) {
     updateCaption();
     selectTab(found);
     PMResize();
+    comeForward();
     return;
   }
-  // The member asked for the conversation: an opening window takes the keyboard.
-  const auto open = [this, opening = !isVisible()] {
-    show();
-    if (opening) activateWindow();
-  };
   if (m_tabs.hasPlaceholder()) {
     const int slot = m_tabs.takePlaceholder(nick, TabIcon::kCurrent);
     makeSlot(slot, nick);
     showTab(m_tabs.findSlot(slot));
-    open();
+    comeForward();
     PMResize();
     selectTab(m_tabs.findSlot(slot));
     updateCaption();
@@ -433,7 +429,16 @@ void ChatPM::OpenPMTab(const QString &nick) {
   updateCaption();
   selectTab(position);
   PMResize();
-  open();
+  comeForward();
+}
+
+// The member asked for the conversation: the window comes forward with the
+// keyboard in its input, whether it was closed, open or behind another.
+void ChatPM::comeForward() {
+  show();
+  raise();
+  activateWindow();
+  if (QPlainTextEdit *box = input(selectedSlot())) box->setFocus();
 }
 
 // One box at a time, naming the nick refused last. It belongs to no window:

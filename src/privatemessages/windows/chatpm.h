@@ -91,8 +91,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   ~ChatPM() override;
 
   // --- conversations ---
-  // Opens, or returns to, the conversation with `nick` and shows the window.
-  // With kMaxConversations open, a new nick gets a box saying why not.
+  // The member opens, or returns to, the conversation with `nick`: the
+  // window comes forward with the keyboard in its input. With
+  // kMaxConversations open, a new nick gets a box saying why not.
   void OpenPMTab(const QString &nick);
   // A message or a link notice from `nick` (never an ignored member's).
   void HandleIncomingPM(const QString &nick, const IncomingPm &what);
@@ -194,6 +195,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void scrollIfNear(ConversationView *view);
   void closeSlotTab(int slot);
   void refuseConversation(const QString &nick);
+  void comeForward();
   ColorScheme scheme() const;
 
   // chatpmincoming.cpp: lines, attention, notices.

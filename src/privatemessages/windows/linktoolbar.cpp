@@ -15,6 +15,10 @@
 
 namespace {
 
+// A transfer bar's width, from what its row can give up to its full length.
+constexpr int kBarLeast = 24;
+constexpr int kBarMost = 90;
+
 QToolButton *pictureButton(QWidget *parent, const char *name, const QPixmap &picture, const QString &tip) {
   auto *b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
@@ -30,7 +34,8 @@ QProgressBar *bar(QWidget *parent, const char *name, const QColor &colour) {
   b->setObjectName(QLatin1String(name));
   b->setTextVisible(false);
   b->setFixedHeight(6);
-  b->setMaximumWidth(90);
+  b->setMinimumWidth(kBarLeast);
+  b->setMaximumWidth(kBarMost);
   b->setRange(0, 1);
   b->setValue(0);
   QPalette p = b->palette();
@@ -54,13 +59,15 @@ QLabel *figures(QWidget *parent, const char *name) {
   return l;
 }
 
-// The figures whole and as much of the file's name as the label has room
-// for; a label too narrow even for the figures cuts them at their end.
+// The figures whole and the file's name in what they leave, shortened in
+// its middle to its start and its extension; a label too narrow even for
+// the figures cuts them at their end.
 void showFitted(QLabel *label, const ProgressText &text) {
   const QFontMetrics metrics = label->fontMetrics();
   const int room = label->contentsRect().width() - metrics.horizontalAdvance(text.figures);
+  const auto width = [&metrics](const QString &part) { return metrics.horizontalAdvance(part); };
   setPlainText(label, room >= 0
-                          ? text.figures + metrics.elidedText(text.nameLabel, Qt::ElideMiddle, room)
+                          ? text.figures + fitNameLabel(text.nameLabel, room, width)
                           : metrics.elidedText(text.whole(), Qt::ElideRight, label->contentsRect().width()));
 }
 
@@ -103,7 +110,6 @@ LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
   for (auto [b, l] : {std::pair{m_outBar, m_outText}, std::pair{m_inBar, m_inText}}) {
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    b->setMinimumWidth(24);
     row->addWidget(b);
     row->addWidget(l, 1);
     transfers->addLayout(row);
@@ -145,6 +151,24 @@ void LinkToolbar::showProgress(const TransferCounters &out, const ProgressText &
   setBar(m_inBar, in);
   m_outProgress = outText;
   m_inProgress = inText;
+  fitRows();
+}
+
+// The bars give the figures and the names what they need, down to their
+// least width: a bar and its label share what the row has, which a change
+// of the bars' width does not change, so the fit settles at once.
+void LinkToolbar::fitRows() {
+  const QFontMetrics metrics = m_outText->fontMetrics();
+  const int frame = m_outText->width() - m_outText->contentsRect().width();
+  const int needed = std::max(metrics.horizontalAdvance(m_outProgress.whole()),
+                              metrics.horizontalAdvance(m_inProgress.whole())) +
+                     frame;
+  const int bar = std::clamp(m_outText->width() + m_outBar->width() - needed, kBarLeast, kBarMost);
+  if (m_outText->isVisible() && bar != m_outBar->maximumWidth()) {
+    // The labels are fitted again when the layout has resized them.
+    m_outBar->setMaximumWidth(bar);
+    m_inBar->setMaximumWidth(bar);
+  }
   showFitted(m_outText, m_outProgress);
   showFitted(m_inText, m_inProgress);
 }
@@ -156,7 +180,10 @@ void LinkToolbar::showIdle() {
 
 bool LinkToolbar::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::Resize && (watched == m_outText || watched == m_inText)) {
-    showFitted(static_cast<QLabel *>(watched), watched == m_outText ? m_outProgress : m_inProgress);
+    if (watched == m_outText)
+      fitRows();
+    else
+      showFitted(m_inText, m_inProgress);
     return false;
   }
   // A button takes only the left button; the right one is the screenshot's too.

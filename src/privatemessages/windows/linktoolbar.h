@@ -49,6 +49,8 @@ class LinkToolbar : public QWidget {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  void fitRows();
+
   ToolbarLook m_look;
   QToolButton *m_link;
   QLabel *m_linkText;

@@ -38,7 +38,7 @@ constexpr int kFrameMs = 16;
 
 }  // namespace
 
-ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, QWidget *parent)
+ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, JoinRequests *joins, QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_settings(settings),
       m_session(session),
@@ -99,6 +99,7 @@ ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, QWidget
 
   ConsoleCommands::Hooks hooks;
   hooks.sender = sender;
+  hooks.joins = joins;
   hooks.rooms = [this] { return m_rooms ? m_rooms() : nullptr; };
   hooks.append = [this](const QString &text) { ConsoleAppend(text); };
   hooks.myNick = [this] { return m_session ? m_session->MyNick : QString(); };

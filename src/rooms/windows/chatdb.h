@@ -13,6 +13,7 @@
 #include <memory>
 
 class ChatSettings;
+class JoinRequests;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,9 @@ class ChatDB : public QWidget, public Skinnable {
   static constexpr int kOutputLines = 5000;
   static constexpr int kOutputText = 500'000;
 
-  ChatDB(ChatSettings *settings, Sender *sender, Session *session, QWidget *parent = nullptr);
+  // `joins` keeps the rooms the member asks for with "/join".
+  ChatDB(ChatSettings *settings, Sender *sender, Session *session, JoinRequests *joins = nullptr,
+         QWidget *parent = nullptr);
   ~ChatDB() override;
 
   // The room window, looked up at each use (null while there is none).

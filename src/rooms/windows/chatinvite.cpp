@@ -4,6 +4,7 @@
 #include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "foundation/twips.h"
+#include "rooms/joinrequests.h"
 #include "rooms/roominvitations.h"
 
 namespace {
@@ -32,6 +33,7 @@ void ChatInvite::Accept() {
     // The member types the password; the invitation sends nothing itself.
     if (m_s.askPassword) m_s.askPassword(room());
   } else if (m_s.sender) {
+    if (m_s.joins) m_s.joins->asked(room());
     m_s.sender->SendPacket(out::RoomJoin(room()));
   }
   close();

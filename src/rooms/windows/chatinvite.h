@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class JoinRequests;
 class Sender;
 namespace in {
 struct RoomInvitation;
@@ -25,6 +26,8 @@ class ChatInvite : public InvitationCard {
     std::function<void(const QString &room)> showAlreadyInRoom;
     // A password prompt of its own for the room, which sends the join.
     std::function<void(const QString &room)> askPassword;
+    // The joins the member asked for.
+    JoinRequests *joins = nullptr;
   };
 
   ChatInvite(const Services &services, const in::RoomInvitation &invitation, QWidget *parent = nullptr);

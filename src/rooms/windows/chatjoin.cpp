@@ -4,6 +4,7 @@
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/twips.h"
+#include "rooms/joinrequests.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/roompictures.h"
 
@@ -129,6 +130,7 @@ void ChatJoin::finishJoin() {
     if (ChatPassword *prompt = m_s.passwordPrompt ? m_s.passwordPrompt() : nullptr)
       prompt->AskPassword(m_joinRoom, false);
   } else if (m_s.sender) {
+    if (m_s.joins) m_s.joins->asked(m_joinRoom);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
   }
 }

@@ -8,6 +8,7 @@
 
 class ChatPassword;
 class ChatSettings;
+class JoinRequests;
 class Sender;
 
 // "Channel List.": the rooms the server offers, sorted by a header click,
@@ -29,6 +30,8 @@ class ChatJoin : public ListDialog {
     std::function<ChatPassword *()> passwordPrompt;
     // The creation dialog, shown with its main-window item checked.
     std::function<void()> openCreate;
+    // The joins the member asked for.
+    JoinRequests *joins = nullptr;
   };
 
   explicit ChatJoin(Services services, QWidget *parent = nullptr);

@@ -10,6 +10,7 @@
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
+#include "rooms/joinrequests.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,6 +113,7 @@ void ChatPassword::enter() {
   }
   if (!CheckWireText(QStringLiteral("Password"), password, this, FieldKind::Secret)) return;
   const OutMessage join = m_isTable ? out::TableJoin(m_name, password) : out::RoomJoin(m_name, password);
+  if (!m_isTable && m_joins) m_joins->asked(m_name);
   if (m_sender) m_sender->SendPacket(join);
   close();
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ChatSettings;
+class JoinRequests;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,9 @@ class ChatPassword : public QWidget, public Skinnable {
   // Asks for the password of `name`, a table or a room, and shows the
   // prompt. A prompt already open keeps what was typed.
   void AskPassword(const QString &name, bool isTable);
+  // Where a room's join, sent with the password the member typed, is kept
+  // as the member's request.
+  void setJoinRequests(JoinRequests *joins) { m_joins = joins; }
 
   const QString &name() const { return m_name; }
   bool isTable() const { return m_isTable; }
@@ -38,6 +42,7 @@ class ChatPassword : public QWidget, public Skinnable {
 
   Sender *m_sender;
   ChatSettings *m_settings;
+  JoinRequests *m_joins = nullptr;
   QString m_name;                   // Tagy
   bool m_isTable = false;           // Check1
   QWidget *m_titleStrip = nullptr;  // Picture2

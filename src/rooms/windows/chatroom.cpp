@@ -18,6 +18,7 @@
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/chatline.h"
+#include "rooms/joinrequests.h"
 #include "rooms/roomhooks.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
@@ -269,7 +270,7 @@ void ChatRoom::AddLine(const RoomLineParts &line) {
 
 // --- the server's messages and the session ---
 
-void ChatRoom::OpenRoomTab(const QString &room) {
+void ChatRoom::OpenRoomTab(const QString &room, Opening opening) {
   if (isMinimized()) showNormal();
   show();
   const RoomTabs::Opened opened = m_tabs.open(room);
@@ -291,6 +292,11 @@ void ChatRoom::OpenRoomTab(const QString &room) {
   m_send->setEnabled(true);
   m_smiley->setEnabled(true);
   ClickIt();
+  // Whether the window was closed, open or behind another.
+  if (opening == Opening::Forward) {
+    raise();
+    activateWindow();
+  }
 }
 
 void ChatRoom::ShowRoomMessage(const in::RoomText &message) {
@@ -502,6 +508,7 @@ void ChatRoom::JoinRoom(const QString &room, RoomDirectory::JoinAsk ask) {
     return;
   }
   if (!CheckWireText(QStringLiteral("channel name"), room, this)) return;
+  if (ask != RoomDirectory::JoinAsk::Silent && m_s.joins) m_s.joins->asked(room);
   send(out::RoomJoin(room));
 }
 

@@ -37,6 +37,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class Sender;
+class JoinRequests;
 class Session;
 struct RoomHooks;
 struct ViewLink;
@@ -69,6 +70,8 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
     MagneticHook *magnet = nullptr;
     QWidget *magnetParent = nullptr;
     std::function<void(int soundEvent)> playSound;
+    // The joins the member asked for; it outlives the window.
+    JoinRequests *joins = nullptr;
   };
 
   explicit ChatRoom(const Services &services, QWidget *parent = nullptr);
@@ -87,9 +90,18 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void AddLine(const RoomLineParts &line);
 
   // --- what the server's messages and the session do ---
+  // How a confirmed join shows the room window.
+  enum class Opening {
+    // On screen, taking nothing from the window in use: a join the server
+    // or the program made by itself.
+    Quiet,
+    // Forward and active, the keyboard in the room's input line: a join the
+    // member asked for.
+    Forward,
+  };
   // A join confirmed: the room's tab, found or made, is "on" and selected,
   // and the window comes on screen.
-  void OpenRoomTab(const QString &room);
+  void OpenRoomTab(const QString &room, Opening opening = Opening::Quiet);
   void ShowRoomMessage(const in::RoomText &message);
   int ShowPMInRooms(const QString &nick, const QString &text);
   // The room's user list as the server sent it; returns how many users the

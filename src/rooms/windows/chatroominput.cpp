@@ -7,6 +7,7 @@
 #include "foundation/windows/skin.h"
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/inputhistory.h"
+#include "rooms/joinrequests.h"
 #include "rooms/roomcommands.h"
 #include "rooms/roomhooks.h"
 #include "rooms/viewlink.h"
@@ -56,6 +57,7 @@ void ChatRoom::Send() {
       }
       if (!CheckWireText(QStringLiteral("channel name"), command.argument, this)) return;
       done();
+      if (m_s.joins) m_s.joins->asked(command.argument);
       send(out::RoomJoin(command.argument));
       return;
     case RoomCommandKind::Invite:

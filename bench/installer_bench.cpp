@@ -1,0 +1,285 @@
+// The new installer's download, as the program makes it (InstallerDownload
+// through the network library), beside `curl -o` fetching the same file
+// from the same local server: 120 MiB of random bytes (TAVEMO_BENCH_BYTES
+// to change it) served over loopback by this program run again with
+// "--serve <file>", one connection at a time, the body sent with sendfile.
+// Reports MB/s, the time to the last byte written and to the file in place
+// (synced to disk, which curl does not do), and the longest the event loop
+// went without a turn while the file came in.
+#include "foundation/installerdownload.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+qint64 benchBytes() {
+  bool ok = false;
+  const qint64 n = qEnvironmentVariable("TAVEMO_BENCH_BYTES").toLongLong(&ok);
+  return ok && n > 0 ? n : qint64(120) << 20;
+}
+
+// The server: answers every GET with the whole file, then closes. Prints
+// "port <n>" once it listens.
+int serve(const QString &path) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+      ::listen(listener, 16) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    return 1;
+  std::printf("port %u\n", unsigned(ntohs(address.sin_port)));
+  std::fflush(stdout);
+  const QByteArray file = QFile::encodeName(path);
+  for (;;) {
+    const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) continue;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::read(c, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, size_t(n));
+    }
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+      const std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+          std::to_string(info.st_size) + "\r\nConnection: close\r\n\r\n";
+      if (::write(c, head.data(), head.size()) == ssize_t(head.size())) {
+        off_t offset = 0;
+        while (offset<info.st_size && ::sendfile(c, fd, &offset, size_t(info.st_size - offset))> 0) {
+        }
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    ::shutdown(c, SHUT_WR);
+    while (::read(c, buffer, sizeof buffer) > 0) {
+    }
+    ::close(c);
+  }
+}
+
+struct Source {
+  QTemporaryDir dir;
+  QString path;
+  qint64 size = 0;
+  QProcess server;
+  quint16 port = 0;
+
+  Source() {
+    size = benchBytes();
+    path = dir.filePath(QStringLiteral("setup.exe"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (auto &c : block) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = char(x);
+    }
+    for (qint64 left = size; left > 0; left -= block.size())
+      f.write(block.constData(), std::min<qint64>(left, block.size()));
+    f.close();
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), path});
+    if (!server.waitForReadyRead(10000)) return;
+    const QByteArray said = server.readLine();
+    if (said.startsWith("port ")) port = quint16(said.mid(5).trimmed().toUInt());
+  }
+  ~Source() {
+    server.kill();
+    server.waitForFinished(5000);
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(port); }
+};
+
+Source &source() {
+  static Source s;
+  return s;
+}
+
+// What the installer's runs measured beside their time: the longest wait
+// for a turn while the bytes came in, and in all; the mean time to the
+// file in place.
+double longestComingMs = 0;
+double longestGapMs = 0;
+double toPlaceSeconds = 0;
+
+void BM_Installer(benchmark::State &state) {
+  Source &src = source();
+  if (!src.port) {
+    state.SkipWithError("the local server did not start");
+    return;
+  }
+  for (auto _ : state) {
+    QTemporaryDir folder(QFileInfo(src.path).absolutePath() + QStringLiteral("/in-XXXXXX"));
+    const QString target = folder.filePath(QStringLiteral("tavemo_install.exe"));
+    InstallerDownload download;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double lastByte = 0;
+    qint64 longest = 0, longestComing = -1;
+    QElapsedTimer sinceTurn;
+    QObject::connect(&download, &InstallerDownload::progress, [&](qint64 received, qint64 total) {
+      if (total > 0 && received == total && lastByte == 0) {
+        lastByte = clock.nsecsElapsed() / 1e9;
+        longestComing = std::max(longest, sinceTurn.elapsed());
+      }
+    });
+    QObject::connect(&download, &InstallerDownload::stateChanged, [&] {
+      if (!download.isRunning()) loop.quit();
+    });
+    // Counts every turn of the event loop while the file comes in, and
+    // while it is synced and put in place.
+    QTimer turns;
+    turns.setInterval(5);
+    QObject::connect(&turns, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    clock.start();
+    sinceTurn.start();
+    turns.start();
+    download.start(src.url(), target);
+    if (download.isRunning()) loop.exec();
+    const double inPlace = clock.nsecsElapsed() / 1e9;
+    turns.stop();
+    if (download.state() != InstallerDownload::State::Complete || QFileInfo(target).size() != src.size) {
+      state.SkipWithError(("the file did not arrive whole: " + download.failureText()).toStdString().c_str());
+      return;
+    }
+    longest = std::max(longest, sinceTurn.elapsed());
+    state.SetIterationTime(lastByte);
+    state.counters["in_place_s"] = inPlace;
+    state.counters["gap_coming_ms"] = double(longestComing);
+    state.counters["gap_all_ms"] = double(longest);
+    longestComingMs = std::max(longestComingMs, double(longestComing));
+    longestGapMs = std::max(longestGapMs, double(longest));
+    toPlaceSeconds += inPlace / double(state.max_iterations);
+  }
+  state.SetBytesProcessed(state.iterations() * src.size);
+}
+
+pid_t spawn(const QStringList &args) {
+  std::vector<QByteArray> bytes;
+  for (const QString &a : args) bytes.push_back(a.toLocal8Bit());
+  std::vector<char *> argv;
+  for (auto &b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void BM_CurlTool(benchmark::State &state) {
+  Source &src = source();
+  if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+    std::fprintf(stderr, "curl is not installed: no yardstick (apt-get install curl)\n");
+    state.SkipWithError("curl is not installed");
+    return;
+  }
+  if (!src.port) {
+    state.SkipWithError("the local server did not start");
+    return;
+  }
+  for (auto _ : state) {
+    QTemporaryDir folder(QFileInfo(src.path).absolutePath() + QStringLiteral("/in-XXXXXX"));
+    const QString target = folder.filePath(QStringLiteral("copy.exe"));
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t curl = spawn({"curl", "-s", "-o", target, src.url()});
+    int status = 0;
+    waitpid(curl, &status, 0);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (curl < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || QFileInfo(target).size() != src.size) {
+      state.SkipWithError("curl did not fetch the file whole");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * src.size);
+}
+
+// Each side three times, one after the other, so both see the same machine.
+BENCHMARK(BM_CurlTool)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Installer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Keeps the time of each run, so the installer's can be printed against
+// curl's after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const auto &r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+        seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 3 && QByteArray(argv[1]) == "--serve") return serve(QString::fromLocal8Bit(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto installer = reporter.seconds.find("BM_Installer");
+  const auto curl = reporter.seconds.find("BM_CurlTool");
+  if (installer == reporter.seconds.end() || curl == reporter.seconds.end()) return 1;
+  const double mib = double(source().size) / (1 << 20);
+  const double share = curl->second / installer->second;
+  double load = -1;
+  getloadavg(&load, 1);
+  const double bytes = double(source().size);
+  std::printf(
+      "\nThe installer's download of %.0f MiB beside curl -o from the same local server (load %.1f):\n"
+      "  installer %.0f MB/s to the last byte written (%.3f s); %.0f MB/s with the file synced to disk and "
+      "in "
+      "place (%.3f s)\n"
+      "  curl -o   %.0f MB/s (%.3f s, the program started and ended; no sync)\n"
+      "  the installer at %.0f%% of curl's throughput to the last byte, %.0f%% to the file in place "
+      "(goal >= 70%% to the last byte): %s\n"
+      "  the event loop's longest wait for a turn: %.0f ms while the bytes came in, %.0f ms in all "
+      "(the sync included)\n",
+      mib, load, bytes / installer->second / 1e6, installer->second, bytes / toPlaceSeconds / 1e6,
+      toPlaceSeconds, bytes / curl->second / 1e6, curl->second, 100 * share,
+      100 * curl->second / toPlaceSeconds, share >= 0.7 ? "goal met" : "goal MISSED", longestComingMs,
+      longestGapMs);
+  return 0;
+}

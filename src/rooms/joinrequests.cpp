@@ -1,0 +1,9 @@
+#include "rooms/joinrequests.h"
+
+void JoinRequests::asked(const QString &room) {
+  m_rooms.insert(key(room));
+}
+
+bool JoinRequests::answered(const QString &room) {
+  return m_rooms.remove(key(room));
+}
