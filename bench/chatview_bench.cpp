@@ -18,8 +18,12 @@
 // the last 10,000 lines against lines 10,001 to 20,000 (flat only when the
 // page is bounded), and the resident memory added after the first 10,000
 // lines. The flood writes every line at once and reports the longest time
-// between two paints of the view while the lines come in. Last, lines of
-// smiley codes alone.
+// between two paints of the view while the lines come in. Busy rooms: one
+// room, then ten, all talking at once, the last joined shown, each write
+// fifty lines to every room, each line with two links of its own, until
+// long after the views' shared budget cuts: the longest time between two
+// paints of the shown view, and the UI thread's processor time in it, ten
+// rooms beside one. Last, lines of smiley codes alone.
 #include "rooms/chatline.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
@@ -52,6 +56,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -64,6 +69,8 @@ constexpr int kSettled = 10000;  // lines after which the page is long full
 constexpr double kGoalAtOne = 2;
 constexpr double kGoalAtFifty = 5;
 constexpr double kGoalGapMs = 100;
+constexpr int kBusyLinesPerRoom = 3000;
+constexpr int kBusyTurn = 50;
 const QByteArray kRoom = "Lobby";
 constexpr int kPatienceMs = 120000;
 
@@ -242,14 +249,19 @@ bool feedAndWait(Feed &feed, std::vector<QByteArray> b) {
   return !feed.failed();
 }
 
-// The times of a widget's paints.
+// The times of a widget's paints, on the wall clock and in the UI thread's
+// processor time.
 class PaintClock : public QObject {
  public:
   explicit PaintClock(QWidget *w) { w->installEventFilter(this); }
   bool eventFilter(QObject *, QEvent *e) override {
     if (e->type() == QEvent::Paint) {
-      if (m_last.isValid()) m_longestMs = std::max(m_longestMs, m_last.nsecsElapsed() / 1e6);
+      if (m_last.isValid()) {
+        m_longestMs = std::max(m_longestMs, m_last.nsecsElapsed() / 1e6);
+        m_longestCpuMs = std::max(m_longestCpuMs, (threadSeconds() - m_lastCpu) * 1e3);
+      }
       m_last.start();
+      m_lastCpu = threadSeconds();
       ++m_paints;
     }
     return false;
@@ -257,16 +269,21 @@ class PaintClock : public QObject {
   // From now on: the first gap runs from now to the first paint.
   void restart() {
     m_last.start();
+    m_lastCpu = threadSeconds();
     m_longestMs = 0;
+    m_longestCpuMs = 0;
     m_paints = 0;
   }
   // The longest gap so far, the one still open included.
   double longestMs() const { return std::max(m_longestMs, m_last.nsecsElapsed() / 1e6); }
+  double longestCpuMs() const { return std::max(m_longestCpuMs, (threadSeconds() - m_lastCpu) * 1e3); }
   int paints() const { return m_paints; }
 
  private:
   QElapsedTimer m_last;
+  double m_lastCpu = 0;
   double m_longestMs = 0;
+  double m_longestCpuMs = 0;
   int m_paints = 0;
 };
 
@@ -460,6 +477,89 @@ Run flood() {
   return run;
 }
 
+// A line of a busy room: two links of its own, so that each line brings
+// its view new styles, as links do.
+QByteArray busyLineFrame(const QByteArray &room, int i) {
+  const QByteArray n = QByteArray::number(i);
+  return ScriptedServer::frame(2, 7,
+                               room + ":Ann:see http://example.com/" + room + "/" + n +
+                                   "/news and www.example.org/" + room + "/" + n +
+                                   "/more for the details tonight");
+}
+
+QByteArray busyRoomName(int k) {
+  return "Busy" + QByteArray::number(k);
+}
+
+// `count` lines to each of `rooms` rooms from line `first` on, `turn` to a
+// room in each write.
+std::vector<QByteArray> busyBatches(int rooms, int first, int count, int turn) {
+  std::vector<QByteArray> out;
+  for (int i = 0; i < count; i += turn) {
+    QByteArray b;
+    for (int r = 0; r < rooms; ++r)
+      for (int k = i; k < std::min(count, i + turn); ++k) b += busyLineFrame(busyRoomName(r), first + k);
+    out.push_back(b + pingFrame());
+  }
+  return out;
+}
+
+struct BusyRun {
+  int rooms = 0;
+  int lines = 0;
+  double seconds = 0;
+  double longestGapMs = 0;
+  double longestCpuMs = 0;
+  int paints = 0;
+  int shownLaidOut = 0;
+  int hiddenLaidOut = 0;
+  const char *error = nullptr;
+};
+
+// `rooms` rooms joined and talking at once, the last one's tab shown.
+BusyRun busyRooms(int rooms) {
+  BusyRun run;
+  run.rooms = rooms;
+  Feed feed;
+  Client client;
+  client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), feed.port());
+  QByteArray joins;
+  for (int r = 0; r < rooms; ++r) joins += ScriptedServer::frame(2, 4, busyRoomName(r));
+  if (!feedAndWait(feed, {joins + pingFrame()})) return {.error = "the client did not answer the joins"};
+  ChatRoom *room = client.windows->loadedRoom();
+  ChatView *shown = client.view();
+  if (!room || !shown) return {.error = "no room window"};
+  room->resize(800, 600);
+  // Lines of every kind shown once, in every room.
+  if (!feedAndWait(feed, busyBatches(rooms, 0, 10, 10)))
+    return {.error = "the client did not answer the first lines"};
+  shown->flush();
+  shown->repaint();
+  std::vector<std::unique_ptr<LaidOut>> hidden;
+  for (int t = 0; t < room->tabs().count(); ++t) {
+    ChatView *v = room->view(room->tabs().at(t).index);
+    if (v && v != shown) hidden.push_back(std::make_unique<LaidOut>(v->document()));
+  }
+  LaidOut shownLaidOut(shown->document());
+  PaintClock paints(shown->viewport());
+  std::vector<QByteArray> writes = busyBatches(rooms, 10, kBusyLinesPerRoom, kBusyTurn);
+  QElapsedTimer all;
+  all.start();
+  paints.restart();
+  const bool ok = feedAndWait(feed, std::move(writes));
+  run.longestGapMs = paints.longestMs();
+  run.longestCpuMs = paints.longestCpuMs();
+  run.paints = paints.paints();
+  shown->flush();
+  shown->repaint();
+  run.seconds = all.nsecsElapsed() / 1e9;
+  run.lines = rooms * kBusyLinesPerRoom;
+  run.shownLaidOut = shownLaidOut.lines();
+  for (const auto &h : hidden) run.hiddenLaidOut += h->lines();
+  if (!ok) run.error = "the feed lost its client";
+  return run;
+}
+
 QSize clientViewSize() {
   Connected c;
   return c.ok ? c.client.view()->size() : QSize(600, 400);
@@ -477,6 +577,10 @@ std::map<int, Run> &clientRuns() {
 Run &floodRun() {
   static Run run;
   return run;
+}
+std::map<int, BusyRun> &busyRuns() {
+  static std::map<int, BusyRun> runs;
+  return runs;
 }
 
 void counters(benchmark::State &state, const Run &r) {
@@ -531,6 +635,25 @@ void BM_Flood(benchmark::State &state) {
   }
 }
 
+// Arguments: the rooms talking at once.
+void BM_BusyRooms(benchmark::State &state) {
+  const int rooms = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const BusyRun r = busyRooms(rooms);
+    if (r.error) {
+      state.SkipWithError(r.error);
+      return;
+    }
+    state.counters["lines_per_s"] = r.lines / r.seconds;
+    state.counters["longest_unpainted_ms"] = r.longestGapMs;
+    state.counters["longest_ui_run_ms"] = r.longestCpuMs;
+    state.counters["paints"] = r.paints;
+    state.counters["shown_laid_out"] = r.shownLaidOut;
+    state.counters["hidden_laid_out"] = r.hiddenLaidOut;
+    busyRuns()[rooms] = r;
+  }
+}
+
 // Lines of nothing but smiley codes, each built and shown in its own turn:
 // a member's 8,190-byte line of 2,730 ";12". Reports milliseconds per line
 // and how much of the page one such line takes.
@@ -563,6 +686,7 @@ BENCHMARK(BM_Yardstick)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 BENCHMARK(BM_RoomLines)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Flood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SmileyFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BusyRooms)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
@@ -597,5 +721,12 @@ int main(int argc, char **argv) {
         "(goal <= %.0f ms, %s)\n",
         f.lines, f.lines / f.seconds, f.laidOut, f.paints, f.longestGapMs, kGoalGapMs,
         f.longestGapMs <= kGoalGapMs ? "met" : "missed");
+  for (const auto &[rooms, r] : busyRuns())
+    std::printf(
+        "  %d busy room(s), %d lines, %d a write to each: %.0f lines/s, %d paints of the shown view, "
+        "longest unpainted %.1f ms, the UI thread's longest run between two paints %.1f ms (goal <= %.0f ms, "
+        "%s); lines laid out: %d in the shown view, %d in the others\n",
+        rooms, r.lines, kBusyTurn, r.lines / r.seconds, r.paints, r.longestGapMs, r.longestCpuMs, kGoalGapMs,
+        r.longestCpuMs <= kGoalGapMs ? "met" : "missed", r.shownLaidOut, r.hiddenLaidOut);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "directconnect/windows/imagebridge.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -239,7 +240,13 @@ void BM_CaptureVsQt(benchmark::State &state) {
       cImage image;
       int bits = 0;
       CopyStdPicture(image, grab().toImage(), bits);
-      written = WriteScreenshot(image, ours);
+      // Until the file is on disk, its sync on the worker thread included.
+      QEventLoop finished;
+      WriteScreenshot(image, ours, &finished, [&](bool ok) {
+        written = ok;
+        finished.quit();
+      });
+      finished.exec();
     });
     const Times y = timed([&] { saved = grab().save(qt, "JPG", kQuality); });
     if (!written || !saved) {

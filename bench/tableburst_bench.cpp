@@ -1,19 +1,22 @@
 // A burst of table frames through the client as the program runs it: 3,000
 // hands of nine frames each (27,000) written to the client's socket at once
-// by a loopback server, then a ping. Reports the frames per second up to the
-// answer to that ping beside the goal of 3,000 with sounds on, the threads
-// started meanwhile, and the memory when the burst starts, when it is
-// answered and when the same burst three times more is answered: past the
-// first burst (the media library loaded, the table's chat full) flat memory
-// grows no more. The same burst with sounds off is the yardstick:
+// by a loopback server, then a ping, four times over on the same client.
+// Reports the frames per second up to the answer to each ping, the median of
+// the four bursts, beside the goal of 3,000 with sounds on, the threads
+// started in the first, and the memory when the first burst starts, when it
+// is answered and when the last is: past the first burst (the media library
+// loaded, the table's chat full) flat memory grows no more. The same burst with sounds off is the yardstick:
 // on a busy machine the ratio between the two is steadier than either.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
 // with one null sink, so that Qt takes its whole way to a device, as on a
 // member's desktop, instead of stopping early for want of one. As there, the
 // server runs on any processor and logs nothing per stream: the run's own
 // pinning and a log line for each of the burst's streams would time the
-// server, not the program.
+// server, not the program. The table shows on an X display of the run's own
+// (an Xvfb) with the pointer over it, as a member's table does: what a
+// frame asks of the X server is timed too.
 #include "foundation/windows/pluginsoundplayer.h"
+#include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
 #include "support/threadstarts.h"
@@ -21,12 +24,14 @@
 #include "windowsbench.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +40,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
 constexpr double kGoalFramesPerSecond = 3000;
-// The same burst again on the same client, for the memory only.
+constexpr double kGoalOnVsOff = 0.8;
+// The same burst again on the same client.
 constexpr int kRounds = 4;
 
 double residentMiB() {
@@ -73,7 +86,8 @@ class NullSink {
          QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
          QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds), QStringLiteral("--use-pid-file=no"),
          QStringLiteral("-n"), QStringLiteral("--log-level=notice"), QStringLiteral("--log-target=stderr"),
-         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
     qint64 pid = 0;
     if (!m_server.startDetached(&pid)) {
@@ -100,7 +114,8 @@ class NullSink {
   // them in order, so a probe stream's number is the count before it.
   int streams() const {
     QProcess probe;
-    probe.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("-v")});
+    probe.start(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("-v")});
     QByteArray said;
     QElapsedTimer waited;
     waited.start();
@@ -112,7 +127,8 @@ class NullSink {
     int number = -1;
     if (said.contains("Stream successfully created")) {
       QProcess list;
-      list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+      list.start(QStringLiteral("pactl"),
+                 {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
       list.waitForFinished();
       // The probe came last: the burst's last sound may still be there.
       for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
@@ -132,6 +148,57 @@ class NullSink {
   QTemporaryDir m_dir;
   QProcess m_server;
   QString m_error;
+};
+
+// The run's X display: an Xvfb that ends with the run, however it ends.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+      m_error = "no pipe for Xvfb";
+      return;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      ::close(pipe[0]);
+      // Xvfb tells of every display it finds taken on its way.
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+      const std::string fd = std::to_string(pipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    ::close(pipe[1]);
+    if (pid < 0) {
+      m_error = "could not start Xvfb";
+      ::close(pipe[0]);
+      return;
+    }
+    // Xvfb writes its display's number once it takes clients.
+    std::string number;
+    pollfd in{pipe[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&in, 1, 10000) == 1 && ::read(pipe[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe[0]);
+    if (number.empty()) {
+      m_error = "Xvfb did not start (scripts/setup installs it)";
+      return;
+    }
+    m_name = ":" + number;
+    qputenv("DISPLAY", QByteArray::fromStdString(m_name));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  const std::string &name() const { return m_name; }
+  const std::string &error() const { return m_error; }
+
+ private:
+  std::string m_name;
+  std::string m_error;
 };
 
 // Started before the first sound, for the whole run.
@@ -186,7 +253,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
 }
 
 struct Burst {
-  double seconds = 0;  // the first burst
+  double seconds = 0;  // the median burst
   int threads = 0;
   double startMiB = 0;
   double firstMiB = 0;  // after the first burst
@@ -205,26 +272,48 @@ Burst burst(bool sounds) {
   server.send(7, 1, fields(SoundingClient::tableWithBob()));
   if (!waitFor([&] { return !client.windows->loadedTables().isEmpty(); }, 5000))
     return {.error = QStringLiteral("no table window")};
+  // The pointer over the table, as the member's is while he plays.
+  QWidget *table = client.windows->loadedTables().first();
+  if (!waitFor(
+          [&] { return table->isVisible() && table->windowHandle() && table->windowHandle()->isExposed(); },
+          5000))
+    return {.error = QStringLiteral("the table never showed")};
+  QCursor::setPos(table->mapToGlobal(table->rect().center()));
+  if (!waitFor([&] { return table->underMouse(); }, 5000))
+    return {.error = QStringLiteral("the pointer never came over the table")};
   QByteArray bytes;
   for (int i = 0; i < kHands; ++i) bytes += hand(i);
   bytes += ScriptedServer::frame(1, 10, "Ping");
 
   out.startMiB = residentMiB();
   const int threads = threadStarts();
+  std::vector<double> seconds;
   for (int round = 1; round <= kRounds; ++round) {
     QElapsedTimer clock;
     clock.start();
     server.sendRaw(bytes);
     if (!waitFor([&] { return server.countOf(1, 10) >= round; }, 600000))
       return {.error = QStringLiteral("no answer to the ping")};
+    seconds.push_back(clock.nsecsElapsed() / 1e9);
     if (round == 1) {
-      out.seconds = clock.nsecsElapsed() / 1e9;
       out.threads = threadStarts() - threads;
       out.firstMiB = residentMiB();
     }
   }
+  std::sort(seconds.begin(), seconds.end());
+  out.seconds = (seconds[(kRounds - 1) / 2] + seconds[kRounds / 2]) / 2;
   out.endMiB = residentMiB();
   return out;
+}
+
+// Frames a second with sounds on and off, for the lines after the table.
+struct Summary {
+  double on = 0;
+  double off = 0;
+};
+Summary &summary() {
+  static Summary s;
+  return s;
 }
 
 void BM_TableBurst(benchmark::State &state) {
@@ -252,6 +341,7 @@ void BM_TableBurst(benchmark::State &state) {
     state.counters["of_goal"] = frames / on.seconds / kGoalFramesPerSecond;
     state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
     state.counters["on_vs_off"] = off.seconds / on.seconds;
+    summary() = {frames / on.seconds, frames / off.seconds};
     state.counters["threads_started"] = on.threads;
     // The streams of every round with sounds on: each file starts once in a
     // turn of the client's event loop, and a turn ends with its last sound.
@@ -262,13 +352,28 @@ void BM_TableBurst(benchmark::State &state) {
   }
 }
 
-// Timed: the burst with sounds on, up to the answer to its ping.
+// Timed: the median burst with sounds on, up to the answer to its ping.
 BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  const OwnDisplay display;
+  if (!display.error().empty()) {
+    std::fprintf(stderr, "tableburst_bench: %s\n", display.error().c_str());
+    return 1;
+  }
+  std::printf("Table burst on the X display %s (Xvfb)\n", display.name().c_str());
   RunWindowBenchmarks(argc, argv);
+  const Summary &r = summary();
+  const auto verdict = [](bool met) { return met ? "met" : "missed"; };
+  if (r.on > 0 && r.off > 0)
+    std::printf(
+        "\n%d hands in one write, painted on X with the pointer over the table:\n"
+        "  sounds on:  %.0f frames/s (goal >= %.0f, %s)\n"
+        "  sounds off: %.0f frames/s; on = %.0f%% of off (goal >= %.0f%%, %s)\n",
+        kHands, r.on, kGoalFramesPerSecond, verdict(r.on >= kGoalFramesPerSecond), r.off, 100 * r.on / r.off,
+        100 * kGoalOnVsOff, verdict(r.on >= kGoalOnVsOff * r.off));
   // Qt's PulseAudio client can fail its own teardown at the program's exit
   // (an assertion of the audio library aborts): the figures are out by
   // then, so the program ends without that teardown.

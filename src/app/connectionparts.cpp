@@ -6,6 +6,7 @@
 #include "connection/secretstore.h"
 #include "connection/inrooms.h"
 #include "foundation/clock.h"
+#include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
@@ -177,6 +178,13 @@ void ConnectionParts::wireAccounts(WindowRegistry &windows) {
   registerAccountHandlers(dispatcher, *a);
   QObject::connect(&connection, &ServerConnection::signUpStarting, a, &AccountWindows::StartSignUp);
   ChatLogin *login = windows.login();
+  if (ErrorLog *log = m_log)
+    QObject::connect(&login->accounts(), &SavedAccountList::passwordNotKept, log, [log](const QString &name) {
+      log->ShowErrorLog(QStringLiteral("The saved password of %1 was not kept: it was moved from the settings to "
+                                       "the desktop keyring, which did not take it. It is needed again at the "
+                                       "next login.")
+                            .arg(name));
+    });
   QObject::connect(a, &AccountWindows::loginReset, login, [this, login] {
     connection.endAttempt();
     login->ResetLoginButton();

@@ -143,7 +143,7 @@ void Startup::checkSingleInstance() {
 void Startup::createWindows() {
   m_session.PacketTag = 20;
   // Before anything reads or writes the files they belong to.
-  StaleSaves::remove(AppFolder(), QDateTime::currentDateTime());
+  StaleSaves::removeLeftovers(QDateTime::currentDateTime());
   SettingsStore::setFailureReport([this](const QString &message) { m_errorLog.ShowErrorLog(message); });
   // The settings exist, with their first-run values, before the main window.
   m_settings = std::make_unique<ChatSettings>(&m_session, &m_errorLog);

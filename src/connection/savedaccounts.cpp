@@ -51,6 +51,9 @@ QString SavedAccountList::storedText() {
 
 void SavedAccountList::load() {
   m_rows = savedaccounts::decode(storedText());
+  m_inSettings.clear();
+  for (const auto &row : std::as_const(m_rows))
+    if (!row.password.isEmpty()) m_inSettings.insert(row.name.toLower());
   m_rows.append({savedaccounts::kPlaceholder, {}});
   m_forgotten.clear();
   m_pending.clear();
@@ -80,7 +83,7 @@ void SavedAccountList::load() {
 void SavedAccountList::SaveAccountList() {
   QList<SavedAccount> names;
   for (const auto &row : std::as_const(m_rows)) names.append({row.name, QString()});
-  SettingsStore::write(QStringLiteral("Users"), storeKey(), savedaccounts::encode(names));
+  const bool written = SettingsStore::write(QStringLiteral("Users"), storeKey(), savedaccounts::encode(names));
   if (!m_secrets) return;
   for (const QString &gone : std::as_const(m_forgotten)) {
     if (find(gone) < 0) m_secrets->deletePassword(secretKey(gone));
@@ -88,7 +91,16 @@ void SavedAccountList::SaveAccountList() {
   m_forgotten.clear();
   for (const auto &row : std::as_const(m_rows)) {
     if (savedaccounts::isPlaceholder(row.name) || row.password.isEmpty()) continue;
-    m_secrets->writePassword(secretKey(row.name), row.password);
+    // A password the settings held until this save lives on only in the
+    // keyring: when the keyring does not take it, the member hears it is lost.
+    SecretStore::WriteDone done;
+    if (written && m_inSettings.remove(row.name.toLower())) {
+      QPointer<SavedAccountList> self(this);
+      done = [self, name = row.name](bool stored) {
+        if (!stored && self) Q_EMIT self->passwordNotKept(name);
+      };
+    }
+    m_secrets->writePassword(secretKey(row.name), row.password, done);
   }
 }
 

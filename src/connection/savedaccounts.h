@@ -77,6 +77,11 @@ class SavedAccountList : public QObject {
   void passwordArrived(int row);
   // The keyring answered for this name, with a password or without one.
   void passwordLookupDone(const QString &name);
+  // The password of this account, which the settings held until a save
+  // moved it to the keyring, was not kept: the keyring did not take it (no
+  // keyring, an error, or no answer in time; a late save is deleted again).
+  // It is known for this run only.
+  void passwordNotKept(const QString &name);
 
  private:
   SecretStore *m_secrets;
@@ -84,4 +89,5 @@ class SavedAccountList : public QObject {
   QSet<QString> m_forgotten;  // lower-cased names removed since the last save
   QSet<QString> m_pending;    // lower-cased names whose keyring answer is awaited
   QSet<QString> m_fromKeyring;  // lower-cased names whose password came from the keyring
+  QSet<QString> m_inSettings;   // lower-cased names whose password the settings still hold
 };

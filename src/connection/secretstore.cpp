@@ -2,6 +2,7 @@
 
 #include "connection/keyringbackend.h"
 #include "foundation/pluginlibrary.h"
+#include "foundation/settingsstore.h"
 
 #include <QPluginLoader>
 #include <QTimer>
@@ -11,6 +12,31 @@
 namespace {
 
 const QString kService = QStringLiteral("Tavemo");
+
+// The keys whose password the keyring may have saved after its caller heard
+// it was not, and that are to be deleted from it: a late save is undone
+// while the program runs, and, should the program end first, at its next
+// start before any password is read.
+const QString kUndoSection = QStringLiteral("Users");
+const QString kUndoKey = QStringLiteral("KeyringUndo");
+const QChar kUndoSeparator(3);
+
+QStringList pendingUndos() {
+  return SettingsStore::read(kUndoSection, kUndoKey).split(kUndoSeparator, Qt::SkipEmptyParts);
+}
+
+void setUndoPending(const QString &key, bool pending) {
+  QStringList keys = pendingUndos();
+  if (keys.contains(key) == pending) return;
+  if (pending)
+    keys.append(key);
+  else
+    keys.removeAll(key);
+  if (keys.isEmpty())
+    SettingsStore::remove(kUndoSection, kUndoKey);
+  else
+    SettingsStore::write(kUndoSection, kUndoKey, keys.join(kUndoSeparator));
+}
 
 }  // namespace
 
@@ -49,7 +75,16 @@ KeyringBackend *KeychainSecretStore::backend() {
   m_loader = std::make_unique<QPluginLoader>();
   m_backend = pluginlibrary::loadAs<KeyringBackend>(*m_loader, QStringLiteral("libtavemokeyring.so"),
                                                      TAVEMO_KEYRING_IID, QStringLiteral("keyring library"), &m_error);
-  if (!m_backend) qWarning("%s", qPrintable(m_error));
+  if (!m_backend) {
+    qWarning("%s", qPrintable(m_error));
+    return nullptr;
+  }
+  // Queued before the request that loads the library: QtKeychain runs its
+  // jobs in order, so no password is read before these are deleted.
+  for (const QString &key : pendingUndos())
+    m_backend->remove(kService, key, kTimeoutMs, this, [key](bool removed) {
+      if (removed) setUndoPending(key, false);
+    });
   return m_backend;
 }
 
@@ -64,7 +99,16 @@ void KeychainSecretStore::readPassword(const QString &key, ReadDone done) {
 
 void KeychainSecretStore::writePassword(const QString &key, const QString &password, WriteDone done) {
   submit([this, key, password, done] {
-    if (KeyringBackend *keyring = backend()) return keyring->write(kService, key, password, kTimeoutMs, this, done);
+    if (KeyringBackend *keyring = backend()) {
+      const auto answered = [key, done](KeyringWrite answer) {
+        // Remembered in the settings at once: the program may end before the late answer.
+        if (answer != KeyringWrite::NotStored) setUndoPending(key, answer == KeyringWrite::Late);
+        if (done) done(answer == KeyringWrite::Stored);
+      };
+      // Runs whether the store lives or not.
+      const auto settled = [key] { setUndoPending(key, false); };
+      return keyring->write(kService, key, password, kTimeoutMs, this, answered, settled);
+    }
     QTimer::singleShot(0, this, [done] {
       if (done) done(false);
     });
@@ -73,7 +117,10 @@ void KeychainSecretStore::writePassword(const QString &key, const QString &passw
 
 void KeychainSecretStore::deletePassword(const QString &key) {
   submit([this, key] {
-    if (KeyringBackend *keyring = backend()) keyring->remove(kService, key, kTimeoutMs, this);
+    if (KeyringBackend *keyring = backend())
+      keyring->remove(kService, key, kTimeoutMs, this, [key](bool removed) {
+        if (removed) setUndoPending(key, false);
+      });
   });
 }
 

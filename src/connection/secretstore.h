@@ -58,7 +58,10 @@ class SecretStore : public QObject {
 // The desktop keyring, through the keyring library loaded at the first
 // request. A keyring that fails or does not answer within a few seconds,
 // or a missing library, counts as absent: nothing is stored and reads give
-// no password.
+// no password. A password the keyring saves after its caller heard it was
+// not saved is deleted again: at once while the program runs, or, when the
+// program ended first (the key is remembered in the settings), at the next
+// start, before any password is read.
 class KeychainSecretStore : public SecretStore {
   Q_OBJECT
  public:

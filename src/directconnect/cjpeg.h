@@ -13,6 +13,7 @@
 
 class cImage;
 class JpegWriter;
+class WholeFile;
 
 // One colour component of the frame and its plane of quantised coefficients:
 // blocks in raster order of the component's own block grid, 64 entries
@@ -55,6 +56,9 @@ class cJpeg {
 
   // Writes the sampled picture to a new file (never over an existing one).
   JpegSaveResult SaveFile(const QString &fileName);
+  // SaveFile but for its last step: on success `file` holds the written
+  // bytes in its temporary file, for the caller to commit.
+  JpegSaveResult WriteFile(const QString &fileName, std::unique_ptr<WholeFile> &file);
   // The bytes SaveFile writes.
   JpegStatus Encode(QByteArray &file);
 

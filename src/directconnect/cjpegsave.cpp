@@ -388,7 +388,8 @@ JpegStatus cJpeg::Encode(QByteArray &file) {
   return std::nullopt;
 }
 
-JpegSaveResult cJpeg::SaveFile(const QString &fileName) {
+JpegSaveResult cJpeg::WriteFile(const QString &fileName, std::unique_ptr<WholeFile> &file) {
+  file.reset();
   if (fileName.isEmpty()) return {1, std::nullopt};
   // Any entry of that name counts (hidden files, dangling links), but not a
   // folder: writing over a folder fails below.
@@ -397,13 +398,24 @@ JpegSaveResult cJpeg::SaveFile(const QString &fileName) {
 
   QByteArray bytes;
   if (auto e = Encode(bytes)) return {0, e};
-  // Written whole or not at all.
-  WholeFile file(fileName);
-  if (!file.open()) {
+  // Written whole or not at all, and never over a file that took the name
+  // meanwhile.
+  WholeFileOptions options;
+  options.replace = false;
+  auto written = std::make_unique<WholeFile>(fileName, options);
+  if (!written->open()) {
     if (!info.dir().exists()) return {0, JpegError{76, QStringLiteral("Path not found")}};
     return {0, JpegError{75, QStringLiteral("Path/File access error")}};
   }
-  if (!file.write(bytes)) return {0, JpegError{61, QStringLiteral("Disk full")}};
-  if (!file.commit()) return {0, JpegError{75, QStringLiteral("Path/File access error")}};
+  if (!written->write(bytes)) return {0, JpegError{61, QStringLiteral("Disk full")}};
+  file = std::move(written);
+  return {0, std::nullopt};
+}
+
+JpegSaveResult cJpeg::SaveFile(const QString &fileName) {
+  std::unique_ptr<WholeFile> file;
+  const JpegSaveResult written = WriteFile(fileName, file);
+  if (!file) return written;
+  if (!file->commit()) return {0, JpegError{75, QStringLiteral("Path/File access error")}};
   return {0, std::nullopt};
 }

@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 // Bytes taken from the socket at a time.
 constexpr qint64 kReadPiece = 256 * 1024;
@@ -48,6 +51,7 @@ DirectConnection::DirectConnection(const QString &partner, const DirectEnv &env,
   connect(m_sender, &FileSender::stalled, this, &DirectConnection::OnSendStalled);
 
   connect(m_receiver, &FileReceiver::fileReceived, this, &DirectConnection::OnFileReceived);
+  connect(m_receiver, &FileReceiver::finishStarted, this, [this] { m_waitingLines.append(std::nullopt); });
   connect(m_receiver, &FileReceiver::badName, this, [this] { line(pmline::badFilename(m_partner)); });
   connect(m_receiver, &FileReceiver::tooLarge, this, [this](qint64 length) {
     OnStoreFailed(QStringLiteral("The file (") + QString::number(length) +
@@ -491,13 +495,36 @@ void DirectConnection::TransferTick() {
 
 // ---- receiving ----------------------------------------------------------
 
+void DirectConnection::line(const PmLine &l) {
+  if (m_waitingLines.isEmpty())
+    Q_EMIT lineAdded(l);
+  else
+    m_waitingLines.append(l);
+}
+
+void DirectConnection::settleFinish(const PmLine &l) {
+  for (std::optional<PmLine> &waiting : m_waitingLines) {
+    if (!waiting) {
+      waiting = l;
+      break;
+    }
+  }
+  while (!m_waitingLines.isEmpty() && m_waitingLines.constFirst()) Q_EMIT lineAdded(*m_waitingLines.takeFirst());
+}
+
 void DirectConnection::OnFileReceived(const QString &path, const QString &name) {
   const ImageInfo info = isPictureExtension(extensionOf(name)) ? ReadImageInfo(path) : ImageInfo{};
-  line(pmline::receivedFile(m_partner, path, name, info));
+  settleFinish(pmline::receivedFile(m_partner, path, name, info));
   Q_EMIT progressChanged();
 }
 
 void DirectConnection::OnStoreFailed(const QString &description) {
-  line(pmline::failure(description));
+  // A file being finished failed, or the frame coming in: the receiver
+  // counts its finishing files down before it says which.
+  const qsizetype finishes = std::count(m_waitingLines.cbegin(), m_waitingLines.cend(), std::nullopt);
+  if (finishes > m_receiver->finishing())
+    settleFinish(pmline::failure(description));
+  else
+    line(pmline::failure(description));
   OnLinkClosed();
 }

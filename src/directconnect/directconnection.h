@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 class FileReceiver;
 class FileSender;
 class PeerSocket;
@@ -145,7 +147,12 @@ class DirectConnection : public QObject {
   void setStates(LinkState link, TransferState transfer, IdleWording idle = IdleWording::Send);
   void setTransfer(TransferState transfer);
   void sendSignal(out::LinkCode code, const QString &argument = QStringLiteral("0"));
-  void line(const PmLine &l) { Q_EMIT lineAdded(l); }
+  // A line that comes while a received file is still being synced waits
+  // until the file's own line is out, so the conversation keeps the order
+  // in which things happened.
+  void line(const PmLine &l);
+  // The line of the oldest file still being finished.
+  void settleFinish(const PmLine &l);
 
   QString myNick() const;
   LinkOptions options() const;
@@ -156,6 +163,9 @@ class DirectConnection : public QObject {
   PeerSocket *m_socket;
   FileSender *m_sender;
   FileReceiver *m_receiver;
+  // Lines waiting for the files being finished before them: an empty
+  // entry stands for such a file's line.
+  QList<std::optional<PmLine>> m_waitingLines;
   QTimer m_blink;
   QTimer m_transferTimer;
   QTimer m_search;

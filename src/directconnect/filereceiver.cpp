@@ -58,7 +58,6 @@ void FileReceiver::frameStarted(const FrameParser::Header &header) {
   }
   WholeFileOptions spool;
   spool.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  spool.tempName = QStringLiteral(".spool-XXXXXX");
   // A link of the received name is replaced, never written through.
   spool.followLinks = false;
   m_spool = std::make_unique<WholeFile>(QDir(m_folder).filePath(m_name), spool);
@@ -101,12 +100,17 @@ void FileReceiver::frameEnded(FrameParser::End end) {
 void FileReceiver::finish() {
   const QString target = m_spool->path();
   const QString name = std::exchange(m_name, QString());
-  if (!m_spool->commit()) {
-    fail(m_spool->errorString());
-    return;
-  }
-  m_spool.reset();
-  Q_EMIT fileReceived(target, name);
+  const std::unique_ptr<WholeFile> spool = std::move(m_spool);
+  // The next frame may come in meanwhile: it has a spool of its own.
+  ++m_finishing;
+  Q_EMIT finishStarted();
+  spool->commitInBackground(this, [this, target, name](const WholeFileResult &result) {
+    --m_finishing;
+    if (result.ok)
+      Q_EMIT fileReceived(target, name);
+    else
+      Q_EMIT storeFailed(result.error);
+  });
 }
 
 void FileReceiver::bytesSkipped(qint64 count) {

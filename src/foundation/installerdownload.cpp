@@ -24,10 +24,12 @@ InstallerDownload::InstallerDownload(QObject *parent)
 
 InstallerDownload::~InstallerDownload() {
   endReply();
+  dropFinishing();
 }
 
 bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   endReply();
+  dropFinishing();
   m_file.reset();
   m_failure = Failure::None;
   m_failureText.clear();
@@ -89,6 +91,7 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
 void InstallerDownload::cancel() {
   if (!isRunning()) return;
   endReply();
+  dropFinishing();
   m_file.reset();
   m_failure = Failure::None;
   m_failureText = tr("The download was cancelled.");
@@ -225,15 +228,30 @@ void InstallerDownload::onFinished() {
     failEmpty();
     return;
   }
-  if (!m_file->commit()) {
-    fail(Failure::WriteFailed,
-         tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(m_targetPath)));
-    return;
-  }
-  m_file.reset();
   m_total = m_received;
   endReply();
-  setState(State::Complete);
+  finishFile();
+}
+
+void InstallerDownload::finishFile() {
+  // The sync of up to kMaxBytes runs off the event loop; the download is
+  // complete once the file has its name.
+  const std::unique_ptr<WholeFile> file = std::move(m_file);
+  m_finishing = file->commitInBackground(this, [this](const WholeFileResult &result) {
+    m_finishing = {};
+    if (!result.ok) {
+      fail(Failure::WriteFailed,
+           tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(m_targetPath)));
+      return;
+    }
+    setState(State::Complete);
+  });
+}
+
+void InstallerDownload::dropFinishing() {
+  // Cancelled before its rename, the file is thrown away.
+  m_finishing.cancel();
+  m_finishing = {};
 }
 
 void InstallerDownload::failEmpty() {

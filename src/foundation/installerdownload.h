@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/wholefile.h"
+
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,13 +13,13 @@
 
 class HttpClient;
 class HttpReply;
-class WholeFile;
 
 // Fetches the new installer from the link the chat server sent. The file is
 // written to a temporary file beside the target and only takes the target's
 // name when the reply was a 2xx and every byte arrived: as many as its length
 // said, or up to a proper end where it gave none; never more than kMaxBytes;
-// and every byte was written and synced to disk.
+// and every byte was written and synced to disk. That last sync runs on a
+// worker thread; the download stays running (Receiving) until it is done.
 // It is never started: the member decides what to do with it.
 class InstallerDownload : public QObject {
   Q_OBJECT
@@ -81,12 +84,15 @@ class InstallerDownload : public QObject {
   bool acceptHeader();
   void fail(Failure failure, const QString &text);
   void failEmpty();
+  void finishFile();
+  void dropFinishing();
   void endReply();
   void setState(State state);
 
   HttpClient *m_network = nullptr;  // a child, made at the first start()
   QPointer<HttpReply> m_reply;
   std::unique_ptr<WholeFile> m_file;
+  QFuture<WholeFileResult> m_finishing;  // the file's last sync, while it runs
   QUrl m_url;
   QString m_targetPath;
   State m_state = State::Idle;

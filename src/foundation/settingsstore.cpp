@@ -1,5 +1,6 @@
 #include "foundation/settingsstore.h"
 
+#include "foundation/tempfiles.h"
 #include "foundation/wholefile.h"
 
 #include <QDir>
@@ -9,12 +10,12 @@
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <memory>
@@ -71,18 +72,36 @@ struct Layout {
   Contents contents;
 };
 
+// A new empty file of the program's own temporary name beside `path`.
+std::optional<QString> makeScratch(const QString &path, QString *error) {
+  const QDir folder = QFileInfo(path).absoluteDir();
+  for (int tries = 0; tries < 100; ++tries) {
+    QFile file(folder.filePath(TempFiles::newName()));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.fileName();
+    if (file.error() != QFileDevice::OpenError || !file.exists()) {
+      *error = file.errorString();
+      return std::nullopt;
+    }
+  }
+  *error = qt_error_string(EEXIST);
+  return std::nullopt;
+}
+
 // The store's contents with `edit` made, in QSettings' own layout, so every
 // file it wrote before still reads: QSettings writes them to a scratch file
 // beside the store, read back here. Its write is not trusted; what it
-// meant to write is kept to check the new file against.
+// meant to write is kept to check the new file against. The scratch file,
+// and the lock and temporary files QSettings makes beside it, carry the
+// program's temporary name: one left by a crash is removed at the next start.
 std::optional<Layout> layOut(const QString &path, const std::function<void(QSettings &)> &edit,
                              QString *error) {
-  QTemporaryFile scratchFile(path + QStringLiteral(".XXXXXX"));
-  if (!scratchFile.open()) {
-    *error = scratchFile.errorString();
-    return std::nullopt;
-  }
-  const QString scratchPath = scratchFile.fileName();
+  const std::optional<QString> scratchName = makeScratch(path, error);
+  if (!scratchName) return std::nullopt;
+  const QString scratchPath = *scratchName;
+  struct Removed {
+    QString path;
+    ~Removed() { QFile::remove(path); }
+  } const scratchFile{scratchPath};
   Layout out;
   {
     const QSettings current(path, QSettings::IniFormat);
@@ -109,6 +128,38 @@ std::optional<Layout> layOut(const QString &path, const std::function<void(QSett
   return out;
 }
 
+// Why no file can be written in `folder`, in words the member can act on;
+// empty when one can. QLockFile gives no reason of its own, so a file of
+// the program's temporary name is made and given a byte: a full disk takes
+// the empty file but not the byte.
+QString whyUnwritable(const QString &folder) {
+  const QByteArray probe = QFile::encodeName(QDir(folder).filePath(TempFiles::newName()));
+  int error = 0;
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = errno;
+  } else {
+    if (::write(fd, "x", 1) != 1) error = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+  }
+  const QString where = QDir::toNativeSeparators(folder);
+  switch (error) {
+    case 0:
+      return {};
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("no space is left on the disk that holds %1").arg(where);
+    case EROFS:
+      return QStringLiteral("the folder %1 is on a read-only disk").arg(where);
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("the folder %1 is read-only: nothing may be written in it").arg(where);
+    default:
+      return QStringLiteral("nothing can be written in the folder %1: %2").arg(where, qt_error_string(error));
+  }
+}
+
 // QSettings keeps a file it read and reads it again only when its size or
 // time changed: a new store of the old one's size, written within the same
 // millisecond (file times move in steps of a few), would pass for the old
@@ -133,7 +184,10 @@ bool change(const std::function<void(QSettings &)> &edit) {
   if (!QDir().mkpath(folder)) return failed(QStringLiteral("the folder %1 cannot be made").arg(folder));
   // Other copies of the program may share the store; QSettings takes the same lock.
   QLockFile lock(path + QStringLiteral(".lock"));
-  if (!lock.lock()) return failed(QStringLiteral("its lock file cannot be made"));
+  if (!lock.lock()) {
+    const QString why = whyUnwritable(folder);
+    return failed(why.isEmpty() ? QStringLiteral("its lock file cannot be made") : why);
+  }
   QString error;
   const std::optional<Layout> layout = layOut(path, edit, &error);
   if (!layout) return failed(error);
@@ -183,6 +237,10 @@ bool contains(const QString &section, const QString &key) {
   auto s = openStore();
   s->beginGroup(section);
   return s->contains(key);
+}
+
+QString filePath() {
+  return storePath();
 }
 
 void setFailureReport(std::function<void(const QString &)> report) {

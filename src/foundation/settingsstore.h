@@ -27,6 +27,10 @@ struct Entry {
 bool writeAll(const QList<Entry> &entries);
 bool contains(const QString &section, const QString &key);
 
+// The file the store is kept in: settings.ini in TAVEMO_HOME, or QSettings'
+// per-user file ("Tavemo/Tavemo.ini" in the user's configuration folder).
+QString filePath();
+
 // Where a failed change is told, for the error log: once, at the first
 // failure since the store was last written or the report was set (a full
 // disk fails every change). Empty: failures are only returned.

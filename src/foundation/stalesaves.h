@@ -3,17 +3,31 @@
 #include <QDateTime>
 #include <QStringList>
 
-// A save cut short (a crash, a full disk) leaves its temporary file,
-// "<name>.XXXXXX", beside the file it was to replace. Start-up removes those
-// of the program's own files: the settings, the list files, schemes, smiley
-// pictures and sounds, in the data folder and its "schemes", "smiles" and
-// "sounds" folders. A file younger than a minute may be a save of another
-// copy of the program still at work, and stays.
+// A write cut short (a crash, a kill, a full disk) leaves its temporary
+// file beside the file it was to make: every temporary file the program
+// makes carries the program's own mark (TempFiles), and start-up removes
+// the marked files, and only those, in every folder the program writes to.
+// A settings lock file whose program has ended goes too. A file younger
+// than a minute may belong to another copy of the program still at work,
+// and stays, as does one another copy still writes into (it holds the
+// file's lock).
 namespace StaleSaves {
 
 inline constexpr int kMinimumAgeSeconds = 60;
 
-// Removes them under `dataFolder`; returns the paths removed.
-QStringList remove(const QString &dataFolder, const QDateTime &now);
+// The folders the program writes to: the data folder and its "schemes",
+// "smiles", "sounds" and "downloaded" folders (wherever a link the member
+// made takes them), the folder of the settings file (the per-user
+// configuration folder without TAVEMO_HOME), and the start-up entry's.
+QStringList folders();
+
+// Removes the marked files in `folders` (not in their subfolders) that are
+// at least the minimum age at `now`, and the settings' lock file when no
+// running program holds it; returns the paths removed.
+QStringList remove(const QStringList &folders, const QDateTime &now);
+
+// remove(folders(), now): what start-up runs, before anything reads or
+// writes a file.
+QStringList removeLeftovers(const QDateTime &now);
 
 }  // namespace StaleSaves

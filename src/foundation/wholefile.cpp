@@ -1,21 +1,27 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/tempfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
 
 constexpr int kNameTries = 100;
-const QLatin1String kUnique("XXXXXX");
 
 mode_t modeOf(QFileDevice::Permissions p) {
   mode_t mode = 0;
@@ -31,12 +37,61 @@ mode_t modeOf(QFileDevice::Permissions p) {
   return mode;
 }
 
-QString uniqueName(QString name) {
-  if (!name.endsWith(kUnique)) name += kUnique;
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (qsizetype i = name.size() - kUnique.size(); i < name.size(); ++i)
-    name[i] = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-  return name;
+// The last steps of a commit, on whichever thread: sync, close, rename.
+// Fails with the reason; the temporary file is then removed.
+struct Finishing {
+  int fd = -1;  // -1 once closed
+  QString tempPath;
+  QString path;
+  bool replace = true;
+
+  QString errorNow() const { return qt_error_string(errno); }
+
+  bool sync(QString *error) {
+    if (fd < 0) return true;
+    if (::fsync(fd) != 0) return failed(error);
+    if (::close(std::exchange(fd, -1)) != 0) return failed(error);
+    return true;
+  }
+  bool rename(QString *error) {
+    const QByteArray from = QFile::encodeName(tempPath);
+    const QByteArray to = QFile::encodeName(path);
+    // rename() puts the whole file in place at once, replacing any file there.
+    int renamed = replace ? std::rename(from.constData(), to.constData())
+                          : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system that cannot rename that way (NFS): look, then rename.
+    if (renamed != 0 && !replace && errno == EINVAL) {
+      struct stat there {};
+      if (::lstat(to.constData(), &there) == 0)
+        errno = EEXIST;
+      else
+        renamed = std::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0) return failed(error);
+    tempPath.clear();
+    return true;
+  }
+  bool failed(QString *error) {
+    *error = errorNow();
+    discard();
+    return false;
+  }
+  void discard() {
+    if (fd >= 0) ::close(std::exchange(fd, -1));
+    if (!tempPath.isEmpty()) ::unlink(QFile::encodeName(std::exchange(tempPath, QString())).constData());
+  }
+};
+
+// One thread finishes every file given to commitInBackground, in order: a
+// received file that ends after another of the same name takes its place
+// after it, as it would on the event loop.
+struct OneThread : QThreadPool {
+  OneThread() { setMaxThreadCount(1); }
+};
+QThreadPool &finishers() {
+  // Waits at exit for a file still being finished.
+  static OneThread pool;
+  return pool;
 }
 
 }  // namespace
@@ -88,16 +143,16 @@ bool WholeFile::open() {
     mode = old.st_mode & 07777;
     setMode = true;
   }
-  const QFileInfo info(m_path);
-  const QString name =
-      m_options.tempName.isEmpty() ? info.fileName() + QLatin1Char('.') + kUnique : m_options.tempName;
-  const QDir folder = info.absoluteDir();
+  const QDir folder = QFileInfo(m_path).absoluteDir();
   for (int i = 0; i < kNameTries && m_fd < 0; ++i) {
-    const QString candidate = folder.filePath(uniqueName(name));
+    const QString candidate = folder.filePath(TempFiles::newName());
     m_fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   setMode ? S_IRUSR | S_IWUSR : mode);
     if (m_fd >= 0) {
       m_tempPath = candidate;
+      // Held while it is written: another copy's start-up leaves it alone,
+      // however long a transfer into it stalls.
+      ::flock(m_fd, LOCK_EX | LOCK_NB);
     } else if (errno != EEXIST) {
       return failErrno();
     }
@@ -136,11 +191,48 @@ bool WholeFile::finish() {
 
 bool WholeFile::commit() {
   if (!finish()) return false;
-  // rename() puts the whole file in place at once, replacing any file there.
-  if (std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0)
-    return failErrno();
+  Finishing last{-1, m_tempPath, m_path, m_options.replace};
+  QString error;
+  if (!last.rename(&error)) {
+    m_tempPath.clear();  // removed
+    return fail(error);
+  }
   m_tempPath.clear();
   return true;
+}
+
+QFuture<WholeFileResult> WholeFile::commitInBackground(QObject *context,
+                                                       std::function<void(const WholeFileResult &)> done) {
+  const bool usable = !m_failed && (m_fd >= 0 || m_finished);
+  Finishing last{std::exchange(m_fd, -1), std::exchange(m_tempPath, QString()), m_path, m_options.replace};
+  m_finished = false;
+  QString earlier = usable ? QString() : (m_error.isEmpty() ? qt_error_string(EBADF) : m_error);
+
+  auto promise = std::make_shared<QPromise<WholeFileResult>>();
+  QFuture<WholeFileResult> future = promise->future();
+  promise->start();
+  auto *watcher = new QFutureWatcher<WholeFileResult>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    if (watcher->isCanceled() || watcher->future().resultCount() == 0) return;
+    if (done) done(watcher->result());
+  });
+  watcher->setFuture(future);
+  finishers().start([promise, last, earlier]() mutable {
+    WholeFileResult result;
+    if (!earlier.isEmpty()) {
+      last.discard();
+      result.error = earlier;
+    } else if (last.sync(&result.error)) {
+      if (promise->isCanceled())
+        last.discard();
+      else
+        result.ok = last.rename(&result.error);
+    }
+    promise->addResult(result);
+    promise->finish();
+  });
+  return future;
 }
 
 void WholeFile::cancel() {

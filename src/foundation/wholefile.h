@@ -2,23 +2,35 @@
 
 #include <QByteArrayView>
 #include <QFileDevice>
+#include <QFuture>
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 // How a WholeFile is made.
 struct WholeFileOptions {
   // The file's permissions; none keeps an existing file's, and gives a new
   // one 0666 less the umask.
   QFileDevice::Permissions permissions = {};
-  // The temporary file's name in the file's folder, its trailing "XXXXXX"
-  // made unique; empty: the file's name followed by ".XXXXXX".
-  QString tempName;
+  // False: the file takes its name only where no file has it by then
+  // (renameat2 with RENAME_NOREPLACE), and fails otherwise.
+  bool replace = true;
   // A symbolic link at the path is written through to the file it names, as
   // QSaveFile does; false replaces the link itself.
   bool followLinks = true;
 };
 
+// What a commit on the worker thread gives.
+struct WholeFileResult {
+  bool ok = false;
+  QString error;  // why not, when not ok
+};
+
 // Every file the program writes is written whole or not at all, through
-// this one class: the bytes go to a temporary file in the same folder, and
+// this one class: the bytes go to a temporary file in the same folder (its
+// name marked as the program's own, see TempFiles), and
 // only once every write, the sync to disk and the close succeeded does it
 // take the file's name, replacing the old file at once. On any failure the
 // temporary file is removed and the old file stays as it was. QSaveFile and
@@ -42,6 +54,15 @@ class WholeFile {
   bool finish();
   // Finishes, then puts the temporary file in the file's place.
   bool commit();
+  // Finishes and commits on a worker thread, so that the sync of a large
+  // file does not hold the event loop; files given this way are finished
+  // one at a time, in the order given. `done` runs on `context`'s thread
+  // once the file has its name or the commit failed, unless `context` has
+  // gone by then (the file is finished all the same). Cancelling the future
+  // before the rename throws the file away instead. The WholeFile keeps
+  // nothing of the file afterwards.
+  QFuture<WholeFileResult> commitInBackground(QObject *context,
+                                              std::function<void(const WholeFileResult &)> done);
   // Removes the temporary file; the old file stays.
   void cancel();
 

@@ -27,7 +27,9 @@ TerminationWatch::TerminationWatch() : QObject(QCoreApplication::instance()) {
   action.sa_handler = &TerminationWatch::onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
+  // Ctrl+C in the terminal that started it and the terminal closing end it
+  // as the desktop does.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 void TerminationWatch::onSignal(int) {

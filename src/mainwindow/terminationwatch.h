@@ -4,9 +4,10 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM into a signal on the UI thread, so the program leaves
-// through its exit path (settings saved, tray icon removed) when the
-// desktop or the system asks it to end.
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the UI thread, so the
+// program leaves through its exit path (settings saved, tray icon removed)
+// when the desktop or the system asks it to end, on Ctrl+C in the terminal
+// that started it, and when that terminal closes.
 class TerminationWatch : public QObject {
   Q_OBJECT
  public:

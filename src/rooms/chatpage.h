@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 class ChatBudget;
 
@@ -64,6 +65,10 @@ class ChatPage {
   };
   Update takeUpdate();
   bool hasUpdate() const { return m_dropShown > 0 || m_shown < m_lines.size(); }
+  // The lines to remove from the view's top alone: the new lines keep
+  // waiting (a view out of sight).
+  int takeDropShown() { return std::exchange(m_dropShown, 0); }
+  int dropShown() const { return m_dropShown; }
   // Every line is to be shown again from the start (a re-render).
   void showAllAgain();
 

@@ -233,7 +233,9 @@ class DirectLinks : public ::testing::Test {
   // Alice sends `path` and Bob's copy arrives whole.
   void expectArrives(const QString &path, const QString &name) {
     const QString received = QDir(bob->downloads).filePath(name);
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(received); }, 30000))
+    // The conversation shows it once it is whole on disk.
+    EXPECT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(received) && bob->pm()->writtenFiles().contains(received); }, 30000))
         << name.toStdString() << "\n"
         << bob->conversation("Alice").toStdString();
     EXPECT_EQ(fileSha256(received), fileSha256(path)) << name.toStdString();

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSoundEffect>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ std::string names(const QStringList &list) {
 }
 
 // Which files the media library's sound effects start, seen from Qt's side:
-// every signal of an effect tells whether it plays now.
+// every signal of an effect tells whether it plays now. The effects play on
+// a thread of their own.
 class EffectWatch {
  public:
   EffectWatch() {
@@ -53,25 +55,37 @@ class EffectWatch {
   EffectWatch(const EffectWatch &) = delete;
   EffectWatch &operator=(const EffectWatch &) = delete;
 
-  QStringList started;  // the file of each start, in order
-  int mostAtOnce = 0;   // effects playing at the same time
+  // The file of each start, in order.
+  QStringList started() const {
+    QMutexLocker lock(&m_lock);
+    return m_started;
+  }
+  // The most effects that played at the same time.
+  int mostAtOnce() const {
+    QMutexLocker lock(&m_lock);
+    return m_mostAtOnce;
+  }
 
  private:
   static void signal(QObject *caller, int, void **) {
     auto *effect = qobject_cast<QSoundEffect *>(caller);
     if (!effect || !s_watch) return;
     EffectWatch &w = *s_watch;
+    QMutexLocker lock(&w.m_lock);
     bool &was = w.m_playing[effect];
     if (effect->isPlaying() && !was)
-      w.started << QFileInfo(effect->source().toLocalFile()).completeBaseName();
+      w.m_started << QFileInfo(effect->source().toLocalFile()).completeBaseName();
     was = effect->isPlaying();
-    w.mostAtOnce =
-        std::max(w.mostAtOnce, static_cast<int>(std::count(w.m_playing.begin(), w.m_playing.end(), true)));
+    w.m_mostAtOnce =
+        std::max(w.m_mostAtOnce, static_cast<int>(std::count(w.m_playing.begin(), w.m_playing.end(), true)));
   }
 
   static inline EffectWatch *s_watch = nullptr;
   QSignalSpyCallbackSet m_callbacks{&EffectWatch::signal, nullptr, nullptr, nullptr};
+  mutable QMutex m_lock;
   QHash<QSoundEffect *, bool> m_playing;
+  QStringList m_started;
+  int m_mostAtOnce = 0;
 };
 
 // The program's player, with what it was asked to play noted on the way.
@@ -150,12 +164,14 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
       playHand(c, i);
       expected += k.perHand;
       // The loop turns between hands, as between reads from the server:
-      // the files load and the sounds start meanwhile.
+      // the files load and the sounds start meanwhile, on their thread.
       QCoreApplication::processEvents();
+      ASSERT_TRUE(waitUntil([&] { return watch.started().size() >= expected.size(); }))
+          << k.what << ' ' << i << ": " << names(watch.started());
     }
     EXPECT_EQ(names(c.tap->played), names(expected)) << k.what;
-    EXPECT_EQ(names(watch.started), names(expected)) << k.what;
-    EXPECT_LE(watch.mostAtOnce, 1) << k.what << ": a new sound cuts off the one playing";
+    EXPECT_EQ(names(watch.started()), names(expected)) << k.what;
+    EXPECT_LE(watch.mostAtOnce(), 1) << k.what << ": a new sound cuts off the one playing";
     EXPECT_EQ(c.tap->real.isLoaded(), !k.perHand.isEmpty())
         << k.what << ": " << c.tap->real.errorString().toStdString();
     EXPECT_LE(threadStarts() - threadsBefore, kThreadsAtMost) << k.what;
@@ -190,10 +206,10 @@ TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
     EffectWatch watch;
     ASSERT_TRUE(c.openTable()) << k.what;
     k.turn(c);
-    EXPECT_TRUE(waitUntil([&] { return watch.started.size() >= k.started.size(); })) << k.what;
+    EXPECT_TRUE(waitUntil([&] { return watch.started().size() >= k.started.size(); })) << k.what;
     QCoreApplication::processEvents();
-    EXPECT_EQ(names(watch.started), names(k.started)) << k.what;
-    EXPECT_LE(watch.mostAtOnce, 1) << k.what;
+    EXPECT_EQ(names(watch.started()), names(k.started)) << k.what;
+    EXPECT_LE(watch.mostAtOnce(), 1) << k.what;
   }
 }
 
@@ -210,10 +226,10 @@ TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
     c.receive(9, {"Table1", "20", "Bob", "Raise"});
     expected << "broken"
              << "default";
-    EXPECT_TRUE(waitUntil([&] { return watch.started.size() >= expected.size(); })) << i;
+    EXPECT_TRUE(waitUntil([&] { return watch.started().size() >= expected.size(); })) << i;
   }
-  EXPECT_EQ(names(watch.started), names(expected));
-  EXPECT_LE(watch.mostAtOnce, 1);
+  EXPECT_EQ(names(watch.started()), names(expected));
+  EXPECT_LE(watch.mostAtOnce(), 1);
 }
 
 }  // namespace

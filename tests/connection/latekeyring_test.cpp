@@ -1,6 +1,8 @@
 #include "connection/secretstore.h"
 
+#include "foundation/settingsstore.h"
 #include "support/heldkeyring.h"
+#include "support/temphome.h"
 #include "support/testhelpers.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ void PrintTo(const Case &c, std::ostream *os) {
 class LateKeyringAnswer : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LateKeyringAnswer, ReachesNoCallerAndTheNextRequestIsServed) {
+  TempHome home;  // where a late save's pending deletion is kept
   HeldKeyring keyring;
   ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
   auto store = std::make_unique<KeychainSecretStore>();
@@ -90,6 +93,7 @@ void write(SecretStore &store, const QString &key, const QString &password, std:
 // it: when the keyring saves it after all, the password is taken out again.
 // A later save of the same password, answered in time, stays.
 TEST(LateKeyringSave, APasswordSavedAfterItsCallerHeardItWasNotIsTakenOutAgain) {
+  TempHome home;  // where a late save's pending deletion is kept
   HeldKeyring keyring;
   ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
   KeychainSecretStore store;
@@ -103,6 +107,8 @@ TEST(LateKeyringSave, APasswordSavedAfterItsCallerHeardItWasNotIsTakenOutAgain) 
   ASSERT_TRUE(keyring.waitSaid("stored tavemo-test|alice"));
   EXPECT_TRUE(keyring.waitSaid("deleted tavemo-test|alice"));
   EXPECT_EQ(readBack(store, kAlice), std::nullopt);
+  // Done: a next start has nothing to delete.
+  EXPECT_FALSE(SettingsStore::contains(QStringLiteral("Users"), QStringLiteral("KeyringUndo")));
 
   std::optional<bool> again;
   write(store, kAlice, QStringLiteral("in time"), again);
@@ -114,6 +120,7 @@ TEST(LateKeyringSave, APasswordSavedAfterItsCallerHeardItWasNotIsTakenOutAgain) 
 // The keyring answers one request at a time: a save asked for while a late
 // one waits runs after it, in time, and what it saved stays.
 TEST(LateKeyringSave, ASaveAskedForBehindALateOneStays) {
+  TempHome home;  // where a late save's pending deletion is kept
   HeldKeyring keyring;
   ASSERT_TRUE(keyring.start()) << keyring.error().toStdString();
   KeychainSecretStore store;
@@ -129,4 +136,6 @@ TEST(LateKeyringSave, ASaveAskedForBehindALateOneStays) {
   EXPECT_TRUE(*newer);
   EXPECT_EQ(readBack(store, kAlice), QStringLiteral("new"));
   EXPECT_FALSE(keyring.hasSaid("deleted tavemo-test|alice"));
+  // The newer save stands: a next start deletes nothing.
+  EXPECT_FALSE(SettingsStore::contains(QStringLiteral("Users"), QStringLiteral("KeyringUndo")));
 }

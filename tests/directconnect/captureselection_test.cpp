@@ -3,12 +3,15 @@
 #include "directconnect/cimage.h"
 #include "directconnect/screenshotfile.h"
 #include "support/temphome.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +68,14 @@ TEST(WriteScreenshot, WritesAJpegThatDecodesAndNeverOverwrites) {
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 33; ++x) image.setPixelValue(x, y, (x * 7) << 16 | (y * 13) << 8 | 0x40);
   const QString path = dir.filePath("Ann_ss0.jpg");
-  ASSERT_TRUE(WriteScreenshot(image, path));
+  // The answer comes once the file is on disk.
+  const auto write = [&path](const cImage &picture) {
+    QObject context;
+    std::optional<bool> written;
+    WriteScreenshot(picture, path, &context, [&](bool ok) { written = ok; });
+    return waitUntil([&] { return written.has_value(); }) && *written;
+  };
+  ASSERT_TRUE(write(image));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -82,7 +92,7 @@ TEST(WriteScreenshot, WritesAJpegThatDecodesAndNeverOverwrites) {
   // A second write to the same name keeps the first file.
   cImage other;
   ASSERT_TRUE(other.Create(2, 2, 24));
-  WriteScreenshot(other, path);
+  EXPECT_FALSE(write(other));
   file.seek(0);
   EXPECT_EQ(file.readAll(), bytes);
 }

@@ -557,7 +557,7 @@ TEST_F(Pair, EveryLinkUpAndDownForgetsAHalfReceivedFrame) {
   f.write("whole file");
   f.close();
   ASSERT_TRUE(bob.link->GoForIt(f.fileName()));
-  ASSERT_TRUE(waitUntil([&] { return alice.downloaded().contains("whole.txt"); }));
+  ASSERT_TRUE(waitUntil([&] { return alice.received("whole.txt"); }));
   EXPECT_EQ(alice.downloaded(), QStringList({"whole.txt"}));
 }
 

@@ -52,7 +52,7 @@ TEST_F(Linked, FilesOfEverySizeArriveIntact) {
     EXPECT_EQ(alice.transfer(), TransferState::Sending);
     EXPECT_EQ(alice.link->toolbar().sendPicture, LinkPicture::kSending);
     EXPECT_FALSE(alice.link->acceptsDrops());
-    ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains(name); }, 30000)) << size;
+    ASSERT_TRUE(waitUntil([&] { return bob.received(name); }, 30000)) << size;
     EXPECT_EQ(fileSha256(bob.downloads.filePath(name)), sha256(bytes)) << size;
     ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; })) << size;
 
@@ -73,7 +73,7 @@ TEST_F(Linked, BothSidesSendAtOnce) {
   ASSERT_TRUE(alice.link->GoForIt(write("a.bin", a)));
   ASSERT_TRUE(bob.link->GoForIt(write("b.bin", b)));
   ASSERT_TRUE(
-      waitUntil([&] { return bob.downloaded().contains("a.bin") && alice.downloaded().contains("b.bin"); }));
+      waitUntil([&] { return bob.received("a.bin") && alice.received("b.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("a.bin")), sha256(a));
   EXPECT_EQ(fileSha256(alice.downloads.filePath("b.bin")), sha256(b));
 }
@@ -86,7 +86,7 @@ TEST_F(Linked, AnEmptyFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(alice.link->sender()->busy());
   // The link still carries the next file, whole.
   ASSERT_TRUE(alice.link->GoForIt(write("one.txt", "1")));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("one.txt"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("one.txt"); }));
   EXPECT_EQ(bob.downloaded(), QStringList({"one.txt"}));
 }
 
@@ -100,7 +100,7 @@ TEST_F(Linked, TwoFilesBackToBack) {
       alice.link->GoForIt(secondPath);
   });
   ASSERT_TRUE(alice.link->GoForIt(write("first.dat", first)));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("second.dat"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("second.dat"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("first.dat")), sha256(first));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("second.dat")), sha256(second));
 }
@@ -132,7 +132,7 @@ TEST_F(Linked, AnAbortEndsTheFileOnBothSidesAndTheNextFileIsClean) {
 
   const QByteArray small = patterned(4096 * 3 + 17, 6);
   ASSERT_TRUE(alice.link->GoForIt(write("after.bin", small)));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("after.bin"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("after.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("after.bin")), sha256(small));
   EXPECT_EQ(bob.downloaded(), QStringList({"after.bin"}));
 }
@@ -169,7 +169,7 @@ TEST_F(Linked, ExactlyTheCountedBytesAreSentWhenTheFileGrows) {
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(patterned(50000, 8));
   }
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("grows.bin"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("grows.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("grows.bin")), sha256(bytes));
   ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
 }
@@ -188,7 +188,7 @@ TEST_F(Linked, AFileThatShrinksEndsAsAnAbortAndTheLinkCarriesTheNextFile) {
 
   const QByteArray next = patterned(9000, 10);
   ASSERT_TRUE(alice.link->GoForIt(write("next.bin", next)));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("next.bin"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("next.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("next.bin")), sha256(next));
 }
 
@@ -226,7 +226,7 @@ TEST_F(Linked, AFileOfTheSameNameIsReplacedAndPicturesShowInline) {
   QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\xf4\0\0\x01\x2c\x08\x02\0\0\0", 29);
   ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
   ASSERT_TRUE(alice.link->GoForIt(write("wide pic.png", png + QByteArray(100, '\0'))));
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("wide pic.png"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("wide pic.png"); }));
   const QString url = "file://" + bob.downloads.filePath("wide%20pic.png");
   EXPECT_EQ(bob.lines.last().html, "  <a id='image' title='wide pic.png' href='" + url +
                                        "'><img border='1' width='400' src='" + url + "'></a>");
@@ -266,7 +266,7 @@ TEST_F(Linked, ProgressTextsFollowTheTick) {
   ASSERT_TRUE(alice.link->GoForIt(write("p.bin", bytes)));
   // Both ends of 20 MB in one process: on a busy machine, sanitized, well
   // past the usual wait.
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("p.bin"); }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("p.bin"); }, 60000));
   EXPECT_TRUE(seen);
   ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
   EXPECT_EQ(alice.link->outLabel(), "");
@@ -284,7 +284,7 @@ TEST_F(Linked, DropsTakeOneFileAndSendItFromTheEventLoop) {
   EXPECT_EQ(alice.boxes.last().text, "Directories can't be transfered");
   EXPECT_EQ(alice.link->DropFiles({a}), DirectConnection::Drop::Sending);
   EXPECT_EQ(alice.transfer(), TransferState::SendFile);  // not inside the drop
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("one.txt"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("one.txt"); }));
 }
 
 TEST(Stall, BytesThatCannotLeaveEndTheLinkAndTellThePartner) {
@@ -385,14 +385,14 @@ TEST_P(AbortNotice, BytesThatArrivedBeforeTheNoticeAreReadBeforeTheAbort) {
   const QByteArray next = patterned(9000, 15);
   ASSERT_TRUE(writeUnread(frame("next.bin", next)));
 
-  ASSERT_TRUE(waitUntil([&] { return bob.downloaded().contains("next.bin"); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("next.bin"); }, 30000));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("next.bin")), sha256(next));
   for (const QString &name : GetParam().kept)
     EXPECT_EQ(fileSha256(bob.downloads.filePath(name)), sha256(kEarlier));
   QStringList files = GetParam().kept + QStringList{"next.bin"};
   files.sort();
   EXPECT_EQ(bob.downloaded(), files);  // nothing of the aborted file, no spool
-  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"}));
+  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"})) << bob.lineTexts().join("\n").toStdString();
   EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
   EXPECT_EQ(bob.state(), LinkState::Close);
 }

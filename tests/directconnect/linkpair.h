@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +82,14 @@ struct Endpoint {
   // Files in the download folder, spool files included.
   QStringList downloaded() const {
     return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  // The conversation says the file arrived: it has its name, every byte on disk.
+  bool received(const QString &name) const {
+    for (const auto &l : lines)
+      if (!l.filePath.isEmpty() && QFileInfo(l.filePath).fileName() == name &&
+          QFileInfo(l.filePath).absolutePath() == QFileInfo(downloads.path()).absoluteFilePath())
+        return true;
+    return false;
   }
   LinkState state() const { return link->linkState(); }
   TransferState transfer() const { return link->transferState(); }

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -122,12 +123,17 @@ const Kind kKinds[] = {
        const QByteArray bytes(8000, 'p');
        receiver.feed(*fileframe::head(QStringLiteral("photo.jpg"), bytes.size(), kTag) + bytes +
                      fileframe::kTrailer.toByteArray());
+       waitUntil([&] { return !received.isEmpty() || !failed.isEmpty(); });
        return received.isEmpty() && failed.size() == 1;
      }},
     {"screenshot", [](TempHome &home) { QDir().mkpath(home.path(QStringLiteral("downloaded"))); },
      [](TempHome &home) {
        const auto image = testpictures::make(96, 64, testpictures::screen);
-       return !WriteScreenshot(*image, home.path(QStringLiteral("downloaded/Bob_ss0.jpg")));
+       QObject context;
+       std::optional<bool> written;
+       WriteScreenshot(*image, home.path(QStringLiteral("downloaded/Bob_ss0.jpg")), &context,
+                       [&](bool ok) { written = ok; });
+       return waitUntil([&] { return written.has_value(); }) && !*written;
      }},
     {"installer",
      [](TempHome &home) { home.writeFile(QStringLiteral("tavemo_install.exe"), "an older installer"); },

@@ -1,5 +1,6 @@
 #include "foundation/settingsstore.h"
 
+#include "support/failingwrites.h"
 #include "support/temphome.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 TEST(SettingsStore, ValuesSurviveByHomeFolderAndSection) {
   QTemporaryDir home;
@@ -82,5 +86,36 @@ TEST(SettingsStore, EveryChangeReadsBackAtOnce) {
   for (int i = 10; i < 60; ++i) {
     ASSERT_TRUE(SettingsStore::write(QStringLiteral("General"), QStringLiteral("n"), QString::number(i)));
     ASSERT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("n")), QString::number(i));
+  }
+}
+
+// A store that cannot be written says why in words the member can act on:
+// the disk is full, or the folder is on a read-only disk; not that a lock
+// file could not be made. The old values stay.
+TEST(SettingsStore, AFullOrReadOnlyDiskIsNamedInTheFailure) {
+  const struct {
+    const char *name;
+    std::function<std::shared_ptr<void>(const QString &folder)> arm;
+    const char *said;
+  } cases[] = {
+      {"full", [](const QString &f) { return std::make_shared<FullDisk>(f); }, "no space is left on the disk"},
+      {"read-only", [](const QString &f) { return std::make_shared<ReadOnlyDisk>(f); }, "on a read-only disk"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    ASSERT_TRUE(SettingsStore::write(QStringLiteral("General"), QStringLiteral("key"), QStringLiteral("old")));
+    QStringList told;
+    SettingsStore::setFailureReport([&](const QString &message) { told << message; });
+    {
+      const auto refused = c.arm(home.path());
+      EXPECT_FALSE(SettingsStore::write(QStringLiteral("General"), QStringLiteral("key"), QStringLiteral("new")));
+    }
+    SettingsStore::setFailureReport({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QLatin1String(c.said))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(home.path())) << told[0].toStdString();
+    EXPECT_EQ(SettingsStore::read(QStringLiteral("General"), QStringLiteral("key")), QStringLiteral("old"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
   }
 }

@@ -21,11 +21,6 @@ TEST(ShippedFile, LandsWholeUnderItsNameAndLeavesNoPartFile) {
   const QByteArray bytes = QByteArray("GIF89a") + QByteArray(5000, '\x01');
   ASSERT_TRUE(WriteShippedFile(path, bytes));
   EXPECT_EQ(readAll(path), bytes);
-  // A part file left by an earlier run that stopped is written over.
-  QFile stale(path + QStringLiteral(".part"));
-  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-  stale.write("stale and longer than the new file");
-  stale.close();
   ASSERT_TRUE(WriteShippedFile(path, "new"));
   EXPECT_EQ(readAll(path), QByteArray("new"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"101.gif"});

@@ -1,52 +1,139 @@
 #include "foundation/stalesaves.h"
 
+#include "foundation/wholefile.h"
 #include "support/temphome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// Leftovers of interrupted saves of the program's own files go; the files
-// themselves, other programs' files, names that only look alike and a save
-// still under way stay.
-TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnly) {
-  TempHome home;
+#include <memory>
+
+namespace {
+
+// Where a name lies: the data folder, the folder of the per-user settings
+// file, or the folder of the start-up entry.
+enum class Place { Data, Settings, Autostart };
+
+struct Name {
+  Place place;
+  const char *name;
+  bool removed;
+  bool young = false;  // written seconds ago
+};
+
+// The member's own files, some named as backups are ("settings.ini.backup",
+// six letters after a dot), stay; the program's temporary files, marked
+// with its own hidden prefix, go, in every folder it writes to; a
+// temporary file seconds old may be another copy's save still at work.
+const Name kNames[] = {
+    {Place::Data, "settings.ini.backup", false},
+    {Place::Data, "away.dat.before", false},
+    {Place::Data, "ignore.dat.old001", false},
+    {Place::Data, "perform.dat.2024v1", false},
+    {Place::Data, "tavemo_install.exe.backup", false},
+    {Place::Data, "schemes/night.tvq.backup", false},
+    {Place::Data, "sounds/ring.wav.backup", false},
+    {Place::Data, "smiles/1.gif.origin", false},
+    {Place::Data, "downloaded/settings.ini.backup", false},
+    {Place::Data, "downloaded/photo.jpg.before", false},
+    {Place::Data, "downloaded/1.gif.origin", false},
+    {Place::Data, "downloaded/.hidden-notes", false},
+    {Place::Settings, "Tavemo.ini.backup", false},
+    {Place::Settings, "Tavemo.ini.Ab12Cd", false},
+    {Place::Autostart, "tavemo.desktop.backup", false},
+    // Near the mark, and not it.
+    {Place::Data, ".tavemo-temp-abc12", false},
+    {Place::Data, ".tavemo-temp-abc1234", false},
+    {Place::Data, "tavemo-temp-abc123", false},
+    {Place::Data, ".tavemo-tempabc123", false},
+    {Place::Data, ".tavemo-temp-abc-12", false},
+    {Place::Data, "downloaded/.tavemo-temp-abc12\xc3\xa9", false},
+    // The program's own.
+    {Place::Data, ".tavemo-temp-Ab12Cd", true},
+    {Place::Data, ".tavemo-temp-Ab12Cd.lock", true},
+    {Place::Data, ".tavemo-temp-Ab12Cd.x9Y8z7", true},
+    {Place::Data, "schemes/.tavemo-temp-000000", true},
+    {Place::Data, "smiles/.tavemo-temp-ZZZZZZ", true},
+    {Place::Data, "sounds/.tavemo-temp-q1w2e3", true},
+    {Place::Data, "downloaded/.tavemo-temp-r4t5y6", true},
+    {Place::Settings, ".tavemo-temp-u7i8o9", true},
+    {Place::Settings, ".tavemo-temp-u7i8o9.lock", true},
+    {Place::Autostart, ".tavemo-temp-p0a1s2", true},
+    {Place::Data, ".tavemo-temp-young1", false, true},
+    {Place::Data, "downloaded/.tavemo-temp-young2", false, true},
+};
+
+void check(TempHome &home, const QString &settingsFolder) {
   const QDateTime now = QDateTime::currentDateTime();
-  const QDateTime old = now.addSecs(-3600);
-  const struct {
-    const char *name;
-    bool old;
-    bool removed;
-  } files[] = {
-      {"settings.ini.Ab12Cd", true, true},
-      {"perform.dat.xY3zQ9", true, true},
-      {"away.dat.000000", true, true},
-      {"ignore.dat.ZZZZZZ", true, true},
-      {"schemes/Dark.tvq.abcdef", true, true},
-      {"smiles/101.gif.q1w2e3", true, true},
-      {"sounds/default.wav.r4t5y6", true, true},
-      {"perform.dat", true, false},
-      {"settings.ini", true, false},
-      {"away.dat.123456", false, false},
-      {"notes.txt.abcdef", true, false},
-      {"perform.dat.abcdefg", true, false},
-      {"perform.dat.abc-ef", true, false},
-      {"downloaded/photo.gif.abcdef", true, false},
-      {"schemes/Dark.tvq", true, false},
-      {"smiles/.gif.abcdef", true, false},
-      {"Settings.ini.abcdef", true, false},
-      {"sounds/x.wav.abcde\xc3\xa9", true, false},
+  const auto pathOf = [&](const Name &n) {
+    switch (n.place) {
+      case Place::Data:
+        return home.path(QString::fromUtf8(n.name));
+      case Place::Settings:
+        return QDir(settingsFolder).filePath(QString::fromUtf8(n.name));
+      case Place::Autostart:
+        return home.configPath(QStringLiteral("autostart/") + QString::fromUtf8(n.name));
+    }
+    return QString();
   };
-  for (const auto &f : files) {
-    home.writeFile(QLatin1String(f.name), "x");
-    QFile file(home.path(QLatin1String(f.name)));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << f.name;
-    ASSERT_TRUE(file.setFileTime(f.old ? old : now.addSecs(-5), QFileDevice::FileModificationTime)) << f.name;
+  for (const Name &n : kNames) {
+    const QString path = pathOf(n);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << n.name;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << n.name;
+    file.write("the member's, or a save cut short");
+    ASSERT_TRUE(file.flush()) << n.name;
+    ASSERT_TRUE(file.setFileTime(n.young ? now.addSecs(-5) : now.addSecs(-7200), QFileDevice::FileModificationTime))
+        << n.name;
   }
-  const QStringList removed = StaleSaves::remove(home.path(), now);
-  for (const auto &f : files) {
-    EXPECT_EQ(QFileInfo::exists(home.path(QLatin1String(f.name))), !f.removed) << f.name;
-    EXPECT_EQ(removed.contains(home.path(QLatin1String(f.name))), f.removed) << f.name;
+  const QStringList removed = StaleSaves::removeLeftovers(now);
+  for (const Name &n : kNames) {
+    const QString path = pathOf(n);
+    EXPECT_EQ(QFileInfo::exists(path), !n.removed) << n.name;
+    EXPECT_EQ(removed.contains(path) || removed.contains(QFileInfo(path).canonicalFilePath()), n.removed)
+        << n.name;
   }
+}
+
+}  // namespace
+
+// The program in a TAVEMO_HOME folder, its "downloaded" folder a link the
+// member made to a folder of his own choosing.
+TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnlyInItsHomeAndTheChosenDownloadFolder) {
+  TempHome home;
+  QTemporaryDir chosen;
+  ASSERT_TRUE(QFile::link(chosen.path(), home.path(QStringLiteral("downloaded"))));
+  check(home, home.path());
+  EXPECT_TRUE(QFileInfo::exists(chosen.filePath(QStringLiteral("photo.jpg.before"))));
+  EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral(".tavemo-temp-r4t5y6"))));
+}
+
+// The program as installed: the data folder under XDG_DATA_HOME, the
+// settings in the per-user configuration folder.
+TEST(StaleSaves, StartUpRemovesTheProgramsOwnLeftoversOnlyInTheFoldersOfANormalInstall) {
+  TempHome home(TempHome::Install::PerUser);
+  check(home, home.configPath(QStringLiteral("Tavemo")));
+}
+
+// A file another copy of the program still writes into (a transfer that
+// stalled for minutes) stays, however old its last byte.
+TEST(StaleSaves, AFileARunningCopyStillWritesIntoStays) {
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("downloaded"))));
+  auto spool = std::make_unique<WholeFile>(home.path(QStringLiteral("downloaded/big.bin")));
+  ASSERT_TRUE(spool->open());
+  ASSERT_TRUE(spool->write("the first half"));
+  const QString temp = spool->tempPath();
+  const QDateTime now = QDateTime::currentDateTime();
+  {
+    QFile file(temp);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(now.addSecs(-7200), QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(StaleSaves::removeLeftovers(now), QStringList());
+  EXPECT_TRUE(QFileInfo::exists(temp));
 }

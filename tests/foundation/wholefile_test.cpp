@@ -1,6 +1,7 @@
 #include "foundation/wholefile.h"
 
 #include "foundation/stalesaves.h"
+#include "foundation/tempfiles.h"
 #include "support/temphome.h"
 
 #include <QFile>
@@ -80,9 +81,10 @@ TEST(WholeFile, ALinkIsWrittenThroughOrReplacedAsAsked) {
   EXPECT_EQ(contents(home.path(QStringLiteral("real.ini"))), "through");
 }
 
-// A write cut short by a crash leaves its temporary file; the next start
-// knows it for a leftover of the program's own files.
-TEST(WholeFile, ATemporaryFileLeftBehindIsOneStartUpRemoves) {
+// A write's temporary file lies beside the file, named as the program's
+// own; the next start knows it for one, and leaves it while a copy of the
+// program still writes it.
+TEST(WholeFile, ATemporaryFileIsTheProgramsOwnBesideTheFile) {
   TempHome home;
   for (const char *name : {"settings.ini", "away.dat", "schemes/Night.tvq"}) {
     SCOPED_TRACE(name);
@@ -92,8 +94,10 @@ TEST(WholeFile, ATemporaryFileLeftBehindIsOneStartUpRemoves) {
     ASSERT_TRUE(file.write("half"));
     const QString temp = file.tempPath();
     EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(home.path(QLatin1String(name))).absolutePath());
+    EXPECT_TRUE(TempFiles::isTempName(QFileInfo(temp).fileName())) << temp.toStdString();
     const QDateTime later = QDateTime::currentDateTime().addSecs(StaleSaves::kMinimumAgeSeconds + 60);
-    EXPECT_EQ(StaleSaves::remove(home.path(), later), QStringList{temp});
+    EXPECT_EQ(StaleSaves::removeLeftovers(later), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(temp));
     EXPECT_EQ(contents(home.path(QLatin1String(name))), "old");
   }
 }

@@ -1,5 +1,6 @@
 #include "foundation/smileyfiles.h"
 #include "foundation/windows/themecolor.h"
+#include "rooms/chatbudget.h"
 #include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
 #include "rooms/windows/chatview.h"
@@ -25,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 void PrintTo(const ViewLink &link, std::ostream *os) {
   *os << '{' << link.id.toStdString() << ", " << link.target.toStdString() << '}';
@@ -560,6 +563,108 @@ TEST_F(ChatViews, CutsOverManyFramesLeaveExactlyTheNewestLinesWithinTheBound) {
     }
     EXPECT_GT(cuts, 100);
   }
+}
+
+// A view out of sight (its tab not selected) takes no line in while lines
+// come: its page holds them, weighed in the budget it shares with the view
+// in sight and cut by it as the document would be, and the document gives
+// up at once the lines it showed that were cut. A theme change out of sight
+// waits too. Shown again, it holds exactly the page's lines, in order.
+TEST_F(ChatViews, AViewOutOfSightTakesNoLineInYetStaysWithinTheBudget) {
+  const qsizetype weight = numbered(0).size() + ChatBudget::kLineWeight;
+  ChatBudget budget(60 * weight);
+  view.setBudget(&budget);
+  ChatView hidden;
+  hidden.resize(400, 200);
+  ClearChatBrowser(hidden, colours);
+  hidden.setBudget(&budget);
+  hidden.show();
+  for (int i = 0; i < 20; ++i) hidden.appendLine(numbered(i));
+  hidden.flush();
+  hidden.hide();
+  // Edits that grew the document (a cut's restyling of the new first
+  // block adds as many characters as it removes), but for the blank page a
+  // theme change sets.
+  int grown = 0;
+  bool restyling = false;
+  QObject::connect(hidden.document(), &QTextDocument::contentsChange, &hidden,
+                   [&](int, int removed, int added) { grown += added > removed && !restyling ? 1 : 0; });
+  // A line it showed before it went out of sight, still on the page.
+  const auto shownAndKept = [&](const QString &block) {
+    static const QRegularExpression kMark(QStringLiteral("n(\\d{4}) "));
+    const QRegularExpressionMatch number = kMark.match(block);
+    return number.hasMatch() && number.captured(1).toInt() < 20 &&
+           std::any_of(hidden.page().lines().begin(), hidden.page().lines().end(),
+                       [&](const QString &l) { return l.contains(number.captured()); });
+  };
+  int n = 20;
+  for (int turn = 0; turn < 120; ++turn) {
+    for (int k = 0; k < 4; ++k) hidden.appendLine(numbered(n++));
+    view.appendLine(numbered(9000 + turn % 1000));
+    if (turn == 60) {
+      colours.ChatBackColor = 0x203040;
+      restyling = true;
+      RestyleChatBrowser(hidden, colours);
+      restyling = false;
+    }
+    QCoreApplication::processEvents();
+    ASSERT_LE(budget.total(), budget.most()) << turn;
+    for (QTextBlock b = hidden.document()->begin(); b.isValid(); b = b.next())
+      ASSERT_TRUE(b.text().isEmpty() || shownAndKept(b.text())) << turn << ": " << b.text().toStdString();
+  }
+  EXPECT_EQ(grown, 0) << "lines laid out out of sight";
+  ASSERT_LT(hidden.page().lines().size(), 400u) << "the budget cut the page";
+
+  hidden.show();
+  ASSERT_TRUE(waitUntil([&] { return !hidden.page().hasUpdate(); }));
+  QStringList texts;
+  for (QTextBlock b = hidden.document()->begin(); b.isValid(); b = b.next()) texts << b.text();
+  ASSERT_EQ(texts.size(), static_cast<qsizetype>(hidden.page().lines().size()));
+  int number = n - static_cast<int>(texts.size());
+  for (const QString &t : texts) EXPECT_TRUE(t.contains(mark(number++))) << t.toStdString();
+  EXPECT_EQ(hidden.document()->rootFrame()->frameFormat().background().color(), QColor(0x40, 0x30, 0x20));
+  EXPECT_EQ(hidden.verticalScrollBar()->value(), hidden.verticalScrollBar()->maximum());
+}
+
+// Views whose showings fall due in the same turn of the event loop (here
+// four windows shown at once, each with lines that came out of sight) share
+// one frame's time: once a showing has taken it, the others wait for the
+// next turn, and the windows paint in between.
+TEST_F(ChatViews, ShowingsDueInOneTurnShareOneFramesTime) {
+  std::vector<std::unique_ptr<ChatView>> others;
+  std::vector<ChatView *> views = {&view};
+  for (int i = 0; i < 3; ++i) {
+    others.push_back(std::make_unique<ChatView>());
+    views.push_back(others.back().get());
+  }
+  for (ChatView *v : views) {
+    v->resize(400, 200);
+    v->show();
+    ClearChatBrowser(*v, colours);
+    v->appendLine(numbered(0));
+    v->flush();
+  }
+  waitUntil([] { return false; }, 100);  // the first paints are over
+  for (ChatView *v : views) {
+    v->hide();
+    for (int k = 1; k <= 300; ++k) v->appendLine(numbered(k));
+  }
+  // A frame of a millisecond: each showing of 300 lines takes longer.
+  const ScaledClock shortFrames(0.01);
+  const auto waiting = [&] {
+    return std::count_if(views.begin(), views.end(), [](ChatView *v) { return v->page().hasUpdate(); });
+  };
+  ASSERT_EQ(waiting(), 4);
+  for (ChatView *v : views) v->show();
+  int turns = 0;
+  while (waiting() > 0 && turns < 100) {
+    const auto before = waiting();
+    QCoreApplication::processEvents();
+    ++turns;
+    EXPECT_GE(waiting(), before - 1) << "two showings in turn " << turns;
+  }
+  EXPECT_EQ(waiting(), 0);
+  for (ChatView *v : views) EXPECT_TRUE(v->toPlainText().contains(mark(300)));
 }
 
 TEST_F(ChatViews, CutsAboveTheLinesAMemberScrolledBackToLeaveThemWhereHeReads) {

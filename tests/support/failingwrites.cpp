@@ -2,15 +2,86 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
 
 namespace {
 std::atomic<bool> syncFails{false};
+
+// The folder a FullDisk or ReadOnlyDisk stands for; empty while none lives.
+char fullFolder[PATH_MAX] = {};
+std::atomic<bool> diskFull{false};
+char readOnlyFolder[PATH_MAX] = {};
+std::atomic<bool> diskReadOnly{false};
+
+std::atomic<int> syncsToKill{0};
+std::atomic<int> renamesToKill{0};
+
+void setFolder(char (&to)[PATH_MAX], const QString &folder) {
+  const QByteArray path = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+  std::memset(to, 0, sizeof to);
+  std::memcpy(to, path.constData(), std::min<size_t>(size_t(path.size()), sizeof to - 1));
+}
+
+bool under(const char *folder, const char *path) {
+  const size_t length = std::strlen(folder);
+  return length > 0 && std::strncmp(path, folder, length) == 0 && (path[length] == '/' || path[length] == 0);
+}
+
+// Whether `fd` is a file under `folder`.
+bool fileUnder(const char *folder, int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[PATH_MAX] = {};
+  const ssize_t length = ::readlink(link, path, sizeof path - 1);
+  return length > 0 && under(folder, path);
+}
+
+// Whether an open of `path` with `flags` writes under the read-only folder.
+bool refusedOpen(int dirfd, const char *path, int flags) {
+  if (!diskReadOnly || !(flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC))) return false;
+  if (path[0] == '/') return under(readOnlyFolder, path);
+  if (dirfd != AT_FDCWD) return fileUnder(readOnlyFolder, dirfd);
+  char cwd[PATH_MAX] = {};
+  return ::getcwd(cwd, sizeof cwd) && under(readOnlyFolder, cwd);
+}
+
+void countDown(std::atomic<int> &left) {
+  if (left.load() > 0 && --left == 0) ::kill(::getpid(), SIGKILL);
+}
+
 }  // namespace
+
+FullDisk::FullDisk(const QString &folder) {
+  setFolder(fullFolder, folder);
+  diskFull = true;
+}
+
+FullDisk::~FullDisk() {
+  diskFull = false;
+}
+
+ReadOnlyDisk::ReadOnlyDisk(const QString &folder) {
+  setFolder(readOnlyFolder, folder);
+  diskReadOnly = true;
+}
+
+ReadOnlyDisk::~ReadOnlyDisk() {
+  diskReadOnly = false;
+}
+
+void KillAt::arm(Step step, int count) {
+  (step == Step::Sync ? syncsToKill : renamesToKill) = count;
+}
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
   struct sigaction ignore {};
@@ -66,6 +137,7 @@ const QList<DiskRefusal> &diskRefusals() {
 }
 
 extern "C" int fsync(int fd) {
+  countDown(syncsToKill);
   if (syncFails) {
     errno = EIO;
     return -1;
@@ -74,9 +146,72 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int fdatasync(int fd) {
+  countDown(syncsToKill);
   if (syncFails) {
     errno = EIO;
     return -1;
   }
   return int(::syscall(SYS_fdatasync, fd));
+}
+
+extern "C" int rename(const char *from, const char *to) {
+  countDown(renamesToKill);
+  return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags) {
+  countDown(renamesToKill);
+  return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
+  if (diskFull && count > 0 && fileUnder(fullFolder, fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::syscall(SYS_write, fd, bytes, count);
+}
+
+namespace {
+int openAt(int dirfd, const char *path, int flags, va_list rest) {
+  const bool takesMode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+  const mode_t mode = takesMode ? mode_t(va_arg(rest, int)) : 0;
+  if (refusedOpen(dirfd, path, flags)) {
+    errno = EROFS;
+    return -1;
+  }
+  return int(::syscall(SYS_openat, dirfd, path, flags, mode));
+}
+}  // namespace
+
+extern "C" int open(const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openAt(AT_FDCWD, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+extern "C" int open64(const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openAt(AT_FDCWD, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+extern "C" int openat(int dirfd, const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openAt(dirfd, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+extern "C" int openat64(int dirfd, const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = openAt(dirfd, path, flags, rest);
+  va_end(rest);
+  return fd;
 }

@@ -41,6 +41,36 @@ class FailingSync {
   FailingSync &operator=(const FailingSync &) = delete;
 };
 
+// While it lives, the disk that holds `folder` behaves as full: a write to
+// a file in it (or below it) fails with ENOSPC. Files are still made, as on
+// a full disk that has inodes left.
+class FullDisk {
+ public:
+  explicit FullDisk(const QString &folder);
+  ~FullDisk();
+  FullDisk(const FullDisk &) = delete;
+  FullDisk &operator=(const FullDisk &) = delete;
+};
+
+// While it lives, `folder` behaves as on a read-only disk: opening a file in
+// it (or below it) to write, or making one, fails with EROFS.
+class ReadOnlyDisk {
+ public:
+  explicit ReadOnlyDisk(const QString &folder);
+  ~ReadOnlyDisk();
+  ReadOnlyDisk(const ReadOnlyDisk &) = delete;
+  ReadOnlyDisk &operator=(const ReadOnlyDisk &) = delete;
+};
+
+// A write cut short by a kill: once armed, the process kills itself with
+// SIGKILL, as a crash or "kill -9" would, at its `count`th sync of a file
+// (fsync, fdatasync) or its `count`th rename (rename, renameat2): mid-way
+// through a save, before or after its bytes reached the disk.
+namespace KillAt {
+enum class Step { Sync, Rename };
+void arm(Step step, int count);
+}  // namespace KillAt
+
 // A way the disk refuses a write, for tables of cases: it holds while what
 // `arm` gives lives.
 struct DiskRefusal {

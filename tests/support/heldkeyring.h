@@ -56,6 +56,12 @@ class HeldKeyring {
     m_process.write("answer\n");
     m_process.waitForBytesWritten(5000);
   }
+  // Answers every held call and every later one at once, but for the saves:
+  // those it holds until answer().
+  void answerAllButSaves() {
+    m_process.write("answer all but saves\n");
+    m_process.waitForBytesWritten(5000);
+  }
   // Waits until it has said `text` ("stored alice", "deleted alice": an
   // item with that user attribute came or went).
   bool waitSaid(const QByteArray &text, int timeoutMs = 10000) {

@@ -55,30 +55,42 @@ void KeychainBackend::read(const QString &service, const QString &key, int timeo
 }
 
 void KeychainBackend::write(const QString &service, const QString &key, const QString &password,
-                            int timeoutMs, QObject *owner, std::function<void(bool)> done) {
+                            int timeoutMs, QObject *owner, std::function<void(KeyringWrite)> done,
+                            std::function<void()> settled) {
   const quint64 request = ++m_lastChange[{service, key}];
   auto *job = new QKeychain::WritePasswordJob(service, this);
   job->setKey(key);
   job->setTextData(password);
-  const auto answered =
-      runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *, QKeychain::Error error) {
-        if (done) done(error == QKeychain::NoError);
-      });
+  const auto answered = runJob(job, timeoutMs, owner, [done](QKeychain::WritePasswordJob *j, QKeychain::Error error) {
+    if (!done) return;
+    if (!j)
+      done(KeyringWrite::Late);
+    else
+      done(error == QKeychain::NoError ? KeyringWrite::Stored : KeyringWrite::NotStored);
+  });
   // A password saved after its caller heard at the deadline that it was not
   // is taken out again, so what the caller heard stays true; unless a newer
   // save or removal of it was asked for since, which the keyring runs after.
-  connect(job, &QKeychain::Job::finished, this, [this, job, answered, service, key, request, timeoutMs] {
-    if (answered->atDeadline && job->error() == QKeychain::NoError &&
-        m_lastChange.value({service, key}) == request)
-      remove(service, key, timeoutMs, this);
+  connect(job, &QKeychain::Job::finished, this, [this, job, answered, service, key, request, timeoutMs, settled] {
+    if (!answered->atDeadline) return;
+    if (job->error() != QKeychain::NoError) {
+      if (settled) settled();
+    } else if (m_lastChange.value({service, key}) == request) {
+      remove(service, key, timeoutMs, this, [settled](bool removed) {
+        if (removed && settled) settled();
+      });
+    }
   });
 }
 
-void KeychainBackend::remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) {
+void KeychainBackend::remove(const QString &service, const QString &key, int timeoutMs, QObject *owner,
+                             std::function<void(bool removed)> done) {
   ++m_lastChange[{service, key}];
   auto *job = new QKeychain::DeletePasswordJob(service, this);
   job->setKey(key);
-  runJob(job, timeoutMs, owner, [](QKeychain::DeletePasswordJob *, QKeychain::Error) {});
+  runJob(job, timeoutMs, owner, [done](QKeychain::DeletePasswordJob *j, QKeychain::Error error) {
+    if (done) done(j && (error == QKeychain::NoError || error == QKeychain::EntryNotFound));
+  });
 }
 
 void KeychainBackend::probe(const QString &service, int timeoutMs, QObject *owner,

@@ -20,8 +20,9 @@ class KeychainBackend : public QObject, public KeyringBackend {
   void read(const QString &service, const QString &key, int timeoutMs, QObject *owner,
             std::function<void(std::optional<QString>)> done) override;
   void write(const QString &service, const QString &key, const QString &password, int timeoutMs,
-             QObject *owner, std::function<void(bool)> done) override;
-  void remove(const QString &service, const QString &key, int timeoutMs, QObject *owner) override;
+             QObject *owner, std::function<void(KeyringWrite)> done, std::function<void()> settled) override;
+  void remove(const QString &service, const QString &key, int timeoutMs, QObject *owner,
+              std::function<void(bool removed)> done) override;
   void probe(const QString &service, int timeoutMs, QObject *owner, std::function<void(bool)> done) override;
 
  private:

@@ -66,6 +66,11 @@ ChatCaptureRectangle::ChatCaptureRectangle(Target target, QWidget *parent)
   m_band->hide();
 }
 
+ChatCaptureRectangle::~ChatCaptureRectangle() {
+  // Gone before its screenshot was on disk: the file is finished all the same.
+  if (m_writing) QApplication::restoreOverrideCursor();
+}
+
 bool ChatCaptureRectangle::CanStart(const Target &target) {
   // A screenshot still being written shows the busy cursor.
   if (QApplication::overrideCursor()) return false;
@@ -157,7 +162,17 @@ void ChatCaptureRectangle::SendScreenshot(const QImage &source) {
   const QString name =
       ScreenshotName(m_target.nick, [&folder](const QString &n) { return QFileInfo::exists(folder.filePath(n)); });
   const QString path = name.isEmpty() ? QString() : folder.filePath(name);
-  const bool written = !path.isEmpty() && WriteScreenshot(image, path);
+  // The busy cursor stays until the file is on disk: no other capture starts meanwhile.
+  m_writing = true;
+  if (path.isEmpty()) {
+    screenshotWritten(path, false);
+    return;
+  }
+  WriteScreenshot(image, path, this, [this, path](bool written) { screenshotWritten(path, written); });
+}
+
+void ChatCaptureRectangle::screenshotWritten(const QString &path, bool written) {
+  m_writing = false;
   QApplication::restoreOverrideCursor();
   if (!written) {
     OpenBox(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("Error Taking Screenshot"));

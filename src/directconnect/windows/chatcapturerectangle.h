@@ -33,6 +33,7 @@ class ChatCaptureRectangle : public QWidget, public Skinnable {
   using Grabber = std::function<QPixmap()>;
 
   explicit ChatCaptureRectangle(Target target, QWidget *parent = nullptr);
+  ~ChatCaptureRectangle() override;
 
   // Whether a capture may start: the link is ready and no screenshot is
   // being written (the busy cursor shows while one is).
@@ -50,7 +51,8 @@ class ChatCaptureRectangle : public QWidget, public Skinnable {
   void DoSkin() override {}  // the frozen screen is all it shows
 
  Q_SIGNALS:
-  // The JPEG was handed to the link (or the capture failed with its box).
+  // The JPEG is on disk and was handed to the link (or the capture failed
+  // with its box).
   void finished(const QString &path);
 
  protected:
@@ -65,6 +67,7 @@ class ChatCaptureRectangle : public QWidget, public Skinnable {
   void freezeDesktop();
   void captureRegion();
   void SendScreenshot(const QImage &source);
+  void screenshotWritten(const QString &path, bool written);
   void restoreConversation();
 
   Target m_target;
@@ -73,4 +76,5 @@ class ChatCaptureRectangle : public QWidget, public Skinnable {
   CaptureSelection m_selection;
   QRubberBand *m_band = nullptr;
   bool m_modal = false;
+  bool m_writing = false;  // its file is being finished, under the busy cursor
 };

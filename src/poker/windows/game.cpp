@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,9 +42,10 @@ namespace {
 
 namespace layout = tablelayout;
 
-QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
-              int pixelSize) {
-  auto *l = plainLabel({}, parent);
+// `l` (showing plain text) named, placed and styled.
+QLabel *styled(QLabel *l, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
+               int pixelSize) {
+  setPlainText(l, {});
   l->setObjectName(name);
   l->setGeometry(geometry);
   l->setStyleSheet(sheet);
@@ -54,12 +56,38 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const
   return l;
 }
 
+QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
+              int pixelSize) {
+  return styled(new QLabel(parent), name, geometry, sheet, bold, pixelSize);
+}
+
 QString rgb(int bgr) {
   return QStringLiteral("rgb(%1, %2, %3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
 }
 
 // Colours are the system's 0xBBGGRR numbers.
 constexpr int kCashColour = 0xB2FFB2;
+
+// A seat's action caption: a framed white box while it has a caption,
+// nothing at all without one. It stays shown, so that a bet shows or hides
+// no widget: on X, each widget shown or hidden under the pointer costs a
+// round trip to the X server (Qt asks where the pointer is).
+class ActionCaption : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override {
+    if (text().isEmpty()) return;
+    {
+      QPainter p(this);
+      p.fillRect(rect(), Qt::white);
+      p.setPen(QColor(0x80, 0x80, 0x80));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    QLabel::paintEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -125,9 +153,13 @@ void Game::buildTable() {
     l.hand = label(m_felt, QStringLiteral("Hand_%1").arg(s), layout::handLabel(s),
                    QStringLiteral("background: transparent; color: white;"), false, 11);
     l.hand->setWordWrap(true);
-    l.action = label(m_felt, QStringLiteral("Action_%1").arg(s), layout::actionCaption(s),
-                     QStringLiteral("background: white; color: black; border: 1px solid #808080;"), true, 11);
+    // The box is painted with the text; the transparent border keeps its
+    // room.
+    l.action = styled(new ActionCaption(m_felt), QStringLiteral("Action_%1").arg(s), layout::actionCaption(s),
+                      QStringLiteral("background: transparent; color: black; border: 1px solid transparent;"),
+                      true, 11);
     l.action->setAlignment(Qt::AlignCenter);
+    l.action->setAttribute(Qt::WA_TransparentForMouseEvents);
     l.player->installEventFilter(this);
     l.player->setCursor(Qt::PointingHandCursor);
   }
@@ -273,8 +305,7 @@ void Game::refresh() {
     l.cash->setVisible(seat.occupied);
     l.hand->setText(seat.handText);
     l.hand->setVisible(seat.handVisible);
-    l.action->setText(seat.actionText);
-    l.action->setVisible(seat.actionVisible);
+    l.action->setText(seat.actionVisible ? seat.actionText : QString());
   }
   m_potLabel->setText(poker::PotCaption(m_model.potAmount));
   m_felt->update();

@@ -5,11 +5,13 @@
 #include "rooms/chatline.h"
 #include "rooms/chatlineruns.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -18,6 +20,8 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,54 @@ constexpr qsizetype kSpareStyles = 64;
 // waits more than three frames and one showing for the next paint.
 constexpr qint64 kShowingWaits = 4;
 constexpr qint64 kLongestWaitFrames = 3;
+
+// One display frame, in the clock's scale.
+qint64 frameMs(const QWidget *view) {
+  const QScreen *screen = view->screen();
+  const qreal rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : kFallbackRefreshRate;
+  return Clock::interval(qCeil(1000 / rate));
+}
+
+// The time the views' showings took in this turn of the event loop: timers
+// of many views end in one turn, and the window paints only after it.
+class TurnShare {
+ public:
+  bool spent(qint64 budgetMs) {
+    follow();
+    return m_spentTurn == m_turns && m_spentNs >= budgetMs * 1000000;
+  }
+  void add(qint64 ns) {
+    follow();
+    if (m_spentTurn != m_turns) {
+      m_spentTurn = m_turns;
+      m_spentNs = 0;
+    }
+    m_spentNs += ns;
+  }
+
+ private:
+  // Counts the turns of the UI thread's event loop (its dispatcher may be
+  // made anew, as in tests).
+  void follow() {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || dispatcher == m_dispatcher) return;
+    m_dispatcher = dispatcher;
+    ++m_turns;
+    // A turn begins with one of these, the loop's own or a processEvents.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] { ++m_turns; });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] { ++m_turns; });
+  }
+
+  QPointer<QAbstractEventDispatcher> m_dispatcher;
+  quint64 m_turns = 0;
+  quint64 m_spentTurn = ~quint64(0);
+  qint64 m_spentNs = 0;
+};
+
+TurnShare &turnShare() {
+  static TurnShare share;
+  return share;
+}
 
 // A page given as "about:" and its HTML.
 QString pageHtml(const QString &page) {
@@ -68,7 +120,7 @@ ChatView::ChatView(QWidget *parent)
   setLineWidth(1);
   m_flushTimer.setSingleShot(true);
   m_flushTimer.setTimerType(Qt::PreciseTimer);
-  connect(&m_flushTimer, &QTimer::timeout, this, &ChatView::flush);
+  connect(&m_flushTimer, &QTimer::timeout, this, &ChatView::showingDue);
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
     // A click, or Enter on the link the keyboard reached.
     for (const QString &href : {m_pressedHref, textCursor().charFormat().anchorHref()}) {
@@ -83,7 +135,7 @@ ChatView::ChatView(QWidget *parent)
 
 void ChatView::setTrimRule(ChatPage::TrimRule rule) {
   m_page.setTrimRule(rule);
-  if (m_page.hasUpdate()) flush();
+  if (m_page.hasUpdate()) showingDue();
 }
 
 void ChatView::setBudget(ChatBudget *budget) {
@@ -106,6 +158,12 @@ void ChatView::showPage(const QString &page) {
 
 void ChatView::appendLine(const QString &html) {
   m_page.append(html);
+  if (!isVisible()) {
+    // The document gives up at once what the page cut, so that it never
+    // holds more than the budget counts; new lines wait for the view to show.
+    if (m_page.dropShown() > 0 && !m_flushTimer.isActive()) m_flushTimer.start(0);
+    return;
+  }
   if (m_flushTimer.isActive()) {
     // A long read can hold the event loop past the time of the showing: the
     // lines are shown then, and painted as soon as the read gives way.
@@ -115,8 +173,7 @@ void ChatView::appendLine(const QString &html) {
   // Each showing repaints the view, so a burst spread over many turns is
   // shown once per frame, never later than the frame after the last showing;
   // in a flood, lines the page cuts meanwhile are never laid out.
-  const qreal rate = screen() && screen()->refreshRate() >= 1 ? screen()->refreshRate() : kFallbackRefreshRate;
-  const qint64 frame = Clock::interval(qCeil(1000 / rate));
+  const qint64 frame = frameMs(this);
   const qint64 gap = qBound(frame, (1 + kShowingWaits) * m_lastShowingMs, kLongestWaitFrames * frame);
   const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : gap;
   const qint64 wait = qMax<qint64>(0, gap - since);
@@ -126,11 +183,33 @@ void ChatView::appendLine(const QString &html) {
   m_showingDue = QDeadlineTimer(qMax(wait, frame));
 }
 
+void ChatView::showingDue() {
+  if (!isVisible()) {
+    dropCutLines();
+    return;
+  }
+  // Another view's showing took this turn's time: the window paints first.
+  if (turnShare().spent(frameMs(this))) {
+    m_flushTimer.start(0);
+    return;
+  }
+  flush();
+}
+
+void ChatView::dropCutLines() {
+  m_flushTimer.stop();
+  QTextCursor cursor(document());
+  removeFrontLines(cursor, m_page.takeDropShown());
+}
+
 void ChatView::flush() {
   m_flushTimer.stop();
   if (!m_page.hasUpdate()) return;
   m_lastShown.start();
-  const auto took = qScopeGuard([this] { m_lastShowingMs = m_lastShown.elapsed(); });
+  const auto took = qScopeGuard([this] {
+    m_lastShowingMs = m_lastShown.elapsed();
+    turnShare().add(m_lastShown.nsecsElapsed());
+  });
   const bool follow = scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
   ChatPage::Update update = m_page.takeUpdate();
@@ -152,7 +231,7 @@ void ChatView::flush() {
   cursor.beginEditBlock();
   insertLines(cursor, update.add);
   cursor.endEditBlock();
-  if (rebuilt)
+  if (rebuilt || std::exchange(m_builtAnew, false))
     noteBuilt();
   else
     m_peakLength = qMax(m_peakLength, m_page.length());
@@ -169,6 +248,12 @@ void ChatView::rerender(const QString &page) {
   m_page.showAllAgain();
   m_blank = pageHtml(page);
   setHtml(m_blank);
+  if (!isVisible()) {
+    // Out of sight, the lines go on when the view shows, at its end.
+    noteBuilt();
+    m_builtAnew = true;
+    return;
+  }
   flush();
   noteBuilt();
   scrollToEnd();
@@ -221,6 +306,12 @@ bool ChatView::viewportEvent(QEvent *event) {
   const bool done = SafeBrowser::viewportEvent(event);
   m_lastShowingMs += painting.elapsed();
   return done;
+}
+
+void ChatView::showEvent(QShowEvent *event) {
+  SafeBrowser::showEvent(event);
+  // The lines that came out of sight, once the view has its place.
+  if (m_page.hasUpdate()) m_flushTimer.start(0);
 }
 
 void ChatView::hover(const QString &href) {

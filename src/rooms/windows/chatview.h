@@ -24,7 +24,10 @@ class QTextCursor;
 // three frames, though a long read holds the event loop): those that
 // arrive meanwhile, over one event-loop turn or many, go in together, each
 // as its own paragraph, in one edit; the page keeps the lines' source, so
-// trimming and re-rendering never read Qt's HTML back.
+// trimming and re-rendering never read Qt's HTML back. A view out of sight
+// (a tab not selected) keeps its new lines on its page, counted and cut by
+// the budget, and lays them out once it shows; the showings of all views in
+// one turn of the event loop share one frame's time.
 class ChatView : public SafeBrowser {
   Q_OBJECT
  public:
@@ -45,7 +48,7 @@ class ChatView : public SafeBrowser {
   // lines move the view when it stood near its end before they came (the
   // scroll measure against the threshold).
   void appendLine(const QString &html);
-  // Shows the lines appended so far now.
+  // Shows the lines appended so far now, in sight or not.
   void flush();
   // Shows `page` again with the kept lines on it (a theme change), at its end.
   void rerender(const QString &page);
@@ -71,8 +74,14 @@ class ChatView : public SafeBrowser {
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   bool viewportEvent(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
+  // The flush timer's end: the lines shown when the view is in sight and
+  // the turn's time for showings is not spent.
+  void showingDue();
+  // Out of sight: only the lines the page cut leave the document.
+  void dropCutLines();
   void hover(const QString &href);
   // How far below the top the line after the first `count` shown starts.
   qreal heightOfFrontLines(int count) const;
@@ -98,6 +107,7 @@ class ChatView : public SafeBrowser {
   // held, and the styles it had then.
   qsizetype m_peakLength = 0;
   qsizetype m_builtStyles = 0;
+  bool m_builtAnew = false;  // built anew with its lines still to come
   std::function<int()> m_threshold;
   QHash<QString, QTextBlockFormat> m_paragraphs;
   QTimer m_flushTimer;

@@ -2,7 +2,8 @@
 // session bus it is started with. It keeps what it is given in memory, in
 // one collection, with no lock and no prompt. It holds every call it gets
 // until a line "answer" comes on its standard input, then answers them and
-// every later call at once: a keyring that answers after the client's
+// every later call at once (after a line "answer all but saves", it holds
+// only the saves, CreateItem, and answers every other call): a keyring that answers after the client's
 // deadline, as one does that starts slowly or waits for its unlock
 // password. It prints "ready" once it owns its name, "held
 // INTERFACE.MEMBER" for each call it holds, "stored USER" and "deleted
@@ -78,7 +79,7 @@ class MemoryKeyring : public QDBusVirtualObject {
   QString introspect(const QString &) const override { return {}; }
 
   bool handleMessage(const QDBusMessage &call, const QDBusConnection &bus) override {
-    if (m_holding) {
+    if (m_holding || (m_holdingSaves && call.member() == QLatin1String("CreateItem"))) {
       m_held.append(call);
       say(QStringLiteral("held ") + call.interface() + QLatin1Char('.') + call.member());
     } else {
@@ -89,8 +90,17 @@ class MemoryKeyring : public QDBusVirtualObject {
 
   void release() {
     m_holding = false;
+    m_holdingSaves = false;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     for (const QDBusMessage &call : std::exchange(m_held, {})) answer(call, bus);
+  }
+
+  // Answers every call but the saves, which it goes on holding.
+  void releaseAllButSaves() {
+    m_holding = false;
+    m_holdingSaves = true;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    for (const QDBusMessage &call : std::exchange(m_held, {})) handleMessage(call, bus);
   }
 
  private:
@@ -151,6 +161,7 @@ class MemoryKeyring : public QDBusVirtualObject {
   }
 
   bool m_holding = true;
+  bool m_holdingSaves = false;  // holds only CreateItem
   QList<QDBusMessage> m_held;
   QMap<QString, Item> m_items;  // by object path
   int m_made = 0;
@@ -183,7 +194,12 @@ int main(int argc, char **argv) {
       return;
     }
     typed.append(buffer, got);
-    if (typed.contains("answer\n")) keyring.release();
+    for (qsizetype end = typed.indexOf('\n'); end >= 0; end = typed.indexOf('\n')) {
+      const QByteArray line = typed.left(end);
+      typed.remove(0, end + 1);
+      if (line == "answer") keyring.release();
+      if (line == "answer all but saves") keyring.releaseAllButSaves();
+    }
   });
   say(QStringLiteral("ready"));
   return app.exec();
