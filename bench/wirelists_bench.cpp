@@ -247,7 +247,8 @@ void BM_SearchResults(benchmark::State &state) {
   ChatSearch *search = client.windows->search();
   rounds(
       state, [&] { search->ShowSearchResults(readAll(payloads, &in::SearchResultList::members).members); },
-      [&] { search->results()->clear(); });
+      // A new search empties the list, as the member's next search does.
+      [&] { search->Search(); });
 }
 
 void sizes(benchmark::internal::Benchmark *b) {

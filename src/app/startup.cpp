@@ -9,6 +9,7 @@
 #include "foundation/windows/firstpaint.h"
 #include "foundation/chatsettings.h"
 #include "foundation/eventsounds.h"
+#include "foundation/fontfaces.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "foundation/manifest.h"
 #include "foundation/mediaprobe.h"
@@ -23,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +92,9 @@ QMessageBox *Startup::ask(const QString &title, const QString &text, bool questi
 }
 
 void Startup::Main() {
+  // The sanitiser keeps the font faces the machine has: asked at the first
+  // face a line names.
+  fontfaces::SetMachineFamilies([] { return QFontDatabase::families(); });
   if (!m_mediaProbe()) {
     QMessageBox *box =
         ask(QStringLiteral("Quillmo Error: 123"),

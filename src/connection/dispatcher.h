@@ -36,7 +36,7 @@ class Dispatcher {
 
   // Registers a typed handler: the message's parser runs first; a refused
   // payload never reaches `f`. `f` returns void or StepResult. When `f`
-  // fails on what a failed parse gave, each failure gets its entry.
+  // fails on what a failed parse gave, the message's one entry tells both.
   template <typename Msg, typename F>
   bool on(F f) {
     return setHandler(Msg::kType, Msg::kSubtype,
@@ -74,7 +74,7 @@ class Dispatcher {
         f(*parsed.value);
       } else if (StepResult r = f(*parsed.value)) {
         if (!parsed.failure) return r;
-        report(*r, Msg::kType, Msg::kSubtype, payload);
+        return Failure::both(*parsed.failure, *r);
       }
     }
     return parsed.failure;

@@ -185,7 +185,7 @@ Parsed<TableCash> TableCash::parse(QByteArrayView payload) {
 
 Parsed<TableWinner> TableWinner::parse(QByteArrayView payload) {
   Reader r(payload, wire::kSep1, 2);
-  TableWinner m{r.name(0), r.text(1, wire::kMostLine)};
+  TableWinner m{r.name(0), r.text(1, wire::kMostWinner)};
   return r.result(m);
 }
 

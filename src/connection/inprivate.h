@@ -31,7 +31,7 @@ struct UserLocation {
 };
 
 // 2/10: the own profile as sent (its lines end with code 13).
-using ProfileOwnText = WholeText<2, 10, wire::kMostPage>;
+using ProfileOwnText = WholeText<2, 10, wire::kMostProfile>;
 
 // 2/11: nick ":" profile HTML (which keeps further ":").
 struct ProfileContent {

@@ -9,7 +9,6 @@ namespace in {
 
 Parsed<RoomListing> RoomListing::parse(QByteArrayView payload) {
   RoomListing m;
-  m.payload = payload.toByteArray();
   bool cut = false;
   qsizetype text = 0;
   for (const QByteArray &record : wire::splitList(payload, wire::kSep2, &cut)) {

@@ -20,7 +20,6 @@ struct RoomListing {
     QString topic;
     QString memberCreated;  // "True": created by a member
   };
-  QByteArray payload;  // as received, for the room list's own reading
   QList<Entry> entries;
   static Parsed<RoomListing> parse(QByteArrayView payload);
 };

@@ -47,6 +47,10 @@ Failure Failure::overflow(const QString &what) {
   return {6, QStringLiteral("Overflow (") + what + u')'};
 }
 
+Failure Failure::both(const Failure &first, const Failure &second) {
+  return {first.number, first.description + QStringLiteral("; ") + second.description};
+}
+
 Failure Failure::fromCodec(CodecError e) {
   int number = 5;
   switch (e) {

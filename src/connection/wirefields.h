@@ -30,6 +30,8 @@ struct Failure {
   static Failure nameTooLong(qsizetype size);
   // What the client keeps of a list is bounded: `what` says which bound held.
   static Failure overflow(const QString &what);
+  // One message's two failures, the first's number with both descriptions.
+  static Failure both(const Failure &first, const Failure &second);
   // The same for `count` records a bound kept out, told by `what(count)`;
   // nothing when none were.
   template <typename Text>
@@ -80,18 +82,25 @@ inline constexpr int kMaxListRecords = 32768;
 // its bound and the message applied, with one error-log entry. A longer
 // name refuses the message: cut, it would be another member's, room's or
 // table's.
-inline constexpr qsizetype kMostName = 256;      // a nick, a room, a table, a password
-inline constexpr qsizetype kMostShort = 4'000;   // a panel, an away text, a box, a table's description
-inline constexpr qsizetype kMostLine = 20'000;   // a line of chat, a winner's line
-inline constexpr qsizetype kMostPage = 100'000;  // the own profile, a page of the server
-// Another member's profile: three times the 10,000 characters a member can
-// save.
+inline constexpr qsizetype kMostName = 256;     // a nick, a room, a table, a password
+inline constexpr qsizetype kMostShort = 4'000;  // a panel, an away text, a box, a table's description
+inline constexpr qsizetype kMostLine = 20'000;  // a line of chat
+// A winner's line is a sentence: eight players' names, the pot and the hand.
+inline constexpr qsizetype kMostWinner = 1'000;
+inline constexpr qsizetype kMostPage = 100'000;  // a page of the server
+// A member's profile, another's or the member's own: three times the 10,000
+// characters a member can save.
 inline constexpr qsizetype kMostProfile = 30'000;
 // A console reply: more than the console keeps, which lets a longer line go.
 inline constexpr qsizetype kMostReply = 1'000'000;
-// The room and table lists the server sends whole: records past this many
-// characters of them are left out.
-inline constexpr qsizetype kMostListText = 1'000'000;
+// The room and table lists the server sends whole. The longest record a
+// member can make: a name of 25 characters, a topic or description of 60,
+// two flags and the separators, with room for the count.
+inline constexpr qsizetype kMostListRecord = 128;
+// Records past this many characters of them are left out: as many records
+// as one message brings in pass whole at the longest a member makes them,
+// and what the list holds stays bounded by what such records hold.
+inline constexpr qsizetype kMostListText = kMaxListRecords * kMostListRecord;
 
 // `split` of a list's records, at most kMaxListRecords of them; `cut` tells
 // whether anything came after the last.

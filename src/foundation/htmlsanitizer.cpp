@@ -1,5 +1,7 @@
 #include "foundation/htmlsanitizer.h"
 
+#include "foundation/fontfaces.h"
+
 #include <QRegularExpression>
 
 #include <cctype>
@@ -216,7 +218,7 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   if (name == QLatin1String("size"))
     return fontSize.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
   if (name == QLatin1String("face"))
-    return face.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
+    return face.match(value.trimmed()).hasMatch() ? fontfaces::Kept(value) : QString();
   if (name == QLatin1String("href")) return address(value, policy.linkSchemes, policy.relativeLinks);
   if (name == QLatin1String("src"))
     return address(value, {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("qrc")}, true);

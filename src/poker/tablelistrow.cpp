@@ -36,4 +36,39 @@ TableListEntry TableListEntry::from(const in::TableListing::Row &row) {
   return e;
 }
 
+void TableRows::assign(const QList<TableListEntry> &rows) {
+  clear();
+  qsizetype characters = 0;
+  for (const TableListEntry &e : rows) characters += e.players.size() + e.name.size() + e.description.size();
+  m_texts.reserve(rows.size(), characters);
+  m_rows.reserve(rows.size());
+  for (const TableListEntry &e : rows) {
+    m_texts.append({e.players, e.name, e.description});
+    m_rows.append({e.icon, e.sortKey.toInt()});
+  }
+}
+
+void TableRows::clear() {
+  m_texts.clear();
+  m_rows = QList<Numbers>();
+}
+
+TableListEntry TableRows::row(int index) const {
+  TableListEntry e;
+  if (index < 0 || index >= size()) return e;
+  e.players = m_texts.text(index, 0);
+  e.name = m_texts.text(index, 1);
+  e.description = m_texts.text(index, 2);
+  e.icon = m_rows[index].icon;
+  e.sortKey = QString::number(m_rows[index].sortKey);
+  return e;
+}
+
+QList<TableListEntry> TableRows::all() const {
+  QList<TableListEntry> rows;
+  rows.reserve(size());
+  for (int i = 0; i < size(); ++i) rows.append(row(i));
+  return rows;
+}
+
 }  // namespace poker

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/inpoker.h"
+#include "foundation/packedtexts.h"
 
 #include <QString>
 
@@ -19,6 +20,27 @@ struct TableListEntry {
   QString sortKey;      // "300" protected, "101".."108" by free seats, "200" full
 
   static TableListEntry from(const in::TableListing::Row &row);
+};
+
+// The rows the table list keeps: each row's texts packed with the others',
+// its picture and order key beside them. A row is made again from them
+// when it is read.
+class TableRows {
+ public:
+  // Replaces every row with `rows`, in their order.
+  void assign(const QList<TableListEntry> &rows);
+  void clear();
+  int size() const { return static_cast<int>(m_rows.size()); }
+  TableListEntry row(int index) const;
+  QList<TableListEntry> all() const;
+
+ private:
+  struct Numbers {
+    TableIcon icon = TableIcon::Open;
+    int sortKey = 0;
+  };
+  PackedTexts m_texts{3};  // players, name, description
+  QList<Numbers> m_rows;
 };
 
 // A protected table first, then a table with a free seat, else a full one.

@@ -1,6 +1,7 @@
 #include "rooms/roomlist.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace rooms {
 
@@ -29,6 +30,23 @@ qint64 countOf(const QString &field) {
   bool ok = false;
   const qint64 n = field.trimmed().toLongLong(&ok);
   return ok && n > 0 ? n : 0;
+}
+
+// One text per kind, which every row of that kind shares.
+const QStringList &kindTexts() {
+  static const QStringList texts = RoomKindTexts();
+  return texts;
+}
+
+// The kind and its look from what a row keeps of it, its rank.
+void setKind(RoomListRow &row, int rank) {
+  for (qsizetype i = 0; i < std::ssize(kKinds); ++i) {
+    if (kKinds[i].rank != rank) continue;
+    row.kind = kindTexts()[i];
+    row.icon = kKinds[i].icon;
+    row.rank = rank;
+  }
+  row.sortKey = QString::number(row.rank) + QStringLiteral("%1").arg(row.userCount, 3, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -73,13 +91,9 @@ RoomListRow RoomListRow::from(const in::RoomListing::Entry &entry) {
   const bool occupied = row.userCount > 0;
   const bool member = RoomFlagSet(entry.memberCreated);
   const bool isProtected = RoomFlagSet(entry.protectedFlag);
-  for (const Kind &k : kKinds) {
-    if (k.occupied != occupied || k.memberCreated != member || k.isProtected != isProtected) continue;
-    row.kind = QLatin1String(k.text);
-    row.icon = k.icon;
-    row.rank = k.rank;
-  }
-  row.sortKey = QString::number(row.rank) + QStringLiteral("%1").arg(row.userCount, 3, 10, QLatin1Char('0'));
+  for (const Kind &k : kKinds)
+    if (k.occupied == occupied && k.memberCreated == member && k.isProtected == isProtected)
+      setKind(row, k.rank);
   return row;
 }
 
@@ -87,6 +101,41 @@ QList<RoomListRow> RoomListRows(const in::RoomListing &listing) {
   QList<RoomListRow> rows;
   rows.reserve(listing.entries.size());
   for (const in::RoomListing::Entry &e : listing.entries) rows.append(RoomListRow::from(e));
+  return rows;
+}
+
+void RoomRows::assign(const QList<RoomListRow> &rows) {
+  clear();
+  qsizetype characters = 0;
+  for (const RoomListRow &r : rows) characters += r.users.size() + r.name.size() + r.topic.size();
+  m_texts.reserve(rows.size(), characters);
+  m_rows.reserve(rows.size());
+  for (const RoomListRow &r : rows) {
+    m_texts.append({r.users, r.name, r.topic});
+    m_rows.append({r.userCount, r.rank});
+  }
+}
+
+void RoomRows::clear() {
+  m_texts.clear();
+  m_rows = QList<Numbers>();
+}
+
+RoomListRow RoomRows::row(int index) const {
+  RoomListRow r;
+  if (index < 0 || index >= size()) return r;
+  r.users = m_texts.text(index, 0);
+  r.name = m_texts.text(index, 1);
+  r.topic = m_texts.text(index, 2);
+  r.userCount = m_rows[index].userCount;
+  setKind(r, m_rows[index].rank);
+  return r;
+}
+
+QList<RoomListRow> RoomRows::all() const {
+  QList<RoomListRow> rows;
+  rows.reserve(size());
+  for (int i = 0; i < size(); ++i) rows.append(row(i));
   return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/inrooms.h"
+#include "foundation/packedtexts.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,27 @@ struct RoomListRow {
   // What the cell of `column` shows.
   QString text(int column) const;
   static RoomListRow from(const in::RoomListing::Entry &entry);
+};
+
+// The rows the room list keeps: each row's count, name and topic packed
+// with the others', and its count and kind beside them. A row is made again
+// from them when it is read.
+class RoomRows {
+ public:
+  // Replaces every row with `rows`, in their order.
+  void assign(const QList<RoomListRow> &rows);
+  void clear();
+  int size() const { return static_cast<int>(m_rows.size()); }
+  RoomListRow row(int index) const;
+  QList<RoomListRow> all() const;
+
+ private:
+  struct Numbers {
+    qint64 userCount = 0;
+    int rank = 0;
+  };
+  PackedTexts m_texts{3};  // users, name, topic
+  QList<Numbers> m_rows;
 };
 
 // Every text the "Type" column can show.

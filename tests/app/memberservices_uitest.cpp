@@ -24,6 +24,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/registryrig.h"
+#include "support/ui/viewrows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -130,10 +131,10 @@ TEST_F(Services, ListingsPastTheInboxBoundLetTheOldestGoWithOneEntryEach) {
   ChatMail *mail = windows.loadedMail();
   ASSERT_NE(mail, nullptr);
   EXPECT_EQ(mail->rowCount(), MailInbox::kMostMails);
-  ASSERT_EQ(mail->inboxList()->topLevelItemCount(), MailInbox::kMostMails);
+  ASSERT_EQ(viewrows::count(mail->inboxList()), MailInbox::kMostMails);
   QSet<QString> shown;
-  for (int i = 0; i < mail->inboxList()->topLevelItemCount(); ++i)
-    shown.insert(mail->inboxList()->topLevelItem(i)->text(0));
+  for (int i = 0; i < viewrows::count(mail->inboxList()); ++i)
+    shown.insert(viewrows::text(mail->inboxList(), i));
   const int oldestKept = kListings * kEach - MailInbox::kMostMails;
   for (int n : {0, 1, oldestKept - 1}) EXPECT_FALSE(shown.contains(QStringLiteral("N%1").arg(n))) << n;
   for (int n : {oldestKept, kListings * kEach - 1})
@@ -264,9 +265,9 @@ TEST_F(Services, LocationsShowTheirBoxAndSearchResultsFillAHiddenWindow) {
   ChatSearch *search = windows.loadedSearch();
   ASSERT_NE(search, nullptr);
   EXPECT_FALSE(search->isVisible());
-  EXPECT_EQ(search->results()->topLevelItemCount(), 1);
+  EXPECT_EQ(viewrows::count(search->results()), 1);
   // "Send Tavemo Mail.." opens the compose page for that member.
-  search->results()->setCurrentItem(search->results()->topLevelItem(0));
+  viewrows::choose(search->results(), 0);
   ASSERT_TRUE(search->prepareRowMenu());
   search->rowMenu()->findChild<QAction *>(QStringLiteral("mnusendmail"))->trigger();
   ChatMail *mail = windows.loadedMail();
@@ -293,11 +294,11 @@ TEST_F(Services, SearchAnswersPastTheListBoundLetTheEarliestResultsGo) {
   ASSERT_NE(window, nullptr);
   const auto shown = [&] {
     QSet<QString> names;
-    for (int i = 0; i < window->results()->topLevelItemCount(); ++i)
-      names.insert(window->results()->topLevelItem(i)->text(0));
+    for (int i = 0; i < viewrows::count(window->results()); ++i)
+      names.insert(viewrows::text(window->results(), i));
     return names;
   };
-  ASSERT_EQ(window->results()->topLevelItemCount(), search::kMostResults);
+  ASSERT_EQ(viewrows::count(window->results()), search::kMostResults);
   EXPECT_FALSE(shown().contains("R0"));
   EXPECT_FALSE(shown().contains("R999"));
   EXPECT_TRUE(shown().contains("R1000"));
@@ -328,12 +329,12 @@ TEST_F(Services, ASearchAnswerCutShortByABadRecordKeepsItsRowsButIsNotDone) {
           QByteArray("Bea") + F + F + F + F + F + F + F + R + "Cy" + F + "cy@example.org" + F + "cy.example" + R +
               "Dee" + F + F + F + F + F + F + F + R);
   EXPECT_EQ(log.count() - logged, 1);
-  ASSERT_EQ(window->results()->topLevelItemCount(), 3) << "Dee, after the short record, is not read";
-  const auto cy = window->results()->findItems(QStringLiteral("Cy"), Qt::MatchExactly);
-  ASSERT_EQ(cy.size(), 1);
-  EXPECT_EQ(cy.first()->text(1), QStringLiteral("cy@example.org"));
-  EXPECT_EQ(cy.first()->text(2), QStringLiteral("cy.example"));
-  EXPECT_EQ(cy.first()->text(3), QString());
+  ASSERT_EQ(viewrows::count(window->results()), 3) << "Dee, after the short record, is not read";
+  const int cy = viewrows::find(window->results(), QStringLiteral("Cy"));
+  ASSERT_GE(cy, 0);
+  EXPECT_EQ(viewrows::text(window->results(), cy, 1), QStringLiteral("cy@example.org"));
+  EXPECT_EQ(viewrows::text(window->results(), cy, 2), QStringLiteral("cy.example"));
+  EXPECT_EQ(viewrows::text(window->results(), cy, 3), QString());
   EXPECT_EQ(window->statusText(), search::DoneText(1));
 
   receive(6, 1, QByteArray());
@@ -357,9 +358,9 @@ TEST_F(Services, TheSearchOffersToAddOnlyMembersNotInTheBuddyList) {
   ASSERT_NE(add, nullptr);
   for (const auto &r : rows) {
     SCOPED_TRACE(r.nick);
-    const auto found = search->results()->findItems(QLatin1String(r.nick), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    search->results()->setCurrentItem(found.first());
+    const int found = viewrows::find(search->results(), QLatin1String(r.nick));
+    ASSERT_GE(found, 0);
+    viewrows::choose(search->results(), found);
     ASSERT_TRUE(search->prepareRowMenu());
     EXPECT_EQ(add->isEnabled(), r.addable);
     EXPECT_EQ(add->text(), QLatin1String(r.text));

@@ -28,6 +28,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
+#include "support/ui/viewrows.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -42,6 +43,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -264,15 +266,15 @@ TEST(OutsideMarkup, HoveringWhatMembersAndTheServerSentOpensNoFileAndShowsNoMark
                pm->tabs().find(QStringLiteral("Mallory")) >= 0 && !tables.isEmpty() &&
                tables.first()->chat()->view()->page().lines().size() >= size_t(texts.size()) &&
                w.loadedProfile(QStringLiteral("Mallory")) && w.loadedSearch() &&
-               w.loadedSearch()->results()->topLevelItemCount() == texts.size() && w.mail()->rowCount() == 1;
+               viewrows::count(w.loadedSearch()->results()) == texts.size() && w.mail()->rowCount() == 1;
       },
       20000));
   // The member reads the mail and looks at the search results.
   ChatMail *mail = w.mail();
   mail->ShowMailPage(ChatMail::Inbox);
-  QTreeWidget *inbox = mail->inboxList();
+  QTreeView *inbox = mail->inboxList();
   QTest::mouseClick(inbox->viewport(), Qt::LeftButton, {},
-                    inbox->visualItemRect(inbox->topLevelItem(0)).center());
+                    inbox->visualRect(inbox->model()->index(0, 0)).center());
   ASSERT_FALSE(mail->readingPane()->toPlainText().isEmpty());
   w.search()->show();
 

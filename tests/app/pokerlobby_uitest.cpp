@@ -137,12 +137,11 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
   EXPECT_TRUE(bob.checked("mnufindtable"));
-  ASSERT_TRUE(waitUntil([&] { return list->list()->topLevelItemCount() == 1; }));
-  QTreeWidgetItem *row = list->list()->topLevelItem(0);
-  EXPECT_EQ(row->text(0), QStringLiteral("1/8"));
-  EXPECT_EQ(row->text(1), QStringLiteral("Alice's Den"));
-  EXPECT_EQ(row->text(2), QStringLiteral("Friends only"));
-  EXPECT_EQ(gameList::rowIcon(row), 2);
+  ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 1; }));
+  EXPECT_EQ(list->cellText(0, 0), QStringLiteral("1/8"));
+  EXPECT_EQ(list->cellText(0, 1), QStringLiteral("Alice's Den"));
+  EXPECT_EQ(list->cellText(0, 2), QStringLiteral("Friends only"));
+  EXPECT_EQ(list->rowIcon(0), 2);
   list->move(420, 60);
   if (shooting()) a->showMinimized();
   snapshot("lobby-tablelist");
@@ -196,7 +195,7 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   // Joining from the list again is refused: he sits there already.
   ASSERT_EQ(bob.lobby()->loadedTableList(), list);
   list->show();
-  list->list()->setCurrentItem(list->list()->topLevelItem(0));
+  list->setCurrentRow(0);
   QPointer<gameList> listAlive = list;
   list->Join();
   EXPECT_TRUE(waitUntil([&] { return !listAlive; }));
@@ -245,12 +244,11 @@ TEST(LobbyAgainstStandin, AtEightTablesANinthIsLeftAgainAndTheServerAgrees) {
 
   alice.send(out::TableGetList());
   ASSERT_TRUE(waitUntil([&] {
-    return alice.lobby()->loadedTableList() &&
-           alice.lobby()->loadedTableList()->list()->topLevelItemCount() > 0;
+    return alice.lobby()->loadedTableList() && alice.lobby()->loadedTableList()->rowCount() > 0;
   })) << server.output().toStdString();
   QStringList listed;
-  QTreeWidget *list = alice.lobby()->loadedTableList()->list();
-  for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(1);
+  const gameList *list = alice.lobby()->loadedTableList();
+  for (int i = 0; i < list->rowCount(); ++i) listed << list->cellText(i, 1);
   listed.sort();
   open.sort();
   EXPECT_EQ(listed, open) << "the server seats her where her windows are, and nowhere else";

@@ -1,14 +1,17 @@
 // The program, as it starts and logs in, against a server that sends long
-// texts of every kind the windows keep: each run of messages grows the
-// client by less than 100 MB, and a ping sent after each batch of them is
-// answered within seconds.
+// texts of every kind the windows keep: each run of messages, and every kind
+// of them in turn, grows the client's resident memory by less than 100 MB
+// besides the pictures of the windows it opens, and a ping sent after each
+// batch of them is answered within seconds.
 
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,9 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,19 +31,29 @@ constexpr qint64 kMostGrowth = 100 * kMB;
 // largest batch takes on a quiet one.
 constexpr qint64 kSlowestAnswerMs = 5000;
 
-// What the process holds from the allocator now: unlike the resident size,
-// it does not stay up after a large frame is let go.
-qint64 heapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<qint64>(m.uordblks + m.hblkhd);
-}
-
+// What the process holds in memory, once the allocator has given back what
+// it can: what a large frame that was let go leaves behind counts.
 qint64 residentBytes() {
+  malloc_trim(0);
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray &line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
   return 0;
+}
+
+// The pictures of the windows shown: each keeps one of its size, four bytes
+// a pixel, for as long as it is open, whatever it shows. How many windows
+// the server may open is bounded by their own rules (ten profiles, eight
+// tables, one box of each kind ...).
+qint64 windowPictureBytes() {
+  qint64 bytes = 0;
+  for (const QWidget *w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const qreal ratio = w->devicePixelRatioF();
+    bytes += qRound64(w->width() * ratio) * qRound64(w->height() * ratio) * 4;
+  }
+  return bytes;
 }
 
 // A case sends its frames in batches, each made as it goes out (the test's
@@ -109,7 +124,8 @@ std::optional<QByteArray> everyWindowFull(int i) {
     batch += frame(2, 5, room + ':' + joined(666, [&](int u) {
                            return numbered("User", i * 1000 + u) + filler(40, "u") + ';';
                          }));
-    for (int l = 0; l < kRoomLines; ++l) batch += frame(2, 7, room + ':' + numbered("User", l) + ':' + kChatLine);
+    for (int l = 0; l < kRoomLines; ++l)
+      batch += frame(2, 7, room + ':' + numbered("User", l) + ':' + kChatLine);
     return batch;
   }
   i -= 30;
@@ -131,11 +147,12 @@ std::optional<QByteArray> everyWindowFull(int i) {
                    }));
     case 1:
       return frame(7, 4, joined(30000, [](int r) {
-                     return "5" + QByteArray(1, '\x01') + numbered("Table", r) + '\x01' + filler(500) + '\x01' +
-                            "False" + '\x02';
+                     return "5" + QByteArray(1, '\x01') + numbered("Table", r) + '\x01' + filler(500) +
+                            '\x01' + "False" + '\x02';
                    }));
     case 2:
-      return frame(1, 2, filler(16'000'000, "<b>motd</b> ")) + frame(1, 7, filler(16'000'000, "<b>notice</b> ")) +
+      return frame(1, 2, filler(16'000'000, "<b>motd</b> ")) +
+             frame(1, 7, filler(16'000'000, "<b>notice</b> ")) +
              frame(1, 5, filler(16'000'000, "<b>ad</b> "));
     case 3:
       return frame(2, 1, filler(16'000'000));
@@ -144,90 +161,182 @@ std::optional<QByteArray> everyWindowFull(int i) {
   }
 }
 
+// Winners of a hand at eight tables, as fast as the server can send them,
+// `count` at each: the shortest lines, or the longest a frame's field takes.
+Batches winners(int count, const QByteArray &line) {
+  return times(8, [count, line](int i) {
+    const QByteArray table = numbered("Table", i);
+    return tableOpened(table) + joined(count, [&](int) { return frame(7, 14, table + '\x01' + line); });
+  });
+}
+
+// Room lines naming font faces, each a face of its own: in thirty rooms
+// named from `stem`, three lines each of 95 faces per batch; `join` opens the
+// rooms first.
+Batches distinctFaces(const QByteArray &stem, bool join) {
+  return times(6, [stem, join](int i) {
+    QByteArray batch;
+    for (int r = 0; r < 30; ++r) {
+      const QByteArray room = numbered(stem.constData(), r);
+      if (i == 0 && join) batch += frame(2, 4, room);
+      for (int l = 0; l < 3; ++l) {
+        QByteArray text;
+        for (int k = 0; k < 95; ++k)
+          text += "<font face='F" + QByteArray::number(((i * 30 + r) * 3 + l) * 95 + k, 36) + "'>x</font>";
+        batch += frame(2, 7, room + ':' + numbered("User", l) + ':' + text);
+      }
+    }
+    return batch;
+  });
+}
+
+// The room list and the table list, each a frame of long topics, and the
+// answers to where members are, each naming thousands of rooms, `answers`
+// of them.
+Batches lists(int answers) {
+  return times(2 + answers, [](int i) {
+    if (i == 0)
+      return frame(2, 2, joined(30000, [](int r) {
+                     return "5" + QByteArray(1, '\x01') + numbered("Room", r) + '\x01' + "False" + '\x01' +
+                            filler(500) + '\x01' + "False" + '\x02';
+                   }));
+    if (i == 1)
+      return frame(7, 4, joined(30000, [](int r) {
+                     return "5" + QByteArray(1, '\x01') + numbered("Table", r) + '\x01' + filler(500) +
+                            '\x01' + "False" + '\x02';
+                   }));
+    return frame(2, 9, "+:" + numbered("Nick", i) + ':' + joined(60000, [](int r) {
+                         return numbered("Room", r) + filler(200, "r") + ';';
+                       }));
+  });
+}
+
+// The lists at their largest: rooms with the longest names and topics a
+// member makes, tables likewise, as many as one message brings in; the
+// mails and the search results their windows keep.
+std::optional<QByteArray> longestLists(int i) {
+  constexpr int kRecords = 32768;
+  switch (i) {
+    case 0:
+      return frame(2, 2, joined(kRecords, [](int r) {
+                     return "99999" + QByteArray(1, '\x01') + filler(20, "R") +
+                            QByteArray::number(10000 + r) + '\x01' + "False" + '\x01' + filler(60, "t") +
+                            '\x01' + "False" + '\x02';
+                   }));
+    case 1:
+      return frame(7, 4, joined(kRecords, [](int r) {
+                     return "8" + QByteArray(1, '\x01') + filler(20, "T") + QByteArray::number(10000 + r) +
+                            '\x01' + filler(60, "d") + '\x01' + "False" + '\x02';
+                   }));
+    case 2:
+      // Mails to the inbox's bound, each of 400 characters.
+      return frame(1, 11, joined(5000, [](int r) {
+                     return numbered("Sender", r) + '\x01' + "1/2/2004 - 1:02:03 PM" + '\x01' + filler(320) +
+                            '\x01' + filler(40, "s") + '\x02';
+                   }));
+    case 3:
+      // Search results to the list's bound, each of 400 characters.
+      return frame(6, 1, joined(5000, [](int r) {
+                     QByteArray record = numbered("Member", r);
+                     for (int f = 0; f < 7; ++f) record += '\x01' + filler(55, "f");
+                     return record + '\x02';
+                   }));
+    default:
+      return std::nullopt;
+  }
+}
+
+// Lines full of links, each to an address of its own: every link is a
+// style of its view, which a view keeps until it is built anew.
+Batches everyLinkItsOwn(int count) {
+  return times(count, [](int i) {
+    QByteArray b = i == 0 ? frame(2, 4, "Room0") : QByteArray();
+    for (int l = 0; l < 20; ++l) {
+      QByteArray text;
+      for (int k = 0; k < 300; ++k) text += "www.x" + QByteArray::number(i * 100000 + l * 1000 + k) + ".com ";
+      b += frame(2, 7, "Room0:" + numbered("U", i * 100 + l) + ':' + text);
+    }
+    return b;
+  });
+}
+
+// Ten members' profiles of about 4 MB, each in a window of its own.
+const Batches kTenProfiles = times(
+    10, [](int i) { return frame(2, 11, numbered("Nick", i) + ':' + filler(4'000'000, "<b>profile</b> ")); });
+// The member's own profile, for the editor.
+const Batches kOwnProfile = times(2, [](int) { return frame(2, 10, filler(16'000'000, "mine\r")); });
+// Conversations, rooms and tables each opened under a long name.
+const Batches kLongNames = times(88, [](int i) {
+  if (i < 50) return frame(2, 8, numbered("Nick", i) + kLongName + ":hello");
+  if (i < 80) return frame(2, 4, numbered("Room", i) + kLongName);
+  return tableOpened(numbered("Table", i) + kLongName);
+});
+// The online count and the score, each a status bar panel.
+const Batches kPanels = times(2, [](int i) { return frame(1, i == 0 ? 3 : 13, filler(16'000'000)); });
+const Batches kConsoleReplies = times(2, [](int) { return frame(2, 1, filler(16'000'000)); });
+// Texts that replace the one before, each kept: the message of the day, a
+// notice, the ads, the away text, the stored password, the account's
+// details and a newer version's notice.
+const Batches kKeptTexts = times(7, [](int i) {
+  switch (i) {
+    case 0:
+      return frame(1, 2, filler(16'000'000, "<b>motd</b> "));
+    case 1:
+      return frame(1, 7, filler(16'000'000, "<b>notice</b> "));
+    case 2:
+      return frame(1, 5, filler(16'000'000, "<b>ad</b> "));
+    case 3:
+      return frame(2, 15, "True;" + filler(16'000'000));
+    case 4:
+      return frame(1, 9, filler(16'000'000));
+    case 5:
+      return frame(1, 17, filler(5'000'000) + '\x01' + filler(5'000'000) + '\x01' + filler(5'000'000));
+    default:
+      return frame(1, 8, filler(7'000'000) + ";99.0;" + filler(7'000'000));
+  }
+});
+// Boxes waiting their turn, "Success!" and "Attention!".
+const Batches kBoxes =
+    times(44, [](int i) { return frame(4, i % 2 ? 3 : 1, QByteArray::number(i) + filler(3'000'000)); });
+
+// The batches of each part in turn.
+Batches inTurn(std::vector<Batches> parts) {
+  struct Place {
+    size_t part = 0;
+    int first = 0;  // the index of the part's first batch
+  };
+  auto place = std::make_shared<Place>();
+  return [parts = std::move(parts), place](int i) -> std::optional<QByteArray> {
+    if (i == 0) *place = Place();
+    for (; place->part < parts.size(); ++place->part, place->first = i)
+      if (std::optional<QByteArray> batch = parts[place->part](i - place->first)) return batch;
+    return std::nullopt;
+  };
+}
+
 const Case kCases[] = {
-    // Ten members' profiles of about 4 MB, each in a window of its own.
-    {"TenProfiles", times(10,
-                          [](int i) {
-                            return frame(2, 11,
-                                         numbered("Nick", i) + ':' + filler(4'000'000, "<b>profile</b> "));
-                          })},
-    // The member's own profile, for the editor.
-    {"OwnProfile", times(2, [](int) { return frame(2, 10, filler(16'000'000, "mine\r")); })},
-    // Conversations, rooms and tables each opened under a long name.
-    {"LongNames", times(88,
-                        [](int i) {
-                          if (i < 50) return frame(2, 8, numbered("Nick", i) + kLongName + ":hello");
-                          if (i < 80) return frame(2, 4, numbered("Room", i) + kLongName);
-                          return tableOpened(numbered("Table", i) + kLongName);
-                        })},
-    // The online count and the score, each a status bar panel.
-    {"Panels", times(2, [](int i) { return frame(1, i == 0 ? 3 : 13, filler(16'000'000)); })},
-    {"ConsoleReplies", times(2, [](int) { return frame(2, 1, filler(16'000'000)); })},
-    // Winners of a hand at eight tables, as fast as the server can send them.
-    {"Winners", times(8,
-                      [](int i) {
-                        const QByteArray table = numbered("Table", i);
-                        return tableOpened(table) + joined(20000, [&](int) {
-                                 return frame(7, 14, table + '\x01' + "Alice wins");
-                               });
-                      })},
-    // Texts that replace the one before, each kept: the message of the day,
-    // a notice, the ads, the away text, the stored password, the account's
-    // details and a newer version's notice.
-    {"KeptTexts", times(7,
-                        [](int i) {
-                          switch (i) {
-                            case 0:
-                              return frame(1, 2, filler(16'000'000, "<b>motd</b> "));
-                            case 1:
-                              return frame(1, 7, filler(16'000'000, "<b>notice</b> "));
-                            case 2:
-                              return frame(1, 5, filler(16'000'000, "<b>ad</b> "));
-                            case 3:
-                              return frame(2, 15, "True;" + filler(16'000'000));
-                            case 4:
-                              return frame(1, 9, filler(16'000'000));
-                            case 5:
-                              return frame(1, 17,
-                                           filler(5'000'000) + '\x01' + filler(5'000'000) + '\x01' +
-                                               filler(5'000'000));
-                            default:
-                              return frame(1, 8, filler(7'000'000) + ";99.0;" + filler(7'000'000));
-                          }
-                        })},
-    // Boxes waiting their turn, "Success!" and "Attention!".
-    {"Boxes",
-     times(44, [](int i) { return frame(4, i % 2 ? 3 : 1, QByteArray::number(i) + filler(3'000'000)); })},
-    // The room list and the table list, each a frame of long topics, and
-    // the answers to where members are, each naming thousands of rooms.
-    {"Lists", times(27,
-                    [](int i) {
-                      if (i == 0)
-                        return frame(2, 2, joined(30000, [](int r) {
-                                       return "5" + QByteArray(1, '\x01') + numbered("Room", r) + '\x01' +
-                                              "False" + '\x01' + filler(500) + '\x01' + "False" + '\x02';
-                                     }));
-                      if (i == 1)
-                        return frame(7, 4, joined(30000, [](int r) {
-                                       return "5" + QByteArray(1, '\x01') + numbered("Table", r) + '\x01' +
-                                              filler(500) + '\x01' + "False" + '\x02';
-                                     }));
-                      return frame(2, 9, "+:" + numbered("Nick", i) + ':' + joined(60000, [](int r) {
-                                           return numbered("Room", r) + filler(200, "r") + ';';
-                                         }));
-                    })},
+    {"TenProfiles", kTenProfiles},
+    {"OwnProfile", kOwnProfile},
+    {"LongNames", kLongNames},
+    {"Panels", kPanels},
+    {"ConsoleReplies", kConsoleReplies},
+    {"Winners", winners(20000, "Alice wins")},
+    // Lines as long as a frame's field brings in, each wrapped in the banner.
+    {"LongWinners", winners(200, filler(20'000))},
+    {"KeptTexts", kKeptTexts},
+    {"Boxes", kBoxes},
+    {"Lists", lists(25)},
+    {"LongestLists", longestLists},
     {"EveryWindowFull", everyWindowFull},
-    // Lines full of links, each to an address of its own: every link is a
-    // style of its view, which a view keeps until it is built anew.
-    {"EveryLinkItsOwn", times(300, [](int i) {
-       QByteArray b = i == 0 ? frame(2, 4, "Room0") : QByteArray();
-       for (int l = 0; l < 20; ++l) {
-         QByteArray text;
-         for (int k = 0; k < 300; ++k) text += "www.x" + QByteArray::number(i * 100000 + l * 1000 + k) + ".com ";
-         b += frame(2, 7, "Room0:" + numbered("U", i * 100 + l) + ':' + text);
-       }
-       return b;
-     })},
+    {"EveryLinkItsOwn", everyLinkItsOwn(300)},
+    {"DistinctFaces", distinctFaces("Face Room", true)},
+    // One client through every kind, each at its largest: what one kind
+    // leaves behind adds to the next. Every window first, so that the room
+    // lines and winners after it reach the rooms and tables it opened.
+    {"EveryKindInTurn",
+     inTurn({everyWindowFull, distinctFaces("Room", false), winners(2000, "Alice wins"),
+             winners(200, filler(20'000)), everyLinkItsOwn(100), kTenProfiles, kOwnProfile, kLongNames,
+             kPanels, kConsoleReplies, kKeptTexts, kBoxes, lists(2), longestLists})},
 };
 
 class ServerGrowth : public ::testing::TestWithParam<Case> {};
@@ -253,11 +362,11 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   // what it can.
   ASSERT_TRUE(ping());
   waitUntil([] { return false; }, 300);
-  malloc_trim(0);
-  const qint64 heapBefore = heapInUse();
   const qint64 residentBefore = residentBytes();
+  const qint64 picturesBefore = windowPictureBytes();
 
   qint64 mostGrowth = 0;
+  qint64 mostResident = 0;
   qint64 slowest = 0;
   for (int i = 0;; ++i) {
     std::optional<QByteArray> batch = GetParam().batches(i);
@@ -268,12 +377,14 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
     batch.reset();
     ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i;
     slowest = std::max(slowest, answered.elapsed());
-    mostGrowth = std::max(mostGrowth, heapInUse() - heapBefore);
+    const qint64 resident = residentBytes() - residentBefore;
+    mostResident = std::max(mostResident, resident);
+    mostGrowth = std::max(mostGrowth, resident - (windowPictureBytes() - picturesBefore));
   }
-  malloc_trim(0);
-  std::cout << GetParam().name << ": most growth " << mostGrowth / kMB << " MB (resident now +"
-            << (residentBytes() - residentBefore) / kMB << " MB), slowest answer " << slowest << " ms"
-            << std::endl;
+  std::cout << GetParam().name << ": most growth " << mostGrowth / kMB
+            << " MB besides the windows' pictures (" << (windowPictureBytes() - picturesBefore) / kMB
+            << " MB now), most resident growth " << mostResident / kMB << " MB, slowest answer " << slowest
+            << " ms" << std::endl;
   EXPECT_LT(mostGrowth, kMostGrowth);
   EXPECT_LT(slowest, kSlowestAnswerMs);
   EXPECT_TRUE(p.session().LoggedIn);

@@ -36,6 +36,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/viewrows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -380,8 +381,7 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
 
   // Bob reads it (as text) and replies.
   bob.main->item(QStringLiteral("readmessages"))->trigger();
-  QTreeWidget *bobList = bobMail->inboxList();
-  bobList->setCurrentItem(bobList->topLevelItem(0));
+  viewrows::choose(bobMail->inboxList(), 0);
   EXPECT_TRUE(bobMail->readingPane()->toPlainText().contains(QStringLiteral("at <b>noon</b>")));
   bobMail->ReplyToSelected();
   EXPECT_EQ(bobMail->toField()->text(), QStringLiteral("Alice,"));
@@ -394,9 +394,8 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
       << "Bob's own box holds only what came to him";
 
   // Alice deletes the reply; the row goes when the server confirms.
-  QTreeWidget *aliceList = aliceMail->inboxList();
-  aliceList->topLevelItem(0)->setSelected(true);
-  QTest::keyClick(aliceList, Qt::Key_Delete);
+  viewrows::select(aliceMail->inboxList(), 0);
+  QTest::keyClick(aliceMail->inboxList(), Qt::Key_Delete);
   ASSERT_TRUE(waitUntil([&] { return aliceMail->rowCount() == 0; }));
   EXPECT_EQ(alice.main->inboxPanel(), QStringLiteral("Inbox: 0"));
 
@@ -412,10 +411,10 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   search->fieldBox()->setCurrentText(QStringLiteral("Email"));
   search->valueBox()->setText(QStringLiteral("alice@example.org"));
   search->searchButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return search->results()->topLevelItemCount() == 1; }));
-  EXPECT_EQ(search->results()->topLevelItem(0)->text(0), QStringLiteral("Alice"));
+  ASSERT_TRUE(waitUntil([&] { return viewrows::count(search->results()) == 1; }));
+  EXPECT_EQ(viewrows::text(search->results(), 0), QStringLiteral("Alice"));
   EXPECT_EQ(search->statusText(), QStringLiteral("Tavemo Member Search. (Done. 1 Results.. )"));
-  bob.send(out::ProfileGet(search->results()->topLevelItem(0)->text(0)));
+  bob.send(out::ProfileGet(viewrows::text(search->results(), 0)));
   ASSERT_TRUE(waitUntil([&] { return bob.windows->loadedProfile(QStringLiteral("alice")) != nullptr; }));
   ChatProfile *profile = bob.windows->loadedProfile(QStringLiteral("Alice"));
   ASSERT_TRUE(
@@ -547,11 +546,12 @@ TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndAS
     alice.main->item(QStringLiteral("findchat"))->trigger();
     ChatJoin *list = alice.windows->loadedRoomList();
     ASSERT_TRUE(list && list->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !list->list()->findItems(room, Qt::MatchExactly, 1).isEmpty(); }));
-    QTreeWidgetItem *row = list->list()->findItems(room, Qt::MatchExactly, 1).first();
-    EXPECT_EQ(row->text(rooms::kTypeColumn), QStringLiteral("*User* Occupied"));
-    EXPECT_EQ(row->text(rooms::kTopicColumn), QStringLiteral("Hush <b>now</b>"));
-    list->list()->setCurrentItem(row);
+    ASSERT_TRUE(waitUntil([&] { return list->findRow(room) >= 0; }));
+    const int row = list->findRow(room);
+    EXPECT_EQ(list->cellText(row, rooms::kNameColumn), room);
+    EXPECT_EQ(list->cellText(row, rooms::kTypeColumn), QStringLiteral("*User* Occupied"));
+    EXPECT_EQ(list->cellText(row, rooms::kTopicColumn), QStringLiteral("Hush <b>now</b>"));
+    list->setCurrentRow(row);
     QPointer<ChatJoin> closing = list;
     list->findChild<QPushButton *>(QStringLiteral("XPButton4"))->click();
     ASSERT_TRUE(waitUntil([&] { return !closing; }));

@@ -40,6 +40,7 @@
 #include "support/testhelpers.h"
 #include "support/ui/linkrecorder.h"
 #include "support/ui/registryrig.h"
+#include "support/ui/viewrows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -533,7 +534,7 @@ TEST_F(WindowRegistryTest, ALinkThatCannotBeOpenedGetsABoxSayingWhy) {
          search->ShowSearchResults(in::SearchResultList::parse(QByteArray("Ann") + F + F + "http://ann.example/" +
                                                                F + F + F + F + F + R)
                                        .value->members);
-         search->results()->setCurrentItem(search->results()->topLevelItem(0));
+         viewrows::choose(search->results(), 0);
          if (!search->prepareRowMenu()) return nullptr;
          search->rowMenu()->findChild<QAction *>(QStringLiteral("mnulaunch"))->trigger();
          return search;

@@ -114,20 +114,21 @@ TEST(Dispatcher, PartialMessageIsAppliedBeforeItsFailureIsLogged) {
   EXPECT_EQ(log.count(), 1);
 }
 
-// The handler fails too on what a failed parse gave: neither failure hides the other.
-TEST(Dispatcher, APartialMessageWhoseHandlerAlsoFailsLogsBoth) {
+// The handler fails too on what a failed parse gave: one message, one entry,
+// and neither failure hides the other.
+TEST(Dispatcher, APartialMessageWhoseHandlerAlsoFailsLogsBothInOneEntry) {
   ErrorLog log;
   Dispatcher d(&log);
   d.on<in::SessionSignedOn>([&](const in::SessionSignedOn &) -> StepResult {
     return Failure::overflow(QStringLiteral("handler bound"));
   });
   d.DispatchServerPacket(packet(1, 6, "True;False;x;1;1;1;1"));
-  EXPECT_EQ(log.count(), 2);
-  EXPECT_TRUE(log.text().contains("Overflow (handler bound)\r\nData: 1 6 True;False;x"))
+  EXPECT_EQ(log.count(), 1);
+  EXPECT_TRUE(log.text().contains(
+      "Type mismatch (\"x\" is not True or False); Overflow (handler bound)\r\nData: 1 6 True;False;x"))
       << log.text().toStdString();
-  EXPECT_TRUE(log.text().contains("\"x\" is not True or False")) << log.text().toStdString();
   d.DispatchServerPacket(packet(1, 6, "True;False;True;True;True;True;True"));
-  EXPECT_EQ(log.count(), 3) << "a whole message whose handler fails is one entry";
+  EXPECT_EQ(log.count(), 2) << "a whole message whose handler fails is one entry";
 }
 
 TEST(Dispatcher, ThrowingHandlerIsReportedNotPropagated) {

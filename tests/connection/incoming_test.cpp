@@ -484,7 +484,7 @@ TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
     std::function<TextRead(QByteArrayView)> parse;
   } fields[] = {
       {"profile", "Ann:", {}, wire::kMostProfile, false, textReader(&in::ProfileContent::html)},
-      {"own profile", {}, {}, wire::kMostPage, false, textReader(&in::ProfileOwnText::text)},
+      {"own profile", {}, {}, wire::kMostProfile, false, textReader(&in::ProfileOwnText::text)},
       {"message of the day", {}, {}, wire::kMostPage, false, textReader(&in::SessionMotd::text)},
       {"ads", {}, {}, wire::kMostPage, false, textReader(&in::SessionAdBanner::text)},
       {"console", {}, {}, wire::kMostReply, false, textReader(&in::ConsoleReply::text)},
@@ -497,7 +497,7 @@ TEST(Incoming, TextsAreCutAtTheirBoundAndLongNamesAreRefused) {
        wire::kMostLine,
        false,
        textReader(&in::TableText::text)},
-      {"winner", "T\x01", {}, wire::kMostLine, false, textReader(&in::TableWinner::text)},
+      {"winner", "T\x01", {}, wire::kMostWinner, false, textReader(&in::TableWinner::text)},
       {"online count", {}, {}, wire::kMostShort, false, textReader(&in::SessionOnlineCount::text)},
       {"attention", {}, {}, wire::kMostShort, false, textReader(&in::NoticeAttention::text)},
       {"away text", "True;", {}, wire::kMostShort, false, textReader(&in::AwayChanged::awayText)},

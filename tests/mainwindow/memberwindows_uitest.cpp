@@ -20,6 +20,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/linkrecorder.h"
+#include "support/ui/viewrows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -209,9 +210,9 @@ TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
   search.ShowSearchResults(results(QByteArray("Ann") + F + F + "www.ann.org" + F + "Austin" + F + F + F + F +
                                    R + "Cy" + F + F + "nosite" + F + F + F + F + F));
   search.ShowSearchResults(results(QByteArray("Bea") + F + F + F + F + F + F + F));
-  EXPECT_EQ(search.results()->topLevelItemCount(), 3) << "two answers to one search add up";
+  EXPECT_EQ(viewrows::count(search.results()), 3) << "two answers to one search add up";
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search. (Done. 3 Results.. )"));
-  EXPECT_EQ(search.results()->topLevelItem(0)->text(0), QStringLiteral("Cy")) << "sorted by name, descending";
+  EXPECT_EQ(viewrows::text(search.results(), 0, 0), QStringLiteral("Cy")) << "sorted by name, descending";
   search.ShowSearchResults({});
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search. (Done. 3 Results.. )"));
 
@@ -226,7 +227,7 @@ TEST_F(SearchWindow, SearchesListResultsAndGoesIdleWhenNothingWentOut) {
   sender.connected = false;
   search.Search();
   EXPECT_EQ(search.statusText(), QStringLiteral("Tavemo Member Search."));
-  EXPECT_EQ(search.results()->topLevelItemCount(), 0);
+  EXPECT_EQ(viewrows::count(search.results()), 0);
   search.SetSearchOnline(false);
   EXPECT_FALSE(search.searchButton()->isEnabled());
   sender.sent.clear();
@@ -254,9 +255,9 @@ TEST_F(SearchWindow, RowMenuFollowsTheRowAndTheBuddyList) {
     const char *addText;
   } rows[] = {{"Ann", true, false, "Already in Buddylist.."}, {"Cy", false, true, "Add User to Buddylist.."}};
   for (const auto &r : rows) {
-    const auto found = search.results()->findItems(QLatin1String(r.nick), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    search.results()->setCurrentItem(found.first());
+    const int found = viewrows::find(search.results(), QLatin1String(r.nick));
+    ASSERT_GE(found, 0);
+    viewrows::choose(search.results(), found);
     ASSERT_TRUE(search.prepareRowMenu());
     EXPECT_EQ(menuItem("mnulaunch")->isEnabled(), r.website) << r.nick;
     EXPECT_EQ(menuItem("mnuadd")->isEnabled(), r.addable) << r.nick;
@@ -283,8 +284,8 @@ TEST_F(SearchWindow, AnswersOfAnySizeGoWhereTheSortPutsThem) {
   };
   const auto shown = [&] {
     QStringList out;
-    for (int i = 0; i < search.results()->topLevelItemCount(); ++i)
-      out << search.results()->topLevelItem(i)->text(0) + u' ' + search.results()->topLevelItem(i)->text(1);
+    for (int i = 0; i < viewrows::count(search.results()); ++i)
+      out << viewrows::text(search.results(), i, 0) + u' ' + viewrows::text(search.results(), i, 1);
     return out;
   };
   for (const auto &[from, to] : {std::pair{0, 5}, {5, 200}, {200, 203}})
@@ -328,9 +329,9 @@ TEST_F(MailWindow, InboxListsEachMailOnceCountsAndDeletesOnlyOnTheServersWord) {
   ASSERT_EQ(mail.rowCount(), 2);
   EXPECT_EQ(counts.last().first().toInt(), 2);
   EXPECT_EQ(mail.pageList()->item(0)->text(), QStringLiteral("Inbox (2)"));
-  EXPECT_EQ(mail.inboxList()->topLevelItem(0)->text(1), QStringLiteral("Noon")) << "newest first";
+  EXPECT_EQ(viewrows::text(mail.inboxList(), 0, 1), QStringLiteral("Noon")) << "newest first";
 
-  for (int i = 0; i < 2; ++i) mail.inboxList()->topLevelItem(i)->setSelected(true);
+  for (int i = 0; i < 2; ++i) viewrows::select(mail.inboxList(), i);
   QTest::keyClick(mail.inboxList(), Qt::Key_Delete);
   const QByteArray deletion = QByteArray("Ann") + F + "1/2/2004 - 12:05:00 PM" + F + "Noon" + R + "Bob" + F +
                               "1/2/2004 - 12:05:00 AM" + F + "Midnight" + R;
@@ -351,10 +352,10 @@ TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
   mail.AddMailRows({mailOf("Ann", "1/2/2004 - 1:00:00 PM", "Lunch", "one<br>two"),
                     mailOf("ann", "1/3/2004 - 1:00:00 PM", "Re: Lunch"),
                     mailOf("Bob", "1/1/2004 - 1:00:00 PM", "x")});
-  QTreeWidget *list = mail.inboxList();
-  list->topLevelItem(0)->setSelected(true);
-  list->topLevelItem(1)->setSelected(true);
-  list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+  QTreeView *list = mail.inboxList();
+  viewrows::select(list, 0);
+  viewrows::select(list, 1);
+  list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   ASSERT_TRUE(mail.prepareRowMenu());
   EXPECT_FALSE(mail.rowMenu()->findChild<QAction *>(QStringLiteral("mnuforward"))->isEnabled());
   mail.ReplyToSelected();
@@ -364,7 +365,7 @@ TEST_F(MailWindow, ReplyForwardAndSendFollowTheirRules) {
   EXPECT_EQ(mail.subjectField()->text(), QStringLiteral("Re: Lunch"));
 
   list->clearSelection();
-  list->setCurrentItem(list->topLevelItem(1));
+  viewrows::choose(list, 1);
   mail.ForwardCurrent();
   EXPECT_TRUE(mail.toField()->text().isEmpty());
   EXPECT_EQ(mail.subjectField()->text(), QStringLiteral("Fwd: Lunch"));
@@ -403,12 +404,12 @@ TEST_F(MailWindow, ReadingPaneShowsTheMailAsTextAndColumnsAreKept) {
   mail->AddMailRows(
       {mailOf("<b>Eve</b>", "1/2/2004 - 1:00:00 PM", "<i>Hi</i>", "a<br><img src='http://x/y.png'>"),
        mailOf("Ann", "1/3/2004 - 1:00:00 PM", "empty", "")});
-  mail->ReadRow(mail->inboxList()->findItems(QStringLiteral("<b>Eve</b>"), Qt::MatchExactly).first());
+  mail->ReadRow(viewrows::find(mail->inboxList(), QStringLiteral("<b>Eve</b>")));
   const QString shown = mail->readingPane()->toPlainText();
   EXPECT_TRUE(shown.contains(QStringLiteral("<b>Eve</b>"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("<i>Hi</i>")));
   EXPECT_TRUE(shown.contains(QStringLiteral("<img src=")));
-  mail->ReadRow(mail->inboxList()->findItems(QStringLiteral("Ann"), Qt::MatchExactly).first());
+  mail->ReadRow(viewrows::find(mail->inboxList(), QStringLiteral("Ann")));
   EXPECT_TRUE(mail->readingPane()->toPlainText().trimmed().isEmpty())
       << "an empty body leaves the pane blank";
 
@@ -427,7 +428,7 @@ TEST_F(MailWindow, ReadingPaneShowsTheMailAsTextAndColumnsAreKept) {
 // order they came), and what the member picked stays picked.
 TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
   ChatMail mail(&settings, &sender);
-  QTreeWidget *rows = mail.inboxList();
+  QTreeView *rows = mail.inboxList();
   // Mail i is sent on one of five days at one of three hours: many share a time.
   const auto mailNo = [](int i) {
     const QString date = QStringLiteral("1/%1/2004 - %2:00:00 PM").arg(i % 5 + 1).arg(i % 3 + 1);
@@ -460,12 +461,13 @@ TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
   };
   const auto shown = [&] {
     QStringList out;
-    for (int i = 0; i < rows->topLevelItemCount(); ++i) out << rows->topLevelItem(i)->text(1);
+    for (int i = 0; i < viewrows::count(rows); ++i) out << viewrows::text(rows, i, 1);
     return out;
   };
   const auto picked = [&] {
     QStringList out;
-    for (QTreeWidgetItem *row : rows->selectedItems()) out << row->text(1);
+    for (const QModelIndex &row : rows->selectionModel()->selectedRows())
+      out << viewrows::text(rows, row.row(), 1);
     out.sort();
     return out;
   };
@@ -477,11 +479,11 @@ TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
   EXPECT_EQ(shown(), expected());
 
   // The member reads one mail and picks two more.
-  rows->setCurrentItem(rows->topLevelItem(10));
-  rows->topLevelItem(20)->setSelected(true);
-  rows->topLevelItem(30)->setSelected(true);
-  const QString current = rows->topLevelItem(10)->text(1);
-  QStringList chosen = {current, rows->topLevelItem(20)->text(1), rows->topLevelItem(30)->text(1)};
+  viewrows::choose(rows, 10);
+  viewrows::select(rows, 20);
+  viewrows::select(rows, 30);
+  const QString current = viewrows::text(rows, 10, 1);
+  QStringList chosen = {current, viewrows::text(rows, 20, 1), viewrows::text(rows, 30, 1)};
   chosen.sort();
   QList<in::MailRecord> others;
   for (const in::MailRecord &m : listed)
@@ -501,8 +503,8 @@ TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
     EXPECT_EQ(mail.rowCount(), listed.size()) << step.what;
     EXPECT_EQ(shown(), expected()) << step.what;
     EXPECT_EQ(picked(), chosen) << step.what;
-    ASSERT_NE(rows->currentItem(), nullptr) << step.what;
-    EXPECT_EQ(rows->currentItem()->text(1), current) << step.what;
+    ASSERT_TRUE(rows->currentIndex().isValid()) << step.what;
+    EXPECT_EQ(viewrows::text(rows, rows->currentIndex().row(), 1), current) << step.what;
   }
 
   // The mail being read goes: none is current, the others stay picked.
@@ -511,7 +513,7 @@ TEST_F(MailWindow, LongListingsAndDeletionsKeepTheOrderAndWhatIsPicked) {
       prune({m});
       break;
     }
-  EXPECT_EQ(rows->currentItem(), nullptr);
+  EXPECT_FALSE(rows->currentIndex().isValid());
   chosen.removeOne(current);
   EXPECT_EQ(picked(), chosen);
   EXPECT_EQ(shown(), expected());

@@ -634,7 +634,9 @@ TEST(GameWinner, EveryWinnersLineOfAHandShowsInTheBanner) {
   const QString side = QStringLiteral("Side pot: Bob wins $400 with Pair of Kings");
   t.receive(14, fields({"T", main.toLatin1()}));
   t.receive(14, fields({"T", side.toLatin1()}));
-  EXPECT_EQ(g->bannerText(), main + u'\n' + side);
+  // Lines of one turn show together at its end.
+  EXPECT_TRUE(waitUntil([&] { return g->bannerText() == main + u'\n' + side; }))
+      << g->bannerText().toStdString();
   EXPECT_TRUE(g->chat()->text().contains(main));
   EXPECT_TRUE(g->chat()->text().contains(side));
 
@@ -649,6 +651,27 @@ TEST(GameWinner, EveryWinnersLineOfAHandShowsInTheBanner) {
   ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
   t.receive(14, fields({"T", "Bob wins $40"}));
   EXPECT_EQ(g->bannerText(), QStringLiteral("Bob wins $40"));
+}
+
+// The banner holds the newest lines of a hand, at most 16 of them: a 17th
+// drops the oldest. Once it hides it holds nothing, and the next winner
+// starts it afresh.
+TEST(GameWinner, TheBannerKeepsSixteenLinesAndStartsEmptyAfterItHides) {
+  Tables t(QStringLiteral("Ann"));
+  Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true)});
+  ScaledClock fast(0.01);
+  QStringList lines;
+  for (int i = 1; i <= poker::kMostWinnerLines + 1; ++i) {
+    lines.append(QStringLiteral("Side pot %1: Bob wins $%1").arg(i));
+    t.receive(14, fields({"T", lines.last().toLatin1()}));
+  }
+  EXPECT_TRUE(waitUntil([&] { return g->bannerText() == lines.mid(1).join(u'\n'); }))
+      << g->bannerText().toStdString();
+
+  ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
+  EXPECT_EQ(g->bannerText(), QString());
+  t.receive(14, fields({"T", "Cy wins $5"}));
+  EXPECT_EQ(g->bannerText(), QStringLiteral("Cy wins $5"));
 }
 
 TEST(GameSeats, TheSeatLabelOpensAPrivateTabAndTheSeatMenu) {

@@ -22,7 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "foundation/windows/notices.h"
 
@@ -70,16 +70,16 @@ struct Lobby {
   void listing(const QList<QByteArray> &rows) { tables.receive(4, joined(rows, '\x02')); }
   void invite(const QByteArray &payload) { tables.receive(16, payload); }
   QList<OutMessage> &sent() { return tables.sender.sent; }
-  QTreeWidget *rows() { return lobby->tableList()->list(); }
+  QTreeView *rows() { return lobby->tableList()->list(); }
   QStringList column(int c) {
     QStringList out;
-    for (int i = 0; i < rows()->topLevelItemCount(); ++i) out << rows()->topLevelItem(i)->text(c);
+    for (int i = 0; i < lobby->tableList()->rowCount(); ++i) out << lobby->tableList()->cellText(i, c);
     return out;
   }
   void select(const QString &name) {
-    const auto found = rows()->findItems(name, Qt::MatchFixedString, 1);
-    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
-    rows()->setCurrentItem(found.first());
+    const int row = lobby->tableList()->findRow(name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    lobby->tableList()->setCurrentRow(row);
   }
   ChatPassword *prompt() const {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -109,7 +109,7 @@ TEST(TableList, AListingFillsTheRowsHiddenAndHeaderClicksSortThem) {
   EXPECT_EQ(l.column(2), (QStringList{"No Description", "Quiet one", "No Description"}));
   EXPECT_EQ(l.column(3), (QStringList{"200", "300", "108"}));
   QList<int> icons;
-  for (int i = 0; i < 3; ++i) icons << gameList::rowIcon(l.rows()->topLevelItem(i));
+  for (int i = 0; i < 3; ++i) icons << list->rowIcon(i);
   EXPECT_EQ(icons, (QList<int>{3, 2, 1}));
   EXPECT_TRUE(l.rows()->isColumnHidden(3));
 
@@ -122,7 +122,7 @@ TEST(TableList, AListingFillsTheRowsHiddenAndHeaderClicksSortThem) {
   l.listing({listingRow("1", "beta", "", "False"), listingRow("2", "Zed", "", "False")});
   EXPECT_EQ(l.column(1), (QStringList{"Zed", "beta"}));
   l.listing({});
-  EXPECT_EQ(l.rows()->topLevelItemCount(), 0);
+  EXPECT_EQ(l.lobby->tableList()->rowCount(), 0);
   EXPECT_TRUE(l.sent().isEmpty());
 }
 
@@ -228,7 +228,7 @@ TEST(TableList, RefreshAsksAgainAndColumnWidthsOutliveTheWindow) {
   QPointer<gameList> list = l.lobby->tableList();
   list->show();
   list->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
-  EXPECT_EQ(l.rows()->topLevelItemCount(), 0);
+  EXPECT_EQ(l.lobby->tableList()->rowCount(), 0);
   EXPECT_EQ(l.sent(), QList<OutMessage>{out::TableGetList()});
   EXPECT_TRUE(list->findChild<QPushButton *>(QStringLiteral("XPButton4"))->isEnabled());
 

@@ -84,12 +84,15 @@ TEST_F(Console, RepliesAreAppendedAndTheOutputKeepsItsNewestLines) {
   top.movePosition(QTextCursor::Start);
   console.output()->setTextCursor(top);
   console.ConsoleAppend(QStringLiteral("third"));
-  EXPECT_EQ(console.output()->textCursor().position(), console.output()->document()->characterCount() - 1);
+  EXPECT_TRUE(waitUntil([&] {
+    return console.output()->textCursor().position() == console.output()->document()->characterCount() - 1;
+  })) << "shown within a frame";
 
   for (int i = 0; i < ChatDB::kOutputLines + 10; ++i) console.ConsoleAppend(QStringLiteral("line %1").arg(i));
+  const QString kept = console.outputText();
   EXPECT_EQ(console.output()->document()->blockCount(), ChatDB::kOutputLines);
-  EXPECT_TRUE(console.outputText().startsWith(QStringLiteral("line 10\n")));
-  EXPECT_TRUE(console.outputText().endsWith(QStringLiteral("line %1").arg(ChatDB::kOutputLines + 9)));
+  EXPECT_TRUE(kept.startsWith(QStringLiteral("line 10\n")));
+  EXPECT_TRUE(kept.endsWith(QStringLiteral("line %1").arg(ChatDB::kOutputLines + 9)));
 }
 
 TEST_F(Console, ClosingOnlyHidesAndTheMenuClearsTheWindow) {

@@ -23,7 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -73,16 +73,16 @@ struct List {
     delete prompt.data();
     closeBoxes();
   }
-  QTreeWidget *rows() const { return window->list(); }
+  QTreeView *rows() const { return window->list(); }
   QStringList column(int c) const {
     QStringList out;
-    for (int i = 0; i < rows()->topLevelItemCount(); ++i) out << rows()->topLevelItem(i)->text(c);
+    for (int i = 0; i < window->rowCount(); ++i) out << window->cellText(i, c);
     return out;
   }
   void select(const QString &name) {
-    const auto found = rows()->findItems(name, Qt::MatchFixedString, rooms::kNameColumn);
-    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
-    rows()->setCurrentItem(found.first());
+    const int row = window->findRow(name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    window->setCurrentRow(row);
   }
 
   TempHome home;
@@ -113,9 +113,9 @@ TEST(ChatJoin, AListingFillsSortedByKindAndUsersAndSelectsTheFirstRow) {
   EXPECT_EQ(l.column(rooms::kTypeColumn), QStringList({"Public Occupied", "Public Occupied", "User Occupied",
                                                        "Public Empty", "*User* Occupied", "*User* Empty"}));
   EXPECT_EQ(l.column(rooms::kTopicColumn)[4], "<b>hush</b>") << "the topic shows as typed";
-  EXPECT_EQ(ChatJoin::rowIcon(l.rows()->topLevelItem(4)), rooms::RoomIcon::Protected);
-  EXPECT_EQ(ChatJoin::rowIcon(l.rows()->topLevelItem(3)), rooms::RoomIcon::EmptyPublic);
-  EXPECT_EQ(l.rows()->currentItem(), l.rows()->topLevelItem(0));
+  EXPECT_EQ(l.window->rowIcon(4), rooms::RoomIcon::Protected);
+  EXPECT_EQ(l.window->rowIcon(3), rooms::RoomIcon::EmptyPublic);
+  EXPECT_EQ(l.window->currentRow(), 0);
   EXPECT_TRUE(l.rows()->isColumnHidden(rooms::kSortColumn));
 
   // The first header click turns the order ascending; the next listing goes
@@ -125,8 +125,8 @@ TEST(ChatJoin, AListingFillsSortedByKindAndUsersAndSelectsTheFirstRow) {
   l.window->FillRoomList(listing(kRooms));
   EXPECT_EQ(l.column(rooms::kNameColumn).first(), "Empty Den");
   l.window->FillRoomList(listing({}));
-  EXPECT_EQ(l.rows()->topLevelItemCount(), 0);
-  EXPECT_EQ(l.rows()->currentItem(), nullptr);
+  EXPECT_EQ(l.window->rowCount(), 0);
+  EXPECT_EQ(l.window->currentRow(), -1);
   EXPECT_TRUE(l.sender.sent.isEmpty());
 }
 
@@ -174,7 +174,7 @@ TEST(ChatJoin, ARoomAlreadyJoinedIsShownAndNothingIsSent) {
   l.joined = {QStringLiteral("busy")};
   l.window->FillRoomList(listing(kRooms));
   l.window->show();
-  l.rows()->setCurrentItem(nullptr);
+  l.window->setCurrentRow(-1);
   l.window->Join();
   EXPECT_FALSE(l.window->joining()) << "no row chosen, no join";
   l.select(QStringLiteral("Busy"));
@@ -189,7 +189,7 @@ TEST(ChatJoin, RefreshCreateAndTheWidthsKeptOnClose) {
   l.window->FillRoomList(listing(kRooms));
   l.window->show();
   l.window->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
-  EXPECT_EQ(l.rows()->topLevelItemCount(), 0);
+  EXPECT_EQ(l.window->rowCount(), 0);
   EXPECT_EQ(l.sender.sent, QList<OutMessage>{out::RoomGetList()});
   for (const char *name : {"XPButton1", "XPButton2", "XPButton3", "XPButton4"})
     EXPECT_TRUE(l.window->findChild<QPushButton *>(QLatin1String(name))->isEnabled()) << name;

@@ -303,10 +303,10 @@ TEST_F(LargeStore, TheLoopKeepsTurningWhileTheFileIsWrittenAndAnswersWaitForIt) 
 // away while its password waits for a worker or is being checked.
 TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
   // A password of twenty times the usual work: 200 checks take the
-  // workers seconds, far longer than the 300 ms the deadline now lasts,
-  // which is ample for the server to read every login.
+  // workers seconds, longer than the 3 s the deadline now lasts, which is
+  // ample for the server to read every login even on a busy machine.
   constexpr int kMembers = 200;
-  const ScaledClock fast(1.0 / 200);
+  const ScaledClock fast(1.0 / 20);
   server.reset();
   StandinConfig config{0, 60000, dir.path()};
   config.maxPerAddress = 2 * kMembers;

@@ -305,6 +305,11 @@ TEST_F(Standin, RoomCreationBoundsAndProtectedJoins) {
   ASSERT_TRUE(listing);
   EXPECT_TRUE(
       listing->contains(QString("2") + F + "Hideout" + F + "True" + F + QString(60, 'x') + F + "True" + R));
+
+  // A topic its operator sets later is cut alike.
+  a->send(in::RoomSay, "Hideout:/topic " + QString(200, 'y'));
+  ASSERT_TRUE(a->sync());
+  EXPECT_EQ(server->hub().rooms().find("Hideout")->topic, QString(60, 'y'));
 }
 
 TEST_F(Standin, PrivateMessagesTypingLocationAndProfiles) {

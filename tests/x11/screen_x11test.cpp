@@ -653,7 +653,7 @@ TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
   for (ListDialog *dialog : {static_cast<ListDialog *>(roomList), static_cast<ListDialog *>(tableList)}) {
     SCOPED_TRACE(dialog->objectName().toStdString());
     ASSERT_TRUE(shown(dialog));
-    QTreeWidget *list = dialog->list();
+    QTreeView *list = dialog->list();
     const int opened = dialog->width();
     // Down to where the other columns leave the one that fills too little.
     for (const int width : {opened, opened + 300, 480}) {
@@ -662,7 +662,7 @@ TEST_F(Screen, TheListsShowEveryKindWholeAndLeaveNoEmptyColumn) {
           << "columns " << list->header()->length() << " wide in a list " << list->viewport()->width()
           << " wide, the window " << width;
       if (dialog != roomList) continue;
-      for (int row = 0; row < list->topLevelItemCount(); ++row) {
+      for (int row = 0; row < dialog->rowCount(); ++row) {
         const QModelIndex cell = list->model()->index(row, rooms::kTypeColumn);
         QStyleOptionViewItem option;
         option.initFrom(list);

@@ -183,7 +183,7 @@ bool RoomService::command(StandinClient &c, Room &room, const QString &text) {
     } else if (!moderator) {
       hostLine(room, QStringLiteral("Only a channel operator can change the topic."), &c);
     } else {
-      room.topic = withoutControls(arg).left(200);
+      room.topic = withoutControls(arg).trimmed().left(kMaxTopic);
       hostLine(room, c.nick + QStringLiteral(" changed the topic to: ") + room.topic);
     }
   } else if (QStringList{"kick", "chanban", "ban", "subban", "suspend"}.contains(word)) {

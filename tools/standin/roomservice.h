@@ -19,7 +19,8 @@ class RoomService {
   // is refused.
   static constexpr int kMaxLine = 64 * 1024;
   // What a member may create: a name of 6 to 25 characters, a password of
-  // at most 15 and a topic of at most 60 (longer ones are cut).
+  // at most 15 and a topic of at most 60, at the creation as by "/topic"
+  // (longer ones are cut).
   static constexpr int kMinCreatedName = 6;
   static constexpr int kMaxCreatedName = 25;
   static constexpr int kMaxPassword = 15;

@@ -8,7 +8,7 @@
 #include "foundation/windows/safebrowser.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
-#include "mainwindow/windows/listrows.h"
+#include "mainwindow/windows/idrows.h"
 #include "mainwindow/windows/servicewidgets.h"
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace servicewidgets;
@@ -35,16 +36,6 @@ using namespace servicewidgets;
 namespace {
 
 constexpr int kStoredColumns = 3;
-constexpr int kRecordRole = Qt::UserRole;  // the row's id in the inbox
-constexpr int kKeyColumn = 4;
-
-// Newest first; mails of one time in the order they came.
-bool newestFirst(const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-  const QString keyA = a->text(kKeyColumn);
-  const QString keyB = b->text(kKeyColumn);
-  if (keyA != keyB) return mail::KeyBefore(keyB, keyA);
-  return a->data(0, kRecordRole).toULongLong() < b->data(0, kRecordRole).toULongLong();
-}
 
 // The reading pane before any mail is read.
 QString blankPage() {
@@ -137,6 +128,7 @@ ChatMail::ChatMail(ChatSettings *settings, Sender *sender, QWidget *parent)
   DoSkin();
   m_pages->setCurrentRow(Inbox);
   RestoreColumnWidths(m_list, ChatSettings::ColumnList::Mail, kStoredColumns);
+  m_rows->setIcon(windowIcon());
   blankPane();
 }
 
@@ -144,16 +136,22 @@ void ChatMail::buildInboxPage(QWidget *page) {
   auto *layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   auto *split = new QSplitter(Qt::Vertical, page);
-  m_list = new QTreeWidget(split);
+  m_list = new QTreeView(split);
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setRootIsDecorated(false);
   m_list->setUniformRowHeights(true);
+  m_list->setAllColumnsShowFocus(true);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_list->setHeaderLabels({QStringLiteral("From:"), QStringLiteral("Subject:"), QStringLiteral("Date:"),
-                           QStringLiteral("message"), QStringLiteral("sorting")});
-  // The body and the date key are kept with the row, not shown.
-  m_list->setColumnHidden(3, true);
-  m_list->setColumnHidden(4, true);
+  // The rows read the inbox's mails: the list keeps no copy of them.
+  m_rows = new IdRows(
+      {QStringLiteral("From:"), QStringLiteral("Subject:"), QStringLiteral("Date:")},
+      [this](quint64 id, int column) {
+        const MailInbox::Row *r = m_inbox.find(id);
+        if (!r) return QString();
+        return column == 0 ? r->sender : column == 1 ? r->subject : r->date;
+      },
+      this);
+  m_list->setModel(m_rows);
   m_list->setColumnWidth(0, 110);
   m_list->setColumnWidth(1, 220);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -163,10 +161,13 @@ void ChatMail::buildInboxPage(QWidget *page) {
   m_pane->setFrameShape(QFrame::Box);
   layout->addWidget(split);
 
-  connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { ReadRow(row); });
-  connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row) {
-    if (row) ReadRow(row);
-  });
+  connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) { ReadRow(index.row()); });
+  connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current) {
+            // Rows that come and go move what is current: only the member's
+            // choice opens a mail.
+            if (current.isValid() && !m_changingRows) ReadRow(current.row());
+          });
   connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     if (prepareRowMenu()) m_rowMenu->popup(m_list->viewport()->mapToGlobal(pos));
   });
@@ -220,35 +221,33 @@ void ChatMail::DoSkin() {
 
 // --- the inbox ---
 
-const in::MailRecord *ChatMail::recordOf(const QTreeWidgetItem *row) const {
-  return row ? m_inbox.find(row->data(0, kRecordRole).toULongLong()) : nullptr;
+const in::MailRecord *ChatMail::recordOf(int row) const {
+  return row >= 0 && row < m_rows->rowCount() ? m_inbox.find(m_rows->idAt(row)) : nullptr;
+}
+
+int ChatMail::currentRow() const {
+  const QModelIndex current = m_list->currentIndex();
+  return current.isValid() ? current.row() : -1;
 }
 
 int ChatMail::AddMailRows(const QList<in::MailRecord> &records, bool complete) {
   QList<quint64> letGo;
   const int added = m_inbox.add(records, &letGo);
-  if (!letGo.isEmpty()) {
-    QList<QTreeWidgetItem *> old;
-    for (quint64 id : std::as_const(letGo))
-      if (QTreeWidgetItem *item = m_items.take(id)) old << item;
-    const QSignalBlocker quiet(m_list);
-    listrows::remove(m_list, old);
+  m_changingRows = true;
+  m_rows->remove(letGo, m_list->selectionModel());
+  QList<quint64> ids;
+  ids.reserve(added);
+  for (qsizetype i = m_inbox.count() - added; i < m_inbox.count(); ++i) ids << m_inbox.rows()[i].id;
+  if (!ids.isEmpty()) {
+    // Newest first; mails of one time in the order they came.
+    m_rows->insertSorted(ids, [this](quint64 a, quint64 b) {
+      const MailInbox::Row *ra = m_inbox.find(a);
+      const MailInbox::Row *rb = m_inbox.find(b);
+      if (ra->sortKey != rb->sortKey) return mail::KeyBefore(rb->sortKey, ra->sortKey);
+      return a < b;
+    });
   }
-  QList<QTreeWidgetItem *> rows;
-  rows.reserve(added);
-  const QIcon icon = windowIcon();
-  for (qsizetype i = m_inbox.count() - added; i < m_inbox.count(); ++i) {
-    const MailInbox::Row &r = m_inbox.rows()[i];
-    auto *item = new QTreeWidgetItem(QStringList{r.sender, r.subject, r.date, r.body, r.sortKey});
-    item->setData(0, kRecordRole, r.id);
-    item->setIcon(0, icon);
-    m_items.insert(r.id, item);
-    rows << item;
-  }
-  if (!rows.isEmpty()) {
-    const QSignalBlocker quiet(m_list);
-    listrows::insertSorted(m_list, rows, newestFirst);
-  }
+  m_changingRows = false;
   if (complete) ShowMailCount();
   return static_cast<int>(letGo.size());
 }
@@ -256,11 +255,9 @@ int ChatMail::AddMailRows(const QList<in::MailRecord> &records, bool complete) {
 void ChatMail::RemoveDeletedMailRows(const QList<in::MailInboxPruned::Deleted> &deleted) {
   QList<quint64> gone;
   if (m_inbox.remove(deleted, &gone) > 0) {
-    QList<QTreeWidgetItem *> rows;
-    for (quint64 id : std::as_const(gone))
-      if (QTreeWidgetItem *item = m_items.take(id)) rows << item;
-    const QSignalBlocker quiet(m_list);
-    listrows::remove(m_list, rows);
+    m_changingRows = true;
+    m_rows->remove(gone, m_list->selectionModel());
+    m_changingRows = false;
   }
   blankPane();
   ShowMailCount();
@@ -279,32 +276,32 @@ void ChatMail::blankPane() {
   m_pane->setHtml(blankPage());
 }
 
-void ChatMail::ReadRow(QTreeWidgetItem *row) {
+void ChatMail::ReadRow(int row) {
   const in::MailRecord *record = recordOf(row);
   m_pane->clear();
   if (!record || record->body.isEmpty()) return;
   m_pane->setHtml(mail::ReadingPaneHtml(*record));
 }
 
-QList<QTreeWidgetItem *> ChatMail::selectedInListOrder() const {
-  QList<QTreeWidgetItem *> out;
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    if (m_list->topLevelItem(i)->isSelected()) out << m_list->topLevelItem(i);
+QList<int> ChatMail::selectedInListOrder() const {
+  QList<int> out;
+  for (const QModelIndex &index : m_list->selectionModel()->selectedRows()) out << index.row();
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 bool ChatMail::prepareRowMenu() {
-  const in::MailRecord *current = recordOf(m_list->currentItem());
-  if (m_list->topLevelItemCount() == 0 || !current || current->subject.isEmpty()) return false;
+  const in::MailRecord *current = recordOf(currentRow());
+  if (!current || current->subject.isEmpty()) return false;
   m_forward->setEnabled(selectedInListOrder().size() <= 1);
   return true;
 }
 
 void ChatMail::ReplyToSelected() {
-  const in::MailRecord *current = recordOf(m_list->currentItem());
+  const in::MailRecord *current = recordOf(currentRow());
   if (!current) return;
   QStringList senders;
-  for (QTreeWidgetItem *row : selectedInListOrder())
+  for (int row : selectedInListOrder())
     if (const in::MailRecord *r = recordOf(row)) senders << r->sender;
   if (senders.isEmpty()) senders << current->sender;
   const QString subject = current->subject;
@@ -315,7 +312,7 @@ void ChatMail::ReplyToSelected() {
 }
 
 void ChatMail::ForwardCurrent() {
-  const in::MailRecord *current = recordOf(m_list->currentItem());
+  const in::MailRecord *current = recordOf(currentRow());
   if (!current) return;
   const in::MailRecord mail = *current;
   SelectPage(Compose);
@@ -330,7 +327,7 @@ void ChatMail::ForwardCurrent() {
 
 void ChatMail::DeleteSelected() {
   QList<out::MailRef> refs;
-  for (QTreeWidgetItem *row : selectedInListOrder())
+  for (int row : selectedInListOrder())
     if (const in::MailRecord *r = recordOf(row)) refs << MailInbox::refOf(*r);
   // Rows go when the server confirms.
   if (!refs.isEmpty() && m_sender) m_sender->SendPacket(out::MailDelete(refs));
@@ -384,8 +381,7 @@ void ChatMail::MailComposeFailed(const QString &text) {
 void ChatMail::SetMailOnline(bool online) {
   if (!online) {
     m_inbox.clear();
-    m_items.clear();
-    m_list->clear();
+    m_rows->clear();
     blankPane();
     m_send->setEnabled(false);
   } else {

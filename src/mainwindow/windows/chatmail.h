@@ -5,11 +5,11 @@
 #include "foundation/windows/skinnable.h"
 #include "mainwindow/mailinbox.h"
 
-#include <QHash>
 #include <QMessageBox>
 #include <QWidget>
 
 class ChatSettings;
+class IdRows;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -18,8 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class SafeBrowser;
 class Sender;
 
@@ -62,11 +61,12 @@ class ChatMail : public QWidget, public Skinnable {
   // --- the inbox ---
   int rowCount() const { return m_inbox.count(); }
   const MailInbox &inbox() const { return m_inbox; }
-  QTreeWidget *inboxList() const { return m_list; }
+  QTreeView *inboxList() const { return m_list; }
   SafeBrowser *readingPane() const { return m_pane; }
   QListWidget *pageList() const { return m_pages; }
   QMenu *rowMenu() const { return m_rowMenu; }
-  void ReadRow(QTreeWidgetItem *row);
+  // The mail of the inbox list's row `row` in the reading pane.
+  void ReadRow(int row);
   void ReplyToSelected();
   void ForwardCurrent();
   void DeleteSelected();
@@ -96,14 +96,15 @@ class ChatMail : public QWidget, public Skinnable {
   void buildComposePage(QWidget *page);
   void blankPane();
   void updateSendButton();
-  const in::MailRecord *recordOf(const QTreeWidgetItem *row) const;
-  QList<QTreeWidgetItem *> selectedInListOrder() const;
+  // The mail of a row of the list; none for -1.
+  const in::MailRecord *recordOf(int row) const;
+  int currentRow() const;
+  QList<int> selectedInListOrder() const;
   void saveColumns() const;
 
   ChatSettings *m_settings;
   Sender *m_sender;
   MailInbox m_inbox;
-  QHash<quint64, QTreeWidgetItem *> m_items;  // the row of each mail, by its id
   NoticeQueue m_replies{this};
   QWidget *m_frame;           // Picture2
   QWidget *m_titleStrip;      // Picture4
@@ -111,7 +112,8 @@ class ChatMail : public QWidget, public Skinnable {
   QListWidget *m_pages;       // lstOptions
   QLabel *m_pageTitle;        // lbltitle
   QStackedWidget *m_stack;    // picOptions
-  QTreeWidget *m_list;        // List1
+  QTreeView *m_list;          // List1
+  IdRows *m_rows;             // the inbox's mails, newest first
   SafeBrowser *m_pane;        // WebBrowser1
   QLineEdit *m_to;            // ToField
   QLineEdit *m_subject;       // Subject
@@ -123,4 +125,7 @@ class ChatMail : public QWidget, public Skinnable {
   QAction *m_reply;           // mnureply
   QAction *m_forward;         // mnuforward
   QAction *m_delete;          // mnudelete
+
+  // Rows come and go: the current row moves by itself, and opens no mail.
+  bool m_changingRows = false;
 };

@@ -12,7 +12,7 @@
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/searchrules.h"
-#include "mainwindow/windows/listrows.h"
+#include "mainwindow/windows/idrows.h"
 #include "mainwindow/windows/servicewidgets.h"
 
 #include <QAction>
@@ -26,7 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,7 +41,11 @@ constexpr int kMinWidth = 4185;  // twips
 }  // namespace
 
 ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, BuddyCheck isBuddy, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_settings(settings), m_sender(sender), m_isBuddy(std::move(isBuddy)) {
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_sender(sender),
+      m_isBuddy(std::move(isBuddy)),
+      m_texts(kColumns) {
   setObjectName(QStringLiteral("ChatSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Tavemo Member Search."));
@@ -83,13 +87,15 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, BuddyCheck isBudd
   row->addWidget(close);
   layout->addWidget(m_panel);
 
-  m_list = new QTreeWidget(m_frame);
+  m_list = new QTreeView(m_frame);
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setToolTip(QStringLiteral("Member Search Area..."));
   m_list->setRootIsDecorated(false);
   m_list->setUniformRowHeights(true);
-  m_list->setColumnCount(kColumns);
-  m_list->setHeaderLabels(search::Columns());
+  m_list->setAllColumnsShowFocus(true);
+  m_rows = new IdRows(
+      search::Columns(), [this](quint64 id, int column) { return textOf(id, column); }, this);
+  m_list->setModel(m_rows);
   m_list->setSortingEnabled(false);
   m_list->header()->setSectionsClickable(true);
   m_list->header()->setSortIndicatorShown(true);
@@ -130,7 +136,8 @@ ChatSearch::ChatSearch(ChatSettings *settings, Sender *sender, BuddyCheck isBudd
   RestoreFormPos(this, false);
   DoSkin();
   RestoreColumnWidths(m_list, ChatSettings::ColumnList::Search, kColumns);
-  m_list->sortItems(m_sortColumn, m_sortOrder);
+  m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+  m_rows->setIcon(windowIcon());
 }
 
 ChatSearch::~ChatSearch() = default;
@@ -162,12 +169,22 @@ void ChatSearch::Search() {
   const QString value = m_value->text();
   if (!CheckWireText(QStringLiteral("search value"), value, this)) return;
   m_status->setText(search::SearchingText(0));
-  m_list->clear();
+  m_rows->clear();
   m_kept.clear();
-  m_rows.clear();
+  m_texts.clear();
   // No answer comes for a search that never went out.
   if (!m_sender || !m_sender->SendPacket(out::SearchMembers(m_field->currentText(), value)))
     m_status->setText(search::IdleText());
+}
+
+QString ChatSearch::textOf(quint64 id, int column) const {
+  return m_texts.text(static_cast<qsizetype>(id - m_firstId), column);
+}
+
+bool ChatSearch::before(quint64 a, quint64 b) const {
+  const QString textA = textOf(a, m_sortColumn);
+  const QString textB = textOf(b, m_sortColumn);
+  return m_sortOrder == Qt::DescendingOrder ? textB < textA : textA < textB;
 }
 
 int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &members, bool complete) {
@@ -175,40 +192,42 @@ int ChatSearch::ShowSearchResults(const QList<in::SearchResultList::Member> &mem
   ids.reserve(members.size());
   for (const auto &m : members) ids << m_kept.add(search::TextOf(m));
   const QList<quint64> letGo = m_kept.trim();
-  // Rows of earlier answers that go; results of this one that go get none.
-  QList<QTreeWidgetItem *> old;
+  // Rows of earlier answers that go, the oldest, are the first kept;
+  // results of this one that go get none.
+  m_rows->remove(letGo, m_list->selectionModel());
+  qsizetype earlier = 0;
   for (quint64 id : letGo)
-    if (QTreeWidgetItem *row = m_rows.take(id)) old << row;
-  listrows::remove(m_list, old);
+    if (id >= m_firstId && id < m_firstId + static_cast<quint64>(m_texts.size())) ++earlier;
+  m_texts.dropFront(earlier);
+  m_firstId += static_cast<quint64>(earlier);
   const qsizetype firstKept = letGo.isEmpty() ? 0 : std::max<qsizetype>(0, ids.indexOf(letGo.last()) + 1);
-  QList<QTreeWidgetItem *> rows;
-  rows.reserve(members.size() - firstKept);
-  const QIcon icon = windowIcon();
+  if (m_texts.size() == 0 && firstKept < ids.size()) m_firstId = ids[firstKept];
+  QList<quint64> added;
+  added.reserve(members.size() - firstKept);
   for (qsizetype i = firstKept; i < members.size(); ++i) {
     const auto &m = members[i];
-    auto *item = new QTreeWidgetItem(QStringList{m.userName, m.email, m.website, m.location, m.lineSpeed,
-                                                 m.gender, m.referralType, m.referral});
-    item->setIcon(0, icon);
-    m_rows.insert(ids[i], item);
-    rows << item;
+    m_texts.append(
+        {m.userName, m.email, m.website, m.location, m.lineSpeed, m.gender, m.referralType, m.referral});
+    added << ids[i];
   }
   // Each row goes into its place in the sorted list, as a sort would put it.
-  const int column = m_sortColumn;
-  const bool descending = m_sortOrder == Qt::DescendingOrder;
-  listrows::insertSorted(
-      m_list, rows, [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return descending ? b->text(column) < a->text(column) : a->text(column) < b->text(column);
-      });
+  m_rows->insertSorted(added, [this](quint64 a, quint64 b) { return before(a, b); });
   // An answer cut short by a bad record keeps the rows it gave but does not
   // say it is done.
-  if (complete) m_status->setText(search::DoneText(m_list->topLevelItemCount()));
+  if (complete) m_status->setText(search::DoneText(m_rows->rowCount()));
   return static_cast<int>(letGo.size());
 }
 
 void ChatSearch::headerClicked(int column) {
   m_sortOrder = m_sortOrder == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
   m_sortColumn = column;
-  m_list->sortItems(m_sortColumn, m_sortOrder);
+  m_rows->sort([this](quint64 a, quint64 b) { return before(a, b); });
+  m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+}
+
+int ChatSearch::currentRow() const {
+  const QModelIndex current = m_list->currentIndex();
+  return current.isValid() ? current.row() : -1;
 }
 
 bool ChatSearch::isBuddy(const QString &nick) const {
@@ -216,12 +235,12 @@ bool ChatSearch::isBuddy(const QString &nick) const {
 }
 
 bool ChatSearch::prepareRowMenu() {
-  QTreeWidgetItem *row = m_list->currentItem();
-  if (m_list->topLevelItemCount() == 0 || !row || row->text(0).isEmpty()) return false;
-  const auto website = search::WebsiteLink(row->text(2));
+  const int row = currentRow();
+  if (row < 0 || m_rows->text(row, 0).isEmpty()) return false;
+  const auto website = search::WebsiteLink(m_rows->text(row, 2));
   m_launch->setEnabled(website.has_value());
   if (website) m_launch->setData(*website);
-  const QString nick = row->text(0);
+  const QString nick = m_rows->text(row, 0);
   if (isBuddy(nick)) {
     m_add->setEnabled(false);
     m_add->setText(QStringLiteral("Already in Buddylist.."));
@@ -235,9 +254,9 @@ bool ChatSearch::prepareRowMenu() {
 }
 
 void ChatSearch::addBuddy() {
-  QTreeWidgetItem *row = m_list->currentItem();
-  if (!row || isBuddy(row->text(0))) return;
-  if (m_sender) m_sender->SendPacket(out::BuddyAdd(row->text(0)));
+  const int row = currentRow();
+  if (row < 0 || isBuddy(m_rows->text(row, 0))) return;
+  if (m_sender) m_sender->SendPacket(out::BuddyAdd(m_rows->text(row, 0)));
 }
 
 void ChatSearch::launchWebsite() {

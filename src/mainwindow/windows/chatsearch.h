@@ -2,10 +2,9 @@
 
 #include "connection/inmail.h"
 #include "foundation/newestkept.h"
+#include "foundation/packedtexts.h"
 #include "foundation/windows/skinnable.h"
 #include "mainwindow/searchrules.h"
-
-#include <QHash>
 
 #include <QTimer>
 #include <QWidget>
@@ -19,8 +18,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class IdRows;
+class QTreeView;
 class Sender;
 
 // "Tavemo Member Search.": looks members up by one profile field and lists
@@ -47,7 +46,7 @@ class ChatSearch : public QWidget, public Skinnable {
   void Search();
 
   QString statusText() const;
-  QTreeWidget *results() const { return m_list; }
+  QTreeView *results() const { return m_list; }
   QComboBox *fieldBox() const { return m_field; }
   QLineEdit *valueBox() const { return m_value; }
   QPushButton *searchButton() const { return m_searchButton; }
@@ -71,6 +70,12 @@ class ChatSearch : public QWidget, public Skinnable {
   void addBuddy();
   void launchWebsite();
   bool isBuddy(const QString &nick) const;
+  // A result's field, by the result's id.
+  QString textOf(quint64 id, int column) const;
+  // Whether the result `a` belongs above `b` in the order chosen.
+  bool before(quint64 a, quint64 b) const;
+  // The row chosen, or -1.
+  int currentRow() const;
 
   ChatSettings *m_settings;
   Sender *m_sender;
@@ -84,14 +89,18 @@ class ChatSearch : public QWidget, public Skinnable {
   QComboBox *m_field;           // Combo1
   QLineEdit *m_value;           // Text1
   QPushButton *m_searchButton;  // XPButton4
-  QTreeWidget *m_list;          // List1
-  QMenu *m_rowMenu;             // mnuright
-  QAction *m_launch;            // mnulaunch
-  QAction *m_sendMail;          // mnusendmail
-  QAction *m_add;               // mnuadd
-  QTimer m_timer;               // Timer1
+  QTreeView *m_list;            // List1
+  IdRows *m_rows;
+  QMenu *m_rowMenu;     // mnuright
+  QAction *m_launch;    // mnulaunch
+  QAction *m_sendMail;  // mnusendmail
+  QAction *m_add;       // mnuadd
+  QTimer m_timer;       // Timer1
   NewestKept m_kept{search::kMostResults, search::kMostResultText};
-  QHash<quint64, QTreeWidgetItem *> m_rows;  // the row of each result kept, by its id
+  // The fields of the results kept, in the order they came, packed; the
+  // first is the result of id m_firstId.
+  PackedTexts m_texts;
+  quint64 m_firstId = 0;
   int m_sortColumn = 0;
   Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
 };

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace servicewidgets {
 
@@ -40,13 +40,13 @@ QString caption(QString text) {
   return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-void RestoreColumnWidths(QTreeWidget *list, ChatSettings::ColumnList which, int columns) {
+void RestoreColumnWidths(QTreeView *list, ChatSettings::ColumnList which, int columns) {
   for (int i = 1; i <= columns; ++i)
     if (const auto twips = ChatSettings::columnWidth(which, i))
       list->setColumnWidth(i - 1, twips::toPixels(*twips));
 }
 
-void SaveColumnWidths(const QTreeWidget *list, ChatSettings::ColumnList which, int columns) {
+void SaveColumnWidths(const QTreeView *list, ChatSettings::ColumnList which, int columns) {
   for (int i = 1; i <= columns; ++i)
     ChatSettings::setColumnWidth(which, i, twips::fromPixels(list->columnWidth(i - 1)));
 }

@@ -6,7 +6,7 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 // Small pieces the member-service windows share.
@@ -23,7 +23,7 @@ void setWindowPicture(QWidget *window, QWidget *titleStrip);
 QString caption(QString text);
 
 // Column widths of a list, kept in twips in the settings.
-void RestoreColumnWidths(QTreeWidget *list, ChatSettings::ColumnList which, int columns);
-void SaveColumnWidths(const QTreeWidget *list, ChatSettings::ColumnList which, int columns);
+void RestoreColumnWidths(QTreeView *list, ChatSettings::ColumnList which, int columns);
+void SaveColumnWidths(const QTreeView *list, ChatSettings::ColumnList which, int columns);
 
 }  // namespace servicewidgets

@@ -122,8 +122,15 @@ Game::Game(const Services &services, QWidget *parent)
   m_bannerTimer.setSingleShot(true);
   connect(&m_bannerTimer, &QTimer::timeout, this, [this] {
     m_banner->hide();
+    // The next winner starts an empty banner.
+    m_winnerLines.clear();
+    m_bannerFill.stop();
+    m_bannerText->clear();
     showOutOfCash();
   });
+  m_bannerFill.setSingleShot(true);
+  connect(&m_bannerFill, &QTimer::timeout, this,
+          [this] { m_bannerText->setText(m_winnerLines.join(u'\n')); });
   m_cashBlink.setInterval(Clock::interval(kBlinkMs));
   connect(&m_cashBlink, &QTimer::timeout, this, &Game::blinkOutOfCash);
   m_cashBlink.start();
@@ -511,6 +518,7 @@ void Game::closeEvent(QCloseEvent *event) {
     m_blink.stop();
     m_cashBlink.stop();
     m_bannerTimer.stop();
+    m_bannerFill.stop();
     m_captionTimers->stopAll();
     m_bubbleTimers->stopAll();
     // The name came from the server, so it always goes back as it came.

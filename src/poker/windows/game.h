@@ -240,6 +240,7 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   QTimer m_blink;                          // Timer1
   QTimer m_bannerTimer;                    // WinningHand
   QStringList m_winnerLines;               // the banner's, for the hand just ended
+  QTimer m_bannerFill;                     // the lines of a turn shown together at its end
   QTimer m_cashBlink;                      // Timer3
 
   // Card steps in order; each answers the pause before the next (0: none).

@@ -68,7 +68,13 @@ void Game::ShowWinner(const QString &text) {
   // until it closes or the next hand begins.
   if (m_banner->isHidden()) m_winnerLines.clear();
   poker::AddWinnerLine(m_winnerLines, text);
-  m_bannerText->setText(m_winnerLines.join(u'\n'));
+  // The first line of a turn shows at once; the lines after it in the same
+  // turn show with it at the turn's end, so a burst of winners lays the
+  // banner out once, not once per line.
+  if (!m_bannerFill.isActive()) {
+    m_bannerText->setText(m_winnerLines.join(u'\n'));
+    m_bannerFill.start(0);
+  }
   m_banner->show();
   m_banner->raise();
   showOutOfCash();

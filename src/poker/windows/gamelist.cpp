@@ -2,27 +2,18 @@
 
 #include "connection/outpoker.h"
 #include "foundation/chatsettings.h"
-#include "poker/tablelistrow.h"
 #include "poker/windows/tablelobby.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <array>
 
 namespace {
-
-constexpr int kIconRole = Qt::UserRole;
-
-// The list sorts a column's texts as a list view does, letter case aside.
-class TableRow : public QTreeWidgetItem {
- public:
-  bool operator<(const QTreeWidgetItem &other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-  }
-};
 
 // A small table seen from above: green with a free seat, red when full, and
 // a padlock over it when it asks for a password.
@@ -54,6 +45,21 @@ QIcon tableIcon(poker::TableIcon kind) {
   return pictures.at(static_cast<int>(kind) - 1);
 }
 
+QString columnText(const poker::TableListEntry &e, int column) {
+  switch (column) {
+    case 0:
+      return e.players;
+    case 1:
+      return e.name;
+    case 2:
+      return e.description;
+    case 3:
+      return e.sortKey;
+    default:
+      return {};
+  }
+}
+
 ListDialog::Look look() {
   ListDialog::Look look;
   look.objectName = QStringLiteral("gameList");
@@ -76,36 +82,57 @@ ListDialog::Look look() {
 gameList::gameList(TableLobby &lobby, QWidget *parent)
     : ListDialog(look(), lobby.services().settings, parent), m_lobby(lobby) {
   // Fullest tables first.
-  list()->sortItems(m_sortColumn, m_sortOrder);
+  list()->header()->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
 gameList::~gameList() = default;
 
 void gameList::FillTableList(const QList<in::TableListing::Row> &rows) {
-  QTreeWidget *l = list();
-  l->clear();
-  for (const in::TableListing::Row &r : rows) {
-    const poker::TableListEntry e = poker::TableListEntry::from(r);
-    auto *item = new TableRow;
-    item->setText(0, e.players);
-    item->setIcon(0, tableIcon(e.icon));
-    item->setData(0, kIconRole, static_cast<int>(e.icon));
-    item->setText(1, e.name);
-    item->setText(2, e.description);
-    item->setText(3, e.sortKey);
-    l->addTopLevelItem(item);
-  }
-  l->sortItems(m_sortColumn, m_sortOrder);
+  QList<poker::TableListEntry> entries;
+  entries.reserve(rows.size());
+  for (const in::TableListing::Row &r : rows) entries.append(poker::TableListEntry::from(r));
+  sortRows(entries);
+  rowsChanging();
+  m_rows.assign(entries);
+  rowsChanged(-1);
 }
 
-int gameList::rowIcon(const QTreeWidgetItem *row) {
-  return row ? row->data(0, kIconRole).toInt() : 0;
+QString gameList::cellText(int row, int column) const {
+  return row >= 0 && row < m_rows.size() ? columnText(m_rows.row(row), column) : QString();
+}
+
+int gameList::rowIcon(int row) const {
+  return row >= 0 && row < m_rows.size() ? static_cast<int>(m_rows.row(row).icon) : 0;
+}
+
+QIcon gameList::rowPicture(int row) const {
+  return row >= 0 && row < m_rows.size() ? tableIcon(m_rows.row(row).icon) : QIcon();
+}
+
+void gameList::sortRows(QList<poker::TableListEntry> &rows) const {
+  // A column's texts as a list view sorts them, letter case aside; equal
+  // ones keep their order.
+  std::stable_sort(
+      rows.begin(), rows.end(), [this](const poker::TableListEntry &a, const poker::TableListEntry &b) {
+        const int c = columnText(a, m_sortColumn).compare(columnText(b, m_sortColumn), Qt::CaseInsensitive);
+        return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+      });
 }
 
 void gameList::headerClicked(int column) {
   m_sortOrder = m_sortOrder == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder;
   m_sortColumn = column;
-  list()->sortItems(m_sortColumn, m_sortOrder);
+  const int current = currentRow();
+  const QString keep = current >= 0 ? m_rows.row(current).name : QString();
+  QList<poker::TableListEntry> rows = m_rows.all();
+  sortRows(rows);
+  int selected = -1;
+  for (int row = 0; row < rows.size() && selected < 0 && !keep.isEmpty(); ++row)
+    if (rows[row].name == keep) selected = row;
+  rowsChanging();
+  m_rows.assign(rows);
+  rowsChanged(selected);
+  list()->header()->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
 void gameList::requestList() {
@@ -114,9 +141,9 @@ void gameList::requestList() {
 
 void gameList::Join() {
   if (joining()) return;
-  const QTreeWidgetItem *row = list()->currentItem();
-  if (list()->topLevelItemCount() == 0 || !row || row->text(1).isEmpty()) return;
-  m_joinTable = row->text(1);
+  const int row = currentRow();
+  if (row < 0 || cellText(row, 1).isEmpty()) return;
+  m_joinTable = cellText(row, 1);
   if (m_lobby.IsAtTable(m_joinTable)) {
     m_lobby.RefuseAlreadyAtTable(m_joinTable);
     close();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "connection/inpoker.h"
+#include "poker/tablelistrow.h"
 #include "rooms/windows/listdialog.h"
 
-class QTreeWidgetItem;
 class TableLobby;
 
 // "Tavemo Texas Hold'em Tables": the tables the server offers, sorted by a
@@ -22,20 +22,28 @@ class gameList : public ListDialog {
   // Replaces every row with the listing's tables, sorted as the list is.
   void FillTableList(const QList<in::TableListing::Row> &rows);
 
+  int rowCount() const override { return static_cast<int>(m_rows.size()); }
+  QString cellText(int row, int column) const override;
   // The small picture of a row (1 open, 2 protected, 3 full).
-  static int rowIcon(const QTreeWidgetItem *row);
+  int rowIcon(int row) const;
 
   void Join() override;
   void Create() override;
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  QIcon rowPicture(int row) const override;
+  void clearRows() override { m_rows.clear(); }
   void headerClicked(int column) override;
   void requestList() override;
   void finishJoin() override;
 
  private:
+  // `rows` sorted as the list is sorted.
+  void sortRows(QList<poker::TableListEntry> &rows) const;
+
   TableLobby &m_lobby;
+  poker::TableRows m_rows;  // in the order shown
   Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
   int m_sortColumn = 0;
 

@@ -1,6 +1,7 @@
 #include "rooms/windows/chatdb.h"
 
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
 #include "foundation/cp1252.h"
 #include "foundation/session.h"
 #include "foundation/twips.h"
@@ -32,6 +33,8 @@ constexpr int kMinWidth = 2700;    // twips
 constexpr int kMinHeight = 4000;   // twips
 constexpr int kTitleHeight = 645;  // twips
 constexpr int kInputBarHeight = 450;
+// Lines are shown at most this often.
+constexpr int kFrameMs = 16;
 
 }  // namespace
 
@@ -105,6 +108,8 @@ ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, JoinReq
     Q_EMIT inviteRoomPickRequested(nick, rooms);
   };
   m_commands = std::make_unique<ConsoleCommands>(std::move(hooks));
+  m_showTimer.setSingleShot(true);
+  connect(&m_showTimer, &QTimer::timeout, this, &ChatDB::showPending);
 
   connect(m_send, &QPushButton::clicked, this, &ChatDB::Send);
   connect(m_input, &QLineEdit::returnPressed, this, &ChatDB::Send);
@@ -133,16 +138,41 @@ void ChatDB::DoSkin() {
   Skin::apply(m_input, Skin::Role::Input, scheme);
 }
 
-QString ChatDB::outputText() const {
+QString ChatDB::outputText() {
+  showPending();
   return m_output->toPlainText();
 }
 
 void ChatDB::ConsoleAppend(const QString &text) {
-  // One block per line: the old lines are never set again, and the oldest
-  // go once the output holds kOutputLines.
-  m_output->appendPlainText(text);
+  m_pending.append(text);
+  m_pendingText += text.size();
+  // Lines the output would cut as soon as they are in go now: the newest
+  // kOutputLines, and of them the newest that fit kOutputText, stay.
+  while (m_pending.size() > 1 &&
+         (m_pending.size() > kOutputLines || m_pendingText + m_pending.size() - 1 > kOutputText))
+    m_pendingText -= m_pending.takeFirst().size();
+  if (m_showTimer.isActive()) return;
+  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kFrameMs;
+  m_showTimer.start(static_cast<int>(qMax<qint64>(0, Clock::interval(kFrameMs) - since)));
+}
+
+void ChatDB::showPending() {
+  m_showTimer.stop();
+  if (m_pending.isEmpty()) return;
+  m_lastShown.start();
+  // One block per line, all in one edit: the old lines are never set again,
+  // and the oldest go once the output holds kOutputLines.
+  QTextCursor end(m_output->document());
+  end.movePosition(QTextCursor::End);
+  end.beginEditBlock();
+  for (const QString &line : std::as_const(m_pending)) {
+    if (!m_output->document()->isEmpty()) end.insertBlock();
+    end.insertText(line);
+  }
+  end.endEditBlock();
+  m_pending.clear();
+  m_pendingText = 0;
   trimOutput();
-  QTextCursor end = m_output->textCursor();
   end.movePosition(QTextCursor::End);
   m_output->setTextCursor(end);
   m_output->ensureCursorVisible();
@@ -170,9 +200,16 @@ void ChatDB::resetInput() {
   m_input->end(false);
 }
 
+void ChatDB::clearOutput() {
+  m_showTimer.stop();
+  m_pending.clear();
+  m_pendingText = 0;
+  m_output->clear();
+}
+
 void ChatDB::clearWindow() {
   resetInput();
-  m_output->clear();
+  clearOutput();
   m_input->setFocus();
   m_input->end(false);
 }
@@ -188,7 +225,7 @@ void ChatDB::Send() {
       break;
     case ConsoleCommands::Input::Clear:
       resetInput();
-      m_output->clear();
+      clearOutput();
       break;
   }
 }

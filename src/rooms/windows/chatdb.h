@@ -4,6 +4,9 @@
 #include "rooms/consolecommands.h"
 #include "rooms/performplan.h"
 
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -39,7 +42,9 @@ class ChatDB : public QWidget, public Skinnable {
   // The room window, looked up at each use (null while there is none).
   void setRooms(std::function<ConsoleRooms *()> rooms) { m_rooms = std::move(rooms); }
 
-  // A line at the end of the output, brought into view.
+  // A line at the end of the output, brought into view. Lines are shown at
+  // most once per display frame: those that come meanwhile go in together,
+  // in one edit, and those the output would cut at once are never laid out.
   void ConsoleAppend(const QString &text);
   // The Send button: the input line's text.
   void Send();
@@ -62,7 +67,8 @@ class ChatDB : public QWidget, public Skinnable {
   QPushButton *sendButton() const { return m_send; }
   QPushButton *closeButton() const { return m_close; }
   QMenu *outputMenu() const { return m_menu; }
-  QString outputText() const;
+  // What the output shows, once the lines waiting are in.
+  QString outputText();
 
  Q_SIGNALS:
   // "/wqkdt": the main window's game menu.
@@ -78,7 +84,11 @@ class ChatDB : public QWidget, public Skinnable {
  private:
   void resetInput();
   void clearWindow();
+  // Empties the output, the lines not shown yet included.
+  void clearOutput();
   void trimOutput();
+  // Shows the lines appended since the last showing.
+  void showPending();
 
   ChatSettings *m_settings;
   Session *m_session;
@@ -94,4 +104,8 @@ class ChatDB : public QWidget, public Skinnable {
   QPushButton *m_send = nullptr;
   QPushButton *m_close = nullptr;
   QMenu *m_menu = nullptr;
+  QStringList m_pending;  // lines not shown yet, oldest first
+  qsizetype m_pendingText = 0;
+  QTimer m_showTimer;
+  QElapsedTimer m_lastShown;
 };

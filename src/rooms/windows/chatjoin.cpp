@@ -12,13 +12,11 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using rooms::RoomListRow;
 
 namespace {
-
-constexpr int kIconRole = Qt::UserRole;
 
 ListDialog::Look look() {
   ListDialog::Look look;
@@ -44,7 +42,7 @@ ListDialog::Look look() {
 
 ChatJoin::ChatJoin(Services services, QWidget *parent)
     : ListDialog(look(), services.settings, parent), m_s(std::move(services)) {
-  list()->header()->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  showSortIndicator();
   // The kind of a room is one of a few words: the column shows each whole,
   // measured as the list measures a cell.
   QStyleOptionViewItem cell;
@@ -62,50 +60,61 @@ ChatJoin::ChatJoin(Services services, QWidget *parent)
 ChatJoin::~ChatJoin() = default;
 
 void ChatJoin::FillRoomList(const in::RoomListing &listing) {
-  m_rows = rooms::RoomListRows(listing);
+  QList<RoomListRow> rows = rooms::RoomListRows(listing);
   m_sortColumn = rooms::kSortColumn;
-  showRows({});
-  if (list()->topLevelItemCount() > 0) list()->setCurrentItem(list()->topLevelItem(0));
+  rooms::SortRoomRows(rows, m_sortColumn, m_descending);
+  rowsChanging();
+  m_rows.assign(rows);
+  rowsChanged(m_rows.size() == 0 ? -1 : 0);
+  showSortIndicator();
 }
 
-void ChatJoin::showRows(const QString &keepSelected) {
-  rooms::SortRoomRows(m_rows, m_sortColumn, m_descending);
-  QTreeWidget *l = list();
-  l->clear();
-  QTreeWidgetItem *selected = nullptr;
-  for (const RoomListRow &r : std::as_const(m_rows)) {
-    auto *item = new QTreeWidgetItem(l);
-    for (int c = 0; c < rooms::kRoomListColumns; ++c) item->setText(c, r.text(c));
-    item->setIcon(rooms::kUsersColumn, roompictures::roomKind(static_cast<int>(r.icon)));
-    item->setData(rooms::kUsersColumn, kIconRole, static_cast<int>(r.icon));
-    if (!keepSelected.isEmpty() && r.name == keepSelected && !selected) selected = item;
-  }
-  if (selected) l->setCurrentItem(selected);
-  l->header()->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+void ChatJoin::showSortIndicator() {
+  list()->header()->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-rooms::RoomIcon ChatJoin::rowIcon(const QTreeWidgetItem *row) {
-  return static_cast<rooms::RoomIcon>(row ? row->data(rooms::kUsersColumn, kIconRole).toInt() : 0);
+QString ChatJoin::cellText(int row, int column) const {
+  return m_rows.row(row).text(column);
+}
+
+rooms::RoomIcon ChatJoin::rowIcon(int row) const {
+  return row >= 0 && row < m_rows.size() ? m_rows.row(row).icon : rooms::RoomIcon{};
+}
+
+QIcon ChatJoin::rowPicture(int row) const {
+  return roompictures::roomKind(static_cast<int>(rowIcon(row)));
 }
 
 void ChatJoin::headerClicked(int column) {
   m_descending = !m_descending;
   m_sortColumn = column;
-  const QTreeWidgetItem *current = list()->currentItem();
-  showRows(current ? current->text(rooms::kNameColumn) : QString());
+  const int current = currentRow();
+  const QString keep = current >= 0 ? m_rows.row(current).name : QString();
+  QList<RoomListRow> rows = m_rows.all();
+  rooms::SortRoomRows(rows, m_sortColumn, m_descending);
+  int selected = -1;
+  if (!keep.isEmpty())
+    for (int row = 0; row < rows.size() && selected < 0; ++row)
+      if (rows[row].name == keep) selected = row;
+  rowsChanging();
+  m_rows.assign(rows);
+  rowsChanged(selected);
+  showSortIndicator();
 }
 
 void ChatJoin::requestList() {
+  rowsChanging();
   m_rows.clear();
+  rowsChanged(-1);
   if (m_s.sender) m_s.sender->SendPacket(out::RoomGetList());
 }
 
 void ChatJoin::Join() {
   if (joining()) return;
-  const QTreeWidgetItem *row = list()->currentItem();
+  const int row = currentRow();
   // Nothing chosen, nothing joined.
-  if (list()->topLevelItemCount() == 0 || !row || row->text(rooms::kNameColumn).isEmpty()) return;
-  m_joinRoom = row->text(rooms::kNameColumn);
+  if (row < 0 || cellText(row, rooms::kNameColumn).isEmpty()) return;
+  m_joinRoom = cellText(row, rooms::kNameColumn);
   m_joinProtected = rowIcon(row) == rooms::RoomIcon::Protected;
   if (m_s.isInRoom && m_s.isInRoom(m_joinRoom)) {
     if (m_s.showAlreadyInRoom) m_s.showAlreadyInRoom(m_joinRoom);

@@ -9,7 +9,6 @@
 class ChatPassword;
 class ChatSettings;
 class JoinRequests;
-class QTreeWidgetItem;
 class Sender;
 
 // "Channel List.": the rooms the server offers, sorted by a header click,
@@ -45,23 +44,25 @@ class ChatJoin : public ListDialog {
   void Join() override;
   void Create() override;
 
-  // The rows in the order shown.
-  const QList<rooms::RoomListRow> &rows() const { return m_rows; }
-  static rooms::RoomIcon rowIcon(const QTreeWidgetItem *row);
+  int rowCount() const override { return m_rows.size(); }
+  QString cellText(int row, int column) const override;
+  rooms::RoomIcon rowIcon(int row) const;
   int sortColumn() const { return m_sortColumn; }
   bool descending() const { return m_descending; }
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  QIcon rowPicture(int row) const override;
+  void clearRows() override { m_rows.clear(); }
   void headerClicked(int column) override;
   void requestList() override;
   void finishJoin() override;
 
  private:
-  void showRows(const QString &keepSelected);
+  void showSortIndicator();
 
   Services m_s;
-  QList<rooms::RoomListRow> m_rows;
+  rooms::RoomRows m_rows;  // in the order shown
   bool m_descending = true;
   int m_sortColumn = rooms::kUsersColumn;
 

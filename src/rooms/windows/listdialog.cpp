@@ -8,15 +8,17 @@
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
 
+#include <QAbstractTableModel>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace servicewidgets;
@@ -27,6 +29,35 @@ constexpr int kMinWidth = 4185;  // twips
 constexpr int kFillMin = 800;    // twips
 
 }  // namespace
+
+// The subclass's rows as the view reads them.
+class ListDialog::Rows : public QAbstractTableModel {
+ public:
+  explicit Rows(ListDialog *dialog) : QAbstractTableModel(dialog), m_dialog(dialog) {}
+
+  int rowCount(const QModelIndex &parent) const override {
+    return parent.isValid() ? 0 : m_dialog->rowCount();
+  }
+  int columnCount(const QModelIndex &parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_dialog->m_look.headers.size());
+  }
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return m_dialog->cellText(index.row(), index.column());
+    if (role == Qt::DecorationRole && index.column() == 0) return m_dialog->rowPicture(index.row());
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+      return m_dialog->m_look.headers.value(section);
+    return {};
+  }
+  void beginChange() { beginResetModel(); }
+  void endChange() { endResetModel(); }
+
+ private:
+  ListDialog *m_dialog;
+};
 
 ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent)
     : QWidget(parent, Qt::Window), m_look(look), m_settings(settings) {
@@ -53,13 +84,14 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   // The list and, in its place while a join runs, the progress panel.
   auto *middle = new QGridLayout;
   middle->setContentsMargins(0, 0, 0, 0);
-  m_list = new QTreeWidget(m_frame);
+  m_list = new QTreeView(m_frame);
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setToolTip(QStringLiteral("Select a Channel to Join.."));
   m_list->setRootIsDecorated(false);
   m_list->setUniformRowHeights(true);
-  m_list->setColumnCount(static_cast<int>(m_look.headers.size()));
-  m_list->setHeaderLabels(m_look.headers);
+  m_list->setAllColumnsShowFocus(true);
+  m_rows = new Rows(this);
+  m_list->setModel(m_rows);
   for (int c = 0; c < m_look.columnWidths.size(); ++c) m_list->setColumnWidth(c, m_look.columnWidths[c]);
   m_list->setSortingEnabled(false);
   m_list->header()->setSectionsClickable(true);
@@ -112,8 +144,8 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   connect(create, &QPushButton::clicked, this, [this] { Create(); });
   connect(refresh, &QPushButton::clicked, this, &ListDialog::Refresh);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-    if (item && !item->text(m_look.nameColumn).isEmpty()) Join();
+  connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+    if (index.isValid() && !cellText(index.row(), m_look.nameColumn).isEmpty()) Join();
   });
   connect(m_list->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { headerClicked(column); });
@@ -154,8 +186,34 @@ void ListDialog::setButtonsEnabled(bool enabled) {
   for (QPushButton *b : std::as_const(m_buttonList)) b->setEnabled(enabled);
 }
 
+int ListDialog::currentRow() const {
+  const QModelIndex current = m_list->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void ListDialog::setCurrentRow(int row) {
+  m_list->setCurrentIndex(row >= 0 && row < rowCount() ? m_rows->index(row, 0) : QModelIndex());
+}
+
+int ListDialog::findRow(const QString &name) const {
+  for (int row = 0; row < rowCount(); ++row)
+    if (cellText(row, m_look.nameColumn).compare(name, Qt::CaseInsensitive) == 0) return row;
+  return -1;
+}
+
+void ListDialog::rowsChanging() {
+  m_rows->beginChange();
+}
+
+void ListDialog::rowsChanged(int current) {
+  m_rows->endChange();
+  setCurrentRow(current);
+}
+
 void ListDialog::Refresh() {
-  m_list->clear();
+  rowsChanging();
+  clearRows();
+  rowsChanged(-1);
   setButtonsEnabled(false);
   requestList();
   setButtonsEnabled(true);
@@ -195,7 +253,7 @@ void ListDialog::saveLayout() {
 void ListDialog::fitFillColumn() {
   // What the list shows beside its scroll bar, less the other columns.
   int rest = m_list->viewport()->width();
-  for (int c = 0; c < m_list->columnCount(); ++c)
+  for (int c = 0; c < m_look.headers.size(); ++c)
     if (c != m_look.fillColumn) rest -= m_list->columnWidth(c);
   if (rest > twips::toPixels(kFillMin)) m_list->setColumnWidth(m_look.fillColumn, rest);
 }

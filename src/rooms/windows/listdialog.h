@@ -8,17 +8,19 @@
 #include <QTimer>
 #include <QWidget>
 
+class QIcon;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // The dialog the room list and the table list share: what the server
 // offers in a list sorted by a header click, joined with a double click or
 // Join after a short progress shown in the list's place, refreshed, or left
 // for the creation dialog. Every way of closing it stores its placement and
-// column widths; the subclass decides what a row means.
+// column widths; the subclass decides what a row means. The subclass keeps
+// the rows and the list reads them as it shows them: a row costs what its
+// record holds, not a copy of every cell with its own item.
 class ListDialog : public QWidget, public Skinnable {
   Q_OBJECT
  public:
@@ -45,7 +47,16 @@ class ListDialog : public QWidget, public Skinnable {
 
   void DoSkin() override;
 
-  QTreeWidget *list() const { return m_list; }
+  QTreeView *list() const { return m_list; }
+  // The rows in the order shown.
+  virtual int rowCount() const = 0;
+  // What the cell of `column` in the row shown at `row` reads.
+  virtual QString cellText(int row, int column) const = 0;
+  // The row chosen (-1 for none), and choosing one.
+  int currentRow() const;
+  void setCurrentRow(int row);
+  // The first row whose name is `name`, letter case aside; -1 for none.
+  int findRow(const QString &name) const;
   // True while the joining progress runs.
   bool joining() const { return m_joinTimer.isActive(); }
   QString progressText() const;
@@ -64,6 +75,15 @@ class ListDialog : public QWidget, public Skinnable {
   // and the dialog closes.
   void startJoin();
   void stopJoin() { m_joinTimer.stop(); }
+
+  // The small picture at the start of the row shown at `row`.
+  virtual QIcon rowPicture(int row) const = 0;
+  // The rows change between these two, and the view shows them anew with
+  // the row at `current` chosen (none for -1).
+  void rowsChanging();
+  void rowsChanged(int current);
+  // Refresh empties the list, between rowsChanging and rowsChanged.
+  virtual void clearRows() = 0;
 
   virtual void headerClicked(int column) = 0;
   // Asks the server for the list; its rows come with the answer.
@@ -87,7 +107,9 @@ class ListDialog : public QWidget, public Skinnable {
   QLabel *m_heading = nullptr;       // Label7
   QLabel *m_progressText = nullptr;  // Label6
   QProgressBar *m_progressBar = nullptr;
-  QTreeWidget *m_list = nullptr;      // List1
+  class Rows;
+  Rows *m_rows = nullptr;
+  QTreeView *m_list = nullptr;        // List1
   QList<QPushButton *> m_buttonList;  // Join, Create, Refresh, Cancel
   QTimer m_joinTimer;
   int m_joinStep = 0;
