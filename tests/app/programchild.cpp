@@ -160,7 +160,8 @@ bool savedCopy() {
     QFile file(source);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
   }
-  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
+  Q_EMIT pm->link(slot)->lineAdded(
+      pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
   pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
   QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
   files->hide();
@@ -173,7 +174,8 @@ bool savedCopy() {
   armKill();
   Q_EMIT dialog->fileSelected(chosen);
   dialog->close();
-  return waitUntil([&] { return QFileInfo(chosen).size() == bytes.size() || pm->findChild<QMessageBox *>(); }) &&
+  return waitUntil(
+             [&] { return QFileInfo(chosen).size() == bytes.size() || pm->findChild<QMessageBox *>(); }) &&
          QFileInfo(chosen).size() == bytes.size();
 }
 
