@@ -5,7 +5,6 @@
 // the room's.
 
 #include "rooms/windows/chatdb.h"
-#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <iostream>
 
@@ -23,12 +21,6 @@ namespace {
 
 constexpr int kLines = 20000;
 
-// Processor time of this thread, which runs the program's windows.
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 QByteArray line(int i) {
   return "Online (3): Alice, Bob, Carol - line " + QByteArray::number(i);
@@ -39,17 +31,8 @@ QByteArray line(int i) {
 TEST(ConsoleBurst, ABurstCostsTheConsoleAboutWhatItCostsARoom) {
   ScriptedServer server;
   StartedProgram p(server.port());
-  p.greet(server, "<body bgcolor='#DDEAFF'>ad</body>");
-  server.send(1, 6, "True;False;0;1;5;-1;False");
-  ASSERT_TRUE(waitUntil([&] { return p.session().LoggedIn; }));
-  server.send(2, 4, "Lobby");
   ChatView *room = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    ChatRoom *rooms = p.windows().loadedRoom();
-    const std::optional<int> tab = rooms ? rooms->FindRoomTab(QStringLiteral("Lobby")) : std::nullopt;
-    room = tab ? rooms->view(*tab) : nullptr;
-    return room != nullptr;
-  }));
+  ASSERT_NO_FATAL_FAILURE(p.enterRoom(server, "Lobby", &room));
   ChatDB *console = p.windows().console();
   console->show();
   waitUntil([] { return false; }, 200);
@@ -59,11 +42,11 @@ TEST(ConsoleBurst, ABurstCostsTheConsoleAboutWhatItCostsARoom) {
   const auto burst = [&](const std::function<QByteArray(int)> &frame, const std::function<bool()> &shown) {
     QByteArray frames;
     for (int i = 0; i < kLines; ++i) frames += frame(i);
-    const double start = threadMs();
+    const double start = threadCpuMs();
     server.sendRaw(frames);
     EXPECT_TRUE(waitUntil(shown, 60000));
     waitUntil([] { return false; }, 100);
-    return threadMs() - start;
+    return threadCpuMs() - start;
   };
   const QString last = QString::fromLatin1(line(kLines - 1));
   const double roomMs = burst([](int i) { return ScriptedServer::frame(2, 7, "Lobby:Bob:" + line(i)); },

@@ -25,6 +25,7 @@
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
+#include "support/filebytes.h"
 #include "support/memberclient.h"
 #include "support/scaledclock.h"
 #include "support/standinprocess.h"
@@ -33,7 +34,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -65,32 +65,8 @@
 
 namespace {
 
-QByteArray fileSha256(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  h.addData(&f);
-  return h.result().toHex();
-}
 
-// Bytes that differ from one position to the next, so a shifted or mixed
-// file cannot pass for the original.
-QByteArray patterned(qsizetype n, quint32 seed) {
-  QByteArray b(n, Qt::Uninitialized);
-  quint32 x = 2463534242u + seed;
-  for (qsizetype i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b[i] = char(x);
-  }
-  return b;
-}
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // One member's client, its password in the keyring.
 struct Member : MemberClient {

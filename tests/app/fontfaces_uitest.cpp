@@ -5,7 +5,6 @@
 // nor the faces its view brings into the process's fonts grow with them.
 
 #include "foundation/fontfaces.h"
-#include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
@@ -18,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <iostream>
 
@@ -27,12 +25,6 @@ namespace {
 constexpr int kLines = 20;
 constexpr int kPerLine = 200;
 
-// Processor time of this thread, which runs the program's windows.
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // `kLines` room lines, each of `kPerLine` pieces that `piece` makes from a
 // number no other piece of the batch has; the last ends with `marker`.
@@ -61,17 +53,8 @@ QSet<QString> familiesOf(const QTextDocument *document) {
 TEST(FontFaces, LinesOfManyFacesCostWhatLinesOfColoursCostAndBringFewFaces) {
   ScriptedServer server;
   StartedProgram p(server.port());
-  p.greet(server, "<body bgcolor='#DDEAFF'>ad</body>");
-  server.send(1, 6, "True;False;0;1;5;-1;False");
-  ASSERT_TRUE(waitUntil([&] { return p.session().LoggedIn; }));
-  server.send(2, 4, "Lobby");
   ChatView *view = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    ChatRoom *room = p.windows().loadedRoom();
-    const std::optional<int> tab = room ? room->FindRoomTab(QStringLiteral("Lobby")) : std::nullopt;
-    view = tab ? room->view(*tab) : nullptr;
-    return view != nullptr;
-  }));
+  ASSERT_NO_FATAL_FAILURE(p.enterRoom(server, "Lobby", &view));
 
   // Faces of every kind in turn: made up, the machine's own, the common ones.
   QList<QByteArray> known;
@@ -92,11 +75,11 @@ TEST(FontFaces, LinesOfManyFacesCostWhatLinesOfColoursCostAndBringFewFaces) {
   const auto shown = [&](const std::function<QByteArray(int)> &piece) {
     const QByteArray marker = "end" + QByteArray::number(batch);
     const QByteArray lines = roomLines(batch++, piece, marker);
-    const double start = threadMs();
+    const double start = threadCpuMs();
     server.sendRaw(lines);
     EXPECT_TRUE(waitUntil([&] { return view->toPlainText().contains(QString::fromLatin1(marker)); }, 120000));
     waitUntil([] { return false; }, 100);
-    return threadMs() - start;
+    return threadCpuMs() - start;
   };
   shown(plain);
   const double colours = shown(colour);

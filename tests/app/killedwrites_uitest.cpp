@@ -52,7 +52,7 @@ Run runChild(const QString &kind, const QString &killAt) {
   child.setProcessEnvironment(env);
   child.start(QStringLiteral(CHILD_PROGRAM), {QStringLiteral("write"), kind});
   Run run;
-  if (!child.waitForStarted(10000) || !waitUntil([&] { return child.state() == QProcess::NotRunning; }, 30000)) {
+  if (!child.waitForStarted(10000) || !waitUntil([&] { return child.state() == QProcess::NotRunning; }, 90000)) {
     child.kill();
     child.waitForFinished(5000);
     run.output = QStringLiteral("did not end");

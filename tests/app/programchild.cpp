@@ -46,13 +46,12 @@
 #include "support/failingwrites.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
+#include "support/ui/savefileas.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,13 +161,7 @@ bool savedCopy() {
   }
   Q_EMIT pm->link(slot)->lineAdded(
       pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
-  pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
-  QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
-  files->hide();
-  files->findChild<QAction *>(QStringLiteral("mnuSaveFileAs"))->trigger();
-  QFileDialog *dialog = nullptr;
-  for (QFileDialog *d : pm->findChildren<QFileDialog *>())
-    if (d->isVisible()) dialog = d;
+  QFileDialog *dialog = askSaveFileAs(pm, slot, source);
   if (!dialog) return false;
   // The kill counts the copy's own steps, not the windows' settings.
   armKill();

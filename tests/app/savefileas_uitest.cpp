@@ -7,15 +7,14 @@
 #include "foundation/tempfiles.h"
 #include "privatemessages/windows/chatpm.h"
 #include "support/failingwrites.h"
+#include "support/filebytes.h"
 #include "support/loopwatch.h"
 #include "support/testhelpers.h"
 #include "support/ui/registryrig.h"
+#include "support/ui/savefileas.h"
 
-#include <QAction>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,32 +27,8 @@ namespace {
 
 const QString kNotSaved = QStringLiteral("Error: File Not Saved");
 
-// Bytes that differ from one position to the next, so a shifted or mixed
-// copy cannot pass for the file.
-QByteArray patterned(qsizetype n, quint32 seed) {
-  QByteArray b(n, Qt::Uninitialized);
-  quint32 x = 2463534242u + seed;
-  for (qsizetype i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b[i] = char(x);
-  }
-  return b;
-}
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
-QByteArray sha256(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  h.addData(&f);
-  return h.result().toHex();
-}
 
 // The program's temporary files in `folder`.
 QStringList tempFilesIn(const QString &folder) {
@@ -88,20 +63,9 @@ class SaveFileAs : public ::testing::Test {
   }
   QString mine(const QString &name) const { return QDir(members.path()).filePath(name); }
 
-  // The member picks "Save File As..." on the file's link: the dialog.
-  QFileDialog *askSave(const QString &source) {
-    pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
-    QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
-    files->hide();
-    files->findChild<QAction *>(QStringLiteral("mnuSaveFileAs"))->trigger();
-    QFileDialog *dialog = nullptr;
-    for (QFileDialog *d : pm->findChildren<QFileDialog *>())
-      if (d->isVisible()) dialog = d;
-    return dialog;
-  }
   // ...and names `chosen` in it; a file already there is asked about first.
   void saveAs(const QString &source, const QString &chosen) {
-    QFileDialog *dialog = askSave(source);
+    QFileDialog *dialog = askSaveFileAs(pm, slot, source);
     ASSERT_NE(dialog, nullptr);
     Q_EMIT dialog->fileSelected(chosen);
     dialog->close();
@@ -228,7 +192,7 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
       pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
   const QString copy = mine(QStringLiteral("film.mkv"));
 
-  QFileDialog *dialog = askSave(source);
+  QFileDialog *dialog = askSaveFileAs(pm, slot, source);
   ASSERT_NE(dialog, nullptr);
   LoopGaps gaps;
   Q_EMIT dialog->fileSelected(copy);
@@ -238,7 +202,7 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
   // disk the copy keeps busy.
   dialog->close();
   ASSERT_EQ(shownBox(kNotSaved), nullptr) << shownBox(kNotSaved)->text().toStdString();
-  EXPECT_EQ(sha256(copy), sha256(source));
+  EXPECT_EQ(fileSha256(copy), fileSha256(source));
   EXPECT_EQ(tempFilesIn(members.path()).join(u' ').toStdString(), "");
 }
 

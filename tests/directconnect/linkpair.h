@@ -10,9 +10,9 @@
 #include "directconnect/noticeroute.h"
 #include "directconnect/peersocket.h"
 #include "foundation/cp1252.h"
+#include "support/filebytes.h"
 #include "support/testhelpers.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -163,28 +163,5 @@ inline bool linkUp(Endpoint &alice, Endpoint &bob) {
   });
 }
 
-inline QByteArray sha256(const QByteArray &bytes) {
-  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
 
-inline QByteArray fileSha256(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  h.addData(&f);
-  return h.result().toHex();
-}
 
-// Bytes that differ from one position to the next, so a shifted or mixed
-// file cannot pass for the original.
-inline QByteArray patterned(qsizetype n, int seed = 1) {
-  QByteArray b(n, Qt::Uninitialized);
-  quint32 x = 2463534242u + seed;
-  for (qsizetype i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b[i] = char(x);
-  }
-  return b;
-}

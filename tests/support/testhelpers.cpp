@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <ctime>
+
 #ifndef TAVEMO_TEST_PATIENCE
 #define TAVEMO_TEST_PATIENCE 1
 #endif
@@ -22,4 +24,10 @@ QByteArray bytesOf(std::initializer_list<int> codes) {
   QByteArray out;
   for (int c : codes) out.append(static_cast<char>(c));
   return out;
+}
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }

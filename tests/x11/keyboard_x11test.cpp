@@ -98,6 +98,22 @@ class TheKeyboard : public xdesktop::DesktopTest {
 
   void typeThrough(Desk &desk, const Arrival &arrival, bool minimised);
 
+  // Alice logged in as the server's ad banner says, with `buddies` (nicks
+  // of the "work" group) online in her buddy list.
+  static std::unique_ptr<MemberClient> signedOn(std::initializer_list<const char *> buddies) {
+    auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+    alice->net->wire(*alice->windows);
+    alice->session.MyNick = QStringLiteral("Alice");
+    Dispatcher &server = alice->net->dispatcher;
+    server.DispatchServerPacket(1, 5, "<body>ad</body>");
+    QByteArray list;
+    for (const char *nick : buddies) list += "work." + QByteArray(nick) + ':';
+    server.DispatchServerPacket(2, 12, list);
+    for (const char *nick : buddies)
+      server.DispatchServerPacket(2, 13, "+;work." + QByteArray(nick) + ";True;False;False;1.0;lunch");
+    return alice;
+  }
+
   // Types `text` a key at a time, the program running between the keys.
   void type(const QString &text) {
     for (QChar c : text) {
@@ -321,15 +337,9 @@ TEST_F(TheKeyboard, WithTheMainWindowAwayInvitationsWaitMinimised) {
 // Each window with an input line, opened as the member opens it, has the
 // keyboard there: what the member types at once lands in the line.
 TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
-  auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
-  alice->net->wire(*alice->windows);
-  alice->session.MyNick = QStringLiteral("Alice");
-  Dispatcher &server = alice->net->dispatcher;
-  // Logged in as the server's ad banner says, with Ann in the buddy list.
-  server.DispatchServerPacket(1, 5, "<body>ad</body>");
+  const std::unique_ptr<MemberClient> alice = signedOn({"ann"});
   ASSERT_TRUE(alice->session.LoggedIn);
-  server.DispatchServerPacket(2, 12, "work.ann:");
-  server.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
+  Dispatcher &server = alice->net->dispatcher;
   ChatMain *main = alice->windows->main();
   ASSERT_TRUE(inUse(main));
 
@@ -392,15 +402,9 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
 // The answer to a join the member did not ask for (a rejoin, an on-join
 // command) adds its tab quietly: the conversation in use keeps every key.
 TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
-  auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
-  alice->net->wire(*alice->windows);
-  alice->session.MyNick = QStringLiteral("Alice");
-  Dispatcher &server = alice->net->dispatcher;
-  server.DispatchServerPacket(1, 5, "<body>ad</body>");
+  const std::unique_ptr<MemberClient> alice = signedOn({"ann", "bob"});
   ASSERT_TRUE(alice->session.LoggedIn);
-  server.DispatchServerPacket(2, 12, "work.ann:work.bob:");
-  server.DispatchServerPacket(2, 13, "+;work.ann;True;False;False;1.0;lunch");
-  server.DispatchServerPacket(2, 13, "+;work.bob;True;False;False;1.0;lunch");
+  Dispatcher &server = alice->net->dispatcher;
   ChatMain *main = alice->windows->main();
   const auto roomLine = [&]() -> QLineEdit * {
     ChatRoom *room = alice->windows->loadedRoom();

@@ -615,13 +615,7 @@ TEST_F(Screen, TheFirstRoomWindowOpensBesideTheBuddyListGluedToIt) {
     EXPECT_TRUE(waitUntil([&] { return main->Magnet()->magnet().isGlued(handle); }, 5000)) << "not glued";
     const QRect roomFrame = xdesktop::frameOnScreen(room);
     const QRect mainFrame = xdesktop::frameOnScreen(main);
-    const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
-                              rectText(mainFrame).toStdString();
-    EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
-    EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
-        << where;
-    EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
-    EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
+    const std::string where = xdesktop::expectBeside(roomFrame, mainFrame, area);
     // The buddy list stays where the member put it when a side has room.
     if (layout.mainAt) {
       EXPECT_EQ(mainFrame, mainBefore) << where;

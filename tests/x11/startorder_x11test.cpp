@@ -82,13 +82,7 @@ TEST_F(StartOrder, TheFirstRoomWindowOpensBesideTheBuddyList) {
 
   const QRect roomFrame = xdesktop::frameOnScreen(room);
   const QRect mainFrame = xdesktop::frameOnScreen(main);
-  const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
-                            rectText(mainFrame).toStdString();
-  EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
-  EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
-      << where;
-  EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
-  EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
+  const std::string where = xdesktop::expectBeside(roomFrame, mainFrame, area);
 
   const auto handle = reinterpret_cast<cMagneticWnd::Handle>(room);
   EXPECT_TRUE(waitUntil([&] { return main->Magnet()->magnet().isGlued(handle); }, 5000)) << "not glued";

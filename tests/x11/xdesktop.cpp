@@ -76,6 +76,17 @@ QString rectText(const QRect &r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+std::string expectBeside(const QRect &roomFrame, const QRect &mainFrame, const QRect &area) {
+  const std::string where = "room window " + rectText(roomFrame).toStdString() + ", buddy list " +
+                            rectText(mainFrame).toStdString();
+  EXPECT_FALSE(roomFrame.intersects(mainFrame)) << where;
+  EXPECT_TRUE(roomFrame.left() == mainFrame.right() + 1 || roomFrame.right() + 1 == mainFrame.left())
+      << where;
+  EXPECT_EQ(roomFrame.top(), mainFrame.top()) << where;
+  EXPECT_TRUE(area.contains(roomFrame) && area.contains(mainFrame)) << where;
+  return where;
+}
+
 bool windowManagerRunning() {
   xcb_connection_t *c = connection();
   if (!c) return false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 class QWidget;
 struct xcb_connection_t;
@@ -29,6 +30,11 @@ inline constexpr int kSnapQuietMs = 600;
 
 // "x,y wxh", for messages.
 QString rectText(const QRect &r);
+
+// Checks that the room window's frame opened beside the buddy list's: not
+// over it, edge to edge on one side, their tops level, both wholly in
+// `area`. Returns where each stands, for later messages.
+std::string expectBeside(const QRect &roomFrame, const QRect &mainFrame, const QRect &area);
 
 // A window manager has taken the screen (it announces itself on the root).
 bool windowManagerRunning();

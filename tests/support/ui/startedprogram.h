@@ -11,6 +11,8 @@
 #include "connection/windows/chatlogin.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "rooms/windows/chatroom.h"
+#include "rooms/windows/chatview.h"
 #include "support/scaledclock.h"
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
@@ -53,5 +55,20 @@ struct StartedProgram {
     server.send(1, 1, "Alice");
     server.send(1, 5, ad);
     ASSERT_TRUE(server.expectNext(1, 5, "OK"));
+  }
+
+  // Signed on, then put in `room` by the server: its view in `view`.
+  void enterRoom(ScriptedServer &server, const QByteArray &room, ChatView **view) {
+    greet(server, "<body bgcolor='#DDEAFF'>ad</body>");
+    server.send(1, 6, "True;False;0;1;5;-1;False");
+    ASSERT_TRUE(waitUntil([this] { return session().LoggedIn; }));
+    server.send(2, 4, room);
+    const QString name = QString::fromLatin1(room);
+    ASSERT_TRUE(waitUntil([&] {
+      ChatRoom *rooms = windows().loadedRoom();
+      const std::optional<int> tab = rooms ? rooms->FindRoomTab(name) : std::nullopt;
+      *view = tab ? rooms->view(*tab) : nullptr;
+      return *view != nullptr;
+    }));
   }
 };
