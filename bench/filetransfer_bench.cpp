@@ -8,6 +8,8 @@
 #include "directconnect/peersocket.h"
 #include "directconnect/toolbarlook.h"
 
+#include "benchfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -31,15 +32,9 @@
 #include <utility>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-qint64 benchBytes() {
-  bool ok = false;
-  const qint64 n = qEnvironmentVariable("TAVEMO_BENCH_BYTES").toLongLong(&ok);
-  return ok && n > 0 ? n : qint64(1) << 30;
-}
+using benchfiles::spawn;
 
 // The process's peak resident memory, in KiB.
 qint64 peakKiB() {
@@ -99,20 +94,9 @@ struct Source {
   qint64 size = 0;
 
   Source() {
-    size = benchBytes();
+    size = benchfiles::benchBytes(qint64(1) << 30);
     path = dir.filePath(QStringLiteral("source.bin"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (auto &c : block) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      c = char(x);
-    }
-    for (qint64 left = size; left > 0; left -= block.size())
-      f.write(block.constData(), std::min<qint64>(left, block.size()));
+    benchfiles::writeNoiseFile(path, size);
   }
 };
 
@@ -175,17 +159,6 @@ void BM_DirectLink(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * src.size);
 }
 
-pid_t spawn(const QStringList &args) {
-  std::vector<QByteArray> bytes;
-  for (const QString &a : args) bytes.push_back(a.toLocal8Bit());
-  std::vector<char *> argv;
-  for (auto &b : bytes) argv.push_back(b.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
 void BM_Socat(benchmark::State &state) {
   Source &src = source();
   if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) {
@@ -240,37 +213,23 @@ BENCHMARK(BM_Socat)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run, so the direct link's can be printed against
-// socat's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const auto &r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds.emplace_back(r.run_name.function_name + '/' + r.run_name.args,
-                             r.real_accumulated_time / double(r.iterations));
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::vector<std::pair<std::string, double>> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc == 3 && QByteArray(argv[1]) == "--receive") return receive(QString::fromLocal8Bit(argv[2]));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchfiles::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const auto isSocat = [](const std::string &name) { return name.rfind("BM_Socat", 0) == 0; };
   std::printf("\nThe file over a direct link, its time beside socat's moving the same bytes:\n");
-  for (const auto &[name, seconds] : reporter.seconds) {
+  for (const auto &[function, name, seconds] : reporter.timed) {
     if (isSocat(name)) continue;
     std::printf("  %s: %.2f s", name.c_str(), seconds);
-    for (const auto &[socat, socatSeconds] : reporter.seconds)
-      if (isSocat(socat))
-        std::printf("; %.2fx %s (%.2f s)", seconds / socatSeconds, socat.c_str(), socatSeconds);
+    for (const auto &socat : reporter.timed)
+      if (isSocat(socat.name))
+        std::printf("; %.2fx %s (%.2f s)", seconds / socat.seconds, socat.name.c_str(), socat.seconds);
     std::printf("\n");
   }
   return 0;

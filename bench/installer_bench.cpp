@@ -8,6 +8,8 @@
 // went without a turn while the file came in.
 #include "foundation/installerdownload.h"
 
+#include "benchfiles.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +25,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -39,15 +40,9 @@
 #include <utility>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-qint64 benchBytes() {
-  bool ok = false;
-  const qint64 n = qEnvironmentVariable("TAVEMO_BENCH_BYTES").toLongLong(&ok);
-  return ok && n > 0 ? n : qint64(120) << 20;
-}
+using benchfiles::spawn;
 
 // The server: answers every GET with the whole file, then closes. Prints
 // "port <n>" once it listens.
@@ -102,21 +97,9 @@ struct Source {
   quint16 port = 0;
 
   Source() {
-    size = benchBytes();
+    size = benchfiles::benchBytes(qint64(120) << 20);
     path = dir.filePath(QStringLiteral("setup.exe"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (auto &c : block) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      c = char(x);
-    }
-    for (qint64 left = size; left > 0; left -= block.size())
-      f.write(block.constData(), std::min<qint64>(left, block.size()));
-    f.close();
+    if (!benchfiles::writeNoiseFile(path, size)) return;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), path});
     if (!server.waitForReadyRead(10000)) return;
     const QByteArray said = server.readLine();
@@ -193,17 +176,6 @@ void BM_Installer(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * src.size);
 }
 
-pid_t spawn(const QStringList &args) {
-  std::vector<QByteArray> bytes;
-  for (const QString &a : args) bytes.push_back(a.toLocal8Bit());
-  std::vector<char *> argv;
-  for (auto &b : bytes) argv.push_back(b.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
 void BM_CurlTool(benchmark::State &state) {
   Source &src = source();
   if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
@@ -237,33 +209,20 @@ void BM_CurlTool(benchmark::State &state) {
 BENCHMARK(BM_CurlTool)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Installer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run, so the installer's can be printed against
-// curl's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const auto &r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   if (argc == 3 && QByteArray(argv[1]) == "--serve") return serve(QString::fromLocal8Bit(argv[2]));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchfiles::TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto installer = reporter.seconds.find("BM_Installer");
-  const auto curl = reporter.seconds.find("BM_CurlTool");
-  if (installer == reporter.seconds.end() || curl == reporter.seconds.end()) return 1;
+  const auto *installer = reporter.find("BM_Installer");
+  const auto *curl = reporter.find("BM_CurlTool");
+  if (!installer || !curl) return 1;
   const double mib = double(source().size) / (1 << 20);
-  const double share = curl->second / installer->second;
+  const double share = curl->seconds / installer->seconds;
   double load = -1;
   getloadavg(&load, 1);
   const double bytes = double(source().size);
@@ -277,9 +236,9 @@ int main(int argc, char **argv) {
       "(goal >= 70%% to the last byte): %s\n"
       "  the event loop's longest wait for a turn: %.0f ms while the bytes came in, %.0f ms in all "
       "(the sync included)\n",
-      mib, load, bytes / installer->second / 1e6, installer->second, bytes / toPlaceSeconds / 1e6,
-      toPlaceSeconds, bytes / curl->second / 1e6, curl->second, 100 * share,
-      100 * curl->second / toPlaceSeconds, share >= 0.7 ? "goal met" : "goal MISSED", longestComingMs,
+      mib, load, bytes / installer->seconds / 1e6, installer->seconds, bytes / toPlaceSeconds / 1e6,
+      toPlaceSeconds, bytes / curl->seconds / 1e6, curl->seconds, 100 * share,
+      100 * curl->seconds / toPlaceSeconds, share >= 0.7 ? "goal met" : "goal MISSED", longestComingMs,
       longestGapMs);
   return 0;
 }

@@ -130,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       received << QStringLiteral("downloaded/") + name;
     });
     receiver.feed(bytes);
+    // Files are synced and named on a worker; their answers come through
+    // the event loop.
+    while (receiver.finishing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   QStringList left = filesUnder(root.path());
   left.removeAll(QStringLiteral("downloaded"));

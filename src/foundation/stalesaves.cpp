@@ -3,14 +3,17 @@
 #include "foundation/autostart.h"
 #include "foundation/settingsstore.h"
 #include "foundation/tempfiles.h"
+#include "foundation/wholefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
 
 namespace StaleSaves {
 
@@ -40,9 +43,33 @@ bool removeUnlessHeld(const QString &path) {
   return removed;
 }
 
-}  // namespace
+// The noted folders, one a line, each percent-encoded. A file of its own,
+// not the settings: the notes are written on the worker thread that copies.
+QString notesPath() {
+  return AppPath(QStringLiteral("copyfolders.dat"));
+}
 
-QStringList folders() {
+QStringList notedFolders() {
+  QFile file(notesPath());
+  QStringList out;
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray &line : file.readAll().split('\n'))
+    if (!line.trimmed().isEmpty())
+      out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(line.trimmed())));
+  return out;
+}
+
+void storeNoted(const QStringList &folders) {
+  if (folders.isEmpty()) {
+    QFile::remove(notesPath());
+    return;
+  }
+  QByteArray lines;
+  for (const QString &folder : folders) lines += folder.toUtf8().toPercentEncoding() + '\n';
+  WriteWholeFile(notesPath(), lines);
+}
+
+QStringList ownFolders() {
   const QDir data(AppFolder());
   QStringList out = {data.absolutePath()};
   for (const char *sub : {"schemes", "smiles", "sounds", "downloaded"})
@@ -50,6 +77,26 @@ QStringList folders() {
   out.append(QFileInfo(SettingsStore::filePath()).absolutePath());
   out.append(QFileInfo(AutostartEntryPath()).absolutePath());
   return out;
+}
+
+bool holdsMarkedFile(const QString &folder) {
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  return std::any_of(names.cbegin(), names.cend(),
+                     [](const QString &name) { return TempFiles::isTempName(name); });
+}
+
+}  // namespace
+
+QStringList folders() {
+  return ownFolders() + notedFolders();
+}
+
+void noteFolder(const QString &folder) {
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  if (real.isEmpty()) return;
+  for (const QString &known : folders())
+    if (QFileInfo(known).canonicalFilePath() == real) return;
+  storeNoted(notedFolders() << real);
 }
 
 QStringList remove(const QStringList &folders, const QDateTime &now) {
@@ -73,7 +120,13 @@ QStringList remove(const QStringList &folders, const QDateTime &now) {
 }
 
 QStringList removeLeftovers(const QDateTime &now) {
-  return remove(folders(), now);
+  const QStringList noted = notedFolders();
+  const QStringList removed = remove(ownFolders() + noted, now);
+  QStringList kept;
+  for (const QString &folder : noted)
+    if (QFileInfo(folder).isDir() && holdsMarkedFile(folder)) kept.append(folder);
+  if (kept != noted) storeNoted(kept);
+  return removed;
 }
 
 }  // namespace StaleSaves

@@ -1,5 +1,6 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
 
 #include <QDir>
@@ -35,6 +36,20 @@ mode_t modeOf(QFileDevice::Permissions p) {
   if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
   if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
   return mode;
+}
+
+QFileDevice::Permissions permissionsOf(mode_t mode) {
+  QFileDevice::Permissions p;
+  if (mode & S_IRUSR) p |= QFileDevice::ReadOwner;
+  if (mode & S_IWUSR) p |= QFileDevice::WriteOwner;
+  if (mode & S_IXUSR) p |= QFileDevice::ExeOwner;
+  if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+  if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+  if (mode & S_IXGRP) p |= QFileDevice::ExeGroup;
+  if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+  if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+  if (mode & S_IXOTH) p |= QFileDevice::ExeOther;
+  return p;
 }
 
 // The last steps of a commit, on whichever thread: sync, close, rename.
@@ -92,6 +107,72 @@ QThreadPool &finishers() {
   // Waits at exit for a file still being finished.
   static OneThread pool;
   return pool;
+}
+
+// A result the worker makes, handed to `done` on `context`'s thread unless
+// `context` has gone (or the future was cancelled) by then.
+std::shared_ptr<QPromise<WholeFileResult>> promiseFor(QObject *context,
+                                                      std::function<void(const WholeFileResult &)> done) {
+  auto promise = std::make_shared<QPromise<WholeFileResult>>();
+  promise->start();
+  auto *watcher = new QFutureWatcher<WholeFileResult>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    if (watcher->isCanceled() || watcher->future().resultCount() == 0) return;
+    if (done) done(watcher->result());
+  });
+  watcher->setFuture(promise->future());
+  return promise;
+}
+
+constexpr qsizetype kCopyPiece = 1024 * 1024;
+
+// The whole copy, on the worker thread.
+WholeFileResult copyWhole(const QString &source, const QString &target) {
+  WholeFileResult result;
+  const auto readFailed = [&result] {
+    result.error = qt_error_string(errno);
+    result.sourceFailed = true;
+    return result;
+  };
+  struct Closing {
+    int fd;
+    ~Closing() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  // Not held by a pipe put at the source's path: it is no file to copy.
+  const Closing in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (in.fd < 0) return readFailed();
+  struct stat from {};
+  if (::fstat(in.fd, &from) != 0) return readFailed();
+  if (!S_ISREG(from.st_mode)) {
+    errno = S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
+    return readFailed();
+  }
+  WholeFileOptions options;
+  options.permissions = permissionsOf(from.st_mode);
+  WholeFile out(target, options);
+  // The member's folder: a start after a kill mid-way looks there.
+  StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath());
+  if (!out.open()) {
+    result.error = out.errorString();
+    return result;
+  }
+  const std::unique_ptr<char[]> piece(new char[size_t(kCopyPiece)]);
+  for (;;) {
+    const ssize_t n = ::read(in.fd, piece.get(), size_t(kCopyPiece));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return readFailed();  // the temporary file goes with `out`
+    if (n == 0) break;
+    if (!out.write(QByteArrayView(piece.get(), qsizetype(n)))) {
+      result.error = out.errorString();
+      return result;
+    }
+  }
+  result.ok = out.commit();
+  if (!result.ok) result.error = out.errorString();
+  return result;
 }
 
 }  // namespace
@@ -208,16 +289,8 @@ QFuture<WholeFileResult> WholeFile::commitInBackground(QObject *context,
   m_finished = false;
   QString earlier = usable ? QString() : (m_error.isEmpty() ? qt_error_string(EBADF) : m_error);
 
-  auto promise = std::make_shared<QPromise<WholeFileResult>>();
+  const auto promise = promiseFor(context, std::move(done));
   QFuture<WholeFileResult> future = promise->future();
-  promise->start();
-  auto *watcher = new QFutureWatcher<WholeFileResult>(context);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
-    watcher->deleteLater();
-    if (watcher->isCanceled() || watcher->future().resultCount() == 0) return;
-    if (done) done(watcher->result());
-  });
-  watcher->setFuture(future);
   finishers().start([promise, last, earlier]() mutable {
     WholeFileResult result;
     if (!earlier.isEmpty()) {
@@ -247,4 +320,13 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error,
   if (file.open() && file.write(bytes) && file.commit()) return true;
   if (error) *error = file.errorString();
   return false;
+}
+
+void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
+                               std::function<void(const WholeFileResult &)> done) {
+  const auto promise = promiseFor(context, std::move(done));
+  finishers().start([promise, source, target] {
+    promise->addResult(copyWhole(source, target));
+    promise->finish();
+  });
 }

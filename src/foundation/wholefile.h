@@ -26,6 +26,8 @@ struct WholeFileOptions {
 struct WholeFileResult {
   bool ok = false;
   QString error;  // why not, when not ok
+  // A copy failed on reading its source, not on writing the copy.
+  bool sourceFailed = false;
 };
 
 // Every file the program writes is written whole or not at all, through
@@ -90,3 +92,14 @@ class WholeFile {
 // was and says why in `error`.
 bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = nullptr,
                     const WholeFileOptions &options = {});
+
+// Copies the file at `source` whole to `target` on the worker thread that
+// finishes files, after the files given to it before: every read, write
+// and sync, and the rename, happen there. A file at `target` is replaced
+// only once the copy is whole on disk; on any failure it stays as it was
+// and the temporary file goes. The copy has the source's permissions, as
+// QFile::copy gives. Its folder is noted for the start-up clean-up
+// (StaleSaves::noteFolder). `done` runs on `context`'s thread once the copy has its
+// name or failed, unless `context` has gone by then (the copy goes on).
+void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
+                               std::function<void(const WholeFileResult &)> done);

@@ -1,7 +1,8 @@
 // Every kind of write the program makes, killed mid-way (SIGKILL, in a
 // process of its own) at each of its steps, then the program started: no
-// temporary file of the program's is left anywhere it writes, and every
-// other file, the member's own above all, is still there.
+// temporary file of the program's is left anywhere it writes (a folder the
+// member saved a copy to too), and every other file, the member's own above
+// all, is still there.
 
 #include "app/startup.h"
 #include "connection/secretstore.h"
@@ -29,8 +30,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"settings"}, {"list"},           {"scheme"},   {"startup-entry"},
-    {"smiley"},   {"received", true}, {"screenshot"}, {"installer", true},
+    {"settings"},       {"list"},       {"scheme"},          {"startup-entry"}, {"smiley"},
+    {"received", true}, {"screenshot"}, {"installer", true}, {"saved-copy"},
 };
 
 // Files of the member's, named as a member names backups.
@@ -135,6 +136,8 @@ void killEachWriteThenStart(TempHome &home, const QList<Kind> &kinds) {
   const QStringList temps = tempFilesUnder(folders);
   QStringList kept = ageAll(folders);
   for (const QString &temp : temps) kept.removeAll(temp);
+  // The program's note of the folders copies went to goes once they are clean.
+  kept.removeAll(home.path(QStringLiteral("copyfolders.dat")));
   {
     MemorySecretStore secrets;
     Startup program;

@@ -4,7 +4,9 @@
 // still owes an answer. The test gives it its folders through the
 // environment (TAVEMO_HOME or XDG_*), as the program gets them.
 //
-//   tavemo-testchild write KIND   one write of that kind; TAVEMO_KILL_AT
+//   tavemo-testchild write KIND   one write of that kind ("saved-copy": a
+//                                 received file saved elsewhere through the
+//                                 conversation window); TAVEMO_KILL_AT
 //                                 ("sync:N", "rename:N", "midway") kills it
 //                                 there; prints "done" when it was not killed
 //   tavemo-testchild away TEXT    the program; the first away text is changed
@@ -19,10 +21,13 @@
 #include "app/startup.h"
 #include "app/windowregistry.h"
 #include "connection/secretstore.h"
+#include "connection/sender.h"
 #include "connection/windows/chatlogin.h"
 #include "directconnect/captureselection.h"
+#include "directconnect/directconnection.h"
 #include "directconnect/fileframe.h"
 #include "directconnect/filereceiver.h"
+#include "directconnect/pmlines.h"
 #include "directconnect/screenshotfile.h"
 #include "directconnect/testpictures.h"
 #include "foundation/autostart.h"
@@ -32,17 +37,23 @@
 #include "foundation/installerdownload.h"
 #include "foundation/listfiles.h"
 #include "foundation/schemefiles.h"
+#include "foundation/session.h"
 #include "foundation/settingsstore.h"
 #include "foundation/shippedfile.h"
 #include "foundation/version.h"
 #include "foundation/windows/chatconfig.h"
+#include "privatemessages/windows/chatpm.h"
 #include "support/failingwrites.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,8 +138,49 @@ bool installer() {
          download.state() == InstallerDownload::State::Complete;
 }
 
-int write(const QString &kind) {
+// The member saves a received file into a folder of his own ("elsewhere"
+// in the data folder, where the program keeps nothing) through the
+// conversation window the program makes.
+bool savedCopy() {
+  Session session;
+  ErrorLog log;
+  ChatSettings settings{&session, &log};
+  RecordingSender sender;
+  WindowRegistry windows{WindowRegistry::Services{&session, &settings, &log, nullptr, nullptr, &sender}};
+  ChatPM *pm = windows.pm();
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  const int slot = pm->selectedSlot();
+  const QByteArray bytes(2 * 1024 * 1024, 'f');
+  const QString source = AppPath(QStringLiteral("downloaded/film.mkv"));
+  const QString chosen = AppPath(QStringLiteral("elsewhere/film.mkv"));
+  QDir().mkpath(QFileInfo(source).path());
+  QDir().mkpath(QFileInfo(chosen).path());
+  QFile::remove(chosen);
+  {
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+  }
+  Q_EMIT pm->link(slot)->lineAdded(
+      pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
+  pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
+  QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
+  files->hide();
+  files->findChild<QAction *>(QStringLiteral("mnuSaveFileAs"))->trigger();
+  QFileDialog *dialog = nullptr;
+  for (QFileDialog *d : pm->findChildren<QFileDialog *>())
+    if (d->isVisible()) dialog = d;
+  if (!dialog) return false;
+  // The kill counts the copy's own steps, not the windows' settings.
   armKill();
+  Q_EMIT dialog->fileSelected(chosen);
+  dialog->close();
+  return waitUntil(
+             [&] { return QFileInfo(chosen).size() == bytes.size() || pm->findChild<QMessageBox *>(); }) &&
+         QFileInfo(chosen).size() == bytes.size();
+}
+
+int write(const QString &kind) {
+  if (kind != QLatin1String("saved-copy")) armKill();
   bool ok = false;
   QString error;
   if (kind == QLatin1String("settings")) {
@@ -151,6 +203,8 @@ int write(const QString &kind) {
     ok = screenshot();
   } else if (kind == QLatin1String("installer")) {
     ok = installer();
+  } else if (kind == QLatin1String("saved-copy")) {
+    ok = savedCopy();
   } else {
     say(QStringLiteral("unknown kind ") + kind);
     return 2;

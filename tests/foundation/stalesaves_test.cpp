@@ -137,3 +137,53 @@ TEST(StaleSaves, AFileARunningCopyStillWritesIntoStays) {
   EXPECT_EQ(StaleSaves::removeLeftovers(now), QStringList());
   EXPECT_TRUE(QFileInfo::exists(temp));
 }
+
+// A folder of the member's that a copy was saved to is looked at by the
+// starts after it, as the program's own folders are, until it holds no
+// marked file; a folder that is gone is forgotten, and the program's own
+// folders are never noted.
+TEST(StaleSaves, AFolderACopyWasSavedToIsLookedAtUntilItHoldsNoMarkedFile) {
+  TempHome home;
+  QTemporaryDir cleaned;
+  QTemporaryDir busy;
+  auto gone = std::make_unique<QTemporaryDir>();
+  const QString gonePath = gone->path();
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto make = [](const QString &path, const QDateTime &when) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("a copy cut short") > 0 && file.flush() &&
+           file.setFileTime(when, QFileDevice::FileModificationTime);
+  };
+  const QString left = cleaned.filePath(QStringLiteral(".tavemo-temp-Ab12Cd"));
+  const QString members = cleaned.filePath(QStringLiteral("film.mkv.backup"));
+  const QString young = busy.filePath(QStringLiteral(".tavemo-temp-young1"));
+  ASSERT_TRUE(make(left, now.addSecs(-7200)));
+  ASSERT_TRUE(make(members, now.addSecs(-7200)));
+  ASSERT_TRUE(make(young, now.addSecs(-5)));
+  const QStringList ownFolders = StaleSaves::folders();
+  for (const QString &folder : {cleaned.path(), busy.path(), gonePath, home.path(QStringLiteral("."))})
+    StaleSaves::noteFolder(folder);
+  StaleSaves::noteFolder(cleaned.path());
+  const auto noted = [&] {
+    QStringList out = StaleSaves::folders();
+    for (const QString &own : ownFolders) out.removeOne(own);
+    return out;
+  };
+  const QString real = QFileInfo(cleaned.path()).canonicalFilePath();
+  const QString realBusy = QFileInfo(busy.path()).canonicalFilePath();
+  const QString realGone = QFileInfo(gonePath).canonicalFilePath();
+  ASSERT_EQ(noted().join(u' ').toStdString(),
+            QStringList({real, realBusy, realGone}).join(u' ').toStdString());
+  gone.reset();
+
+  EXPECT_EQ(StaleSaves::removeLeftovers(now).join(u' ').toStdString(),
+            QDir(real).filePath(QStringLiteral(".tavemo-temp-Ab12Cd")).toStdString());
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_TRUE(QFileInfo::exists(members));
+  EXPECT_TRUE(QFileInfo::exists(young)) << "another copy's save may be at work";
+  EXPECT_EQ(noted().join(u' ').toStdString(), realBusy.toStdString());
+
+  EXPECT_EQ(StaleSaves::removeLeftovers(now.addSecs(7200)).join(u' ').toStdString(),
+            QDir(realBusy).filePath(QStringLiteral(".tavemo-temp-young1")).toStdString());
+  EXPECT_EQ(noted().join(u' ').toStdString(), "");
+}

@@ -122,6 +122,13 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
   }
+  if (event->type() == QEvent::Move && qobject_cast<QWindow *>(watched)) {
+    // Where the window manager put a framed window may be heard after the
+    // widget last moved, at a position the widget already had: only the
+    // platform window hears it, and two windows may touch only from then.
+    if (!m_dragged && QCursor::pos() == m_lastCursor) m_magnet.CheckGlueing();
+    return false;
+  }
   auto *w = qobject_cast<QWidget *>(watched);
   if (!w) return false;
   if (m_placing) {

@@ -229,11 +229,15 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void openWrittenFile(const QString &target, bool checkExists);
   void saveCopy(const QString &target);
   void askSavePath(const QString &source, const QString &name, const QString &ext);
+  // Copies `source` whole to `chosen`; a box says why not.
+  void copyTo(const QString &source, const QString &chosen);
   // Through the print library, loaded at the first preview; without it a
   // box says why.
   void printPreview(int slot);
   QMessageBox *box(QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+  // A box the window opens on its own: it leaves the keyboard where it is.
+  QMessageBox *quietBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 
   Services m_s;
   PmTabs m_tabs;

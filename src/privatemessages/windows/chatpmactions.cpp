@@ -8,6 +8,7 @@
 #include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/utilities.h"
+#include "foundation/wholefile.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -20,7 +21,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -319,10 +320,9 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
   dialog->selectFile(name);
   connect(dialog, &QFileDialog::fileSelected, this, [this, source, name, ext](const QString &chosen) {
     if (chosen.isEmpty()) return;
-    const auto copy = [source, chosen] {
+    const auto copy = [this, source, chosen] {
       if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) return;
-      QFile::remove(chosen);
-      QFile::copy(source, chosen);
+      copyTo(source, chosen);
     };
     if (!QFileInfo::exists(chosen)) {
       copy();
@@ -337,6 +337,21 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
     });
   });
   dialog->open();
+}
+
+// A received file may be gigabytes: it is copied off the event loop, and
+// the member's file at the chosen path is replaced only by a whole copy.
+void ChatPM::copyTo(const QString &source, const QString &chosen) {
+  CopyWholeFileInBackground(source, chosen, this, [this, source, chosen](const WholeFileResult &result) {
+    if (result.ok) return;
+    const QString text =
+        result.sourceFailed
+            ? QStringLiteral("The file %1 could not be saved as %2: the received file could not be read.\n%3")
+            : QStringLiteral("The file %1 could not be saved as %2.\n%3");
+    // The answer comes later, while the member may be typing.
+    quietBox(QMessageBox::Critical, QStringLiteral("Error: File Not Saved"),
+             text.arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(chosen), result.error));
+  });
 }
 
 void ChatPM::printPreview(int slot) {

@@ -1,0 +1,245 @@
+// "Save File As" on a received file in the conversation window the program
+// makes: the member's file at the chosen path is replaced only by a whole
+// copy, a copy that fails leaves it as it was and says why in a box, and a
+// large file is copied while the windows keep going.
+#include "directconnect/directconnection.h"
+#include "directconnect/pmlines.h"
+#include "foundation/tempfiles.h"
+#include "privatemessages/windows/chatpm.h"
+#include "support/failingwrites.h"
+#include "support/loopwatch.h"
+#include "support/testhelpers.h"
+#include "support/ui/registryrig.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kNotSaved = QStringLiteral("Error: File Not Saved");
+
+// Bytes that differ from one position to the next, so a shifted or mixed
+// copy cannot pass for the file.
+QByteArray patterned(qsizetype n, quint32 seed) {
+  QByteArray b(n, Qt::Uninitialized);
+  quint32 x = 2463534242u + seed;
+  for (qsizetype i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b[i] = char(x);
+  }
+  return b;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray sha256(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  h.addData(&f);
+  return h.result().toHex();
+}
+
+// The program's temporary files in `folder`.
+QStringList tempFilesIn(const QString &folder) {
+  QStringList out;
+  for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (TempFiles::isTempName(name) || name.startsWith(QLatin1String("qt_temp"))) out << name;
+  return out;
+}
+
+// The conversation window as the registry makes it, a conversation with Ann
+// open, and a folder of the member's own, outside the program's.
+class SaveFileAs : public ::testing::Test {
+ protected:
+  RegistryRig rig;
+  QTemporaryDir members;
+  ChatPM *pm = nullptr;
+  int slot = 0;
+
+  void SetUp() override {
+    pm = rig.windows.pm();
+    pm->OpenPMTab(QStringLiteral("Ann"));
+    slot = pm->selectedSlot();
+    ASSERT_TRUE(QDir().mkpath(rig.home.path(QStringLiteral("downloaded"))));
+  }
+
+  // A file Ann sent, its line shown in the conversation.
+  QString received(const QString &name, const QByteArray &bytes) {
+    const QString path = rig.home.path(QStringLiteral("downloaded/") + name);
+    EXPECT_TRUE(writeFile(path, bytes));
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile(QStringLiteral("Ann"), path, name, {}));
+    return path;
+  }
+  QString mine(const QString &name) const { return QDir(members.path()).filePath(name); }
+
+  // The member picks "Save File As..." on the file's link: the dialog.
+  QFileDialog *askSave(const QString &source) {
+    pm->ViewContextMenu(slot, {ViewLinkId::File, QUrl::fromLocalFile(source).toString()}, QPoint());
+    QMenu *files = pm->viewMenu(QStringLiteral("mnuFile"));
+    files->hide();
+    files->findChild<QAction *>(QStringLiteral("mnuSaveFileAs"))->trigger();
+    QFileDialog *dialog = nullptr;
+    for (QFileDialog *d : pm->findChildren<QFileDialog *>())
+      if (d->isVisible()) dialog = d;
+    return dialog;
+  }
+  // ...and names `chosen` in it; a file already there is asked about first.
+  void saveAs(const QString &source, const QString &chosen) {
+    QFileDialog *dialog = askSave(source);
+    ASSERT_NE(dialog, nullptr);
+    Q_EMIT dialog->fileSelected(chosen);
+    dialog->close();
+  }
+  // The member answers the question about the file already there.
+  void overwrite() {
+    QMessageBox *ask = shownBox(QStringLiteral("Overwrite?"));
+    ASSERT_NE(ask, nullptr);
+    ask->button(QMessageBox::Yes)->click();
+  }
+  QMessageBox *shownBox(const QString &title) const {
+    for (QMessageBox *b : pm->findChildren<QMessageBox *>())
+      if (b->isVisible() && b->windowTitle() == title) return b;
+    return nullptr;
+  }
+};
+
+// A copy the disk refuses, or whose file is gone, leaves the member's file
+// at the chosen path byte for byte as it was, no temporary file beside it,
+// and a box naming the file and the cause: quiet, as the answer comes while
+// the member may be typing.
+TEST_F(SaveFileAs, AFailedCopyKeepsTheMembersFileAndSaysWhy) {
+  const QString old = mine(QStringLiteral("notes.txt"));
+  const QByteArray oldBytes = patterned(20000, 1);
+  const QByteArray sent = patterned(64 * 1024, 2);
+  const QString folder = members.path();
+  const struct {
+    const char *name;
+    std::function<std::shared_ptr<void>()> arm;
+    const char *cause;
+    bool sourceGone = false;
+  } cases[] = {
+      {"the disk is full", [&] { return std::make_shared<FullDisk>(folder); }, "No space left on device"},
+      {"the disk fills during the copy", [] { return std::make_shared<FileSizeLimit>(1024); },
+       "File too large"},
+      {"the sync to disk fails", [] { return std::make_shared<FailingSync>(); }, "Input/output error"},
+      {"the folder is read-only", [&] { return std::make_shared<ReadOnlyDisk>(folder); },
+       "Read-only file system"},
+      {"the received file is gone", [] { return std::shared_ptr<void>(); }, "No such file or directory",
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(old, oldBytes));
+    const QString source = received(QStringLiteral("notes.txt"), sent);
+    if (c.sourceGone) {
+      ASSERT_TRUE(QFile::remove(source));
+    }
+    const QMap<QString, QByteArray> before = filesUnder({folder});
+    QMessageBox *told = nullptr;
+    {
+      const auto refused = c.arm();
+      saveAs(source, old);
+      overwrite();
+      EXPECT_TRUE(waitUntil([&] { return (told = shownBox(kNotSaved)) != nullptr; }))
+          << "a failed copy is told";
+    }
+    EXPECT_EQ(filesChanged(before, filesUnder({folder})).join(u' ').toStdString(), "");
+    if (!told) continue;
+    EXPECT_TRUE(told->text().contains(QDir::toNativeSeparators(old))) << told->text().toStdString();
+    EXPECT_TRUE(told->text().contains(QLatin1String(c.cause))) << told->text().toStdString();
+    EXPECT_EQ(told->textFormat(), Qt::PlainText);
+    EXPECT_EQ(told->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(told->testAttribute(Qt::WA_ShowWithoutActivating));
+    told->close();
+  }
+}
+
+// Saved over the member's file, as a new file and onto itself, the copy is
+// the received file byte for byte, and nothing else is left in the folder.
+TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
+  const QByteArray sent = patterned(3 * 1024 * 1024 + 17, 3);
+  const QString source = received(QStringLiteral("song.mp3"), sent);
+  const QString over = mine(QStringLiteral("song.mp3"));
+  ASSERT_TRUE(writeFile(over, "an older song"));
+  saveAs(source, over);
+  overwrite();
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(over).size() == sent.size(); }));
+  const QString fresh = mine(QStringLiteral("copy.mp3"));
+  saveAs(source, fresh);
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(fresh).size() == sent.size(); }));
+  // The same path is no copy: the file stays.
+  saveAs(source, source);
+  overwrite();
+
+  for (const QString &copy : {over, fresh}) {
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == sent) << copy.toStdString();
+  }
+  EXPECT_EQ(
+      QDir(members.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString(),
+      "copy.mp3 song.mp3");
+  EXPECT_EQ(tempFilesIn(rig.home.path(QStringLiteral("downloaded"))).join(u' ').toStdString(), "");
+  // No copy said it failed, the one onto itself neither.
+  EXPECT_FALSE(waitUntil([&] { return shownBox(kNotSaved) != nullptr; }, 300));
+  QFile file(source);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == sent);
+}
+
+// The longest the event loop may wait for a turn meanwhile. A sanitized
+// build shares the machine with the fuzzers in CI: it gets more, still far
+// below what the copy held the loop for on the event-loop thread.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 kLongestGapMs = 400;
+#else
+constexpr qint64 kLongestGapMs = 100;
+#endif
+
+// A received file of 256 MiB is copied, read, written and synced, while the
+// event loop keeps turning: no window freezes for it.
+TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
+  constexpr qsizetype kPiece = 8 * 1024 * 1024;
+  constexpr int kPieces = 32;
+  const QString source = rig.home.path(QStringLiteral("downloaded/film.mkv"));
+  {
+    // Each piece its own byte, so a piece out of place shows.
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < kPieces; ++i) ASSERT_EQ(file.write(QByteArray(kPiece, char('a' + i % 26))), kPiece);
+  }
+  Q_EMIT pm->link(slot)->lineAdded(
+      pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
+  const QString copy = mine(QStringLiteral("film.mkv"));
+
+  QFileDialog *dialog = askSave(source);
+  ASSERT_NE(dialog, nullptr);
+  LoopGaps gaps;
+  Q_EMIT dialog->fileSelected(copy);
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy) || shownBox(kNotSaved); }, 120000));
+  EXPECT_LT(gaps.longestMs(), kLongestGapMs);
+  // Closed only now: the file dialog saves its own state as it goes, on a
+  // disk the copy keeps busy.
+  dialog->close();
+  ASSERT_EQ(shownBox(kNotSaved), nullptr) << shownBox(kNotSaved)->text().toStdString();
+  EXPECT_EQ(sha256(copy), sha256(source));
+  EXPECT_EQ(tempFilesIn(members.path()).join(u' ').toStdString(), "");
+}
+
+}  // namespace
