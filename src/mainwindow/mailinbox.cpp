@@ -1,8 +1,11 @@
 #include "mainwindow/mailinbox.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace mail {
 
@@ -114,23 +117,57 @@ qsizetype MailInbox::textOf(const in::MailRecord &m) {
   return m.sender.size() + m.date.size() + m.body.size() + m.subject.size() + m.sortKey.size();
 }
 
+QByteArray MailInbox::pack(std::initializer_list<QStringView> fields) {
+  QVarLengthArray<QByteArray, 4> bytes;
+  qsizetype size = static_cast<qsizetype>(fields.size() * sizeof(quint32));
+  for (QStringView f : fields) size += bytes.emplace_back(f.toUtf8()).size();
+  // Made at its size: a row keeps these bytes as they are.
+  QByteArray out(size, Qt::Uninitialized);
+  char *lengths = out.data();
+  char *at = lengths + fields.size() * sizeof(quint32);
+  for (const QByteArray &b : bytes) {
+    qToUnaligned(static_cast<quint32>(b.size()), lengths);
+    lengths += sizeof(quint32);
+    std::memcpy(at, b.constData(), static_cast<size_t>(b.size()));
+    at += b.size();
+  }
+  return out;
+}
+
+QString MailInbox::Row::field(int index) const {
+  // The mail's bytes start after the four lengths.
+  const char *lengths = m_fields.constData();
+  qsizetype at = 4 * sizeof(quint32);
+  for (int i = 0; i < index; ++i) at += qFromUnaligned<quint32>(lengths + sizeof(quint32) * i);
+  const qsizetype size = qFromUnaligned<quint32>(lengths + sizeof(quint32) * index);
+  return QString::fromUtf8(m_fields.constData() + at, size);
+}
+
 int MailInbox::add(const QList<in::MailRecord> &records, QList<quint64> *letGo) {
   const quint64 before = m_lastId;
   for (const in::MailRecord &r : records) {
-    if (m_listed.contains(listedOf(r))) continue;
-    m_rows.append(Row{r, ++m_lastId});
-    m_listed.insert(listedOf(r));
-    m_byRef[refKeyOf(r)].append(m_lastId);
-    m_ages.insert({r.sortKey, m_lastId});
-    m_text += textOf(r);
+    QByteArray fields = listedOf(r);
+    if (m_listed.contains(fields)) continue;
+    Row row;
+    row.id = ++m_lastId;
+    // Copies of their own: a row sharing the listing's strings would keep
+    // the pages they lie on, and with them most of the listing.
+    row.m_sortKey = QString(r.sortKey.constData(), r.sortKey.size());
+    row.m_text = textOf(r);
+    row.m_fields = fields;
+    m_rows.append(row);
+    m_listed.insert(fields);
+    m_byRef[refKeyOf(r.sender, r.date, r.subject)].append(m_lastId);
+    m_ages.insert({row.m_sortKey, m_lastId});
+    m_text += row.m_text;
   }
   QSet<quint64> going;
   while (!m_ages.empty() && (count() - going.size() > kMostMails || m_text > kMostText)) {
     const quint64 id = m_ages.begin()->id;
     m_ages.erase(m_ages.begin());
     const Row &r = *find(id);
-    m_text -= textOf(r);
-    m_listed.remove(listedOf(r));
+    m_text -= r.m_text;
+    m_listed.remove(r.m_fields);
     const auto ref = m_byRef.find(refKeyOf(r));
     ref->removeOne(id);
     if (ref->isEmpty()) m_byRef.erase(ref);
@@ -153,7 +190,7 @@ int MailInbox::add(const QList<in::MailRecord> &records, QList<quint64> *letGo) 
 int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<quint64> *gone) {
   QSet<quint64> going;
   for (const auto &d : deleted) {
-    const auto it = m_byRef.find(Ref{d.sender, d.date, d.subject});
+    const auto it = m_byRef.find(refKeyOf(d.sender, d.date, d.subject));
     if (it == m_byRef.end()) continue;
     going.insert(it->takeFirst());
     if (it->isEmpty()) m_byRef.erase(it);
@@ -162,9 +199,9 @@ int MailInbox::remove(const QList<in::MailInboxPruned::Deleted> &deleted, QList<
   // One pass over the rows, however many went.
   m_rows.removeIf([&](const Row &r) {
     if (!going.contains(r.id)) return false;
-    m_listed.remove(listedOf(r));
-    m_ages.erase({r.sortKey, r.id});
-    m_text -= textOf(r);
+    m_listed.remove(r.m_fields);
+    m_ages.erase({r.m_sortKey, r.id});
+    m_text -= r.m_text;
     return true;
   });
   if (gone) *gone = going.values();

@@ -3,12 +3,14 @@
 #include "connection/inmail.h"
 #include "connection/outsession.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <set>
 
 // The rules of the service mail: who a message goes to, the reply and
@@ -62,8 +64,27 @@ class MailInbox {
   static constexpr int kMostMails = 5000;
   static constexpr qsizetype kMostText = 2'000'000;  // sender, date, body, subject and key
 
-  struct Row : in::MailRecord {
+  // A mail as the inbox keeps it: its fields packed in one run of bytes,
+  // each read back when asked for. A full inbox costs about what its text
+  // does, not the several times that rows of strings cost.
+  class Row {
+   public:
     quint64 id = 0;  // never reused; later rows have larger ones
+
+    QString sender() const { return field(0); }
+    QString date() const { return field(1); }
+    QString body() const { return field(2); }
+    QString subject() const { return field(3); }
+    const QString &sortKey() const { return m_sortKey; }
+    in::MailRecord record() const { return {sender(), date(), body(), subject(), m_sortKey}; }
+
+   private:
+    friend class MailInbox;
+    QString field(int index) const;
+
+    QByteArray m_fields;  // see pack()
+    QString m_sortKey;
+    qsizetype m_text = 0;  // what it counts against kMostText
   };
 
   // Appends every record not listed yet (sender, subject, date and body all
@@ -85,21 +106,16 @@ class MailInbox {
   static out::MailRef refOf(const in::MailRecord &mail);
 
  private:
-  // What tells two listed mails apart, and what a deletion names.
-  struct Listed {
-    QString sender, date, body, subject;
-    bool operator==(const Listed &) const = default;
-  };
-  struct Ref {
-    QString sender, date, subject;
-    bool operator==(const Ref &) const = default;
-  };
-  friend size_t qHash(const Listed &l, size_t seed) {
-    return qHashMulti(seed, l.sender, l.date, l.body, l.subject);
+  // `fields` in one run of bytes: their UTF-8 lengths, then their UTF-8
+  // bytes. Equal runs are equal fields.
+  static QByteArray pack(std::initializer_list<QStringView> fields);
+  // What tells two listed mails apart (a row's own bytes), and what a
+  // deletion names.
+  static QByteArray listedOf(const in::MailRecord &m) { return pack({m.sender, m.date, m.body, m.subject}); }
+  static QByteArray refKeyOf(QStringView sender, QStringView date, QStringView subject) {
+    return pack({sender, date, subject});
   }
-  friend size_t qHash(const Ref &r, size_t seed) { return qHashMulti(seed, r.sender, r.date, r.subject); }
-  static Listed listedOf(const in::MailRecord &m) { return {m.sender, m.date, m.body, m.subject}; }
-  static Ref refKeyOf(const in::MailRecord &m) { return {m.sender, m.date, m.subject}; }
+  static QByteArray refKeyOf(const Row &r) { return refKeyOf(r.sender(), r.date(), r.subject()); }
   static qsizetype textOf(const in::MailRecord &m);
 
   // The mails by age: the oldest date first, mails of one date in the order they came.
@@ -113,8 +129,8 @@ class MailInbox {
   };
 
   QList<Row> m_rows;  // by id
-  QSet<Listed> m_listed;
-  QHash<Ref, QList<quint64>> m_byRef;  // the ids of the rows a deletion may name, first first
+  QSet<QByteArray> m_listed;
+  QHash<QByteArray, QList<quint64>> m_byRef;  // the ids of the rows a deletion may name, first first
   std::set<Age> m_ages;
   qsizetype m_text = 0;
   quint64 m_lastId = 0;

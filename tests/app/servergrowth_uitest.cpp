@@ -1,17 +1,15 @@
 // The program, as it starts and logs in, against a server that sends long
 // texts of every kind the windows keep: each run of messages, and every kind
-// of them in turn, grows the client's resident memory by less than 100 MB
-// besides the pictures of the windows it opens, and a ping sent after each
+// of them in turn, grows the client's resident memory by less than 100 MB,
+// the pictures of the windows it opens included, and a ping sent after each
 // batch of them is answered within seconds.
 
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,20 +38,6 @@ qint64 residentBytes() {
   for (const QByteArray &line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
   return 0;
-}
-
-// The pictures of the windows shown: each keeps one of its size, four bytes
-// a pixel, for as long as it is open, whatever it shows. How many windows
-// the server may open is bounded by their own rules (ten profiles, eight
-// tables, one box of each kind ...).
-qint64 windowPictureBytes() {
-  qint64 bytes = 0;
-  for (const QWidget *w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    const qreal ratio = w->devicePixelRatioF();
-    bytes += qRound64(w->width() * ratio) * qRound64(w->height() * ratio) * 4;
-  }
-  return bytes;
 }
 
 // A case sends its frames in batches, each made as it goes out (the test's
@@ -363,10 +347,8 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   ASSERT_TRUE(ping());
   waitUntil([] { return false; }, 300);
   const qint64 residentBefore = residentBytes();
-  const qint64 picturesBefore = windowPictureBytes();
 
   qint64 mostGrowth = 0;
-  qint64 mostResident = 0;
   qint64 slowest = 0;
   for (int i = 0;; ++i) {
     std::optional<QByteArray> batch = GetParam().batches(i);
@@ -377,14 +359,10 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
     batch.reset();
     ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i;
     slowest = std::max(slowest, answered.elapsed());
-    const qint64 resident = residentBytes() - residentBefore;
-    mostResident = std::max(mostResident, resident);
-    mostGrowth = std::max(mostGrowth, resident - (windowPictureBytes() - picturesBefore));
+    mostGrowth = std::max(mostGrowth, residentBytes() - residentBefore);
   }
-  std::cout << GetParam().name << ": most growth " << mostGrowth / kMB
-            << " MB besides the windows' pictures (" << (windowPictureBytes() - picturesBefore) / kMB
-            << " MB now), most resident growth " << mostResident / kMB << " MB, slowest answer " << slowest
-            << " ms" << std::endl;
+  std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB, slowest answer "
+            << slowest << " ms" << std::endl;
   EXPECT_LT(mostGrowth, kMostGrowth);
   EXPECT_LT(slowest, kSlowestAnswerMs);
   EXPECT_TRUE(p.session().LoggedIn);

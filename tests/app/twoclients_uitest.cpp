@@ -374,7 +374,7 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   ASSERT_TRUE(waitUntil([&] { return bob.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
   EXPECT_EQ(bob.main->item(QStringLiteral("readmessages"))->text(), QStringLiteral("&Read Messages (1).."));
   ASSERT_EQ(bobMail->rowCount(), 1);
-  const in::MailRecord received = bobMail->inbox().rows().first();
+  const in::MailRecord received = bobMail->inbox().rows().first().record();
   EXPECT_EQ(received.sender, QStringLiteral("Alice"));
   EXPECT_EQ(received.subject, QStringLiteral("Plans: tonight"));
   EXPECT_EQ(received.body, QStringLiteral("See you<br>at <b>noon</b>"));
@@ -389,7 +389,7 @@ TEST_F(TwoClients, MailSearchProfilesAndAwayBetweenTwoMembers) {
   bobMail->messageField()->setPlainText(QStringLiteral("Noon it is."));
   bobMail->SendNow();
   ASSERT_TRUE(waitUntil([&] { return alice.main->inboxPanel() == QStringLiteral("Inbox: 1"); }));
-  EXPECT_EQ(aliceMail->inbox().rows().first().subject, QStringLiteral("Re: Plans: tonight"));
+  EXPECT_EQ(aliceMail->inbox().rows().first().subject(), QStringLiteral("Re: Plans: tonight"));
   EXPECT_EQ(bob.main->inboxPanel(), QStringLiteral("Inbox: 1"))
       << "Bob's own box holds only what came to him";
 

@@ -101,20 +101,40 @@ TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
 }
 
 // A box may carry the server's text: a megabyte of it shows cut short,
-// quickly, with a mark that there was more, and a long word can wrap.
-TEST(OpenBox, ATextPastTheBoundIsCutShort) {
+// quickly, with a mark that there was more, and a long word can wrap. A box
+// is never taller than its screen, its frame included: a text that would
+// make it so is cut where the screen ends, with the same mark.
+TEST(OpenBox, ATextPastTheBoundOrTheScreensFootIsCutShort) {
+  const QString shortTitle = QStringLiteral("Attention!");
+  const QString longTitle(1000, u't');
+  enum Shown { Whole, Cut, WholeOrCut };  // WholeOrCut: as the screen's height allows
   const struct {
+    QString title;
     QString text;
-    QString shown;
+    Shown shown;
   } cases[] = {
-      {QString(kMaxBoxText, u'a'), QString(kMaxBoxText, u'a')},
-      {QString(kMaxBoxText + 1, u'a'), QString(kMaxBoxText, u'a') + QStringLiteral(" ...")},
-      {QStringLiteral("many words ").repeated(100000),
-       QStringLiteral("many words ").repeated(100000).left(kMaxBoxText) + QStringLiteral(" ...")},
+      {shortTitle, QStringLiteral("The table is full."), Whole},
+      {longTitle, QStringLiteral("many words ").repeated(20), Whole},
+      {shortTitle, QString(kMaxBoxText, u'a'), WholeOrCut},
+      {longTitle, QString(kMaxBoxText + 1, u'a'), Cut},
+      {shortTitle, QStringLiteral("many words ").repeated(100000), Cut},
+      {shortTitle, QStringLiteral("a line\n").repeated(400), Cut},
   };
   for (const auto &c : cases) {
-    QPointer<QMessageBox> box = OpenBox(QMessageBox::NoIcon, QString(1000, u't'), c.text, QMessageBox::Ok);
-    EXPECT_EQ(box->text().remove(QChar(0x200B)), c.shown);
+    const std::string tag = c.text.left(20).toStdString();
+    QPointer<QMessageBox> box = OpenBox(QMessageBox::NoIcon, c.title, c.text, QMessageBox::Ok);
+    const QString shown = box->text().remove(QChar(0x200B));
+    if (c.shown == Whole || (c.shown == WholeOrCut && shown == c.text)) {
+      EXPECT_EQ(shown, c.text) << tag;
+    } else {
+      ASSERT_TRUE(shown.endsWith(QStringLiteral(" ..."))) << tag;
+      const QString start = shown.chopped(4);
+      EXPECT_TRUE(c.text.startsWith(start)) << tag;
+      EXPECT_LE(start.size(), kMaxBoxText) << tag;
+      EXPECT_GT(start.size(), 100) << tag << ": the box shows what fits";
+    }
+    const QRect screen = box->screen()->availableGeometry();
+    EXPECT_LE(box->frameGeometry().height(), screen.height()) << tag;
     EXPECT_LE(box->windowTitle().size(), kMaxBoxText);
     EXPECT_LT(box->width(), 1500);
     box->close();

@@ -21,7 +21,7 @@ in::MailRecord mailOf(const char *sender, const char *date, const char *subject,
 
 QStringList senders(const MailInbox &inbox) {
   QStringList out;
-  for (const auto &r : inbox.rows()) out << r.sender + u'/' + r.subject + u'/' + r.body;
+  for (const auto &r : inbox.rows()) out << r.sender() + u'/' + r.subject() + u'/' + r.body();
   return out;
 }
 
@@ -112,6 +112,28 @@ TEST(MailRecords, InboxAddsEachMailOnceAndPrunesOneRowPerRecord) {
   }
 }
 
+// The inbox keeps its mails packed: each field comes back as listed, and
+// mails whose fields only split the same letters differently stay apart.
+TEST(MailRecords, TheInboxGivesBackEachFieldAsListed) {
+  MailInbox inbox;
+  const in::MailRecord a{"Ann", "1/2/2004 - 1:00:00 PM", "ab", "c", "k"};
+  const in::MailRecord b{"Ann", "1/2/2004 - 1:00:00 PM", "a", "bc", "k"};
+  const in::MailRecord c{QString::fromUtf8("Zo\u00eb \u20ac"), "", QString::fromUtf8("\u65e5\u672c <br>"), "",
+                         "k2"};
+  EXPECT_EQ(inbox.add({a, b, c}), 3);
+  ASSERT_EQ(inbox.count(), 3);
+  for (const auto &[row, listed] : {std::pair{0, a}, std::pair{1, b}, std::pair{2, c}}) {
+    const in::MailRecord kept = inbox.rows()[row].record();
+    EXPECT_EQ(kept.sender, listed.sender) << row;
+    EXPECT_EQ(kept.date, listed.date) << row;
+    EXPECT_EQ(kept.body, listed.body) << row;
+    EXPECT_EQ(kept.subject, listed.subject) << row;
+    EXPECT_EQ(kept.sortKey, listed.sortKey) << row;
+  }
+  EXPECT_EQ(inbox.remove({{"Ann", "1/2/2004 - 1:00:00 PM", "bc"}}), 1) << "the deletion names b's subject";
+  EXPECT_EQ(senders(inbox), (QStringList{"Ann/c/ab", QString::fromUtf8("Zo\u00eb \u20ac//\u65e5\u672c <br>")}));
+}
+
 // Mails that a deletion cannot tell apart go in the order they were listed,
 // also after rows went and came back.
 TEST(MailRecords, PruningTakesTheFirstListedOfMailsThatLookAlike) {
@@ -132,7 +154,7 @@ TEST(MailRecords, PruningTakesTheFirstListedOfMailsThatLookAlike) {
   EXPECT_TRUE(gone.contains(firstId));
   for (quint64 id : gone) EXPECT_EQ(inbox.find(id), nullptr);
   ASSERT_NE(inbox.find(inbox.rows().last().id), nullptr);
-  EXPECT_EQ(inbox.find(inbox.rows().last().id)->body, QStringLiteral("three"));
+  EXPECT_EQ(inbox.find(inbox.rows().last().id)->body(), QStringLiteral("three"));
 
   EXPECT_EQ(inbox.add({one, three}), 1) << "a deleted mail listed again is new; a kept one is not";
   EXPECT_EQ(inbox.remove({ann}), 1);
@@ -176,7 +198,7 @@ TEST(MailRecords, TheInboxKeepsItsNewestMailsAcrossListings) {
   ASSERT_EQ(inbox.count(), MailInbox::kMostMails);
   EXPECT_EQ(letGoIds.size(), kListings * kEach - MailInbox::kMostMails);
   QSet<QString> kept;
-  for (const auto &r : inbox.rows()) kept.insert(r.subject);
+  for (const auto &r : inbox.rows()) kept.insert(r.subject());
   for (int n = 0; n < kListings * kEach; ++n)
     ASSERT_EQ(kept.contains(QStringLiteral("mail %1").arg(n)), n >= kListings * kEach - MailInbox::kMostMails)
         << n;
@@ -208,7 +230,7 @@ TEST(MailRecords, TheInboxKeepsNoMoreCharactersThanItsBound) {
   EXPECT_EQ(letGo.size(), 3);
   EXPECT_LE(inbox.text(), MailInbox::kMostText);
   EXPECT_EQ(senders(inbox).size(), 3);
-  EXPECT_EQ(inbox.rows().first().subject, QStringLiteral("mail 3"));
+  EXPECT_EQ(inbox.rows().first().subject(), QStringLiteral("mail 3"));
 
   EXPECT_EQ(inbox.add({numberedMail(9, QString(MailInbox::kMostText, u'y'))}, &letGo), 0);
   EXPECT_EQ(inbox.count(), 0) << "the oldest go first, and then the mail itself";

@@ -84,7 +84,7 @@ TEST(GameSeats, ATableSnapshotDrawsItsSeatsAndCardBacks) {
   EXPECT_EQ(labelOf(g, "Label2_2")->text(), QStringLiteral("Player: Ann"));
   EXPECT_EQ(labelOf(g, "Money_2")->text(), QStringLiteral("Cash: $1,500"));
   EXPECT_EQ(labelOf(g, "Money_6")->text(), QStringLiteral("Cash: $0"));
-  EXPECT_TRUE(labelOf(g, "Label2_6")->styleSheet().contains("rgb(183, 3, 4)"));
+  EXPECT_EQ(labelOf(g, "Label2_6")->palette().color(QPalette::WindowText), QColor(183, 3, 4));
   EXPECT_TRUE(labelOf(g, "Label2_1")->isHidden());
   // The turn seat of the snapshot is marked.
   EXPECT_EQ(m.seats[3].turn, TurnMark::On);
@@ -578,8 +578,9 @@ TEST(GameWinner, TheWinnerEndsTheTurnAndShowsInTheBannerAndTheChat) {
   EXPECT_TRUE(g->outOfCashShown());
   EXPECT_FALSE(other->outOfCashShown());
   QLabel *link = labelOf(g, "Label9");
-  const QString before = link->styleSheet();
-  ASSERT_TRUE(waitUntil([&] { return link->styleSheet() != before; })) << "the link blinks";
+  const QColor before = link->palette().color(QPalette::WindowText);
+  ASSERT_TRUE(waitUntil([&] { return link->palette().color(QPalette::WindowText) != before; }))
+      << "the link blinks";
   for (int i = 0; i < 3; ++i) QTest::mouseClick(link, Qt::LeftButton);
   EXPECT_EQ(t.sender.sent, QList<OutMessage>(3, out::TableAskCash()));
   EXPECT_TRUE(g->outOfCashShown());

@@ -626,6 +626,51 @@ TEST_F(ChatViews, AViewOutOfSightTakesNoLineInYetStaysWithinTheBudget) {
   EXPECT_EQ(hidden.verticalScrollBar()->value(), hidden.verticalScrollBar()->maximum());
 }
 
+// A view out of sight that the budget cuts to less than half of what it
+// showed gives its document up, for Qt keeps the room of removed text until
+// a document is built anew: it holds the blank page until it shows, then
+// exactly the page's lines, where the member was reading.
+TEST_F(ChatViews, AViewOutOfSightCutFarBelowWhatItShowedHoldsTheBlankPageUntilItShows) {
+  for (const bool scrolledBack : {false, true}) {
+    SCOPED_TRACE(scrolledBack);
+    ChatView hidden;
+    hidden.resize(400, 200);
+    ClearChatBrowser(hidden, colours);
+    hidden.show();
+    for (int i = 0; i < 80; ++i) hidden.appendLine(numbered(i));
+    hidden.flush();
+    QScrollBar *hiddenBar = hidden.verticalScrollBar();
+    if (scrolledBack) {
+      const QTextBlock reading = hidden.document()->findBlockByNumber(60);
+      hiddenBar->setValue(qRound(hidden.document()->documentLayout()->blockBoundingRect(reading).top()));
+    }
+    hidden.hide();
+    const qsizetype weight = numbered(0).size() + ChatBudget::kLineWeight;
+    ChatBudget budget(30 * weight);
+    hidden.setBudget(&budget);
+    view.setBudget(&budget);
+    view.appendLine(numbered(1000));
+    QCoreApplication::processEvents();
+    ASSERT_LT(hidden.page().lines().size(), 40u) << "the budget cut the view out of sight";
+    EXPECT_EQ(hidden.document()->characterCount(), 1) << hidden.toPlainText().left(200).toStdString();
+
+    hidden.show();
+    ASSERT_TRUE(waitUntil([&] { return !hidden.page().hasUpdate(); }));
+    QStringList texts;
+    for (QTextBlock b = hidden.document()->begin(); b.isValid(); b = b.next()) texts << b.text();
+    ASSERT_EQ(texts.size(), static_cast<qsizetype>(hidden.page().lines().size()));
+    int number = 80 - static_cast<int>(texts.size());
+    for (const QString &t : texts) EXPECT_TRUE(t.contains(mark(number++))) << t.toStdString();
+    if (scrolledBack) {
+      EXPECT_TRUE(hidden.cursorForPosition(QPoint(30, 1)).block().text().contains(mark(60)));
+      EXPECT_LT(hiddenBar->value(), hiddenBar->maximum());
+    } else {
+      EXPECT_EQ(hiddenBar->value(), hiddenBar->maximum());
+    }
+    view.setBudget(nullptr);
+  }
+}
+
 // Views whose showings fall due in the same turn of the event loop (here
 // four windows shown at once, each with lines that came out of sight) share
 // one frame's time: once a showing has taken it, the others wait for the

@@ -3,6 +3,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/windows/plaintext.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kLongestWord = 80;
+// Room for a window manager's frame around a box: its title bar and edges.
+constexpr int kFrameHeight = 40;
 // Beside its title a window manager's frame draws an icon and up to three
 // buttons.
 constexpr int kTitleButtons = 120;
@@ -79,10 +82,48 @@ QString BoundedText(const QString &text) {
 
 namespace {
 
+// A message box never taller than its screen, frame and all: Qt makes a box
+// as tall as its text, so a text that would pass the screen's foot is cut
+// where it ends, with " ..." after it, as a long text past the bound is.
+class ScreenBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent *event) override {
+    QMessageBox::showEvent(event);  // the box takes its text's size
+    fitScreen();
+  }
+
+ private:
+  void fitScreen() {
+    const QScreen *screen = this->screen();
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!screen || !label) return;
+    const int room = screen->availableGeometry().height() - kFrameHeight - (height() - label->height());
+    const int width = label->width();
+    if (label->heightForWidth(width) <= room) return;
+    const QString whole = text();
+    const auto cut = [&](qsizetype length) { return whole.left(length) + QStringLiteral(" ..."); };
+    // The longest start of the text that fits.
+    qsizetype fits = 0;
+    qsizetype over = whole.size();
+    while (over - fits > 1) {
+      const qsizetype middle = (fits + over) / 2;
+      label->setText(cut(middle));
+      (label->heightForWidth(width) <= room ? fits : over) = middle;
+    }
+    setText(cut(fits));
+    // The box takes its new size before it is drawn.
+    QEvent relayout(QEvent::LayoutRequest);
+    QMessageBox::event(&relayout);
+  }
+};
+
 // A box that goes when closed, its title and text bounded and its text plain.
 QMessageBox *newBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                     QMessageBox::StandardButtons buttons, QWidget *parent) {
-  auto *box = new QMessageBox(icon, title.left(kMaxBoxText), QString(), buttons, parent);
+  auto *box = new ScreenBox(icon, title.left(kMaxBoxText), QString(), buttons, parent);
   setPlainBoxText(box, BoundedText(text));
   widenToTitle(box);
   box->setAttribute(Qt::WA_DeleteOnClose);

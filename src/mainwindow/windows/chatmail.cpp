@@ -148,7 +148,7 @@ void ChatMail::buildInboxPage(QWidget *page) {
       [this](quint64 id, int column) {
         const MailInbox::Row *r = m_inbox.find(id);
         if (!r) return QString();
-        return column == 0 ? r->sender : column == 1 ? r->subject : r->date;
+        return column == 0 ? r->sender() : column == 1 ? r->subject() : r->date();
       },
       this);
   m_list->setModel(m_rows);
@@ -221,8 +221,10 @@ void ChatMail::DoSkin() {
 
 // --- the inbox ---
 
-const in::MailRecord *ChatMail::recordOf(int row) const {
-  return row >= 0 && row < m_rows->rowCount() ? m_inbox.find(m_rows->idAt(row)) : nullptr;
+std::optional<in::MailRecord> ChatMail::recordOf(int row) const {
+  const MailInbox::Row *r = row >= 0 && row < m_rows->rowCount() ? m_inbox.find(m_rows->idAt(row)) : nullptr;
+  if (!r) return std::nullopt;
+  return r->record();
 }
 
 int ChatMail::currentRow() const {
@@ -243,7 +245,7 @@ int ChatMail::AddMailRows(const QList<in::MailRecord> &records, bool complete) {
     m_rows->insertSorted(ids, [this](quint64 a, quint64 b) {
       const MailInbox::Row *ra = m_inbox.find(a);
       const MailInbox::Row *rb = m_inbox.find(b);
-      if (ra->sortKey != rb->sortKey) return mail::KeyBefore(rb->sortKey, ra->sortKey);
+      if (ra->sortKey() != rb->sortKey()) return mail::KeyBefore(rb->sortKey(), ra->sortKey());
       return a < b;
     });
   }
@@ -277,7 +279,7 @@ void ChatMail::blankPane() {
 }
 
 void ChatMail::ReadRow(int row) {
-  const in::MailRecord *record = recordOf(row);
+  const std::optional<in::MailRecord> record = recordOf(row);
   m_pane->clear();
   if (!record || record->body.isEmpty()) return;
   m_pane->setHtml(mail::ReadingPaneHtml(*record));
@@ -291,18 +293,18 @@ QList<int> ChatMail::selectedInListOrder() const {
 }
 
 bool ChatMail::prepareRowMenu() {
-  const in::MailRecord *current = recordOf(currentRow());
+  const std::optional<in::MailRecord> current = recordOf(currentRow());
   if (!current || current->subject.isEmpty()) return false;
   m_forward->setEnabled(selectedInListOrder().size() <= 1);
   return true;
 }
 
 void ChatMail::ReplyToSelected() {
-  const in::MailRecord *current = recordOf(currentRow());
+  const std::optional<in::MailRecord> current = recordOf(currentRow());
   if (!current) return;
   QStringList senders;
   for (int row : selectedInListOrder())
-    if (const in::MailRecord *r = recordOf(row)) senders << r->sender;
+    if (const std::optional<in::MailRecord> r = recordOf(row)) senders << r->sender;
   if (senders.isEmpty()) senders << current->sender;
   const QString subject = current->subject;
   SelectPage(Compose);
@@ -312,7 +314,7 @@ void ChatMail::ReplyToSelected() {
 }
 
 void ChatMail::ForwardCurrent() {
-  const in::MailRecord *current = recordOf(currentRow());
+  const std::optional<in::MailRecord> current = recordOf(currentRow());
   if (!current) return;
   const in::MailRecord mail = *current;
   SelectPage(Compose);
@@ -328,7 +330,7 @@ void ChatMail::ForwardCurrent() {
 void ChatMail::DeleteSelected() {
   QList<out::MailRef> refs;
   for (int row : selectedInListOrder())
-    if (const in::MailRecord *r = recordOf(row)) refs << MailInbox::refOf(*r);
+    if (const std::optional<in::MailRecord> r = recordOf(row)) refs << MailInbox::refOf(*r);
   // Rows go when the server confirms.
   if (!refs.isEmpty() && m_sender) m_sender->SendPacket(out::MailDelete(refs));
 }

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <optional>
+
 class ChatSettings;
 class IdRows;
 class QAction;
@@ -97,7 +99,7 @@ class ChatMail : public QWidget, public Skinnable {
   void blankPane();
   void updateSendButton();
   // The mail of a row of the list; none for -1.
-  const in::MailRecord *recordOf(int row) const;
+  std::optional<in::MailRecord> recordOf(int row) const;
   int currentRow() const;
   QList<int> selectedInListOrder() const;
   void saveColumns() const;

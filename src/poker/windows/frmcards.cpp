@@ -139,8 +139,19 @@ void frmCards::drawSuit(QPainter &p, int suit, const QRectF &box) {
   p.restore();
 }
 
-frmCards::frmCards() : m_back(drawBack()), m_felt(TableFelt::drawFelt()) {
-  for (int n = 1; n <= poker::kCards; ++n) m_faces[n] = drawFace(n);
+namespace {
+
+// `drawn` without what drawing on it left behind: a picture keeps the
+// engine that painted it, and the engine keeps the buffers its curves took,
+// up to a megabyte for the store, for as long as the picture lives.
+QPixmap kept(const QPixmap &drawn) {
+  return drawn.copy();
+}
+
+}  // namespace
+
+frmCards::frmCards() : m_back(kept(drawBack())), m_felt(kept(TableFelt::drawFelt())) {
+  for (int n = 1; n <= poker::kCards; ++n) m_faces[n] = kept(drawFace(n));
 }
 
 const QPixmap &frmCards::imgCard(int n) const {

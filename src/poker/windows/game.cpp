@@ -13,12 +13,14 @@
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "foundation/windows/plaintext.h"
+#include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "poker/cashformat.h"
 #include "poker/namedtimers.h"
 #include "poker/sitoutbox.h"
 #include "poker/tablechatrules.h"
 #include "poker/turntimer.h"
+#include "poker/windows/roundedplate.h"
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablefelt.h"
 #include "poker/windows/tablelayout.h"
@@ -42,13 +44,15 @@ namespace {
 
 namespace layout = tablelayout;
 
-// `l` (showing plain text) named, placed and styled.
-QLabel *styled(QLabel *l, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
+// `l` (showing plain text in `colour` over what lies under it) named, placed
+// and styled. A palette, not a style sheet: one costs each label about what
+// a page of chat does, and a table has fifty of them.
+QLabel *styled(QLabel *l, const QString &name, const QRect &geometry, qint32 colour, bool bold,
                int pixelSize) {
   setPlainText(l, {});
   l->setObjectName(name);
   l->setGeometry(geometry);
-  l->setStyleSheet(sheet);
+  Skin::setFore(l, colour);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixelSize);
   font.setBold(bold);
@@ -56,17 +60,18 @@ QLabel *styled(QLabel *l, const QString &name, const QRect &geometry, const QStr
   return l;
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, const QString &sheet, bool bold,
+QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, qint32 colour, bool bold,
               int pixelSize) {
-  return styled(new QLabel(parent), name, geometry, sheet, bold, pixelSize);
+  return styled(new QLabel(parent), name, geometry, colour, bold, pixelSize);
 }
 
-QString rgb(int bgr) {
-  return QStringLiteral("rgb(%1, %2, %3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
-}
 
 // Colours are the system's 0xBBGGRR numbers.
-constexpr int kCashColour = 0xB2FFB2;
+constexpr qint32 kBlack = 0x000000;
+constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kCashColour = 0xB2FFB2;
+constexpr qint32 kDescriptionColour = 0xC0D8D8;
+constexpr qint32 kRed = 0x0000FF;
 
 // A seat's action caption: a framed white box while it has a caption,
 // nothing at all without one. It stays shown, so that a bet shows or hides
@@ -87,6 +92,16 @@ class ActionCaption : public QLabel {
     }
     QLabel::paintEvent(event);
   }
+};
+
+// The strip under the felt, in its own colour: painted, so that its
+// controls keep the palette they draw their edges from.
+class Strip : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(28, 22, 18)); }
 };
 
 }  // namespace
@@ -140,24 +155,21 @@ Game::~Game() = default;
 
 void Game::buildTable() {
   m_felt = new TableFelt(&m_model, m_services.cards, this);
-  const QString plain = QStringLiteral("background: transparent;");
   for (int s = 1; s <= poker::kSeats; ++s) {
     SeatLabels &l = m_seatLabels[s];
     const QPoint at = layout::seatLabel(s);
     const QRect plate = layout::seatPlate(s);
     const int width = plate.right() - at.x() - 4;
     l.player =
-        label(m_felt, QStringLiteral("Label2_%1").arg(s), QRect(at, QSize(width, 14)), plain, true, 11);
+        label(m_felt, QStringLiteral("Label2_%1").arg(s), QRect(at, QSize(width, 14)), kBlack, true, 11);
     l.cash = label(m_felt, QStringLiteral("Money_%1").arg(s), QRect(at + QPoint(0, 18), QSize(width, 14)),
-                   QStringLiteral("background: transparent; color: %1;").arg(rgb(kCashColour)), true, 11);
-    l.hand = label(m_felt, QStringLiteral("Hand_%1").arg(s), layout::handLabel(s),
-                   QStringLiteral("background: transparent; color: white;"), false, 11);
+                   kCashColour, true, 11);
+    l.hand = label(m_felt, QStringLiteral("Hand_%1").arg(s), layout::handLabel(s), kWhite, false, 11);
     l.hand->setWordWrap(true);
-    // The box is painted with the text; the transparent border keeps its
-    // room.
+    // The box is painted with the text; the margins keep its edge's room.
     l.action = styled(new ActionCaption(m_felt), QStringLiteral("Action_%1").arg(s), layout::actionCaption(s),
-                      QStringLiteral("background: transparent; color: black; border: 1px solid transparent;"),
-                      true, 11);
+                      kBlack, true, 11);
+    l.action->setContentsMargins(1, 1, 1, 1);
     l.action->setAlignment(Qt::AlignCenter);
     l.action->setAttribute(Qt::WA_TransparentForMouseEvents);
     l.player->installEventFilter(this);
@@ -165,64 +177,49 @@ void Game::buildTable() {
   }
   for (int s = 1; s <= poker::kSeats; ++s) {
     Bubble &b = m_bubbles[s];
-    b.picture = new QWidget(m_felt);
+    b.picture = new RoundedPlate({QColor(255, 255, 238), QColor(90, 90, 90), 1, 9}, m_felt);
     b.picture->setObjectName(QStringLiteral("Image1_%1").arg(s));
-    b.picture->setAttribute(Qt::WA_StyledBackground);
-    b.picture->setStyleSheet(QStringLiteral("#Image1_%1 { background: rgb(255, 255, 238); border: 1px solid "
-                                            "rgb(90, 90, 90); border-radius: 9px; }")
-                                 .arg(s));
     b.picture->setGeometry(layout::bubble(s));
     b.label = label(b.picture, QStringLiteral("Label5_%1").arg(s),
-                    QRect(QPoint(6, 2), layout::bubble(s).size() - QSize(12, 4)),
-                    QStringLiteral("background: transparent; color: black;"), false, 11);
+                    QRect(QPoint(6, 2), layout::bubble(s).size() - QSize(12, 4)), kBlack, false, 11);
     b.label->setWordWrap(true);
     b.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     b.picture->hide();
   }
-  m_tableLabel = label(m_felt, QStringLiteral("Label7"), QRect(10, 6, 270, 18),
-                       QStringLiteral("background: transparent; color: white;"), true, 14);
+  m_tableLabel = label(m_felt, QStringLiteral("Label7"), QRect(10, 6, 270, 18), kWhite, true, 14);
   m_tableLabel->setText(QStringLiteral("Table Name"));
-  m_descriptionLabel = label(m_felt, QStringLiteral("Label4"), QRect(10, 26, 250, 30),
-                             QStringLiteral("background: transparent; color: #d8d8c0;"), false, 11);
+  m_descriptionLabel =
+      label(m_felt, QStringLiteral("Label4"), QRect(10, 26, 250, 30), kDescriptionColour, false, 11);
   m_descriptionLabel->setWordWrap(true);
   m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_descriptionLabel->setText(QStringLiteral("Table Description:"));
-  m_potLabel = label(m_felt, QStringLiteral("Label1"), layout::potCaption(),
-                     QStringLiteral("background: transparent; color: white;"), true, 13);
+  m_potLabel = label(m_felt, QStringLiteral("Label1"), layout::potCaption(), kWhite, true, 13);
   m_potLabel->setAlignment(Qt::AlignCenter);
 
-  m_banner = new QWidget(m_felt);
+  m_banner = new RoundedPlate({QColor(20, 24, 40, 225), QColor(255, 199, 215), 2, 8}, m_felt);
   m_banner->setObjectName(QStringLiteral("Picture1"));
-  m_banner->setAttribute(Qt::WA_StyledBackground);
-  m_banner->setStyleSheet(
-      QStringLiteral("#Picture1 { background: rgba(20, 24, 40, 225); border: 2px solid rgb(255, 199, 215);"
-                     " border-radius: 8px; }"));
   m_banner->setGeometry(layout::banner());
   m_bannerText =
       label(m_banner, QStringLiteral("Label6"), QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)),
-            QStringLiteral("background: transparent; color: white;"), true, 12);
+            kWhite, true, 12);
   m_bannerText->setWordWrap(true);
   m_bannerText->setAlignment(Qt::AlignCenter);
   m_banner->hide();
 
-  m_outOfCash = label(m_felt, QStringLiteral("Label8"), layout::outOfCashNotice(),
-                      QStringLiteral("background: transparent; color: white;"), true, 11);
+  m_outOfCash = label(m_felt, QStringLiteral("Label8"), layout::outOfCashNotice(), kWhite, true, 11);
   m_outOfCash->setText(QString::fromLatin1(kOutOfCashText));
   m_outOfCash->setWordWrap(true);
   m_outOfCash->setAlignment(Qt::AlignCenter);
   m_outOfCash->hide();
-  m_requestMoney = label(m_felt, QStringLiteral("Label9"), layout::requestMoney(),
-                         QStringLiteral("background: transparent; color: red;"), true, 12);
+  m_requestMoney = label(m_felt, QStringLiteral("Label9"), layout::requestMoney(), kRed, true, 12);
   m_requestMoney->setText(QStringLiteral("Request Money"));
   m_requestMoney->setAlignment(Qt::AlignCenter);
   m_requestMoney->setCursor(Qt::PointingHandCursor);
   m_requestMoney->installEventFilter(this);
   m_requestMoney->hide();
 
-  auto *strip = new QWidget(this);
+  auto *strip = new Strip(this);
   strip->setObjectName(QStringLiteral("BottomStrip"));
-  strip->setAttribute(Qt::WA_StyledBackground);
-  strip->setStyleSheet(QStringLiteral("#BottomStrip { background: rgb(28, 22, 18); }"));
   auto *stripLayout = new QHBoxLayout(strip);
   stripLayout->setContentsMargins(8, 6, 8, 8);
   m_chat = new TableChat(strip);
@@ -296,10 +293,7 @@ void Game::refresh() {
     const poker::Seat &seat = m_model.seats[s];
     SeatLabels &l = m_seatLabels[s];
     l.player->setText(seat.caption());
-    const QString sheet = QStringLiteral("background: transparent; color: %1;")
-                              .arg(seat.inHand ? QStringLiteral("black") : rgb(poker::kOutOfHandColour));
-    // Setting a style sheet styles the label anew even when nothing changed.
-    if (l.player->styleSheet() != sheet) l.player->setStyleSheet(sheet);
+    Skin::setFore(l.player, seat.inHand ? kBlack : poker::kOutOfHandColour);
     l.player->setVisible(seat.occupied);
     l.cash->setText(seat.cashCaption());
     l.cash->setVisible(seat.occupied);

@@ -4,6 +4,7 @@
 
 #include "connection/outpoker.h"
 #include "foundation/clock.h"
+#include "foundation/windows/skin.h"
 #include "poker/blinds.h"
 #include "poker/chips.h"
 #include "poker/namedtimers.h"
@@ -121,9 +122,7 @@ void Game::blinkOutOfCash() {
   // The link flips red and white, the notice white and grey, in turn.
   const bool wasRed = !m_requestMoney->property("white").toBool();
   m_requestMoney->setProperty("white", wasRed);
-  m_requestMoney->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                                    .arg(wasRed ? QStringLiteral("white") : QStringLiteral("red")));
-  m_outOfCash->setStyleSheet(
-      QStringLiteral("background: transparent; color: %1;")
-          .arg(wasRed ? QStringLiteral("rgb(225, 225, 225)") : QStringLiteral("white")));
+  // The system's 0xBBGGRR numbers: white and red, light grey and white.
+  Skin::setFore(m_requestMoney, wasRed ? 0xFFFFFF : 0x0000FF);
+  Skin::setFore(m_outOfCash, wasRed ? 0xE1E1E1 : 0xFFFFFF);
 }

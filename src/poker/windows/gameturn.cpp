@@ -3,9 +3,11 @@
 #include "poker/windows/game.h"
 
 #include "connection/outpoker.h"
+#include "foundation/windows/skin.h"
 #include "poker/cashformat.h"
 #include "poker/sitoutbox.h"
 #include "poker/turntimer.h"
+#include "poker/windows/roundedplate.h"
 #include "poker/windows/tablechat.h"
 
 #include <QCheckBox>
@@ -38,12 +40,8 @@ void Game::buildPanel(QWidget *strip) {
   auto *columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(0, 0, 0, 0);
 
-  m_panel = new QWidget(column);
+  m_panel = new RoundedPlate({QColor(60, 44, 30), QColor(140, 100, 60), 1, 6}, column);
   m_panel->setObjectName(QStringLiteral("Image2"));
-  m_panel->setAttribute(Qt::WA_StyledBackground);
-  m_panel->setStyleSheet(
-      QStringLiteral("#Image2 { background: rgb(60, 44, 30); border: 1px solid rgb(140, 100, 60);"
-                     " border-radius: 6px; }"));
   auto *grid = new QGridLayout(m_panel);
   const char *names[] = {"", "Command1", "Command2", "Command3", "Command4"};
   const char *captions[] = {"", "Raise", "Call ($0)", "Check", "Fold"};
@@ -69,7 +67,7 @@ void Game::buildPanel(QWidget *strip) {
   m_sitOutBox->setFocusPolicy(Qt::NoFocus);
   m_sitOutLabel = new QLabel(QStringLiteral("Sit out next hand."), column);
   m_sitOutLabel->setObjectName(QStringLiteral("Label3"));
-  m_sitOutLabel->setStyleSheet(QStringLiteral("color: white;"));
+  Skin::setFore(m_sitOutLabel, 0xFFFFFF);
   m_sitOutLabel->setCursor(Qt::PointingHandCursor);
   m_sitOutLabel->installEventFilter(this);
   sitOutRow->addWidget(m_sitOutBox);

@@ -151,6 +151,7 @@ void ChatView::setScrollThreshold(std::function<int()> threshold) {
 void ChatView::showPage(const QString &page) {
   m_page.clear();
   m_blocks.clear();
+  m_readingAt = -1;
   m_blank = pageHtml(page);
   setHtml(m_blank);
   noteBuilt();
@@ -198,6 +199,20 @@ void ChatView::showingDue() {
 
 void ChatView::dropCutLines() {
   m_flushTimer.stop();
+  if (m_page.dropShown() > 0 && wornOut()) {
+    // Qt keeps the room of removed text: a document cut to well below what
+    // it held goes back to the blank page, its lines laid out again once the
+    // view shows, where the member was reading.
+    const bool follow = scrollMeasure() >= m_threshold();
+    const qreal removed = heightOfFrontLines(m_page.takeDropShown());
+    m_readingAt = follow ? -1 : qMax(0, verticalScrollBar()->value() - qRound(removed));
+    m_blocks.clear();
+    setHtml(m_blank);
+    m_page.showAllAgain();
+    noteBuilt();
+    m_builtAnew = true;
+    return;
+  }
   QTextCursor cursor(document());
   removeFrontLines(cursor, m_page.takeDropShown());
 }
@@ -210,7 +225,8 @@ void ChatView::flush() {
     m_lastShowingMs = m_lastShown.elapsed();
     turnShare().add(m_lastShown.nsecsElapsed());
   });
-  const bool follow = scrollMeasure() >= m_threshold();
+  const int readingAt = std::exchange(m_readingAt, -1);
+  const bool follow = readingAt < 0 && scrollMeasure() >= m_threshold();
   const int before = verticalScrollBar()->value();
   ChatPage::Update update = m_page.takeUpdate();
   qreal removed = 0;
@@ -238,6 +254,8 @@ void ChatView::flush() {
   m_page.settleBudget();
   if (follow)
     scrollToEnd();
+  else if (readingAt >= 0)
+    verticalScrollBar()->setValue(readingAt);
   else if (removed > 0)
     // The member keeps reading where he was, though lines above went.
     verticalScrollBar()->setValue(qMax(0, before - qRound(removed)));
@@ -245,6 +263,7 @@ void ChatView::flush() {
 
 void ChatView::rerender(const QString &page) {
   m_blocks.clear();
+  m_readingAt = -1;
   m_page.showAllAgain();
   m_blank = pageHtml(page);
   setHtml(m_blank);

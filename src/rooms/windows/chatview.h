@@ -80,7 +80,8 @@ class ChatView : public SafeBrowser {
   // The flush timer's end: the lines shown when the view is in sight and
   // the turn's time for showings is not spent.
   void showingDue();
-  // Out of sight: only the lines the page cut leave the document.
+  // Out of sight: only the lines the page cut leave the document, or all
+  // of them when it holds far more than its lines need.
   void dropCutLines();
   void hover(const QString &href);
   // How far below the top the line after the first `count` shown starts.
@@ -108,6 +109,9 @@ class ChatView : public SafeBrowser {
   qsizetype m_peakLength = 0;
   qsizetype m_builtStyles = 0;
   bool m_builtAnew = false;  // built anew with its lines still to come
+  // Where the member read when the document went back to the blank page out
+  // of sight, the lines cut above taken off; -1: at the end.
+  int m_readingAt = -1;
   std::function<int()> m_threshold;
   QHash<QString, QTextBlockFormat> m_paragraphs;
   QTimer m_flushTimer;
