@@ -19,6 +19,7 @@
 #include "support/temphome.h"
 #include "support/ui/registryrig.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -114,8 +116,48 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
     fresh.setColumnWidth(2, 40);
     fresh.setFixedSize(shown->size());
     fresh.show();
+    // Every step of every change leaves the rows as the view was told: the
+    // count, and the rows beside the ones that came or went.
+    modelFaults().clear();
+    previousHandler = qInstallMessageHandler(&RoomUserList::noteModelFault);
+    const QAbstractItemModel *rows = list()->model();
+    told = rows->rowCount();
+    const auto check = [this, rows](const char *signal) {
+      if (rows->rowCount() != told)
+        modelFaults()
+            << QStringLiteral("%1 rows after %2, told %3").arg(rows->rowCount()).arg(signal).arg(told);
+    };
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &fresh,
+                     [this, check](auto, int first, int last) {
+                       told += last - first + 1;
+                       check("an insert");
+                     });
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &fresh,
+                     [this, check](auto, int first, int last) {
+                       told -= last - first + 1;
+                       check("a removal");
+                     });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, &fresh, [check] { check("a change"); });
+    QObject::connect(rows, &QAbstractItemModel::modelReset, &fresh,
+                     [this, rows] { told = rows->rowCount(); });
+    checker = std::make_unique<QAbstractItemModelTester>(
+        list()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
   }
-  ~RoomUserList() override { qunsetenv("NOTIBAR_TRAY"); }
+  ~RoomUserList() override {
+    checker.reset();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(modelFaults().join(u'\n').toStdString(), "");
+    qunsetenv("NOTIBAR_TRAY");
+  }
+
+  static QStringList &modelFaults() {
+    static QStringList faults;
+    return faults;
+  }
+  static void noteModelFault(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type != QtDebugMsg && context.category && QByteArrayView(context.category) == "qt.modeltest")
+      modelFaults() << text;
+  }
 
   void receive(int type, int subtype, const QByteArray &payload) {
     dispatcher.DispatchServerPacket(type, subtype, payload);
@@ -152,6 +194,9 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
   RoomHandlers handlers{RoomHandlers::Parts{&session, &settings, &windows}};
   ChatRoom *room = nullptr;
   QTreeWidget fresh;
+  QtMessageHandler previousHandler = nullptr;
+  int told = 0;  // the rows of the room's list as its signals told them
+  std::unique_ptr<QAbstractItemModelTester> checker;
 };
 
 }  // namespace
