@@ -10,7 +10,7 @@ constexpr int kColumns = 3;
 
 }  // namespace
 
-void RoomUsersModel::show(const QList<RoomUser> &now) {
+void RoomUsersModel::show(const PackedUsers &now) {
   m_now = now;
   m_done = 0;
   m_from = 0;
@@ -41,7 +41,7 @@ void RoomUsersModel::show(const QList<RoomUser> &now) {
   m_done = m_from = m_was.size();
 }
 
-const RoomUser &RoomUsersModel::userAt(int row) const {
+RoomUser RoomUsersModel::userAt(int row) const {
   return row < m_done ? m_now.at(row) : m_was.at(m_from + (row - m_done));
 }
 
@@ -59,12 +59,12 @@ int RoomUsersModel::columnCount(const QModelIndex &parent) const {
 
 QVariant RoomUsersModel::data(const QModelIndex &index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
-  const RoomUser &user = userAt(index.row());
-  if (index.column() == 0 && role == Qt::DecorationRole) return roompictures::level(user.level);
-  if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    if (index.column() == 1) return user.nick;
-    if (index.column() == 2) return QString::number(user.level);
-  }
+  const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+  // Only what a cell shows is read out of the packed list.
+  if (index.column() == 0 && role == Qt::DecorationRole)
+    return roompictures::level(userAt(index.row()).level);
+  if (text && index.column() == 1) return userAt(index.row()).nick;
+  if (text && index.column() == 2) return QString::number(userAt(index.row()).level);
   return {};
 }
 

@@ -3,7 +3,6 @@
 #include "rooms/roomtabs.h"
 
 #include <QAbstractTableModel>
-#include <QList>
 
 // The rows of a room's user list: the picture of the user's level, his nick
 // and the level, read from the room's own list of users (shared with it, not
@@ -15,7 +14,7 @@ class RoomUsersModel : public QAbstractTableModel {
   explicit RoomUsersModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
   // Brings the rows to `now` in the steps UserRowSteps gives.
-  void show(const QList<RoomUser> &now);
+  void show(const PackedUsers &now);
   // The nick of `row` without rank marks; empty past the rows.
   QString nick(int row) const;
 
@@ -26,13 +25,13 @@ class RoomUsersModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex &index) const override;
 
  private:
-  const RoomUser &userAt(int row) const;
+  RoomUser userAt(int row) const;
 
   // While a new list is being shown, the first m_done rows show the new
   // list and the rest the old one from m_from on: every step leaves the
   // rows as the view was told.
-  QList<RoomUser> m_was;
-  QList<RoomUser> m_now;
+  PackedUsers m_was;
+  PackedUsers m_now;
   qsizetype m_done = 0;
   qsizetype m_from = 0;
 };
