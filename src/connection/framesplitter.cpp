@@ -6,10 +6,10 @@
 
 namespace {
 constexpr qsizetype kSmallest = 4 * 1024;
-// A buffer grown past this is given back as soon as it runs empty, and once
-// what it holds fits a smaller one: a frame of 16 MiB, or one burst of
-// many mid-size frames, would otherwise hold 32 MiB or 8 MiB for as long as
-// the connection lasts.
+// A buffer grown past this is given back once a round that hardly used it
+// runs empty, once what it holds fits a smaller one, and as soon as it runs
+// empty after a large frame: a frame of 16 MiB would otherwise hold 32 MiB
+// or more for as long as frames of many kinds keep coming.
 constexpr qsizetype kKeepAtMost = 1024 * 1024;
 
 // Twice what must fit, so moving the unread bytes to the front happens at
@@ -38,6 +38,7 @@ FrameSplitter::FrameSplitter(FrameSplitter &&other) noexcept
       m_head(std::exchange(other.m_head, 0)),
       m_tail(std::exchange(other.m_tail, 0)),
       m_tag(other.m_tag),
+      m_tookLarge(std::exchange(other.m_tookLarge, false)),
       m_damaged(std::exchange(other.m_damaged, false)),
       m_damage(std::move(other.m_damage)) {}
 
@@ -48,6 +49,7 @@ FrameSplitter &FrameSplitter::operator=(FrameSplitter &&other) noexcept {
     m_head = std::exchange(other.m_head, 0);
     m_tail = std::exchange(other.m_tail, 0);
     m_tag = other.m_tag;
+    m_tookLarge = std::exchange(other.m_tookLarge, false);
     m_damaged = std::exchange(other.m_damaged, false);
     m_damage = std::move(other.m_damage);
   }
@@ -98,11 +100,12 @@ FrameSplitter::Status FrameSplitter::noFrame() {
   if (avail == 0) {
     if (m_block && m_block->refs == 1) {
       // One filled again and again with frames of the usual sizes stays.
-      if (m_block->capacity > kKeepAtMost) {
+      if (m_block->capacity > kKeepAtMost && (m_tookLarge || m_tail <= m_block->capacity / 8)) {
         Block::release(m_block);
         m_block = nullptr;
       }
       m_head = m_tail = 0;
+      m_tookLarge = false;
     }
     return Status::NeedMore;
   }

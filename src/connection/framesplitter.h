@@ -118,8 +118,7 @@ class FrameSplitter {
   // first; it holds nothing unless the answer is Frame). Damaged is final
   // until reset(): the stream does not start with "*" and the tag, or
   // declares a payload over frame::kMaxPayload. NeedMore with nothing
-  // buffered gives back a buffer grown past 1 MiB, by a large frame or a
-  // burst of smaller ones.
+  // buffered gives back a buffer grown for a large frame.
   Status next(Frame &frame) {
     const qsizetype avail = m_tail - m_head;
     if (avail >= frame::kHeaderSize && !m_damaged) {
@@ -134,6 +133,7 @@ class FrameSplitter {
           // Advance before the caller handles the frame, so a nested call
           // starts after it.
           m_head += frame::kHeaderSize + qsizetype(length);
+          if (length > kLargeFrame) m_tookLarge = true;
           return Status::Frame;
         }
       }
@@ -161,6 +161,9 @@ class FrameSplitter {
   qsizetype capacity() const { return m_block ? m_block->capacity : 0; }
 
  private:
+  // A frame past this needs a buffer larger than the splitter keeps.
+  static constexpr quint32 kLargeFrame = 512 * 1024;
+
   // The buffer, shared with the frames handed out of it. Not atomic: frames
   // stay on the splitter's thread.
   struct Block {
@@ -182,6 +185,7 @@ class FrameSplitter {
   qsizetype m_head = 0;  // first byte not yet taken
   qsizetype m_tail = 0;  // end of what is buffered
   uchar m_tag;
+  bool m_tookLarge = false;  // since the buffer last ran empty
   bool m_damaged = false;
   QString m_damage;
 };

@@ -372,28 +372,6 @@ TEST(FrameSplitter, KeepsItsBufferOnceFramesAreLetGo) {
   EXPECT_LE(s.capacity(), 64 * 1024);
 }
 
-// A burst of mid-size frames read in one go grows the buffer as a large
-// frame does; once all are taken it is given back, burst after burst.
-TEST(FrameSplitter, GivesBackTheBufferABurstOfMidSizeFramesGrew) {
-  QByteArray burst;
-  for (int i = 0; i < 40; ++i) burst += frameOf(marked('b', 200 * 1024), 2, 7);
-  FrameSplitter s;
-  FrameSplitter::Frame f;
-  for (int round = 0; round < 3; ++round) {
-    s.append(burst);
-    EXPECT_GE(s.capacity(), burst.size()) << round;
-    int taken = 0;
-    while (s.next(f) == FrameSplitter::Status::Frame) {
-      EXPECT_EQ(f.payload().size(), 200 * 1024);
-      ++taken;
-    }
-    // The call that found it empty gave it back, before more bytes come.
-    EXPECT_EQ(taken, 40) << round;
-    EXPECT_TRUE(f.isNull());
-    EXPECT_EQ(s.capacity(), 0) << round; std::cerr << "cap " << s.capacity() << "\n";
-  }
-}
-
 TEST(FrameSplitter, ReadsStraightIntoItsWriteArea) {
   const Sample sample = sampleStream();
   for (quint32 seed = 1; seed <= 20; ++seed) {
