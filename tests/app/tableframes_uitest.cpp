@@ -4,11 +4,14 @@
 // the window costs a round trip to the X server (Qt asks where the pointer
 // is, for the enter and leave events it owes): several a hand in a burst.
 #include "poker/windows/game.h"
+#include "poker/windows/tablechat.h"
+#include "rooms/windows/chatview.h"
 #include "support/testhelpers.h"
 #include "support/wiredclient.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -87,8 +90,15 @@ TEST(TableFrames, HandAfterHandShowsOrHidesNoWidgetWhileTheCaptionsComeAndGo) {
     c.receive(8, {t, "40"});
     c.receive(14, {t, "Bob wins 40 with a pair"});
   };
-  // The first hand brings the winner's banner, which stays up.
-  hand(0, false);
+  // The first hands bring the winner's banner, which stays up, and fill the
+  // table chat past its height: its scroll bar comes up once, with the
+  // lines, not with a frame. However soon the view takes its lines in.
+  QScrollBar *chatBar = table->chat()->view()->verticalScrollBar();
+  for (int i = 0; i < 200 && !chatBar->isVisible(); ++i) {
+    hand(0, false);
+    waitUntil([&] { return chatBar->isVisible(); }, 50);
+  }
+  ASSERT_TRUE(chatBar->isVisible());
   ShowsAndHides watch(table);
   for (int i = 1; i <= 20; ++i) hand(i, i % 5 == 1);
   EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.size() << " widgets shown or hidden in 20 hands, first "

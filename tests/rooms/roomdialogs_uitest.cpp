@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -167,6 +168,58 @@ TEST(ChatJoin, JoinGoesToTheRowChosenAtTheClickAfterTheProgress) {
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_EQ(l.sender.sent, QList<OutMessage>{out::RoomJoin(QStringLiteral("Den"), QStringLiteral("pw "))});
   }
+}
+
+// The list hidden and shown again, filled while hidden, as the menu item
+// does: the rows, the row chosen, its selection and the scroll place come
+// back as they were, and the keys and a double click work on them.
+TEST(ChatJoin, HidingAndShowingKeepsTheChosenRowAndTheScrollPlace) {
+  FastClock fast;
+  QList<QStringList> many;
+  for (int i = 0; i < 500; ++i)
+    many.append({QString::number(1000 - i), QStringLiteral("Room%1").arg(i, 3, 10, QChar('0')), "False", "", "False"});
+  List l;
+  l.window->FillRoomList(listing(many));
+  l.window->show();
+  QTreeView *view = l.rows();
+  const auto chosen = [&] {
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    return std::pair(view->currentIndex().row(), selected.size() == 1 ? selected.first().row() : -1);
+  };
+  ASSERT_EQ(view->model()->rowCount(), 500);
+  EXPECT_EQ(chosen(), std::pair(0, 0));
+
+  view->setFocus();
+  view->setCurrentIndex(view->model()->index(300, 1));
+  view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtCenter);
+  const int scroll = view->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+  l.window->hide();
+  EXPECT_EQ(l.window->currentRow(), 300);
+  l.window->show();
+  EXPECT_EQ(chosen(), std::pair(300, 300));
+  EXPECT_EQ(view->verticalScrollBar()->value(), scroll);
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(l.window->currentRow(), 301);
+  EXPECT_EQ(chosen(), std::pair(301, 301));
+
+  // A listing while hidden chooses the first row and shows from the top.
+  l.window->hide();
+  l.window->FillRoomList(listing(many));
+  EXPECT_EQ(l.window->currentRow(), 0);
+  l.window->show();
+  EXPECT_EQ(chosen(), std::pair(0, 0));
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+  const QModelIndex target = view->indexAt(view->viewport()->rect().center());
+  ASSERT_TRUE(target.isValid());
+  const QString room = l.window->cellText(target.row(), rooms::kNameColumn);
+  const QPoint at = view->visualRect(target).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(l.window->currentRow(), target.row());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitUntil([&] { return !l.window; }));
+  EXPECT_EQ(l.sender.sent, QList<OutMessage>{out::RoomJoin(room)});
 }
 
 TEST(ChatJoin, ARoomAlreadyJoinedIsShownAndNothingIsSent) {

@@ -29,6 +29,8 @@ ChatError::ChatError(ErrorLog *log, QWidget *parent) : QWidget(parent), m_log(lo
   m_text = new QPlainTextEdit(this);
   m_text->setObjectName(QStringLiteral("Text1"));
   m_text->setReadOnly(true);
+  // Read-only: an undo history would only keep removed text alive.
+  m_text->setUndoRedoEnabled(false);
   m_text->setToolTip(QStringLiteral("Chat Error Messages.."));
   layout->addWidget(m_text, 1);
 

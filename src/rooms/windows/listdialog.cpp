@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ class ListDialog::Rows : public QAbstractTableModel {
   explicit Rows(ListDialog *dialog) : QAbstractTableModel(dialog), m_dialog(dialog) {}
 
   int rowCount(const QModelIndex &parent) const override {
-    return parent.isValid() ? 0 : m_dialog->rowCount();
+    return parent.isValid() || !m_dialog->m_revealed ? 0 : m_dialog->rowCount();
   }
   int columnCount(const QModelIndex &parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(m_dialog->m_look.headers.size());
@@ -158,6 +159,7 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   RestoreColumnWidths(m_list, m_look.widthsKey, static_cast<int>(m_look.headers.size()));
   m_list->setColumnHidden(m_look.hiddenColumn, true);
   m_list->viewport()->installEventFilter(this);
+  m_list->installEventFilter(this);
 }
 
 ListDialog::~ListDialog() = default;
@@ -187,12 +189,38 @@ void ListDialog::setButtonsEnabled(bool enabled) {
 }
 
 int ListDialog::currentRow() const {
+  if (!m_revealed) return m_hiddenCurrent;
   const QModelIndex current = m_list->currentIndex();
   return current.isValid() ? current.row() : -1;
 }
 
 void ListDialog::setCurrentRow(int row) {
-  m_list->setCurrentIndex(row >= 0 && row < rowCount() ? m_rows->index(row, 0) : QModelIndex());
+  const bool valid = row >= 0 && row < rowCount();
+  if (!m_revealed)
+    m_hiddenCurrent = valid ? row : -1;
+  else
+    m_list->setCurrentIndex(valid ? m_rows->index(row, 0) : QModelIndex());
+}
+
+void ListDialog::reveal() {
+  if (m_revealed) return;
+  m_rows->beginChange();
+  m_revealed = true;
+  m_rows->endChange();
+  setCurrentRow(m_hiddenCurrent);
+  if (m_hiddenScroll > 0) {
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(m_hiddenScroll);
+  }
+}
+
+void ListDialog::conceal() {
+  if (!m_revealed) return;
+  m_hiddenCurrent = currentRow();
+  m_hiddenScroll = m_list->verticalScrollBar()->value();
+  m_rows->beginChange();
+  m_revealed = false;
+  m_rows->endChange();
 }
 
 int ListDialog::findRow(const QString &name) const {
@@ -207,6 +235,8 @@ void ListDialog::rowsChanging() {
 
 void ListDialog::rowsChanged(int current) {
   m_rows->endChange();
+  // New rows in a hidden list show from the top, as the view would.
+  if (!m_revealed) m_hiddenScroll = 0;
   setCurrentRow(current);
 }
 
@@ -261,5 +291,7 @@ void ListDialog::fitFillColumn() {
 bool ListDialog::eventFilter(QObject *watched, QEvent *event) {
   // The list's own width changes with the window's and with its scroll bar.
   if (watched == m_list->viewport() && event->type() == QEvent::Resize) fitFillColumn();
+  if (watched == m_list && event->type() == QEvent::Show) reveal();
+  if (watched == m_list && event->type() == QEvent::Hide) conceal();
   return QWidget::eventFilter(watched, event);
 }

@@ -97,6 +97,10 @@ class ListDialog : public QWidget, public Skinnable {
   void setButtonsEnabled(bool enabled);
   void joinStep();
   void fitFillColumn();
+  // A tree view lays out every row it is given, shown or not: a hidden list
+  // gives it none, and keeps the chosen row and the scroll place itself.
+  void reveal();
+  void conceal();
 
   Look m_look;
   ChatSettings *m_settings;
@@ -113,4 +117,7 @@ class ListDialog : public QWidget, public Skinnable {
   QList<QPushButton *> m_buttonList;  // Join, Create, Refresh, Cancel
   QTimer m_joinTimer;
   int m_joinStep = 0;
+  bool m_revealed = false;
+  int m_hiddenCurrent = -1;
+  int m_hiddenScroll = 0;
 };
