@@ -18,6 +18,7 @@
 #include "windowsbench.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QRandomGenerator>
 #include <QTreeWidget>
 
@@ -40,8 +41,19 @@ struct Client : WiredClient {
     room->OpenRoomTab(kRoom);
     room->resize(900, 700);
     QCoreApplication::processEvents();
+    QTreeView *shown = list();
+    rebuilt.setRootIsDecorated(false);
+    rebuilt.setUniformRowHeights(true);
+    rebuilt.setColumnCount(3);
+    rebuilt.setHeaderLabels({QString(), QStringLiteral("Nick"), QStringLiteral("Level")});
+    rebuilt.header()->setStretchLastSection(false);
+    rebuilt.header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    rebuilt.setColumnWidth(0, 24);
+    rebuilt.setColumnWidth(2, 40);
+    rebuilt.setFixedSize(shown->size());
+    rebuilt.show();
   }
-  QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
+  QTreeView *list() const { return room->userList(room->selectedRoomIndex()); }
   // The next frame of the bytes, as the socket brings them.
   FrameSplitter::Frame take(const QByteArray &bytes) {
     splitter.append(bytes);
@@ -51,6 +63,8 @@ struct Client : WiredClient {
   }
 
   ChatRoom *room;
+  // The yardstick's list, beside the room window.
+  QTreeWidget rebuilt;
   FrameSplitter splitter;
 };
 
@@ -97,7 +111,8 @@ class Crowd {
   QRandomGenerator m_random{39};
 };
 
-// The whole list made again on the room's list: cleared, one row per name.
+// The whole list made again on a tree widget of the room list's make and
+// size: cleared, one row per name.
 void rebuild(QTreeWidget *list, const QStringList &names) {
   list->clear();
   for (const QString &name : names) {
@@ -121,8 +136,8 @@ double threadMs() {
 // date), for the list laying its rows out (which it otherwise does at the
 // start of the next event-loop turn) and for the rest of that turn, mostly
 // the paint of the rows in sight.
-template <typename Show>
-void churn(benchmark::State &state, Show show) {
+template <typename Show, typename List>
+void churn(benchmark::State &state, Show show, List listOf) {
   Client client;
   Crowd crowd(static_cast<int>(state.range(0)));
   show(client, crowd.frame());
@@ -140,7 +155,7 @@ void churn(benchmark::State &state, Show show) {
     show(client, bytes);
     const double t1 = threadMs();
     // Asking where a row is makes the list lay out its rows now.
-    client.list()->visualItemRect(client.list()->topLevelItem(0));
+    listOf(client)->visualRect(listOf(client)->model()->index(0, 0));
     const double t2 = threadMs();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -154,22 +169,28 @@ void churn(benchmark::State &state, Show show) {
   state.counters["layout_ms"] = layout / n;
   state.counters["paint_ms"] = paint / n;
   state.counters["change_ms"] = (call + layout) / n;
-  state.counters["rows"] = static_cast<double>(client.list()->topLevelItemCount());
+  state.counters["rows"] = static_cast<double>(listOf(client)->model()->rowCount());
 }
 
 // The program's way: the frame through the dispatcher to the room window.
 void BM_ChangeShown(benchmark::State &state) {
-  churn(state, [](Client &c, const QByteArray &bytes) {
-    const FrameSplitter::Frame frame = c.take(bytes);
-    c.net->dispatcher.DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
-  });
+  churn(
+      state,
+      [](Client &c, const QByteArray &bytes) {
+        const FrameSplitter::Frame frame = c.take(bytes);
+        c.net->dispatcher.DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
+      },
+      [](Client &c) { return c.list(); });
 }
 
 void BM_FullRebuild(benchmark::State &state) {
-  churn(state, [](Client &c, const QByteArray &bytes) {
-    const FrameSplitter::Frame frame = c.take(bytes);
-    rebuild(c.list(), in::RoomUsers::parse(frame.payload()).value->names);
-  });
+  churn(
+      state,
+      [](Client &c, const QByteArray &bytes) {
+        const FrameSplitter::Frame frame = c.take(bytes);
+        rebuild(&c.rebuilt, in::RoomUsers::parse(frame.payload()).value->names);
+      },
+      [](Client &c) -> QTreeView * { return &c.rebuilt; });
 }
 
 void members(benchmark::internal::Benchmark *b) {

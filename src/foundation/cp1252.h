@@ -19,6 +19,8 @@ QString toText(QByteArrayView bytes);
 // A character without a single-byte form becomes "?". Text a member typed
 // is checked with firstUnsendable() first, so it never reaches this.
 QByteArray toWire(QStringView text);
+// The same at the end of `out`, with no string of its own.
+void appendWire(QByteArray &out, QStringView text);
 
 // The first character of `text` that has no single-byte form (a surrogate
 // pair as one code point), or none when all of it can go on the wire.

@@ -16,7 +16,7 @@ void PackedTexts::append(std::initializer_list<QStringView> texts) {
   int column = 0;
   for (QStringView text : texts) {
     if (column++ == m_columns) break;
-    m_text += cp1252::toWire(text);
+    cp1252::appendWire(m_text, text);
     m_ends.append(static_cast<quint32>(m_text.size()));
   }
   for (; column < m_columns; ++column) m_ends.append(static_cast<quint32>(m_text.size()));
@@ -36,8 +36,12 @@ void PackedTexts::dropFront(qsizetype rows) {
 }
 
 QString PackedTexts::text(qsizetype row, int column) const {
+  return cp1252::toText(wire(row, column));
+}
+
+QByteArrayView PackedTexts::wire(qsizetype row, int column) const {
   if (row < 0 || row >= size() || column < 0 || column >= m_columns) return {};
   const qsizetype at = row * m_columns + column;
   const qsizetype start = at == 0 ? 0 : m_ends[at - 1];
-  return cp1252::toText(QByteArrayView(m_text).sliced(start, m_ends[at] - start));
+  return QByteArrayView(m_text).sliced(start, m_ends[at] - start);
 }

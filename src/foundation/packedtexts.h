@@ -23,6 +23,8 @@ class PackedTexts {
   void dropFront(qsizetype rows);
   qsizetype size() const { return m_ends.size() / m_columns; }
   QString text(qsizetype row, int column) const;
+  // The same text as it is kept, without making a string of it.
+  QByteArrayView wire(qsizetype row, int column) const;
 
  private:
   int m_columns;

@@ -14,11 +14,16 @@ namespace {
 // the stretch had that nick, so that repeated nicks pair up in order.
 using UserKey = std::pair<QString, int>;
 
-QList<UserKey> keysOf(const QList<RoomUser> &users, qsizetype begin, qsizetype end) {
+template <typename Users>
+QList<UserKey> keysOf(const Users &users, qsizetype begin, qsizetype end) {
   QList<UserKey> keys;
   keys.reserve(end - begin);
   QHash<QString, int> seen;
-  for (qsizetype i = begin; i < end; ++i) keys.append({users[i].nick, seen[users[i].nick]++});
+  for (qsizetype i = begin; i < end; ++i) {
+    QString nick = users[i].nick;
+    const int before = seen[nick]++;
+    keys.append({std::move(nick), before});
+  }
   return keys;
 }
 
@@ -33,17 +38,6 @@ QList<int> positionsIn(const QList<UserKey> &keys, const QList<UserKey> &other) 
   return out;
 }
 
-// Whether a name as the server sends it surely stands for `user`: the
-// user's nick with marks only in front of it, at the user's level. A name
-// with marks elsewhere gives no, and its user is made again, alike.
-bool isUser(const QString &name, const RoomUser &user) {
-  const qsizetype marks = name.size() - user.nick.size();
-  if (marks < 0 || QStringView(name).sliced(marks) != user.nick) return false;
-  for (QChar c : QStringView(name).first(marks))
-    if (!IsNickMark(c)) return false;
-  return in::RoomUsers::levelOf(name) == user.level;
-}
-
 // The step, or the last one grown when the step goes on where it ends.
 void addStep(QList<UserRowStep> &steps, UserRowStep::Kind kind, int row) {
   if (!steps.isEmpty() && steps.last().kind == kind) {
@@ -56,17 +50,25 @@ void addStep(QList<UserRowStep> &steps, UserRowStep::Kind kind, int row) {
   steps.append({kind, row, 1});
 }
 
-}  // namespace
+bool sameUser(const QList<RoomUser> &a, qsizetype i, const QList<RoomUser> &b, qsizetype j) {
+  return a[i] == b[j];
+}
 
-QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now) {
+// Compared where they are packed: the ends of a whole list at every join.
+bool sameUser(const PackedUsers &a, qsizetype i, const PackedUsers &b, qsizetype j) {
+  return a.sameAs(i, b, j);
+}
+
+template <typename Users>
+QList<UserRowStep> stepsBetween(const Users &shown, const Users &now) {
   using Kind = UserRowStep::Kind;
   // The rows alike at either end stay as they are; between them, rows are
   // matched by key.
   qsizetype head = 0;
-  while (head < shown.size() && head < now.size() && shown[head] == now[head]) ++head;
+  while (head < shown.size() && head < now.size() && sameUser(shown, head, now, head)) ++head;
   qsizetype tail = 0;
   while (tail < shown.size() - head && tail < now.size() - head &&
-         shown[shown.size() - 1 - tail] == now[now.size() - 1 - tail])
+         sameUser(shown, shown.size() - 1 - tail, now, now.size() - 1 - tail))
     ++tail;
   const QList<UserKey> was = keysOf(shown, head, shown.size() - tail);
   const QList<UserKey> is = keysOf(now, head, now.size() - tail);
@@ -85,7 +87,7 @@ QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUs
   while (i < rows || j < users) {
     const int row = static_cast<int>(head) + j;
     if (i < rows && j < users && (goesTo[i] == j || (goesTo[i] < 0 && cameFrom[j] < 0))) {
-      if (shown[head + i] != now[head + j]) addStep(steps, Kind::Update, row);
+      if (!sameUser(shown, head + i, now, head + j)) addStep(steps, Kind::Update, row);
       ++i;
       ++j;
     } else if (i < rows && (j == users || goesTo[i] < 0)) {
@@ -112,6 +114,45 @@ QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUs
     steps.removeIf([](const UserRowStep &step) { return step.count == 0; });
   }
   return steps;
+}
+
+}  // namespace
+
+QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now) {
+  return stepsBetween(shown, now);
+}
+
+QList<UserRowStep> UserRowSteps(const PackedUsers &shown, const PackedUsers &now) {
+  return stepsBetween(shown, now);
+}
+
+void PackedUsers::reserve(qsizetype users, qsizetype characters) {
+  m_nicks.reserve(users, characters);
+  m_levels.reserve(users);
+}
+
+void PackedUsers::append(const RoomUser &user) {
+  m_nicks.append({user.nick});
+  m_levels.append(static_cast<char>(user.level));
+  m_characters += user.nick.size();
+}
+
+QList<RoomUser> PackedUsers::toList() const {
+  QList<RoomUser> out;
+  out.reserve(size());
+  for (qsizetype i = 0; i < size(); ++i) out.append(at(i));
+  return out;
+}
+
+bool PackedUsers::operator==(const PackedUsers &other) const {
+  if (m_levels != other.m_levels || m_characters != other.m_characters) return false;
+  for (qsizetype i = 0; i < size(); ++i)
+    if (!sameAs(i, other, i)) return false;
+  return true;
+}
+
+bool PackedUsers::sameAs(qsizetype i, const PackedUsers &other, qsizetype j) const {
+  return m_levels.at(i) == other.m_levels.at(j) && m_nicks.wire(i, 0) == other.m_nicks.wire(j, 0);
 }
 
 RoomTabs::RoomTabs() : m_tabs{RoomTab{}} {}
@@ -213,33 +254,23 @@ int RoomTabs::setUsers(int position, const QStringList &names) {
   for (int i = 0; i < count(); ++i) {
     if (i == position) continue;
     users -= m_tabs[i].users.size();
-    for (const RoomUser &u : m_tabs[i].users) text -= u.nick.size();
+    text -= m_tabs[i].users.characters();
   }
-  // The whole list comes at every join and leave: the users it names as
-  // before, one after the other, are kept rather than made again. A name
-  // that is not the next user may be the one after it (the next left).
-  const QList<RoomUser> &was = m_tabs[position].users;
-  QList<RoomUser> kept;
-  kept.reserve(std::min(names.size(), std::max<qsizetype>(users, 0)));
-  qsizetype next = 0;
+  qsizetype characters = 0;
+  for (const QString &name : names) characters += name.size();
+  PackedUsers kept;
+  kept.reserve(std::min(names.size(), std::max<qsizetype>(users, 0)),
+               std::min(characters, std::max<qsizetype>(text, 0)));
   int leftOut = 0;
   for (const QString &name : names) {
     if (name.isEmpty()) continue;
-    RoomUser user;
-    if (next < was.size() && isUser(name, was[next])) {
-      user = was[next++];
-    } else if (next + 1 < was.size() && isUser(name, was[next + 1])) {
-      user = was[next + 1];
-      next += 2;
-    } else {
-      user = {StripNickMarks(name), in::RoomUsers::levelOf(name)};
-    }
+    const RoomUser user{StripNickMarks(name), in::RoomUsers::levelOf(name)};
     if (kept.size() >= users || user.nick.size() > text) {
       ++leftOut;
       continue;
     }
     text -= user.nick.size();
-    kept.append(std::move(user));
+    kept.append(user);
   }
   m_tabs[position].users = kept;
   return leftOut;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/packedtexts.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +18,50 @@ struct RoomUser {
   QString nick;   // without rank marks
   int level = 1;  // 1 member, 2 "@", 3 "@¹", 4 "@²", 5 "@³"
   bool operator==(const RoomUser &) const = default;
+};
+
+// A room's users as the window keeps them: the nicks in one block of the
+// wire's one-byte characters and a byte for each level, so thirty rooms of
+// users cost about the characters of their names. Read back by value.
+class PackedUsers {
+ public:
+  qsizetype size() const { return m_levels.size(); }
+  bool isEmpty() const { return m_levels.isEmpty(); }
+  RoomUser at(qsizetype i) const { return {m_nicks.text(i, 0), static_cast<unsigned char>(m_levels.at(i))}; }
+  RoomUser operator[](qsizetype i) const { return at(i); }
+  RoomUser first() const { return at(0); }
+  // The characters of all the nicks.
+  qsizetype characters() const { return m_characters; }
+  void reserve(qsizetype users, qsizetype characters);
+  void append(const RoomUser &user);
+  void clear() { *this = PackedUsers(); }
+  QList<RoomUser> toList() const;
+  bool operator==(const PackedUsers &other) const;
+  // User i of this list is user j of `other`.
+  bool sameAs(qsizetype i, const PackedUsers &other, qsizetype j) const;
+  bool operator==(const QList<RoomUser> &other) const { return toList() == other; }
+
+  class const_iterator {
+   public:
+    const_iterator(const PackedUsers *list, qsizetype i) : m_list(list), m_i(i) {}
+    RoomUser operator*() const { return m_list->at(m_i); }
+    const_iterator &operator++() {
+      ++m_i;
+      return *this;
+    }
+    bool operator!=(const const_iterator &other) const { return m_i != other.m_i; }
+
+   private:
+    const PackedUsers *m_list;
+    qsizetype m_i;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  PackedTexts m_nicks{1};
+  QByteArray m_levels;
+  qsizetype m_characters = 0;
 };
 
 // One step that brings a shown user list closer to the list the server sent
@@ -37,6 +84,7 @@ struct UserRowStep {
 // the new list inserted, as each step moves the rows after it.
 inline constexpr qsizetype kMostUserRowSteps = 256;
 QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now);
+QList<UserRowStep> UserRowSteps(const PackedUsers &shown, const PackedUsers &now);
 
 // The pictures of a room tab.
 inline constexpr int kOtherTabImage = 1;
@@ -48,7 +96,7 @@ struct RoomTab {
   int index = 0;    // selects the room's view, user list and input; 0 on the design tab
   int image = kSelectedTabImage;
   RoomState state = RoomState::Off;
-  QList<RoomUser> users;
+  PackedUsers users;
 
   // The design tab of a fresh window is never a room.
   bool isRoom() const { return !caption.isEmpty() && index != 0; }

@@ -36,7 +36,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,11 @@ struct Member : RoomMember {
   // The member menu of the selected room's user list, opened on `nick`'s row
   // by a right click.
   QMenu *rightClick(const QString &nick) {
-    QTreeWidget *list = room()->userList(room()->selectedRoomIndex());
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      if (list->topLevelItem(i)->text(1) != nick) continue;
-      QTest::mouseClick(list->viewport(), Qt::RightButton, {},
-                        list->visualItemRect(list->topLevelItem(i)).center());
+    QTreeView *list = room()->userList(room()->selectedRoomIndex());
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+      const QModelIndex row = list->model()->index(i, 1);
+      if (row.data().toString() != nick) continue;
+      QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(row).center());
       return room()->userMenu()->isVisible() ? room()->userMenu() : nullptr;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include "connection/inrooms.h"
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
+#include "foundation/cp1252.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
 #include "foundation/utilities.h"
@@ -18,8 +19,10 @@
 #include "support/temphome.h"
 #include "support/ui/registryrig.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -27,28 +30,35 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 // What a row shows, cell by cell: the picture (by level) and the text.
-QString rowOf(const QTreeWidgetItem *row) {
+QString rowOf(const QModelIndex &row) {
   QStringList cells;
   for (int column = 0; column < 3; ++column) {
+    const QModelIndex cell = row.siblingAtColumn(column);
+    const QIcon icon = cell.data(Qt::DecorationRole).value<QIcon>();
     QString picture = QStringLiteral("-");
     for (int level = 1; level <= 5; ++level)
-      if (!row->icon(column).isNull() &&
-          row->icon(column).cacheKey() == roompictures::level(level).cacheKey())
+      if (!icon.isNull() && icon.cacheKey() == roompictures::level(level).cacheKey())
         picture = QStringLiteral("level%1").arg(level);
-    if (!row->icon(column).isNull() && picture == u'-') picture = QStringLiteral("other");
-    cells << picture + u':' + row->text(column);
+    if (!icon.isNull() && picture == u'-') picture = QStringLiteral("other");
+    cells << picture + u':' + cell.data().toString();
   }
-  cells << QString::number(row->flags().toInt());
+  cells << QString::number(row.flags().toInt());
   return cells.join(u' ');
+}
+
+QString nickOf(const QModelIndex &row) {
+  return row.siblingAtColumn(1).data().toString();
 }
 
 // All the member sees of a list.
 struct Seen {
   QStringList rows;
+  QStringList header;  // clickable, then each column's caption and width
   int scroll = 0;
   int scrollMaximum = 0;
   QString top;  // the row at the top of the view
@@ -58,27 +68,32 @@ struct Seen {
   bool operator==(const Seen &) const = default;
 };
 
-Seen seenIn(QTreeWidget *list) {
+Seen seenIn(QTreeView *list) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   Seen seen;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) seen.rows << rowOf(list->topLevelItem(i));
+  const QAbstractItemModel *rows = list->model();
+  for (int i = 0; i < rows->rowCount(); ++i) seen.rows << rowOf(rows->index(i, 0));
+  seen.header = {QString::number(list->header()->sectionsClickable())};
+  for (int column = 0; column < rows->columnCount(); ++column)
+    seen.header << rows->headerData(column, Qt::Horizontal).toString() + u'/' +
+                       QString::number(list->header()->sectionSize(column));
   seen.scroll = list->verticalScrollBar()->value();
   seen.scrollMaximum = list->verticalScrollBar()->maximum();
-  if (const QTreeWidgetItem *top = list->itemAt(2, 2)) {
-    seen.top = top->text(1);
-    seen.rowHeight = list->visualItemRect(top).height();
+  if (const QModelIndex top = list->indexAt({2, 2}); top.isValid()) {
+    seen.top = nickOf(top);
+    seen.rowHeight = list->visualRect(top).height();
   }
-  seen.current = list->currentItem() ? list->currentItem()->text(1) : QStringLiteral("(none)");
-  for (const QTreeWidgetItem *row : list->selectedItems()) seen.selected << row->text(1);
+  seen.current = list->currentIndex().isValid() ? nickOf(list->currentIndex()) : QStringLiteral("(none)");
+  for (const QModelIndex &row : list->selectionModel()->selectedRows()) seen.selected << nickOf(row);
   return seen;
 }
 
 void PrintTo(const Seen &s, std::ostream *out) {
-  *out << "scroll " << s.scroll << "/" << s.scrollMaximum << " top " << s.top.toStdString() << " height "
-       << s.rowHeight << " current " << s.current.toStdString() << " selected "
-       << s.selected.join(u',').toStdString() << " rows (" << s.rows.size() << "):\n  "
-       << s.rows.join(QStringLiteral("\n  ")).toStdString();
+  *out << "header " << s.header.join(u',').toStdString() << " scroll " << s.scroll << "/" << s.scrollMaximum
+       << " top " << s.top.toStdString() << " height " << s.rowHeight << " current "
+       << s.current.toStdString() << " selected " << s.selected.join(u',').toStdString() << " rows ("
+       << s.rows.size() << "):\n  " << s.rows.join(QStringLiteral("\n  ")).toStdString();
 }
 
 class RoomUserList : public ::testing::Test, public RegistryRig {
@@ -91,7 +106,7 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
     room->resize(700, 420);
     // The list as the window once filled it: cleared, and each row made
     // again, on a list of the same make and size.
-    QTreeWidget *shown = list();
+    QTreeView *shown = list();
     fresh.setRootIsDecorated(false);
     fresh.setColumnCount(3);
     fresh.setHeaderLabels({QString(), QStringLiteral("Nick"), QStringLiteral("Level")});
@@ -101,19 +116,59 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
     fresh.setColumnWidth(2, 40);
     fresh.setFixedSize(shown->size());
     fresh.show();
+    // Every step of every change leaves the rows as the view was told: the
+    // count, and the rows beside the ones that came or went.
+    modelFaults().clear();
+    previousHandler = qInstallMessageHandler(&RoomUserList::noteModelFault);
+    const QAbstractItemModel *rows = list()->model();
+    told = rows->rowCount();
+    const auto check = [this, rows](const char *signal) {
+      if (rows->rowCount() != told)
+        modelFaults()
+            << QStringLiteral("%1 rows after %2, told %3").arg(rows->rowCount()).arg(signal).arg(told);
+    };
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &fresh,
+                     [this, check](auto, int first, int last) {
+                       told += last - first + 1;
+                       check("an insert");
+                     });
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &fresh,
+                     [this, check](auto, int first, int last) {
+                       told -= last - first + 1;
+                       check("a removal");
+                     });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, &fresh, [check] { check("a change"); });
+    QObject::connect(rows, &QAbstractItemModel::modelReset, &fresh,
+                     [this, rows] { told = rows->rowCount(); });
+    checker = std::make_unique<QAbstractItemModelTester>(
+        list()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
   }
-  ~RoomUserList() override { qunsetenv("NOTIBAR_TRAY"); }
+  ~RoomUserList() override {
+    checker.reset();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(modelFaults().join(u'\n').toStdString(), "");
+    qunsetenv("NOTIBAR_TRAY");
+  }
+
+  static QStringList &modelFaults() {
+    static QStringList faults;
+    return faults;
+  }
+  static void noteModelFault(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type != QtDebugMsg && context.category && QByteArrayView(context.category) == "qt.modeltest")
+      modelFaults() << text;
+  }
 
   void receive(int type, int subtype, const QByteArray &payload) {
     dispatcher.DispatchServerPacket(type, subtype, payload);
   }
-  QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
+  QTreeView *list() const { return room->userList(room->selectedRoomIndex()); }
 
   // The list of names to both lists: the room's through the dispatcher, the
   // fresh one filled again from the same names.
   void both(const QStringList &names) {
     QByteArray payload = "Lobby:";
-    for (const QString &name : names) payload += name.toLatin1() + ';';
+    for (const QString &name : names) payload += cp1252::toWire(name) + ';';
     receive(2, 5, payload);
     fresh.clear();
     const in::RoomUsers parsed = *in::RoomUsers::parse(payload).value;
@@ -129,9 +184,9 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
   void member(int scroll, int row) {
     seenIn(list());
     seenIn(&fresh);
-    for (QTreeWidget *l : {list(), static_cast<QTreeWidget *>(&fresh)}) {
+    for (QTreeView *l : {list(), static_cast<QTreeView *>(&fresh)}) {
       l->verticalScrollBar()->setValue(scroll);
-      if (row < l->topLevelItemCount()) l->setCurrentItem(l->topLevelItem(row));
+      if (row < l->model()->rowCount()) l->setCurrentIndex(l->model()->index(row, 0));
     }
   }
 
@@ -139,6 +194,9 @@ class RoomUserList : public ::testing::Test, public RegistryRig {
   RoomHandlers handlers{RoomHandlers::Parts{&session, &settings, &windows}};
   ChatRoom *room = nullptr;
   QTreeWidget fresh;
+  QtMessageHandler previousHandler = nullptr;
+  int told = 0;  // the rows of the room's list as its signals told them
+  std::unique_ptr<QAbstractItemModelTester> checker;
 };
 
 }  // namespace
@@ -166,7 +224,7 @@ TEST_F(RoomUserList, RoomsAndUsersPastTheWindowsBoundsAreLeftOutWithOneEntryEach
   receive(2, 5, users("Room1", 10000));
   const std::optional<int> room1 = room->FindRoomTab(QStringLiteral("Room1"));
   ASSERT_TRUE(room1);
-  EXPECT_EQ(room->userList(*room1)->topLevelItemCount(), RoomTabs::kMostUsers - 15000);
+  EXPECT_EQ(room->userList(*room1)->model()->rowCount(), RoomTabs::kMostUsers - 15000);
   ASSERT_EQ(log.count(), logged + 2);
   EXPECT_TRUE(log.text().contains(roomstatus::UsersLeftOutText(QStringLiteral("Room1"), 5000)));
   receive(2, 5, users("Lobby", 15000));
@@ -271,34 +329,104 @@ TEST_F(RoomUserList, AChurningRoomShowsWhatAFreshListShows) {
 TEST_F(RoomUserList, ARoomCutOffAndJoinedAgainShowsItsNewList) {
   both({QStringLiteral("Ann"), QStringLiteral("@Bob"), QStringLiteral("Cid")});
   receive(2, 20, "Lobby");
-  EXPECT_EQ(list()->topLevelItemCount(), 0);
+  EXPECT_EQ(list()->model()->rowCount(), 0);
   receive(2, 4, "Lobby");
   member(0, 0);
   both({QStringLiteral("Ann"), QStringLiteral("Cid")});
   EXPECT_EQ(seenIn(list()), seenIn(&fresh));
 }
 
-// The rows of members who stayed are the same rows, not rows made again.
+// The rows of members who stayed are the same rows, not rows made again:
+// what points at a row (the view's own marks) stays on its member.
 TEST_F(RoomUserList, AJoinALeaveOrAChangeOfRankKeepsEveryOtherRow) {
   QStringList names;
   for (int i = 0; i < 50; ++i) names << QStringLiteral("M%1").arg(i);
   both(names);
   const auto rows = [this] {
-    QList<const QTreeWidgetItem *> out;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i) out << list()->topLevelItem(i);
+    QList<QPersistentModelIndex> out;
+    for (int i = 0; i < list()->model()->rowCount(); ++i)
+      out << QPersistentModelIndex(list()->model()->index(i, 1));
     return out;
   };
-  QList<const QTreeWidgetItem *> before = rows();
+  const auto nicks = [](const QList<QPersistentModelIndex> &marks) {
+    QStringList out;
+    for (const QPersistentModelIndex &mark : marks)
+      out << (mark.isValid() ? mark.data().toString() : "(gone)");
+    return out;
+  };
+  QList<QPersistentModelIndex> before = rows();
+  const QStringList was = nicks(before);
   names << QStringLiteral("Newcomer");
   both(names);
   EXPECT_EQ(rows().mid(0, 50), before);
+  EXPECT_EQ(nicks(before), was);
   before = rows();
   names.removeAt(20);
   both(names);
+  EXPECT_FALSE(before.at(20).isValid()) << "the row of the one who left goes";
   before.removeAt(20);
   EXPECT_EQ(rows(), before);
   names[30] = u'@' + names[30];
   both(names);
   EXPECT_EQ(rows(), before);
-  EXPECT_EQ(list()->topLevelItem(30)->text(2), QStringLiteral("2"));
+  EXPECT_EQ(list()->model()->index(30, 2).data().toString(), QStringLiteral("2"));
+}
+
+// Names of every awkward make, joining, leaving and changing name or rank:
+// each row shows its own member's nick and level, whatever the rows around
+// it did, as a fresh list shows them.
+TEST_F(RoomUserList, AwkwardNamesKeepTheirOwnRowsThroughJoinsLeavesAndRenames) {
+  const QString longName = QStringLiteral("L%1").arg(QString(300, u'\u00e6'));
+  const struct User {
+    QString name;  // as the server sends it
+    QString nick;  // as the row shows it
+    int level;
+  } users[] = {
+      {QStringLiteral("\u20acuro"), QStringLiteral("\u20acuro"), 1},
+      {QStringLiteral("@\u00b3\u017dofia"), QStringLiteral("\u017dofia"), 5},
+      {QStringLiteral("@\u00b9<b>bold</b>"), QStringLiteral("<b>bold</b>"), 3},
+      {QStringLiteral("@\u00b2&lt & Co"), QStringLiteral("&lt & Co"), 4},
+      {QStringLiteral("A@B"), QStringLiteral("AB"), 1},
+      {QStringLiteral("\u00ff\u00ff"), QStringLiteral("\u00ff\u00ff"), 1},
+      {QStringLiteral("x\u0081y"), QStringLiteral("x\u0081y"), 1},
+      {longName, longName, 1},
+      {QStringLiteral("Ann"), QStringLiteral("Ann"), 1},
+      {QStringLiteral("ann"), QStringLiteral("ann"), 1},
+      {QStringLiteral("@Ann"), QStringLiteral("Ann"), 2},
+      {QStringLiteral("Mr Smith"), QStringLiteral("Mr Smith"), 1},
+      {QStringLiteral("@"), QString(), 2},
+      {QStringLiteral("\u00e9\u00e8\u00ea"), QStringLiteral("\u00e9\u00e8\u00ea"), 1},
+      {QStringLiteral("@\u20acuro"), QStringLiteral("\u20acuro"), 2},
+      {QStringLiteral("Anne"), QStringLiteral("Anne"), 1},
+  };
+  // Each round, the users in the list, in order.
+  const struct {
+    const char *what;
+    QList<int> list;
+  } rounds[] = {
+      {"all come", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+      {"a rank given", {14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+      {"a rename", {14, 1, 2, 3, 4, 5, 6, 7, 15, 9, 11, 12, 13}},
+      {"the long one leaves", {14, 1, 2, 3, 4, 5, 6, 15, 9, 11, 12, 13}},
+      {"a nick twice in two letter cases", {14, 1, 2, 8, 3, 4, 10, 5, 6, 15, 9, 11, 12, 13}},
+      {"one of them goes, the long one is back", {14, 1, 2, 3, 4, 10, 5, 6, 7, 15, 9, 11, 12, 13}},
+      {"turned around", {13, 12, 11, 9, 15, 7, 6, 5, 10, 4, 3, 2, 1, 14}},
+      {"all but two go", {6, 7}},
+      {"all come again", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+  };
+  for (const auto &round : rounds) {
+    QStringList names, want;
+    for (int u : round.list) {
+      names << users[u].name;
+      want << users[u].nick + u'/' + QString::number(users[u].level);
+    }
+    member(0, 1);
+    both(names);
+    QStringList shown;
+    const QAbstractItemModel *rows = list()->model();
+    for (int i = 0; i < rows->rowCount(); ++i)
+      shown << rows->index(i, 1).data().toString() + u'/' + rows->index(i, 2).data().toString();
+    EXPECT_EQ(shown.join(u'|').toStdString(), want.join(u'|').toStdString()) << round.what;
+    EXPECT_EQ(seenIn(list()), seenIn(&fresh)) << round.what;
+  }
 }

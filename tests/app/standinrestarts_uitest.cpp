@@ -16,7 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ struct Member : MemberClient {
     ChatRoom *rooms = windows->loadedRoom();
     const std::optional<int> index = rooms ? rooms->FindRoomTab(name) : std::nullopt;
     QStringList out;
-    if (QTreeWidget *list = index ? rooms->userList(*index) : nullptr)
-      for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
+    if (QTreeView *list = index ? rooms->userList(*index) : nullptr)
+      for (int i = 0; i < list->model()->rowCount(); ++i) out << list->model()->index(i, 1).data().toString();
     out.sort();
     return out;
   }

@@ -26,7 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -121,10 +121,10 @@ TEST_F(Rooms, JoinedRoomsOpenTabsByTheIndexRuleAndLeavingTheLastClosesTheWindow)
   room->SetRoomUsers(QStringLiteral("LOBBY"), {QStringLiteral("@\u00b3Boss"), QStringLiteral("Ann")});
   EXPECT_EQ(room->statusPanel(1), QStringLiteral("Channel: Lobby"));
   EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: 2"));
-  QTreeWidget *users = room->userList(1);
-  ASSERT_EQ(users->topLevelItemCount(), 2);
-  EXPECT_EQ(users->topLevelItem(0)->text(1), QStringLiteral("Boss"));
-  EXPECT_EQ(users->topLevelItem(0)->text(2), QStringLiteral("5"));
+  const QAbstractItemModel *users = room->userList(1)->model();
+  ASSERT_EQ(users->rowCount(), 2);
+  EXPECT_EQ(users->index(0, 1).data().toString(), QStringLiteral("Boss"));
+  EXPECT_EQ(users->index(0, 2).data().toString(), QStringLiteral("5"));
 
   room->OpenRoomTab(QStringLiteral("R&D"));
   room->OpenRoomTab(QStringLiteral("lobby"));  // confirmed again: no new tab
@@ -358,7 +358,7 @@ TEST_F(Rooms, ACutOffRoomKeepsItsLinesAndComesBackOnItsRejoinTimer) {
   EXPECT_FALSE(room->sendButton()->isEnabled());
   EXPECT_FALSE(room->smileyButton()->isEnabled());
   EXPECT_FALSE(room->input(2)->isEnabled());
-  EXPECT_EQ(room->userList(2)->topLevelItemCount(), 0);
+  EXPECT_EQ(room->userList(2)->model()->rowCount(), 0);
   EXPECT_FALSE(room->userList(2)->isEnabled());
   EXPECT_TRUE(sawLine(3, QStringLiteral("You have been disconnected")));
   room->ClickIt();

@@ -23,7 +23,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -66,16 +66,16 @@ class RoomUsers : public ::testing::Test {
   }
   ~RoomUsers() override { delete room.data(); }
 
-  QTreeWidget *list() const { return room->userList(room->selectedRoomIndex()); }
+  QTreeView *list() const { return room->userList(room->selectedRoomIndex()); }
   QAction *item(const char *name) const { return room->userMenuItem(QLatin1String(name)); }
   // A right click on the row of the list, as the member gives it.
   void rightClick(int row) {
-    QTreeWidget *l = list();
-    const QRect at = l->visualItemRect(l->topLevelItem(row));
+    QTreeView *l = list();
+    const QRect at = l->visualRect(l->model()->index(row, 1));
     QTest::mouseClick(l->viewport(), Qt::RightButton, {}, at.center());
   }
   void doubleClick(int row) {
-    const QPoint at = list()->visualItemRect(list()->topLevelItem(row)).center();
+    const QPoint at = list()->visualRect(list()->model()->index(row, 1)).center();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
   }
@@ -112,7 +112,8 @@ TEST_F(RoomUsers, TheMenuNamesTheMemberAndShowsWhatTheRightsAllow) {
   rightClick(1);
   ASSERT_TRUE(room->userMenu()->isVisible());
   EXPECT_EQ(room->userMenuNick(), QStringLiteral("Ann"));
-  EXPECT_EQ(list()->currentItem()->text(1), QStringLiteral("Ann"));
+  EXPECT_EQ(list()->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("Ann"));
+  EXPECT_EQ(list()->currentIndex().column(), 0);
   EXPECT_EQ(item("kick")->text(), QStringLiteral("Kick [Ann]"));
   EXPECT_EQ(item("mban")->text(), QStringLiteral("Ban [Ann]"));
   EXPECT_EQ(item("subnetban")->text(), QStringLiteral("Sub-Ban [Ann]"));
@@ -248,7 +249,7 @@ TEST_F(RoomUsers, KeysOnTheListLeaveTheRoomOrGoToTheInputLine) {
   room->show();
   room->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(room));
-  QTreeWidget *l = list();
+  QTreeView *l = list();
   l->setFocus();
   ASSERT_TRUE(l->hasFocus());
   QTest::keyClick(l, Qt::Key_H);

@@ -11,7 +11,7 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ struct RoomMember : MemberClient {
   int index(const QString &name) const { return room() ? room()->FindRoomTab(name).value_or(0) : 0; }
   QStringList users(const QString &name) const {
     QStringList out;
-    if (QTreeWidget *list = room() ? room()->userList(index(name)) : nullptr)
-      for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
+    if (QTreeView *list = room() ? room()->userList(index(name)) : nullptr)
+      for (int i = 0; i < list->model()->rowCount(); ++i) out << list->model()->index(i, 1).data().toString();
     return out;
   }
   bool hasUsers(const QString &name, const QStringList &want) {

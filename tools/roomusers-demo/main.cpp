@@ -16,7 +16,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 int main(int argc, char **argv) {
   QTemporaryDir home;
@@ -65,10 +65,11 @@ int main(int argc, char **argv) {
 
   // The member menu on Carol, as the right button releases over her row.
   QTimer::singleShot(800, room, [room] {
-    QTreeWidget *list = room->userList(room->selectedRoomIndex());
-    QTreeWidgetItem *carol = list->topLevelItem(5);
-    list->setCurrentItem(carol);
-    room->PopupUserMenu(carol->text(1), list->viewport()->mapToGlobal(list->visualItemRect(carol).center()));
+    QTreeView *list = room->userList(room->selectedRoomIndex());
+    const QModelIndex carol = list->model()->index(5, 0);
+    list->setCurrentIndex(carol);
+    room->PopupUserMenu(carol.siblingAtColumn(1).data().toString(),
+                        list->viewport()->mapToGlobal(list->visualRect(carol).center()));
   });
   return app.exec();
 }

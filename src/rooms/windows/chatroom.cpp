@@ -23,6 +23,7 @@
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
 #include "rooms/windows/roompictures.h"
+#include "rooms/windows/roomusersmodel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +38,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -169,15 +170,16 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   connect(view, &ChatView::contextMenuRequested, this,
           [this](const ViewLink &, const QPoint &at) { popupViewMenu(at, true); });
 
-  auto *users = new QTreeWidget(m_frame);
+  auto *users = new QTreeView(m_frame);
+  auto *rows = new RoomUsersModel(users);
+  users->setModel(rows);
   users->setObjectName(QStringLiteral("ListView1_%1").arg(roomIndex));
   users->setToolTip(QStringLiteral("Select a User..."));
   users->setRootIsDecorated(false);
   // Every row is one line beside a small picture; a list told so finds a
   // row without measuring the rows above it.
   users->setUniformRowHeights(true);
-  users->setColumnCount(3);
-  users->setHeaderLabels({QString(), QStringLiteral("Nick"), QStringLiteral("Level")});
+  users->header()->setSectionsClickable(false);
   users->header()->setStretchLastSection(false);
   users->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   users->setColumnWidth(0, 24);
@@ -188,8 +190,8 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   users->setProperty("roomIndex", roomIndex);
   users->installEventFilter(this);
   users->viewport()->installEventFilter(this);
-  connect(users, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) {
-    const QString nick = row ? row->text(1) : QString();
+  connect(users, &QTreeView::doubleClicked, this, [this, rows](const QModelIndex &row) {
+    const QString nick = rows->nick(row.row());
     if (!nick.isEmpty() && m_s.hooks && m_s.hooks->openPrivate) m_s.hooks->openPrivate(StripNickMarks(nick));
   });
 
@@ -199,7 +201,7 @@ ChatRoom::RoomPage &ChatRoom::makePage(int roomIndex) {
   input->setProperty("roomIndex", roomIndex);
   input->installEventFilter(this);
 
-  page = RoomPage{view, users, input, {}};
+  page = RoomPage{view, users, input, rows};
   for (QWidget *w :
        {static_cast<QWidget *>(view), static_cast<QWidget *>(users), static_cast<QWidget *>(input)})
     w->hide();
@@ -329,36 +331,6 @@ int ChatRoom::SetRoomUsers(const QString &room, const QStringList &names) {
   return leftOut;
 }
 
-namespace {
-
-// A user's row shows the user as the room keeps him, his name shared with
-// the room's list: a room full of users costs the window about a third of
-// what rows holding their own copies would.
-class UserRow : public QTreeWidgetItem {
- public:
-  explicit UserRow(const RoomUser &user) : m_user(user) {}
-
-  void show(const RoomUser &user) {
-    if (user == m_user) return;
-    m_user = user;
-    emitDataChanged();
-  }
-
-  QVariant data(int column, int role) const override {
-    if (column == 0 && role == Qt::DecorationRole) return roompictures::level(m_user.level);
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-      if (column == 1) return m_user.nick;
-      if (column == 2) return QString::number(m_user.level);
-    }
-    return QTreeWidgetItem::data(column, role);
-  }
-
- private:
-  RoomUser m_user;
-};
-
-}  // namespace
-
 // Only the rows that changed are touched: the server sends the whole list at
 // every join and leave, and a large room would spend its time making rows
 // again. A new list drops the member's selection and keeps his scroll
@@ -366,28 +338,9 @@ class UserRow : public QTreeWidgetItem {
 void ChatRoom::showUsers(int position) {
   const RoomTab &tab = m_tabs.at(position);
   const auto page = m_pages.find(tab.index);
-  if (page == m_pages.end() || !page->users) return;
-  QTreeWidget *list = page->users;
-  list->selectionModel()->clear();
-  for (const UserRowStep &step : UserRowSteps(page->shownUsers, tab.users)) {
-    switch (step.kind) {
-      case UserRowStep::Kind::Remove:
-        list->model()->removeRows(step.row, step.count);
-        break;
-      case UserRowStep::Kind::Insert: {
-        QList<QTreeWidgetItem *> rows;
-        rows.reserve(step.count);
-        for (int k = 0; k < step.count; ++k) rows.append(new UserRow(tab.users.at(step.row + k)));
-        list->insertTopLevelItems(step.row, rows);
-        break;
-      }
-      case UserRowStep::Kind::Update:
-        for (int k = 0; k < step.count; ++k)
-          static_cast<UserRow *>(list->topLevelItem(step.row + k))->show(tab.users.at(step.row + k));
-        break;
-    }
-  }
-  page->shownUsers = tab.users;
+  if (page == m_pages.end() || !page->users || !page->rows) return;
+  page->users->selectionModel()->clear();
+  page->rows->show(tab.users);
 }
 
 void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {
@@ -397,7 +350,7 @@ void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {
   AddLine(roomnotice::RoomOff(tab.caption, notice, Skin::schemeOf(m_s.settings)));
   m_tabs.setOff(*position);
   showUsers(*position);
-  if (QTreeWidget *list = userList(tab.index)) list->setEnabled(false);
+  if (QTreeView *list = userList(tab.index)) list->setEnabled(false);
   if (QLineEdit *line = input(tab.index)) line->setEnabled(false);
 }
 
@@ -652,7 +605,7 @@ ChatView *ChatRoom::view(int roomIndex) const {
   return m_pages.value(roomIndex).view;
 }
 
-QTreeWidget *ChatRoom::userList(int roomIndex) const {
+QTreeView *ChatRoom::userList(int roomIndex) const {
   return m_pages.value(roomIndex).users;
 }
 

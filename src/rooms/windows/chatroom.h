@@ -35,7 +35,8 @@ class QStatusBar;
 class QTabBar;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
+class RoomUsersModel;
 class Sender;
 class JoinRequests;
 class Session;
@@ -157,7 +158,7 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   QString selectedRoom() const;
   int selectedRoomIndex() const;
   ChatView *view(int roomIndex) const;
-  QTreeWidget *userList(int roomIndex) const;
+  QTreeView *userList(int roomIndex) const;
   QLineEdit *input(int roomIndex) const;
   QTabBar *tabStrip() const { return m_strip; }
   QPushButton *sendButton() const { return m_send; }
@@ -193,10 +194,10 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
 
  private:
   struct RoomPage {
-    QPointer<ChatView> view;      // WebBrowser1(k)
-    QPointer<QTreeWidget> users;  // ListView1(k)
-    QPointer<QLineEdit> input;    // RichTextBox2(k)
-    QList<RoomUser> shownUsers;   // what the rows of `users` show
+    QPointer<ChatView> view;        // WebBrowser1(k)
+    QPointer<QTreeView> users;      // ListView1(k)
+    QPointer<QLineEdit> input;      // RichTextBox2(k)
+    QPointer<RoomUsersModel> rows;  // what `users` shows
   };
 
   void buildSurface();
@@ -212,7 +213,7 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   void buildUserMenu();
   void onUserAction(UserAction action);
   void askReason(UserAction action, const QString &nick);
-  bool onUserListEvent(QTreeWidget *list, QEvent *event);
+  bool onUserListEvent(QTreeView *list, QEvent *event);
   void onViewLink(const ViewLink &link);
   void onInputKey(int roomIndex, QKeyEvent *event, bool &consumed);
   void alreadyIn(const QString &room, int position, RoomDirectory::JoinAsk ask);

@@ -24,7 +24,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 void ChatRoom::DoHistory(const QString &text) {
   if (m_s.history) m_s.history->DoHistory(text);
@@ -173,7 +173,7 @@ void ChatRoom::keyPressEvent(QKeyEvent *event) {
 
 bool ChatRoom::eventFilter(QObject *watched, QEvent *event) {
   QObject *listOf = watched->property("roomIndex").isValid() ? watched : watched->parent();
-  if (auto *list = qobject_cast<QTreeWidget *>(listOf); list && list->property("roomIndex").isValid())
+  if (auto *list = qobject_cast<QTreeView *>(listOf); list && list->property("roomIndex").isValid())
     return onUserListEvent(list, event) || QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     if (auto *line = qobject_cast<QLineEdit *>(watched); line && line->property("roomIndex").isValid()) {

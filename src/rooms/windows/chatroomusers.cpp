@@ -10,6 +10,7 @@
 #include "mainwindow/windows/servicewidgets.h"
 #include "rooms/roomhooks.h"
 #include "rooms/windows/chatroom.h"
+#include "rooms/windows/roomusersmodel.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -17,7 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -54,15 +55,17 @@ void ChatRoom::ApplyModeratorRights() {
   userMenuItem(QStringLiteral("subnetban"))->setVisible(shown.subnetBan);
 }
 
-bool ChatRoom::onUserListEvent(QTreeWidget *list, QEvent *event) {
+bool ChatRoom::onUserListEvent(QTreeView *list, QEvent *event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::RightButton || list->topLevelItemCount() == 0) return false;
-    QTreeWidgetItem *row = list->itemAt(list->viewport()->mapFromGlobal(mouse->globalPosition().toPoint()));
-    if (!row) row = list->currentItem();
-    if (!row || row->text(1).isEmpty()) return false;
-    list->setCurrentItem(row);
-    PopupUserMenu(row->text(1), mouse->globalPosition().toPoint());
+    const auto *rows = static_cast<const RoomUsersModel *>(list->model());
+    if (mouse->button() != Qt::RightButton || rows->rowCount() == 0) return false;
+    QModelIndex row = list->indexAt(list->viewport()->mapFromGlobal(mouse->globalPosition().toPoint()));
+    if (!row.isValid()) row = list->currentIndex();
+    const QString nick = row.isValid() ? rows->nick(row.row()) : QString();
+    if (nick.isEmpty()) return false;
+    list->setCurrentIndex(row.siblingAtColumn(0));
+    PopupUserMenu(nick, mouse->globalPosition().toPoint());
     return true;
   }
   if (event->type() == QEvent::KeyPress) {
