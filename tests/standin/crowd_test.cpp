@@ -302,18 +302,19 @@ TEST_F(LargeStore, TheLoopKeepsTurningWhileTheFileIsWrittenAndAnswersWaitForIt) 
 // sign-on deadline: each member's login came in time, so none is turned
 // away while its password waits for a worker or is being checked.
 TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
-  // A password of twenty times the usual work: 200 checks take the
-  // workers seconds, longer than the 3 s the deadline now lasts, which is
-  // ample for the server to read every login even on a busy machine.
+  // A password of a hundred times the usual work: 200 checks take the
+  // workers longer than the 6 s the deadline now lasts, which is ample for
+  // the server to read every login even on a machine running tests on
+  // every core.
   constexpr int kMembers = 200;
-  const ScaledClock fast(1.0 / 20);
+  const ScaledClock fast(1.0 / 10);
   server.reset();
   StandinConfig config{0, 60000, dir.path()};
   config.maxPerAddress = 2 * kMembers;
   server = std::make_unique<StandinServer>(config);
   ASSERT_TRUE(server->start());
   const QByteArray salt = "crowd-salt-bytes";
-  constexpr int kIterations = 200000;
+  constexpr int kIterations = 1000000;
   const PasswordHash password{salt, AccountStore::deriveKey(QStringLiteral("crowd-pass"), salt, kIterations),
                               kIterations};
   std::vector<std::unique_ptr<RawClient>> crowd;
