@@ -14,13 +14,12 @@ namespace {
 // the stretch had that nick, so that repeated nicks pair up in order.
 using UserKey = std::pair<QString, int>;
 
-template <typename Users>
-QList<UserKey> keysOf(const Users &users, qsizetype begin, qsizetype end) {
+QList<UserKey> keysOf(const PackedUsers &users, qsizetype begin, qsizetype end) {
   QList<UserKey> keys;
   keys.reserve(end - begin);
   QHash<QString, int> seen;
   for (qsizetype i = begin; i < end; ++i) {
-    QString nick = users[i].nick;
+    QString nick = users.at(i).nick;
     const int before = seen[nick]++;
     keys.append({std::move(nick), before});
   }
@@ -50,25 +49,18 @@ void addStep(QList<UserRowStep> &steps, UserRowStep::Kind kind, int row) {
   steps.append({kind, row, 1});
 }
 
-bool sameUser(const QList<RoomUser> &a, qsizetype i, const QList<RoomUser> &b, qsizetype j) {
-  return a[i] == b[j];
-}
+}  // namespace
 
-// Compared where they are packed: the ends of a whole list at every join.
-bool sameUser(const PackedUsers &a, qsizetype i, const PackedUsers &b, qsizetype j) {
-  return a.sameAs(i, b, j);
-}
-
-template <typename Users>
-QList<UserRowStep> stepsBetween(const Users &shown, const Users &now) {
+QList<UserRowStep> UserRowSteps(const PackedUsers &shown, const PackedUsers &now) {
   using Kind = UserRowStep::Kind;
   // The rows alike at either end stay as they are; between them, rows are
   // matched by key.
   qsizetype head = 0;
-  while (head < shown.size() && head < now.size() && sameUser(shown, head, now, head)) ++head;
+  // Compared where they are packed: the ends of a whole list at every join.
+  while (head < shown.size() && head < now.size() && shown.sameAs(head, now, head)) ++head;
   qsizetype tail = 0;
   while (tail < shown.size() - head && tail < now.size() - head &&
-         sameUser(shown, shown.size() - 1 - tail, now, now.size() - 1 - tail))
+         shown.sameAs(shown.size() - 1 - tail, now, now.size() - 1 - tail))
     ++tail;
   const QList<UserKey> was = keysOf(shown, head, shown.size() - tail);
   const QList<UserKey> is = keysOf(now, head, now.size() - tail);
@@ -87,7 +79,7 @@ QList<UserRowStep> stepsBetween(const Users &shown, const Users &now) {
   while (i < rows || j < users) {
     const int row = static_cast<int>(head) + j;
     if (i < rows && j < users && (goesTo[i] == j || (goesTo[i] < 0 && cameFrom[j] < 0))) {
-      if (!sameUser(shown, head + i, now, head + j)) addStep(steps, Kind::Update, row);
+      if (!shown.sameAs(head + i, now, head + j)) addStep(steps, Kind::Update, row);
       ++i;
       ++j;
     } else if (i < rows && (j == users || goesTo[i] < 0)) {
@@ -116,16 +108,6 @@ QList<UserRowStep> stepsBetween(const Users &shown, const Users &now) {
   return steps;
 }
 
-}  // namespace
-
-QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now) {
-  return stepsBetween(shown, now);
-}
-
-QList<UserRowStep> UserRowSteps(const PackedUsers &shown, const PackedUsers &now) {
-  return stepsBetween(shown, now);
-}
-
 void PackedUsers::reserve(qsizetype users, qsizetype characters) {
   m_nicks.reserve(users, characters);
   m_levels.reserve(users);
@@ -142,13 +124,6 @@ QList<RoomUser> PackedUsers::toList() const {
   out.reserve(size());
   for (qsizetype i = 0; i < size(); ++i) out.append(at(i));
   return out;
-}
-
-bool PackedUsers::operator==(const PackedUsers &other) const {
-  if (m_levels != other.m_levels || m_characters != other.m_characters) return false;
-  for (qsizetype i = 0; i < size(); ++i)
-    if (!sameAs(i, other, i)) return false;
-  return true;
 }
 
 bool PackedUsers::sameAs(qsizetype i, const PackedUsers &other, qsizetype j) const {

@@ -28,7 +28,6 @@ class PackedUsers {
   qsizetype size() const { return m_levels.size(); }
   bool isEmpty() const { return m_levels.isEmpty(); }
   RoomUser at(qsizetype i) const { return {m_nicks.text(i, 0), static_cast<unsigned char>(m_levels.at(i))}; }
-  RoomUser operator[](qsizetype i) const { return at(i); }
   RoomUser first() const { return at(0); }
   // The characters of all the nicks.
   qsizetype characters() const { return m_characters; }
@@ -36,7 +35,6 @@ class PackedUsers {
   void append(const RoomUser &user);
   void clear() { *this = PackedUsers(); }
   QList<RoomUser> toList() const;
-  bool operator==(const PackedUsers &other) const;
   // User i of this list is user j of `other`.
   bool sameAs(qsizetype i, const PackedUsers &other, qsizetype j) const;
   bool operator==(const QList<RoomUser> &other) const { return toList() == other; }
@@ -83,7 +81,6 @@ struct UserRowStep {
 // in the two lists. Past kMostUserRowSteps steps, every row is removed and
 // the new list inserted, as each step moves the rows after it.
 inline constexpr qsizetype kMostUserRowSteps = 256;
-QList<UserRowStep> UserRowSteps(const QList<RoomUser> &shown, const QList<RoomUser> &now);
 QList<UserRowStep> UserRowSteps(const PackedUsers &shown, const PackedUsers &now);
 
 // The pictures of a room tab.

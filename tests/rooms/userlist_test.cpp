@@ -162,6 +162,13 @@ QList<RoomUser> usersOf(const char *text) {
   return out;
 }
 
+// The users packed as a room keeps them.
+PackedUsers packed(const QList<RoomUser> &users) {
+  PackedUsers out;
+  for (const RoomUser &u : users) out.append(u);
+  return out;
+}
+
 // The rows `shown` after the steps, as the window does them; a step outside
 // the rows fails the test.
 QList<RoomUser> applied(QList<RoomUser> rows, const QList<RoomUser> &now, const QList<UserRowStep> &steps) {
@@ -220,7 +227,7 @@ TEST(UserList, AChangeOfTheListTouchesOnlyTheRowsThatChanged) {
   for (const auto &c : cases) {
     const QList<RoomUser> shown = usersOf(c.shown);
     const QList<RoomUser> now = usersOf(c.now);
-    const QList<UserRowStep> steps = UserRowSteps(shown, now);
+    const QList<UserRowStep> steps = UserRowSteps(packed(shown), packed(now));
     EXPECT_EQ(steps, c.steps) << c.shown << " -> " << c.now;
     EXPECT_EQ(applied(shown, now, steps), now) << c.shown << " -> " << c.now;
   }
@@ -234,13 +241,15 @@ TEST(UserList, ManyChangesAtOnceReplaceTheRows) {
   for (int i = 0; i < 2 * kMostUserRowSteps + 2; ++i) shown.append({QStringLiteral("m%1").arg(i), 1});
   QList<RoomUser> now = shown;
   for (int i = 0; i <= kMostUserRowSteps; ++i) now[2 * i].level = 2;
-  EXPECT_EQ(UserRowSteps(shown, now), (QList<UserRowStep>{{K::Remove, 0, static_cast<int>(shown.size())},
-                                                          {K::Insert, 0, static_cast<int>(now.size())}}));
+  EXPECT_EQ(UserRowSteps(packed(shown), packed(now)),
+            (QList<UserRowStep>{{K::Remove, 0, static_cast<int>(shown.size())},
+                                {K::Insert, 0, static_cast<int>(now.size())}}));
   now.removeLast();
-  EXPECT_EQ(applied(shown, now, UserRowSteps(shown, now)), now);
+  EXPECT_EQ(applied(shown, now, UserRowSteps(packed(shown), packed(now))), now);
   now[0].level = 1;
   now[2].level = 1;
-  EXPECT_EQ(UserRowSteps(shown, now).size(), kMostUserRowSteps) << "as many as may be, each on its own";
+  EXPECT_EQ(UserRowSteps(packed(shown), packed(now)).size(), kMostUserRowSteps)
+      << "as many as may be, each on its own";
 }
 
 // The whole list comes again at every join and leave: whatever changed, the
@@ -321,7 +330,7 @@ TEST(UserList, StepsAlwaysGiveTheNewList) {
           now[std::min<int>(at, static_cast<int>(now.size()) - 1)].level += 1;
       }
     }
-    const QList<UserRowStep> steps = UserRowSteps(shown, now);
+    const QList<UserRowStep> steps = UserRowSteps(packed(shown), packed(now));
     ASSERT_EQ(applied(shown, now, steps), now) << "round " << round;
   }
   for (int round = 0; round < 1000; ++round) {
@@ -339,7 +348,7 @@ TEST(UserList, StepsAlwaysGiveTheNewList) {
         now[at].level = now[at].level % 5 + 1;
         break;
     }
-    EXPECT_EQ(UserRowSteps(shown, now).size(), 1) << "round " << round;
+    EXPECT_EQ(UserRowSteps(packed(shown), packed(now)).size(), 1) << "round " << round;
   }
 }
 
