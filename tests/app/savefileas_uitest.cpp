@@ -167,9 +167,10 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(file.readAll() == sent);
 }
 
-// The longest the event loop may wait for a turn meanwhile. A sanitized
-// build shares the machine with the fuzzers in CI: it gets more, still far
-// below what the copy held the loop for on the event-loop thread.
+// The longest stretch of the UI thread's own time between two turns of the
+// event loop meanwhile. A sanitized build does the same work several times
+// slower: it gets more, still far below what the copy held the loop for on
+// the event-loop thread.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr qint64 kLongestGapMs = 400;
 #else

@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-// The longest the event loop may wait for a turn meanwhile. A sanitized
-// build shares the machine with the fuzzers in CI: it gets more, still
-// far below the 0.7 s and more the sync held the loop for on it.
+// The longest stretch of the UI thread's own time between two turns of the
+// event loop meanwhile. A sanitized build does the same work several times
+// slower: it gets more, still far below the 0.7 s and more the sync held
+// the loop for on it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr qint64 kLongestGapMs = 400;
 #else

@@ -14,5 +14,12 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 // windows run on the test's thread, so this is what they cost it.
 double threadCpuMs();
 
+// Time the calling thread has had to itself, in milliseconds: its wall time
+// less what it spent ready to run but waiting for a processor (the
+// scheduler's run delay). Work and waits of its own (a disk, a lock, a
+// server) count in full; a machine loaded by other processes adds nothing.
+// Where the scheduler does not report it, plain wall time.
+double threadOwnMs();
+
 // Bytes from a list of codes, for writing wire bytes in tables.
 QByteArray bytesOf(std::initializer_list<int> codes);
