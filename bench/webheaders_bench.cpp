@@ -4,6 +4,7 @@
 // loopback. The process's processor time counts the library's own threads
 // too. The label says how each request ended.
 #include "foundation/netlibrary.h"
+#include "support/requesthead.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,8 +37,7 @@ class Server {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
       while (QTcpSocket *s = m_server.nextPendingConnection()) {
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-          if (!s->readAll().contains("\r\n\r\n")) return;  // requests arrive whole on loopback
+        onRequestHead(s, [this, s](const QByteArray &) {
           s->write(answer());
           s->disconnectFromHost();
         });

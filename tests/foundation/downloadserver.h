@@ -3,6 +3,8 @@
 // A scripted HTTP server on 127.0.0.1 for the download tests: each path
 // answers with chunks written one at a time, then closes or holds the line.
 
+#include "support/requesthead.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -73,14 +75,9 @@ class DownloadServer {
 
  private:
   void serve(QTcpSocket *socket) {
-    auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-      if (buffer->contains("\r\n\r\n")) return;  // one request per connection
-      *buffer += socket->readAll();
-      const int end = buffer->indexOf("\r\n\r\n");
-      if (end < 0) return;
-      const QByteArray head = buffer->left(end);
+    // One request per connection.
+    onRequestHead(socket, [this, socket](const QByteArray &head) {
       m_requests.append(head);
       const QByteArray path = head.split(' ').value(1);
       const HttpScript script = m_scripts.value(

@@ -5,6 +5,7 @@
 #include "downloadserver.h"
 #include "support/edgeserver.h"
 #include "support/loopwatch.h"
+#include "support/requesthead.h"
 #include "support/testhelpers.h"
 #include "support/tinyproxy.h"
 #include "support/tlsserver.h"
@@ -458,8 +459,8 @@ TEST_F(WebRequests, RequestsThatAreNotDirectTakeTheProxyTheSystemNames) {
   QObject::connect(&web, &QTcpServer::newConnection, &web, [&] {
     while (QTcpSocket *s = web.nextPendingConnection()) {
       QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-      QObject::connect(s, &QTcpSocket::readyRead, s, [&heads, s] {
-        heads.append(s->readAll());
+      onRequestHead(s, [&heads, s](const QByteArray &head) {
+        heads.append(head);
         s->write(kByLength);
         s->disconnectFromHost();
       });

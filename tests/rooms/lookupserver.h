@@ -6,6 +6,8 @@
 // answer written as given, head and all. A path without one gets a 404.
 // Every request is recorded whole.
 
+#include "support/requesthead.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -23,7 +25,7 @@ class LookupServer {
     m_server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
       while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        onRequestHead(socket, [this, socket](const QByteArray &head) { answer(socket, head); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       }
     });
@@ -47,12 +49,8 @@ class LookupServer {
     QByteArray status;
   };
 
-  void answer(QTcpSocket *socket) {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n")) return;
-    const QByteArray request = buffer.left(buffer.indexOf("\r\n\r\n") + 4);
-    m_buffers.remove(socket);
+  void answer(QTcpSocket *socket, const QByteArray &requestHead) {
+    const QByteArray request = requestHead + "\r\n\r\n";
     m_requests.append(request);
     const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
     const Page page = m_pages.value(path, {"not here", Delivery::Whole, "404 Not Found"});
@@ -101,6 +99,5 @@ class LookupServer {
 
   QTcpServer m_server;
   QMap<QByteArray, Page> m_pages;
-  QMap<QTcpSocket *, QByteArray> m_buffers;
   QList<QByteArray> m_requests;
 };

@@ -1,5 +1,7 @@
 #include "support/edgeserver.h"
 
+#include "support/requesthead.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -120,8 +122,6 @@ QByteArray gzippedTwiceZeros(int mebibytes) {
 
 struct EdgeServer::Connection {
   QTcpSocket *socket = nullptr;
-  QByteArray request;
-  bool answered = false;
   qint64 left = 0;  // body bytes still to stream
   bool endless = false;
   qint64 sent = 0;
@@ -179,16 +179,7 @@ void EdgeServer::take(QTcpSocket *socket) {
   if (m_case == Case::StallAfterAccept) return;  // not a word, not even a read
   auto c = std::make_shared<Connection>();
   c->socket = socket;
-  QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, c] {
-    if (c->answered) {
-      c->socket->readAll();
-      return;
-    }
-    c->request += c->socket->readAll();
-    const qsizetype end = c->request.indexOf("\r\n\r\n");
-    if (end < 0) return;
-    c->answered = true;
-    const QByteArray head = c->request.left(end);
+  onRequestHead(socket, [this, c](const QByteArray &head) {
     m_requests.append(head);
     answer(*c, head.split(' ').value(1));
   });

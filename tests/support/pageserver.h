@@ -4,6 +4,8 @@
 // page, or with the whole answer given for it (404 otherwise), and records
 // every path asked for.
 
+#include "support/requesthead.h"
+
 #include <QHostAddress>
 #include <QMap>
 #include <QStringList>
@@ -16,7 +18,7 @@ class PageServer {
     m_server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
       while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        onRequestHead(socket, [this, socket](const QByteArray &head) { answer(socket, head); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       }
     });
@@ -31,13 +33,8 @@ class PageServer {
   const QStringList &requests() const { return m_requests; }
 
  private:
-  void answer(QTcpSocket *socket) {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n")) return;
-    const QList<QByteArray> request = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    const QString path = QString::fromLatin1(request.value(1));
-    m_buffers.remove(socket);
+  void answer(QTcpSocket *socket, const QByteArray &head) {
+    const QString path = QString::fromLatin1(head.left(head.indexOf("\r\n")).split(' ').value(1));
     m_requests.append(path);
     if (m_answers.contains(path)) {
       socket->write(m_answers.value(path));
@@ -56,6 +53,5 @@ class PageServer {
   QTcpServer m_server;
   QMap<QString, QByteArray> m_pages;
   QMap<QString, QByteArray> m_answers;
-  QMap<QTcpSocket *, QByteArray> m_buffers;
   QStringList m_requests;
 };

@@ -1,5 +1,7 @@
 #include "support/tlsserver.h"
 
+#include "support/requesthead.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -24,8 +26,8 @@ bool TlsServer::start(const QByteArray &answer, const QString &address) {
   QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this, answer] {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, answer] {
-        m_requests.append(socket->readAll());
+      onRequestHead(socket, [this, socket, answer](const QByteArray &head) {
+        m_requests.append(head + "\r\n\r\n");
         socket->write(answer);
         socket->disconnectFromHost();
       });
