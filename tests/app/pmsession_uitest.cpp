@@ -36,9 +36,12 @@
 
 namespace {
 
-// Alice's program, its timers at a hundredth of their length.
+// Alice's program, its timers at a hundredth of their length unless the
+// test names another scale. A scale is set before the start: the ping
+// watchdog armed at the login keeps its length, and at a hundredth it drops
+// a session that has had no ping from the server for 3 s.
 struct Program : ScaledClock, StartedProgram {
-  explicit Program(quint16 port) : ScaledClock(0.01), StartedProgram(port) {}
+  explicit Program(quint16 port, double scale = 0.01) : ScaledClock(scale), StartedProgram(port) {}
 
   ChatPM *pm() { return startup.windows()->loadedPM(); }
   void logIn(ScriptedServer &server) {
@@ -111,11 +114,10 @@ TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrame
 // each nick and its picture.
 TEST(PmSession, ABurstFromManyNicksLaysTheStripOutOncePerNewTab) {
   ScriptedServer server;
-  Program p(server.port());
+  // Each conversation samples its input on a timer, which a fast clock
+  // would run hundreds of times a second for each of them.
+  Program p(server.port(), 1);
   p.logIn(server);
-  // Each conversation samples its input on a timer, which the test's fast
-  // clock would run hundreds of times a second for each of them.
-  Clock::setScale(1);
   server.send(2, 8, QByteArray("Nick0:hello"));
   ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
   ChatPM *pm = p.pm();
@@ -163,9 +165,8 @@ TEST(PmSession, ABurstFromManyNicksLaysTheStripOutOncePerNewTab) {
 // conversations open go on, and closing one makes room for a new nick.
 TEST(PmSession, PastTheMostConversationsANewNickIsAnErrorLogEntryNotATab) {
   ScriptedServer server;
-  Program p(server.port());
+  Program p(server.port(), 1);
   p.logIn(server);
-  Clock::setScale(1);
   ErrorLog &log = p.startup.errorLog();
   const int logged = log.count();
 
@@ -269,9 +270,8 @@ TEST(PmSession, AFailedLinkWithoutAReasonIsOneErrorLogEntryOnlyForAnOpenConversa
 // as it was. A conversation already open is still reached.
 TEST(PmSession, TheMembersOwnConversationPastTheMostGetsOneBoxSayingWhy) {
   ScriptedServer server;
-  Program p(server.port());
+  Program p(server.port(), 1);
   p.logIn(server);
-  Clock::setScale(1);
   server.send(2, 12, QByteArray("work.<b>ann:work.nick7:"));
   server.send(2, 13, QByteArray("+;work.<b>ann;False;False;False;1;:+;work.nick7;False;False;False;1;:"));
   ChatMain *main = p.startup.windows()->main();
@@ -331,9 +331,8 @@ TEST(PmSession, TheMembersOwnConversationPastTheMostGetsOneBoxSayingWhy) {
 // it closes the blocked partner's tab, never whatever holds its slot then.
 TEST(PmSession, BlockIgnoresAtOnceAndItsDelayedCloseTakesOnlyTheBlockedPartnersTab) {
   ScriptedServer server;
-  Program p(server.port());
+  Program p(server.port(), 1);  // the half-second pause, so the window can close during it
   p.logIn(server);
-  Clock::setScale(1);  // the half-second pause, so the window can close during it
   server.send(2, 8, QByteArray("Eve:buy now"));
   ASSERT_TRUE(waitUntil([&] { return p.pm() && p.pm()->isVisible(); }));
   p.pm()->blockButton()->click();
