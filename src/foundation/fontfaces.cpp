@@ -1,5 +1,6 @@
 #include "foundation/fontfaces.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -13,9 +14,11 @@ struct Faces {
   QMutex mutex;
   std::function<QStringList()> ask;
   bool asked = false;
-  QSet<QString> machine;   // lower case, without a foundry
-  QSet<QString> admitted;  // of the machine's, those kept so far
-  QSet<QString> common;    // lower case
+  // Each by its lower case, to the one spelling written for it: Qt makes a
+  // family of every spelling it meets.
+  QHash<QString, QString> machine;  // without a foundry
+  QSet<QString> admitted;           // of the machine's, those kept so far
+  QHash<QString, QString> common;
 };
 
 Faces &faces() {
@@ -28,7 +31,7 @@ QString withoutFoundry(const QString &family) {
   static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
   QString out = family;
   out.remove(foundry);
-  return out.trimmed().toLower();
+  return out.trimmed();
 }
 
 }  // namespace
@@ -57,25 +60,36 @@ QString Kept(const QString &value) {
   Faces &f = faces();
   const QMutexLocker lock(&f.mutex);
   if (f.common.isEmpty())
-    for (const QString &face : CommonFaces()) f.common.insert(face.toLower());
+    for (const QString &face : CommonFaces()) f.common.insert(face.toLower(), face);
   if (!f.asked) {
     f.asked = true;
     if (f.ask)
-      for (const QString &family : f.ask()) f.machine.insert(withoutFoundry(family));
+      for (const QString &family : f.ask()) {
+        const QString name = withoutFoundry(family);
+        if (!name.isEmpty() && !f.machine.contains(name.toLower())) f.machine.insert(name.toLower(), name);
+      }
   }
-  QStringList kept;
+  // Qt shows the first face of a list that the machine has, and only when
+  // it has none of them what its font configuration stands in for the
+  // first: that one face alone shows the same, and each list written as one
+  // face keeps the families Qt meets to the faces kept.
+  QString standIn;
   for (const QString &part : value.split(u',')) {
-    const QString family = part.trimmed();
-    const QString key = family.toLower();
-    if (key.isEmpty()) continue;
-    bool keep = f.common.contains(key) || f.admitted.contains(key);
-    if (!keep && f.machine.contains(key) && f.admitted.size() < kMostMachineFaces) {
-      f.admitted.insert(key);
-      keep = true;
+    const QString key = part.trimmed().toLower();
+    const auto common = f.common.constFind(key);
+    const auto machine = f.machine.constFind(key);
+    if (machine != f.machine.cend()) {
+      if (common != f.common.cend()) return *common;
+      if (f.admitted.contains(key)) return *machine;
+      if (f.admitted.size() < kMostMachineFaces) {
+        f.admitted.insert(key);
+        return *machine;
+      }
+    } else if (common != f.common.cend() && standIn.isEmpty()) {
+      standIn = *common;
     }
-    if (keep && !kept.contains(family, Qt::CaseInsensitive)) kept.append(family);
   }
-  return kept.join(QStringLiteral(", "));
+  return standIn;
 }
 
 }  // namespace fontfaces

@@ -21,8 +21,9 @@ inline constexpr int kMostMachineFaces = 32;
 // core has no font database, and without it only the common faces are kept.
 void SetMachineFamilies(std::function<QStringList()> families);
 
-// The families of a face attribute ("Arial, Helvetica") that are kept, as
-// the value to write; empty when none is.
+// The one face of a face attribute ("arial, Helvetica") that is kept, in
+// its one spelling, as the value to write: the first the machine has, else
+// the first common one; empty when none is.
 QString Kept(const QString &value);
 
 // The faces kept whatever the machine has ("Arial", "serif" ...).

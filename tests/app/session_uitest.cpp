@@ -11,6 +11,7 @@
 #include "foundation/errorlog.h"
 #include "foundation/settingsstore.h"
 #include "foundation/version.h"
+#include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmail.h"
 #include "mainwindow/windows/chatmain.h"
@@ -19,6 +20,7 @@
 #include "support/scriptedserver.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/linkrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -280,6 +283,47 @@ TEST(Session, SwitchingAccountLogsInAsTheOtherAndLogOffStaysOff) {
   EXPECT_FALSE(p.login()->countdownRunning());
   EXPECT_EQ(server.connectionCount(), 3);
   EXPECT_EQ(p.login()->caption(), QStringLiteral("&Login"));
+}
+
+// Enter on the login window presses the button that has the keyboard, as
+// Space does: the member tabs from the account list to a button and presses
+// Enter. Only where no other button has it does Enter log in.
+TEST(Session, EnterOnTheLoginWindowPressesTheButtonThatHasTheKeyboard) {
+  enum class Follows { Settings, Homepage, Login };
+  const struct {
+    const char *what;
+    const char *target;  // the control the member tabs to
+    Follows follows;
+  } cases[] = {
+      {"Edit Settings..", "Command1", Follows::Settings},
+      {"Homepage..", "Command2", Follows::Homepage},
+      {"the login button", "XPButton4", Follows::Login},
+      {"the account list", "ListView1", Follows::Login},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedServer server;
+    Program p(server.port());
+    LinkRecorder links;
+    ASSERT_TRUE(p.passwordsIn());
+    ChatLogin *login = p.login();
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    login->accountList()->setFocus();
+    auto *target = login->findChild<QWidget *>(QLatin1String(c.target));
+    ASSERT_NE(target, nullptr);
+    for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != target; ++tabs)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), target) << "Tab does not reach it";
+
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(p.startup.configWindow()->isVisible(), c.follows == Follows::Settings);
+    EXPECT_EQ(links.opened.size(), c.follows == Follows::Homepage ? 1 : 0);
+    EXPECT_EQ(login->caption().toStdString(), c.follows == Follows::Login ? "Cancel" : "&Login");
+    if (c.follows == Follows::Login) {
+      EXPECT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+    }
+  }
 }
 
 TEST(Session, ExitWritesTheSettingsAndEnds) {

@@ -8,6 +8,7 @@
 
 #include "app/connectionparts.h"
 #include "connection/windows/chatlogin.h"
+#include "foundation/windows/chatconfig.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
@@ -217,9 +218,11 @@ TEST_F(TheKeyboard, TypingOnThroughAFloodWarningLosesNoKeystroke) {
   EXPECT_TRUE(alice.session.LoggedIn);
 }
 
-// A newcomer's first keys: Enter on the account list presses the login
-// button, as a click does, and the password prompt that follows (no keyring
-// holds the password) takes the password and Enter: the member signs on.
+// A newcomer's first keys: Tab to "Edit Settings.." and Enter opens the
+// settings and starts no login; back on the account list Enter presses the
+// login button, as a click does, and the password prompt that follows (no
+// keyring holds the password) takes the password and Enter: the member
+// signs on.
 TEST_F(TheKeyboard, EnterOnTheLoginWindowSignsOn) {
   StandinProcess server{QStringLiteral(STANDIN_PROGRAM)};
   ASSERT_NE(server.port(), 0) << server.output().toStdString();
@@ -231,6 +234,22 @@ TEST_F(TheKeyboard, EnterOnTheLoginWindowSignsOn) {
   ASSERT_TRUE(alice.pickAccount());
   login->accountList()->setFocus();
   ASSERT_TRUE(waitUntil([&] { return focused() == login && login->isActiveWindow(); }, 10000));
+  ASSERT_EQ(QApplication::focusWidget(), login->accountList());
+
+  auto *settings = login->findChild<QWidget *>(QStringLiteral("Command1"));
+  ASSERT_NE(settings, nullptr);
+  type(QStringLiteral("\t\t"));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == settings; }))
+      << "Tab did not reach Edit Settings..";
+  type(QStringLiteral("\n"));
+  ASSERT_TRUE(waitUntil([&] {
+    return alice.windows->loadedConfig() && alice.windows->loadedConfig()->isVisible();
+  })) << "Enter did not press Edit Settings..";
+  EXPECT_EQ(login->caption().toStdString(), "&Login") << "Enter started a login";
+  EXPECT_EQ(login->pendingPrompt(), nullptr);
+  alice.windows->loadedConfig()->hide();
+  ASSERT_TRUE(inUse(login));
+  login->accountList()->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), login->accountList());
 
   type(QStringLiteral("\n"));

@@ -315,8 +315,9 @@ uint32_t Keyboard::focus() {
 
 bool Keyboard::press(QChar character) {
   constexpr uint32_t kReturn = 0xff0d;
-  const uint32_t sym = character == u'\n' ? kReturn : character.unicode();
-  if (sym != kReturn && (sym < 0x20 || sym > 0x7e)) return false;
+  constexpr uint32_t kTab = 0xff09;
+  const uint32_t sym = character == u'\n' ? kReturn : character == u'\t' ? kTab : character.unicode();
+  if (sym != kReturn && sym != kTab && (sym < 0x20 || sym > 0x7e)) return false;
   const auto key = m_keys.constFind(sym);
   if (key == m_keys.cend()) return false;
   const uint32_t to = focus();

@@ -108,7 +108,8 @@ class Keyboard {
   ~Keyboard();
   Keyboard(const Keyboard &) = delete;
   Keyboard &operator=(const Keyboard &) = delete;
-  // Presses the key of `character` (printable ASCII, or '\n' for Return),
+  // Presses the key of `character` (printable ASCII, '\n' for Return or
+  // '\t' for Tab),
   // with Shift where the keyboard needs it; false when it has no key.
   bool press(QChar character);
   // The window that has the input focus, or 0 for none, the root or the

@@ -581,11 +581,14 @@ void ChatLogin::closeEvent(QCloseEvent *event) {
 }
 
 void ChatLogin::keyPressEvent(QKeyEvent *event) {
-  // Enter presses the login button as a click does, whatever its caption: a
-  // default button acts by itself only inside a dialog.
+  // Enter presses the button that has the keyboard, as Space does, and the
+  // login button, whatever its caption, when none has: a default button
+  // acts by itself only inside a dialog.
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
-    if (m_login->isEnabled()) m_login->click();
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *button = focused ? focused : m_login;
+    if (button->isEnabled()) button->click();
     return;
   }
   QWidget::keyPressEvent(event);
