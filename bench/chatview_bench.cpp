@@ -30,6 +30,8 @@
 #include "support/scriptedserver.h"
 #include "support/wiredclient.h"
 
+#include "windowsbench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -115,16 +117,6 @@ const QByteArray &pingFrame() {
 
 // Given two processors or more (taskset -c A,B), the UI thread runs on the
 // first and the feeding thread on the second; given one, both share it.
-std::vector<int> allowedCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> cpus;
-  if (sched_getaffinity(0, sizeof set, &set) == 0)
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &set)) cpus.push_back(c);
-  return cpus;
-}
-
 void pinTo(int cpu) {
   cpu_set_t set;
   CPU_ZERO(&set);

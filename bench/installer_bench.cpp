@@ -3,8 +3,9 @@
 // from the same local server: 120 MiB of random bytes (TAVEMO_BENCH_BYTES
 // to change it) served over loopback by this program run again with
 // "--serve <file>", one connection at a time, the body sent with sendfile.
-// Reports MB/s, the time to the last byte written and to the file in place
-// (synced to disk, which curl does not do), and the longest the event loop
+// Judged by what the member waits for, the file synced to disk and in
+// place, beside curl's file synced the same way; the time to the last byte
+// written (curl's exit) is printed beside, and the longest the event loop
 // went without a turn while the file came in.
 #include "foundation/installerdownload.h"
 
@@ -89,6 +90,14 @@ int serve(const QString &path) {
   }
 }
 
+// Waits for the file's bytes to reach the disk.
+bool syncFile(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return synced;
+}
+
 struct Source {
   QTemporaryDir dir;
   QString path;
@@ -99,7 +108,9 @@ struct Source {
   Source() {
     size = benchfiles::benchBytes(qint64(120) << 20);
     path = dir.filePath(QStringLiteral("setup.exe"));
-    if (!benchfiles::writeNoiseFile(path, size)) return;
+    // On disk before either side runs, so that neither side's sync waits
+    // for its writeback.
+    if (!benchfiles::writeNoiseFile(path, size) || !syncFile(path)) return;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), path});
     if (!server.waitForReadyRead(10000)) return;
     const QByteArray said = server.readLine();
@@ -117,12 +128,13 @@ Source &source() {
   return s;
 }
 
-// What the installer's runs measured beside their time: the longest wait
-// for a turn while the bytes came in, and in all; the mean time to the
-// file in place.
+// What the runs measured beside their time: the installer's longest wait
+// for a turn while the bytes came in, and in all; the mean time of each
+// side to its last byte written.
 double longestComingMs = 0;
 double longestGapMs = 0;
-double toPlaceSeconds = 0;
+double installerLastByteSeconds = 0;
+double curlLastByteSeconds = 0;
 
 void BM_Installer(benchmark::State &state) {
   Source &src = source();
@@ -165,13 +177,13 @@ void BM_Installer(benchmark::State &state) {
       return;
     }
     longest = std::max(longest, sinceTurn.elapsed());
-    state.SetIterationTime(lastByte);
-    state.counters["in_place_s"] = inPlace;
+    state.SetIterationTime(inPlace);
+    state.counters["last_byte_s"] = lastByte;
     state.counters["gap_coming_ms"] = double(longestComing);
     state.counters["gap_all_ms"] = double(longest);
     longestComingMs = std::max(longestComingMs, double(longestComing));
     longestGapMs = std::max(longestGapMs, double(longest));
-    toPlaceSeconds += inPlace / double(state.max_iterations);
+    installerLastByteSeconds += lastByte / double(state.max_iterations);
   }
   state.SetBytesProcessed(state.iterations() * src.size);
 }
@@ -195,12 +207,22 @@ void BM_CurlTool(benchmark::State &state) {
     const pid_t curl = spawn({"curl", "-s", "-o", target, src.url()});
     int status = 0;
     waitpid(curl, &status, 0);
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double exited = clock.nsecsElapsed() / 1e9;
     if (curl < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || QFileInfo(target).size() != src.size) {
       state.SkipWithError("curl did not fetch the file whole");
       return;
     }
+    // curl does not sync what it wrote: the yardstick does, as the
+    // installer's download does before its file is in place.
+    const bool synced = syncFile(target);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (!synced) {
+      state.SkipWithError("curl's file could not be synced");
+      return;
+    }
     state.SetIterationTime(seconds);
+    state.counters["last_byte_s"] = exited;
+    curlLastByteSeconds += exited / double(state.max_iterations);
   }
   state.SetBytesProcessed(state.iterations() * src.size);
 }
@@ -228,17 +250,18 @@ int main(int argc, char **argv) {
   const double bytes = double(source().size);
   std::printf(
       "\nThe installer's download of %.0f MiB beside curl -o from the same local server (load %.1f):\n"
-      "  installer %.0f MB/s to the last byte written (%.3f s); %.0f MB/s with the file synced to disk and "
-      "in "
-      "place (%.3f s)\n"
-      "  curl -o   %.0f MB/s (%.3f s, the program started and ended; no sync)\n"
-      "  the installer at %.0f%% of curl's throughput to the last byte, %.0f%% to the file in place "
-      "(goal >= 70%% to the last byte): %s\n"
+      "  with the file synced to disk and in place: installer %.0f MB/s (%.3f s), "
+      "curl -o then fsync %.0f MB/s (%.3f s)\n"
+      "  to the last byte written: installer %.0f MB/s (%.3f s), curl -o %.0f MB/s (%.3f s, "
+      "the program started and ended)\n"
+      "  the installer at %.0f%% of curl's throughput to the file in place (goal >= 70%%): %s; "
+      "%.0f%% to the last byte\n"
       "  the event loop's longest wait for a turn: %.0f ms while the bytes came in, %.0f ms in all "
       "(the sync included)\n",
-      mib, load, bytes / installer->seconds / 1e6, installer->seconds, bytes / toPlaceSeconds / 1e6,
-      toPlaceSeconds, bytes / curl->seconds / 1e6, curl->seconds, 100 * share,
-      100 * curl->seconds / toPlaceSeconds, share >= 0.7 ? "goal met" : "goal MISSED", longestComingMs,
-      longestGapMs);
+      mib, load, bytes / installer->seconds / 1e6, installer->seconds, bytes / curl->seconds / 1e6,
+      curl->seconds, bytes / installerLastByteSeconds / 1e6, installerLastByteSeconds,
+      bytes / curlLastByteSeconds / 1e6, curlLastByteSeconds, 100 * share,
+      share >= 0.7 ? "goal met" : "goal MISSED", 100 * curlLastByteSeconds / installerLastByteSeconds,
+      longestComingMs, longestGapMs);
   return 0;
 }

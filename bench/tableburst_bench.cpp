@@ -7,14 +7,18 @@
 // is answered and when the last is: past the first burst (the media library
 // loaded, the table's chat full) flat memory grows no more. The same burst with sounds off is the yardstick:
 // on a busy machine the ratio between the two is steadier than either.
+// The client runs on two processors, the last two the run may use, both
+// bursts alike: a desktop's processors are shared with the member's other
+// programs, and a client spread over a build machine's many would hide what
+// its own threads cost it.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
 // with one null sink, so that Qt takes its whole way to a device, as on a
 // member's desktop, instead of stopping early for want of one. As there, the
-// server runs on any processor and logs nothing per stream: the run's own
+// server runs on any processor and logs nothing per stream: the client's
 // pinning and a log line for each of the burst's streams would time the
 // server, not the program. The table shows on an X display of the run's own
-// (an Xvfb) with the pointer over it, as a member's table does: what a
-// frame asks of the X server is timed too.
+// (an Xvfb, on any processor too) with the pointer over it, as a member's
+// table does: what a frame asks of the X server is timed too.
 #include "foundation/windows/pluginsoundplayer.h"
 #include "poker/windows/game.h"
 #include "support/scriptedserver.h"
@@ -45,6 +49,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -65,6 +70,31 @@ double residentMiB() {
   return 0;
 }
 
+// The processors the run could use before the client was pinned.
+std::vector<int> &startCpus() {
+  static std::vector<int> cpus;
+  return cpus;
+}
+
+// As taskset -c takes them: "0,1,2".
+std::string cpuList(const std::vector<int> &cpus) {
+  std::string list;
+  for (int c : cpus) list += (list.empty() ? "" : ",") + std::to_string(c);
+  return list;
+}
+
+// Pins the run to the last two of `cpus` (all of them where there are
+// fewer) before any thread starts, so that every thread of the client stays
+// there; the processors pinned to, or none where the pinning failed.
+std::vector<int> pinClient(const std::vector<int> &cpus) {
+  const std::vector<int> two(cpus.end() - std::min<std::ptrdiff_t>(2, std::ssize(cpus)), cpus.end());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : two) CPU_SET(c, &set);
+  if (two.empty() || sched_setaffinity(0, sizeof set, &set) != 0) return {};
+  return two;
+}
+
 // The run's audio server: `pulseaudio` with a null sink as its one device,
 // its socket in a folder of its own, named to the program in PULSE_SERVER.
 // It ends by itself a few seconds after the program's connection closes,
@@ -79,14 +109,13 @@ class NullSink {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     m_server.setProcessEnvironment(env);
     m_server.setStandardErrorFile(log());
-    // taskset gives the server every processor back, whatever the run's own.
+    // taskset gives the server every processor back from the client's two.
     m_server.setProgram(QStringLiteral("taskset"));
     m_server.setArguments(
-        {QStringLiteral("-c"), QStringLiteral("0-%1").arg(std::max(0, QThread::idealThreadCount() - 1)),
-         QStringLiteral("pulseaudio"), QStringLiteral("--daemonize=no"),
-         QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds), QStringLiteral("--use-pid-file=no"),
-         QStringLiteral("-n"), QStringLiteral("--log-level=notice"), QStringLiteral("--log-target=stderr"),
-         QStringLiteral("-L"),
+        {QStringLiteral("-c"), QString::fromStdString(cpuList(startCpus())), QStringLiteral("pulseaudio"),
+         QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleSeconds),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("--log-level=notice"),
+         QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tavemo_bench")});
     qint64 pid = 0;
@@ -363,13 +392,26 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "tableburst_bench: %s\n", display.error().c_str());
     return 1;
   }
-  std::printf("Table burst on the X display %s (Xvfb)\n", display.name().c_str());
+  // After Xvfb's start: the X server, like the audio server, keeps every
+  // processor.
+  startCpus() = allowedCpus();
+  const std::vector<int> pinned = pinClient(startCpus());
+  if (pinned.empty()) {
+    std::fprintf(stderr, "tableburst_bench: could not pin the client to processors of %s\n",
+                 cpuList(startCpus()).c_str());
+    return 1;
+  }
+  std::printf(
+      "Table burst on the X display %s (Xvfb); the client pinned to processors %s of %s, "
+      "sounds on and off alike; the X and audio servers on any of them\n",
+      display.name().c_str(), cpuList(pinned).c_str(), cpuList(startCpus()).c_str());
   RunWindowBenchmarks(argc, argv);
   const Summary &r = summary();
   const auto verdict = [](bool met) { return met ? "met" : "missed"; };
   if (r.on > 0 && r.off > 0)
     std::printf(
-        "\n%d hands in one write, painted on X with the pointer over the table:\n"
+        "\n%d hands in one write, painted on X with the pointer over the table, the client "
+        "pinned:\n"
         "  sounds on:  %.0f frames/s (goal >= %.0f, %s)\n"
         "  sounds off: %.0f frames/s; on = %.0f%% of off (goal >= %.0f%%, %s)\n",
         kHands, r.on, kGoalFramesPerSecond, verdict(r.on >= kGoalFramesPerSecond), r.off, 100 * r.on / r.off,
