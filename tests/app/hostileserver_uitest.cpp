@@ -14,6 +14,7 @@
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "support/hostilehtml.h"
+#include "support/loopwatch.h"
 #include "support/memberclient.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
@@ -157,6 +158,7 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
   const QString outside = QDir(home.path()).absoluteFilePath(QStringLiteral(".."));
 
   // A conversation with the hostile sender and a room.
+  const RunDelays delays;
   alice.windows->pm()->OpenPMTab(kSender);
   QElapsedTimer run;
   run.start();
@@ -169,18 +171,22 @@ TEST_F(HostileServer, TheClientStaysUpShowsNothingUnsafeWritesNothingOutsideAndC
 
   // After each list as long as a frame allows (as many records as one list
   // message brings in, 32,768), the client answered the server's next ping
-  // within 1.5 s: about 0.7 s on a quiet machine, so a busy one still passes.
+  // within 1.5 s of the time it had to itself: about 0.7 s on a quiet
+  // machine. The time the machine's other work kept it from a processor
+  // does not count.
   const QString output = QString::fromUtf8(server.output());
   static const QRegularExpression timedCases(QStringLiteral("hostile: (\\d+) timed cases"));
-  static const QRegularExpression pong(QStringLiteral("hostile: pong after (\\d+) ms for (.*)"));
+  static const QRegularExpression pong(
+      QStringLiteral("hostile: pong after (\\d+) ms for (.*) \\(.*; monotonic (\\d+) to (\\d+) ms\\)"));
   const QRegularExpressionMatch cases = timedCases.match(output);
   ASSERT_TRUE(cases.hasMatch()) << output.toStdString();
   int answered = 0;
   for (auto it = pong.globalMatch(output); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    std::cout << "pong after " << m.captured(1).toStdString() << " ms for " << m.captured(2).toStdString()
-              << std::endl;
-    EXPECT_LE(m.captured(1).toInt(), 1500) << m.captured(2).toStdString();
+    const double own = delays.ownMs(m.captured(3).toLongLong(), m.captured(4).toLongLong());
+    std::cout << "pong after " << m.captured(1).toStdString() << " ms (" << qint64(own)
+              << " ms of the client's own) for " << m.captured(2).toStdString() << std::endl;
+    EXPECT_LE(own, 1500) << m.captured(2).toStdString();
     ++answered;
   }
   EXPECT_EQ(answered, cases.captured(1).toInt()) << output.toStdString();

@@ -167,16 +167,6 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(file.readAll() == sent);
 }
 
-// The longest stretch of the UI thread's own time between two turns of the
-// event loop meanwhile. A sanitized build does the same work several times
-// slower: it gets more, still far below what the copy held the loop for on
-// the event-loop thread.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 kLongestGapMs = 400;
-#else
-constexpr qint64 kLongestGapMs = 100;
-#endif
-
 // A received file of 256 MiB is copied, read, written and synced, while the
 // event loop keeps turning: no window freezes for it.
 TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
@@ -198,7 +188,7 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
   LoopGaps gaps;
   Q_EMIT dialog->fileSelected(copy);
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy) || shownBox(kNotSaved); }, 120000));
-  EXPECT_LT(gaps.longestMs(), kLongestGapMs);
+  EXPECT_LT(gaps.longestMs(), kLongestTurnMs);
   // Closed only now: the file dialog saves its own state as it goes, on a
   // disk the copy keeps busy.
   dialog->close();

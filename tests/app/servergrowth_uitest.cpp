@@ -8,7 +8,6 @@
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -25,8 +24,9 @@ namespace {
 
 constexpr qint64 kMB = 1000 * 1000;
 constexpr qint64 kMostGrowth = 100 * kMB;
-// A few seconds: a busy machine stretches the few hundred milliseconds the
-// largest batch takes on a quiet one.
+// The thread's own time, a few seconds: the few hundred milliseconds the
+// largest batch takes on a quiet machine leave room for a slower disk or
+// processor.
 constexpr qint64 kSlowestAnswerMs = 5000;
 
 // What the process holds in memory, once the allocator has given back what
@@ -353,12 +353,13 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   for (int i = 0;; ++i) {
     std::optional<QByteArray> batch = GetParam().batches(i);
     if (!batch) break;
-    QElapsedTimer answered;
-    answered.start();
+    // The client and the server share this thread: its own time, which the
+    // machine's load does not stretch, is what the batch held the client for.
+    const double sent = threadOwnMs();
     server.sendRaw(*batch);
     batch.reset();
     ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i;
-    slowest = std::max(slowest, answered.elapsed());
+    slowest = std::max(slowest, qint64(threadOwnMs() - sent));
     mostGrowth = std::max(mostGrowth, residentBytes() - residentBefore);
   }
   std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB, slowest answer "

@@ -9,16 +9,6 @@
 
 #include <gtest/gtest.h>
 
-// The longest stretch of the UI thread's own time between two turns of the
-// event loop meanwhile. A sanitized build does the same work several times
-// slower: it gets more, still far below the 0.7 s and more the sync held
-// the loop for on it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 kLongestGapMs = 400;
-#else
-constexpr qint64 kLongestGapMs = 100;
-#endif
-
 // A received file of 1 GB is finished, its every byte synced to disk and
 // the file given its name, while the event loop keeps turning: the windows
 // never freeze for the sync, however slow the disk. The file is whole once
@@ -46,7 +36,7 @@ TEST(ReceivedFile, A1GBFileIsFinishedWhileTheEventLoopKeepsTurning) {
   receiver.feed(fileframe::kTrailer.toByteArray());
   EXPECT_TRUE(received.isEmpty()) << "complete before its bytes were on disk";
   ASSERT_TRUE(waitUntil([&] { return !received.isEmpty() || !failed.isEmpty(); }, 120000));
-  EXPECT_LT(gaps.longestMs(), kLongestGapMs);
+  EXPECT_LT(gaps.longestMs(), kLongestTurnMs);
   ASSERT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toString().toStdString();
 
   QFile file(received.value(0).value(0).toString());

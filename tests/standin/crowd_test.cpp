@@ -330,7 +330,14 @@ TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
   };
   const auto signedOn = [](const RawClient &c) { return !c.unread(out::SessionSignedOn).isEmpty(); };
   const auto turnedAway = [](const RawClient &c) { return !c.unread(out::NoticeAttention).isEmpty(); };
-  EXPECT_TRUE(waitUntil([&] { return count(signedOn) + count(turnedAway) == kMembers; }, 60000));
+  // The checks take as long as the machine's load makes them: the wait goes
+  // on while answers keep coming.
+  const auto answered = [&] { return count(signedOn) + count(turnedAway); };
+  for (qsizetype seen = -1; answered() < kMembers && answered() != seen;) {
+    seen = answered();
+    waitUntil([&] { return answered() != seen; }, 30000);
+  }
+  EXPECT_EQ(answered(), kMembers);
   EXPECT_EQ(count(signedOn), kMembers);
   EXPECT_EQ(count(turnedAway), 0);
   for (const auto &c : crowd) {

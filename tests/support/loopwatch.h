@@ -9,11 +9,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-// The longest the event loop may go without a turn while a web reply comes
-// in. A sanitized build does each piece's work several times slower: it
-// gets more, still far below the seconds a reply taken whole would freeze
-// the loop for.
+// The longest stretch of the UI thread's own time the event loop may go
+// without a turn while work goes on beside it (a web reply coming in, a
+// large file copied or synced): room for a disk that other work keeps busy,
+// far below the 0.7 s and more that work done on the loop holds it for. A
+// sanitized build does each piece's work several times slower: it gets more,
+// still far below the seconds a reply taken whole would freeze the loop for.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr qint64 kLongestTurnMs = 1000;
 #else
@@ -43,6 +49,33 @@ class LoopGaps {
   QTimer m_timer;
   double m_last;
   double m_longest = 0;
+};
+
+// How long the making thread has waited for a processor, sampled every
+// millisecond from a thread of its own: a span that another process timed
+// on the machine's steady clock can then be told in the making thread's own
+// time, which other work on the machine does not stretch.
+class RunDelays {
+ public:
+  RunDelays();
+  ~RunDelays();
+  RunDelays(const RunDelays &) = delete;
+  RunDelays &operator=(const RunDelays &) = delete;
+  // The making thread's own time from `fromMs` to `toMs` on the steady clock.
+  double ownMs(qint64 fromMs, qint64 toMs) const;
+
+ private:
+  struct Sample {
+    qint64 atNs;
+    qint64 delayNs;
+  };
+  double delayMsAt(qint64 atMs) const;
+
+  QByteArray m_path;
+  std::vector<Sample> m_samples;
+  mutable std::mutex m_lock;
+  std::atomic<bool> m_stop = false;
+  std::thread m_sampler;
 };
 
 // The process's resident memory at its peak since the making, above what

@@ -7,8 +7,15 @@
 #include <functional>
 #include <initializer_list>
 
-// Runs the event loop until `done` holds or the time is up; the answer is `done()`.
+// Runs the event loop until `done` holds or the time is up; the answer is
+// `done()`. The time stretches with the build (a sanitized one is slower)
+// and with the machine's load (machinePatience).
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// How many times longer than on an idle machine the same work takes now,
+// from the load of the last minute: 1 up to as many runnable processes as
+// processors, at most 8.
+double machinePatience();
 
 // Processor time of the calling thread, in milliseconds: the program's
 // windows run on the test's thread, so this is what they cost it.

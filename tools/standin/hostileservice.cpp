@@ -6,8 +6,16 @@
 #include <QTcpSocket>
 #include <QTextStream>
 
+#include <chrono>
+
 namespace {
 constexpr int kStepMs = 2;
+
+qint64 monotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 }  // namespace
 
 HostileService::HostileService(Hub &hub, QObject *parent) : QObject(parent), m_hub(hub) {
@@ -83,8 +91,11 @@ void HostileService::reportPong(Run &run, bool answered) {
   QTextStream out(stdout);
   out << "tavemo-standin hostile: ";
   if (answered)
+    // The span on the machine's monotonic clock too, which a test on the
+    // same machine reads, to tell how much of it the client had to itself.
     out << "pong after " << (run.delivered.isValid() ? run.delivered.elapsed() : 0) << " ms for "
-        << run.timedCase << " (" << run.pingSent.elapsed() << " ms after it was sent)";
+        << run.timedCase << " (" << run.pingSent.elapsed() << " ms after it was sent; monotonic "
+        << (run.delivered.isValid() ? run.deliveredAtMs : monotonicMs()) << " to " << monotonicMs() << " ms)";
   else
     out << "no pong in " << kPongWaitMs << " ms for " << run.timedCase;
   out << Qt::endl;
@@ -96,8 +107,10 @@ void HostileService::reportPong(Run &run, bool answered) {
 void HostileService::step() {
   for (auto it = m_runs.begin(); it != m_runs.end();) {
     Run &run = *it;
-    if (run.awaitedPing > 0 && !run.delivered.isValid() && run.client && run.client->unsentBytes() == 0)
+    if (run.awaitedPing > 0 && !run.delivered.isValid() && run.client && run.client->unsentBytes() == 0) {
       run.delivered.start();
+      run.deliveredAtMs = monotonicMs();
+    }
     if (run.awaitedPing > 0 && run.pingSent.elapsed() > kPongWaitMs) reportPong(run, false);
     const bool resting = run.answered.isValid() && run.answered.elapsed() < kRestMs;
     while (run.client && run.client->connected() && run.awaitedPing == 0 && !resting &&

@@ -58,6 +58,7 @@ class HostileService : public QObject {
     int awaitedPing = 0;
     QElapsedTimer pingSent;
     QElapsedTimer delivered;
+    qint64 deliveredAtMs = 0;  // on the steady clock
     QString timedCase;
     QElapsedTimer answered;  // since the last answer
   };
