@@ -6,6 +6,7 @@
 #include "foundation/eventsounds.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "poker/windows/game.h"
+#include "support/scaledclock.h"
 #include "support/soundingclient.h"
 #include "support/testhelpers.h"
 #include "support/threadstarts.h"
@@ -202,6 +203,9 @@ TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
        {"them_deal", "them_bet", "them_check", "them_bet"}},
   };
   for (const Case &k : cases) {
+    // The deal's later cards come after pauses: far off, so that only what
+    // the turn asked for starts, however long the machine takes to look.
+    const ScaledClock slowSteps(1000);
     Client c;
     EffectWatch watch;
     ASSERT_TRUE(c.openTable()) << k.what;

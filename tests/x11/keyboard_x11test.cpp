@@ -466,11 +466,19 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
            prompt = qobject_cast<QInputDialog *>(QApplication::activeWindow());
            return prompt && focused() == prompt;
          })) << "the prompt did not take the keyboard";
+         const qsizetype before = alice->windowsSend.sent.size();
          type(QStringLiteral("\n"));
-         ASSERT_FALSE(alice->windowsSend.sent.isEmpty());
-         const OutMessage &join = alice->windowsSend.sent.last();
-         ASSERT_EQ(std::pair(join.type, join.subtype), std::pair(2, 4));
-         server.DispatchServerPacket(2, 4, join.payload);
+         // The join, among whatever the conversation's timers report meanwhile.
+         const auto joins = [&] {
+           QList<OutMessage> found;
+           for (qsizetype i = before; i < alice->windowsSend.sent.size(); ++i)
+             if (alice->windowsSend.sent.at(i).type == 2 && alice->windowsSend.sent.at(i).subtype == 4)
+               found.append(alice->windowsSend.sent.at(i));
+           return found;
+         };
+         ASSERT_TRUE(waitUntil([&] { return !joins().isEmpty(); }));
+         ASSERT_EQ(joins().size(), 1);
+         server.DispatchServerPacket(2, 4, joins().first().payload);
        },
        room, [&] { return room->tabs().selectedTab()->caption; }, "Tavemo General Chat",
        [&] { return roomLine()->text(); }},
