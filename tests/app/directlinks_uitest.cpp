@@ -535,10 +535,17 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
     const char *text;
   };
   ASSERT_TRUE(QDir(sources.path()).mkdir("folder"));
+  // A name Bob's program would refuse: 52 characters before its first dot.
+  const QString unreceivable = sources.filePath("holiday photos from the summer of 2026 final version.zip");
+  ASSERT_TRUE(writeFile(unreceivable, patterned(3000, 7)));
   const Refusal refusals[] = {
       {{sources.filePath("file1.bin"), sources.filePath("file2047.bin")},
        "You may only drag 1 file at a time"},
       {{sources.filePath("folder")}, "Directories can't be transfered"},
+      {{unreceivable},
+       "Your partner's program cannot receive a file named \"holiday photos from the summer of 2026 final "
+       "version.zip\": the part before its first \".\" has 52 characters, and at most 50 are taken.\n\n"
+       "Rename the file and send it again."},
   };
   for (const Refusal &r : refusals) {
     EXPECT_TRUE(alice->drop(r.paths));
@@ -547,6 +554,7 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
     delete alice->box();
   }
   EXPECT_TRUE(alice->linked("Bob"));
+  EXPECT_FALSE(alice->says("Bob", "final version.zip")) << "nothing shows as sent";
 
   // A click on the send picture while a file goes out aborts it on both
   // sides; the next file arrives clean.
