@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -439,6 +441,73 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   files->findChild<QAction *>("mnuSaveFileAs")->trigger();
   ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
   EXPECT_EQ(pm->findChild<QMessageBox *>()->text(), "Error in filename... No Extention..");
+}
+
+// The end of the conversation as the view shows it.
+QImage shownEnd(ConversationView *v) {
+  v->flush();
+  v->scrollToEnd();
+  return v->viewport()->grab().toImage();
+}
+
+// The rows, top down, where `colour` shows.
+QList<int> rowsOf(const QImage &shown, const QColor &colour) {
+  QList<int> rows;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixelColor(x, y) == colour) {
+        rows.append(y);
+        break;
+      }
+  return rows;
+}
+
+// A picture that comes again under a name already shown has replaced its
+// file: each line shows the picture it came with, the newest the newest,
+// whether the partner sent it or the member sent it again from one path.
+TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->resize(454, 600);
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  const int slot = pm->selectedSlot();
+  ConversationView *v = pm->view(slot);
+  QDir().mkpath(home.path("downloaded"));
+  const struct {
+    const char *what;
+    QString path;
+    std::function<PmLine(const QString &)> line;
+  } sources[] = {
+      {"received", home.path("downloaded/same.png"),
+       [](const QString &path) {
+         return pmline::receivedFile("Ann", path, "same.png", {60, 40});
+       }},
+      {"sent again", home.path("mine.png"),
+       [](const QString &path) {
+         return pmline::sentFile("Me", path, "mine.png", {60, 40});
+       }},
+  };
+  const QColor colours[] = {QColor(220, 20, 20), QColor(20, 20, 220), QColor(20, 160, 20)};
+  for (const auto &source : sources) {
+    for (const QColor &colour : colours) {
+      QImage picture(60, 40, QImage::Format_RGB32);
+      picture.fill(colour);
+      ASSERT_TRUE(picture.save(source.path));
+      Q_EMIT pm->link(slot)->lineAdded(source.line(source.path));
+      EXPECT_EQ(rowsOf(shownEnd(v), colour).size(), 40)
+          << source.what << ": the newest line shows the newest picture, whole";
+    }
+    // Every line keeps its own, each below the one before.
+    const QImage shown = shownEnd(v);
+    int above = -1;
+    for (const QColor &colour : colours) {
+      const QList<int> rows = rowsOf(shown, colour);
+      ASSERT_EQ(rows.size(), 40) << source.what << " " << colour.name().toStdString();
+      EXPECT_GT(rows.first(), above) << source.what << " " << colour.name().toStdString();
+      above = rows.last();
+    }
+    pm->ClearCurrent();
+  }
 }
 
 }  // namespace
