@@ -31,6 +31,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/rowwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,6 +228,20 @@ class DirectLinks : public ::testing::Test {
     if (!picture.save(path) || !alice->sendThroughDialog(path)) return nullptr;
     expectArrives(path, name);
     return bob->pm()->view(bob->slotOf("Alice"));
+  }
+
+  // Carol offers Alice a link on `trap`, a port of the test's own, and
+  // Alice takes it: the other end of Alice's link, or null.
+  QTcpSocket *carolsRawLink(QTcpServer &trap) {
+    carol = std::make_unique<Member>(QStringLiteral("Carol"), QStringLiteral("carol-pass"));
+    if (!carol->logIn(home.path("carol")) || !trap.listen(QHostAddress::LocalHost, 0)) return nullptr;
+    carol->windowsSend.SendPacket(
+        out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, QString::number(trap.serverPort())));
+    if (!waitUntil([&] { return alice->state("Carol") == LinkState::Accept; })) return nullptr;
+    alice->pm()->OpenPMTab(QStringLiteral("Carol"));
+    alice->toolbar()->linkButton()->click();
+    if (!waitUntil([&] { return trap.hasPendingConnections() && alice->linked("Carol"); })) return nullptr;
+    return trap.nextPendingConnection();
   }
 
   TempHome home;
@@ -786,18 +801,10 @@ TEST_F(DirectLinksOnX11, AScreenshotOfTheRealScreenReachesThePartner) {
 }
 
 TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
-  carol = std::make_unique<Member>(QStringLiteral("Carol"), QStringLiteral("carol-pass"));
-  ASSERT_TRUE(carol->logIn(home.path("carol"))) << server.output().toStdString();
-  // Carol offers a link on a port of her own making and speaks raw frames on it.
+  // Carol speaks raw frames on her link.
   QTcpServer trap;
-  ASSERT_TRUE(trap.listen(QHostAddress::LocalHost, 0));
-  carol->windowsSend.SendPacket(
-      out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, QString::number(trap.serverPort())));
-  ASSERT_TRUE(waitUntil([&] { return alice->state("Carol") == LinkState::Accept; }));
-  alice->pm()->OpenPMTab(QStringLiteral("Carol"));
-  alice->toolbar()->linkButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return trap.hasPendingConnections() && alice->linked("Carol"); }));
-  QTcpSocket *peer = trap.nextPendingConnection();
+  QTcpSocket *peer = carolsRawLink(trap);
+  ASSERT_NE(peer, nullptr) << server.output().toStdString();
 
   const auto frame = [](const QString &name, const QByteArray &data) {
     return *fileframe::head(name, data.size(), 20) + data + "</data>";
@@ -830,6 +837,46 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"a..txt", "fine.txt"}));
+}
+
+// A file goes out, in a window of the width it opens with, to a partner
+// whose program reads nothing, so the send stays in progress: the row of
+// figures is laid out again when they change, once a second, and between
+// those changes it rests.
+TEST_F(DirectLinks, ASendInProgressLeavesTheToolbarAtRestBetweenItsFigures) {
+  ScaledClock slow(1000);  // the once-a-second figures come when the test takes them
+  QTcpServer trap;
+  QTcpSocket *peer = carolsRawLink(trap);
+  ASSERT_NE(peer, nullptr) << server.output().toStdString();
+  peer->setReadBufferSize(1);
+
+  ChatPM *pm = alice->pm();
+  ASSERT_TRUE(pm->isVisible());
+  ASSERT_EQ(pm->width(), 454) << "the width the window opens with";
+  const QString big = sources.filePath("big file.iso");
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(200 * 1024 * 1024));
+  file.close();
+  ASSERT_TRUE(alice->sendThroughDialog(big));
+  DirectConnection *link = alice->link("Carol");
+  ASSERT_TRUE(waitUntil([&] { return link->socket()->bytesToWrite() > 0; }));
+  EXPECT_EQ(link->transferState(), TransferState::Sending);
+
+  LinkToolbar *toolbar = alice->toolbar();
+  RowWatch watch(toolbar->outText(), toolbar);
+  constexpr int kTicks = 3;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    link->TransferTick();
+    for (int turn = 0; turn < 50; ++turn) QTest::qWait(1);
+  }
+  // At most one new width of the bars for each new set of figures.
+  EXPECT_LE(watch.resizes, kTicks);
+  EXPECT_LE(watch.layouts, 3 * kTicks);
+
+  const QString shown = toolbar->outText()->text();
+  const QString figures = link->outProgress().figures;
+  ASSERT_FALSE(figures.isEmpty());
+  EXPECT_TRUE(shown.startsWith(figures + " (b") && shown.endsWith(".iso)")) << shown.toStdString();
 }
 
 TEST_F(DirectLinks, TheServerTellsTheMemberItsAddressInABox) {

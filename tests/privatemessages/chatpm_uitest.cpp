@@ -4,6 +4,8 @@
 #include "connection/sender.h"
 #include "directconnect/directconnection.h"
 #include "directconnect/pmlines.h"
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
@@ -16,6 +18,7 @@
 #include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/rowwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -507,6 +510,47 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
       above = rows.last();
     }
     pm->ClearCurrent();
+  }
+}
+
+// While a file goes out, the window at the width it opens with lays the
+// toolbar's row out again when the figures change, and then leaves it at
+// rest, whatever the figures and the file's name; the figures show whole,
+// and a name too long for the room they leave is shortened in its middle.
+TEST_F(PmWindow, TheToolbarRowRestsBetweenTheFiguresOfASend) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  ASSERT_EQ(pm->width(), 454) << "the width the window opens with";
+  LinkToolbar *toolbar = pm->toolbar();
+  toolbar->showLook(toolbarLook(LinkState::Close, TransferState::Sending, IdleWording::Send));
+  const QString names[] = {"photo.jpg", "big file.iso", "200mb.bin", "a.zip",
+                           "holiday photos from the summer of 2026 final.zip"};
+  const TransferCounters seconds[] = {
+      {2600000, 209715200, 0, 2600000},             // a partner who reads nothing
+      {30000000, 209715200, 130000, 30000000},      // one who reads 128 KiB a second
+      {150000000, 209715200, 60000000, 150000000},  // a fast one
+  };
+  for (const QString &name : names) {
+    for (const TransferCounters &second : seconds) {
+      const ProgressText text = progressText(second, " (" + name + ")");
+      const std::string what = text.whole().toStdString();
+      toolbar->showProgress(second, text, {}, {});
+      // The new figures may take the bars a new width: one relayout.
+      for (int turn = 0; turn < 5; ++turn) QTest::qWait(1);
+      RowWatch watch(toolbar->outText(), toolbar);
+      for (int turn = 0; turn < 50; ++turn) QTest::qWait(1);
+      EXPECT_EQ(watch.resizes, 0) << what;
+      EXPECT_EQ(watch.layouts, 0) << what;
+
+      const QString shown = toolbar->outText()->text();
+      const QString extension = name.mid(name.lastIndexOf(u'.'));
+      EXPECT_TRUE(shown.startsWith(text.figures + " (" + name.left(1)) && shown.endsWith(extension + ")"))
+          << shown.toStdString();
+      if (name.startsWith("holiday")) {
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026") + extension + ")")) << shown.toStdString();
+      }
+    }
   }
 }
 
