@@ -397,6 +397,12 @@ bool DirectConnection::SendFile(const QString &path, const QString &name) {
       setTransfer(TransferState::Sending);
       Q_EMIT progressChanged();
       return true;
+    case FileSender::Start::BadName:
+      Q_EMIT boxRequested({QStringLiteral("Your partner's program cannot receive a file named \"%1\": %2.\n\n"
+                                          "Rename the file and send it again.")
+                               .arg(name, sentNameRefusal(name)),
+                           QStringLiteral("Error: File Name.."), LinkBox::Icon::Critical, 0});
+      return false;
     case FileSender::Start::Empty:
       Q_EMIT boxRequested({QStringLiteral("The File is Empty..."), QStringLiteral("Error: Empty File.."),
                            LinkBox::Icon::Critical, 0});

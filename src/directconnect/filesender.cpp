@@ -2,6 +2,7 @@
 
 #include "directconnect/fileframe.h"
 #include "directconnect/peersocket.h"
+#include "directconnect/receivednames.h"
 #include "foundation/clock.h"
 
 FileSender::FileSender(PeerSocket *socket, QObject *parent) : QObject(parent), m_socket(socket) {
@@ -16,6 +17,8 @@ FileSender::FileSender(PeerSocket *socket, QObject *parent) : QObject(parent), m
 
 FileSender::Start FileSender::start(const QString &path, const QString &name, int packetTag) {
   reset();
+  // Nothing goes out that the partner would only throw away.
+  if (!sentNameRefusal(name).isEmpty()) return Start::BadName;
   m_file.setFileName(path);
   if (!m_file.open(QIODevice::ReadOnly)) return Start::Unreadable;
   const qint64 size = m_file.size();

@@ -15,7 +15,8 @@ class PeerSocket;
 class FileSender : public QObject {
   Q_OBJECT
  public:
-  enum class Start { Started, Empty, Unreadable, TooLarge, NotConnected };
+  // BadName: the partner's program would refuse the name (sentNameRefusal).
+  enum class Start { Started, BadName, Empty, Unreadable, TooLarge, NotConnected };
 
   explicit FileSender(PeerSocket *socket, QObject *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "directconnect/receivednames.h"
 
+#include "foundation/cp1252.h"
+
 #include <QStringList>
 
 namespace {
@@ -16,16 +18,35 @@ bool staysInFolder(const QString &name) {
   }
   return true;
 }
+
+// What is wrong with a received name, in words; empty when nothing is.
+QString faultOf(const QString &name) {
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot < 0) return QStringLiteral("it has no \".\" before an extension");
+  const qsizetype base = dot;
+  const qsizetype extension = name.size() - dot - 1;
+  if (base < 1) return QStringLiteral("it has nothing before its first \".\"");
+  if (extension < 1) return QStringLiteral("it has nothing after its first \".\"");
+  if (base > kMaxBase)
+    return QStringLiteral("the part before its first \".\" has %1 characters, and at most %2 are taken")
+        .arg(QString::number(base), QString::number(kMaxBase));
+  if (extension > kMaxExtension)
+    return QStringLiteral(
+               "the part after its first \".\" (\"%1\") has %2 characters, and at most %3 are taken")
+        .arg(name.sliced(dot + 1), QString::number(extension), QString::number(kMaxExtension));
+  if (!staysInFolder(name))
+    return QStringLiteral("it holds a \"/\", a \"\\\", a \":\" or a control character");
+  return {};
+}
 }  // namespace
 
 std::optional<QString> checkReceivedName(const QString &name) {
-  const qsizetype dot = name.indexOf(u'.');
-  if (dot < 0) return std::nullopt;
-  const qsizetype base = dot;
-  const qsizetype extension = name.size() - dot - 1;
-  if (base < 1 || base > kMaxBase || extension < 1 || extension > kMaxExtension) return std::nullopt;
-  if (!staysInFolder(name)) return std::nullopt;
+  if (!faultOf(name).isEmpty()) return std::nullopt;
   return name;
+}
+
+QString sentNameRefusal(const QString &name) {
+  return faultOf(cp1252::toText(cp1252::toWire(name)));
 }
 
 QString extensionOf(const QString &name) {

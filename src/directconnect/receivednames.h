@@ -14,6 +14,12 @@
 // keeps our own spool files apart from received ones.
 std::optional<QString> checkReceivedName(const QString &name);
 
+// The same rule from the sending side: why the partner's program will
+// refuse a file sent under `name`, in words for the member, or nothing when
+// it takes it. The name is judged as it crosses the link, one byte a
+// character, so the sender never sends a file only to have it refused.
+QString sentNameRefusal(const QString &name);
+
 // The extension of a file name as the picture rule reads it: everything
 // after the first ".", lower-cased; empty when the name has none.
 QString extensionOf(const QString &name);

@@ -24,13 +24,14 @@ ChatText::Fit fitOf(const ImageInfo &info) {
 
 }  // namespace
 
-ChatText pmLineText(const PmLine &line) {
+ChatText pmLineText(const PmLine &line, int arrival) {
   if (line.filePath.isEmpty()) return ChatText(line.html);
   const QString name = QFileInfo(line.filePath).fileName();
   const QString target = QUrl::fromLocalFile(line.filePath).toString(QUrl::FullyEncoded);
   ChatText body(QStringLiteral("  "));
   if (isPictureExtension(extensionOf(name)))
-    return body + ChatText::link(ViewLinkId::Image, target,
-                                 ChatText::picture(line.filePath, fitOf(ReadImageInfo(line.filePath))));
+    return body +
+           ChatText::link(ViewLinkId::Image, target,
+                          ChatText::picture(line.filePath, fitOf(ReadImageInfo(line.filePath)), arrival));
   return body + ChatText::link(ViewLinkId::File, target, ChatText(html::Escape(name)));
 }

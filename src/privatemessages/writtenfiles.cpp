@@ -9,9 +9,9 @@ QString WrittenFiles::key(const QString &path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-void WrittenFiles::record(const QString &path) {
+int WrittenFiles::record(const QString &path) {
   const QString k = key(path);
-  if (!k.isEmpty()) m_paths.insert(k);
+  return k.isEmpty() ? 0 : ++m_paths[k];
 }
 
 bool WrittenFiles::contains(const QString &path) const {

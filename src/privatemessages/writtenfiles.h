@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 // The files this client itself wrote or sent over a direct link, as the
@@ -9,7 +9,9 @@
 // any path, and that path is never touched.
 class WrittenFiles {
  public:
-  void record(const QString &path);
+  // How often the path has been recorded, this time included: a file
+  // replaced under its name is told apart from the one it replaced.
+  int record(const QString &path);
   bool contains(const QString &path) const;
   qsizetype size() const { return m_paths.size(); }
 
@@ -21,5 +23,5 @@ class WrittenFiles {
 
  private:
   static QString key(const QString &path);
-  QSet<QString> m_paths;
+  QHash<QString, int> m_paths;
 };

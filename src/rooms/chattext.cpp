@@ -17,12 +17,14 @@ ChatText ChatText::link(const QString &id, const QString &target, const ChatText
   return out;
 }
 
-ChatText ChatText::picture(const QString &localPath, Fit fit) {
+ChatText ChatText::picture(const QString &localPath, Fit fit, int version) {
   static const QString kSizes[] = {QStringLiteral("border='0'"), QStringLiteral("border='1' width='400'"),
                                    QStringLiteral("border='1' height='400'")};
   ChatText out;
   out.m_empty = false;
-  const QString source = QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded);
+  QUrl url = QUrl::fromLocalFile(localPath);
+  if (version > 0) url.setFragment(QString::number(version));
+  const QString source = url.toString(QUrl::FullyEncoded);
   out.m_fragment.append(html::Token::element(
       QStringLiteral("img"), QStringLiteral("<img ") + kSizes[static_cast<int>(fit)] +
                                  QStringLiteral(" src='") + html::Escape(source) + QStringLiteral("'>")));

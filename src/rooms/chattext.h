@@ -18,9 +18,11 @@ class ChatText {
   // An anchor with a link id (ViewLinkId) around `content`.
   static ChatText link(const QString &id, const QString &target, const ChatText &content);
   // A picture of a local file the client wrote, at its own size or shown
-  // 400 pixels wide or high.
+  // 400 pixels wide or high. A view keeps a picture by its address: a
+  // `version` above 0 goes into it, so that what one path held at different
+  // times shows as such.
   enum class Fit { Natural, Width400, Height400 };
-  static ChatText picture(const QString &localPath, Fit fit);
+  static ChatText picture(const QString &localPath, Fit fit, int version = 0);
 
   ChatText &operator+=(const ChatText &other);
   friend ChatText operator+(ChatText a, const ChatText &b) { return a += b; }

@@ -31,6 +31,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/rowwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,6 +228,20 @@ class DirectLinks : public ::testing::Test {
     if (!picture.save(path) || !alice->sendThroughDialog(path)) return nullptr;
     expectArrives(path, name);
     return bob->pm()->view(bob->slotOf("Alice"));
+  }
+
+  // Carol offers Alice a link on `trap`, a port of the test's own, and
+  // Alice takes it: the other end of Alice's link, or null.
+  QTcpSocket *carolsRawLink(QTcpServer &trap) {
+    carol = std::make_unique<Member>(QStringLiteral("Carol"), QStringLiteral("carol-pass"));
+    if (!carol->logIn(home.path("carol")) || !trap.listen(QHostAddress::LocalHost, 0)) return nullptr;
+    carol->windowsSend.SendPacket(
+        out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, QString::number(trap.serverPort())));
+    if (!waitUntil([&] { return alice->state("Carol") == LinkState::Accept; })) return nullptr;
+    alice->pm()->OpenPMTab(QStringLiteral("Carol"));
+    alice->toolbar()->linkButton()->click();
+    if (!waitUntil([&] { return trap.hasPendingConnections() && alice->linked("Carol"); })) return nullptr;
+    return trap.nextPendingConnection();
   }
 
   TempHome home;
@@ -535,10 +550,17 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
     const char *text;
   };
   ASSERT_TRUE(QDir(sources.path()).mkdir("folder"));
+  // A name Bob's program would refuse: 52 characters before its first dot.
+  const QString unreceivable = sources.filePath("holiday photos from the summer of 2026 final version.zip");
+  ASSERT_TRUE(writeFile(unreceivable, patterned(3000, 7)));
   const Refusal refusals[] = {
       {{sources.filePath("file1.bin"), sources.filePath("file2047.bin")},
        "You may only drag 1 file at a time"},
       {{sources.filePath("folder")}, "Directories can't be transfered"},
+      {{unreceivable},
+       "Your partner's program cannot receive a file named \"holiday photos from the summer of 2026 final "
+       "version.zip\": the part before its first \".\" has 52 characters, and at most 50 are taken.\n\n"
+       "Rename the file and send it again."},
   };
   for (const Refusal &r : refusals) {
     EXPECT_TRUE(alice->drop(r.paths));
@@ -547,6 +569,7 @@ TEST_F(DirectLinks, FilesOfEverySizeCrossIntactThroughTheDialogAndDrops) {
     delete alice->box();
   }
   EXPECT_TRUE(alice->linked("Bob"));
+  EXPECT_FALSE(alice->says("Bob", "final version.zip")) << "nothing shows as sent";
 
   // A click on the send picture while a file goes out aborts it on both
   // sides; the next file arrives clean.
@@ -778,18 +801,10 @@ TEST_F(DirectLinksOnX11, AScreenshotOfTheRealScreenReachesThePartner) {
 }
 
 TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
-  carol = std::make_unique<Member>(QStringLiteral("Carol"), QStringLiteral("carol-pass"));
-  ASSERT_TRUE(carol->logIn(home.path("carol"))) << server.output().toStdString();
-  // Carol offers a link on a port of her own making and speaks raw frames on it.
+  // Carol speaks raw frames on her link.
   QTcpServer trap;
-  ASSERT_TRUE(trap.listen(QHostAddress::LocalHost, 0));
-  carol->windowsSend.SendPacket(
-      out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, QString::number(trap.serverPort())));
-  ASSERT_TRUE(waitUntil([&] { return alice->state("Carol") == LinkState::Accept; }));
-  alice->pm()->OpenPMTab(QStringLiteral("Carol"));
-  alice->toolbar()->linkButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return trap.hasPendingConnections() && alice->linked("Carol"); }));
-  QTcpSocket *peer = trap.nextPendingConnection();
+  QTcpSocket *peer = carolsRawLink(trap);
+  ASSERT_NE(peer, nullptr) << server.output().toStdString();
 
   const auto frame = [](const QString &name, const QByteArray &data) {
     return *fileframe::head(name, data.size(), 20) + data + "</data>";
@@ -822,6 +837,46 @@ TEST_F(DirectLinks, AHostilePeerCannotWriteOutsideDownloaded) {
   EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_EQ(QDir(alice->downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"a..txt", "fine.txt"}));
+}
+
+// A file goes out, in a window of the width it opens with, to a partner
+// whose program reads nothing, so the send stays in progress: the row of
+// figures is laid out again when they change, once a second, and between
+// those changes it rests.
+TEST_F(DirectLinks, ASendInProgressLeavesTheToolbarAtRestBetweenItsFigures) {
+  ScaledClock slow(1000);  // the once-a-second figures come when the test takes them
+  QTcpServer trap;
+  QTcpSocket *peer = carolsRawLink(trap);
+  ASSERT_NE(peer, nullptr) << server.output().toStdString();
+  peer->setReadBufferSize(1);
+
+  ChatPM *pm = alice->pm();
+  ASSERT_TRUE(pm->isVisible());
+  ASSERT_EQ(pm->width(), 454) << "the width the window opens with";
+  const QString big = sources.filePath("big file.iso");
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(200 * 1024 * 1024));
+  file.close();
+  ASSERT_TRUE(alice->sendThroughDialog(big));
+  DirectConnection *link = alice->link("Carol");
+  ASSERT_TRUE(waitUntil([&] { return link->socket()->bytesToWrite() > 0; }));
+  EXPECT_EQ(link->transferState(), TransferState::Sending);
+
+  LinkToolbar *toolbar = alice->toolbar();
+  RowWatch watch(toolbar->outText(), toolbar);
+  constexpr int kTicks = 3;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    link->TransferTick();
+    for (int turn = 0; turn < 50; ++turn) QTest::qWait(1);
+  }
+  // At most one new width of the bars for each new set of figures.
+  EXPECT_LE(watch.resizes, kTicks);
+  EXPECT_LE(watch.layouts, 3 * kTicks);
+
+  const QString shown = toolbar->outText()->text();
+  const QString figures = link->outProgress().figures;
+  ASSERT_FALSE(figures.isEmpty());
+  EXPECT_TRUE(shown.startsWith(figures + " (b") && shown.endsWith(".iso)")) << shown.toStdString();
 }
 
 TEST_F(DirectLinks, TheServerTellsTheMemberItsAddressInABox) {

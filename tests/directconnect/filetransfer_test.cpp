@@ -32,6 +32,12 @@ struct Linked : ::testing::Test {
     f.write(bytes);
     return f.fileName();
   }
+  // What a peer whose program checks nothing sends: a whole frame under `name`.
+  void sendFrame(const QString &name, const QByteArray &bytes) {
+    const auto head = fileframe::head(name, bytes.size(), 20);
+    ASSERT_TRUE(head);
+    alice.link->socket()->write(*head + bytes + fileframe::kTrailer.toByteArray());
+  }
   // Runs the once-a-second tick until the send is over.
   bool tickUntilIdle(Endpoint &e) {
     return waitUntil([&] {
@@ -196,17 +202,71 @@ TEST_F(Linked, NamesThatWouldLeaveTheFolderAreRefused) {
   const QString names[] = {"../evil.txt",  "../../evil.txt", "/tmp/evil.txt",
                            "sub/evil.txt", ".evil.txt",      "evil"};
   for (const QString &name : names) {
+    // Our own sender never sends them; a hostile peer's frames are refused.
+    EXPECT_FALSE(alice.link->SendFile(write("payload.txt", "owned"), name)) << name.toStdString();
     bob.lines.clear();
-    ASSERT_TRUE(alice.link->SendFile(write("payload.txt", "owned"), name)) << name.toStdString();
+    sendFrame(name, "owned");
     ASSERT_TRUE(waitUntil([&] { return !bob.lines.isEmpty(); })) << name.toStdString();
     EXPECT_EQ(bob.lines.last().html, "  Bad Filename Recieved..") << name.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
   }
   EXPECT_TRUE(bob.downloaded().isEmpty());
   QDir up(bob.downloads.path());
   up.cdUp();
   EXPECT_FALSE(up.exists("evil.txt"));
   EXPECT_FALSE(QFile::exists("/tmp/evil.txt"));
+}
+
+// A name the partner's program would refuse is refused before a byte goes
+// out, with the reason; nothing shows as sent. Names within the rule's
+// bounds, as they cross the link, go through.
+TEST_F(Linked, ANameThePartnerWouldRefuseIsNeverSentAndTheMemberIsToldWhy) {
+  const struct {
+    QString name;
+    QString why;
+  } refused[] = {
+      {"holiday photos from the summer of 2026 final version.zip",
+       R"(the part before its first "." has 52 characters, and at most 50 are taken)"},
+      {"my.report.final.version.docx",
+       R"(the part after its first "." ("report.final.version.docx") has 25 characters, and at most 10 are taken)"},
+      {"notes", R"(it has no "." before an extension)"},
+      {"notes.", R"(it has nothing after its first ".")"},
+      {".notes", R"(it has nothing before its first ".")"},
+      {"at 10:30.txt", R"(it holds a "/", a "\", a ":" or a control character)"},
+      {"%1%2.0123456789ab",
+       R"(the part after its first "." ("0123456789ab") has 12 characters, and at most 10 are taken)"},
+  };
+  alice.lines.clear();  // the link's own
+  bob.lines.clear();
+  for (const auto &r : refused) {
+    alice.boxes.clear();
+    EXPECT_FALSE(alice.link->GoForIt(write(r.name, patterned(5000)))) << r.name.toStdString();
+    EXPECT_EQ(alice.boxes, QList<LinkBox>({{"Your partner's program cannot receive a file named \"" + r.name +
+                                                "\": " + r.why + ".\n\nRename the file and send it again.",
+                                            "Error: File Name..", LinkBox::Icon::Critical, 0}}))
+        << r.name.toStdString();
+    EXPECT_EQ(alice.transfer(), TransferState::SendFile);
+    EXPECT_FALSE(alice.link->sender()->busy());
+  }
+  EXPECT_TRUE(alice.lines.isEmpty()) << alice.lineTexts().join("\n").toStdString();
+
+  // One character a surrogate pair is on the wire, as "?".
+  const QString faces = QStringLiteral("\U0001F600").repeated(30);
+  const struct {
+    QString name;
+    QString arrives;
+  } taken[] = {
+      {QString(50, u'b') + ".jpg", QString(50, u'b') + ".jpg"},
+      {"a.0123456789", "a.0123456789"},
+      {faces + ".png", QString(30, u'?') + ".png"},
+  };
+  for (const auto &t : taken) {
+    ASSERT_TRUE(alice.link->GoForIt(write(t.name, patterned(5000)))) << t.name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return bob.received(t.arrives); })) << t.name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return alice.transfer() == TransferState::SendFile; }));
+  }
+  // Nothing of the refused files crossed ahead of them.
+  EXPECT_EQ(bob.lines.size(), qsizetype(std::size(taken))) << bob.lineTexts().join("\n").toStdString();
+  EXPECT_EQ(alice.lines.size(), qsizetype(std::size(taken)));
 }
 
 TEST_F(Linked, AFileOfTheSameNameIsReplacedAndPicturesShowInline) {

@@ -1,4 +1,5 @@
 #include "directconnect/receivednames.h"
+#include "foundation/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,10 @@ TEST(ReceivedNames, OnlyPlainNamesInsideTheFolderPass) {
   for (const auto &r : rows) {
     const auto got = checkReceivedName(r.name);
     EXPECT_EQ(got.has_value(), r.good) << r.name.toStdString();
+    // The sender holds a name to the same rule, as the name crosses the link.
+    if (cp1252::toText(cp1252::toWire(r.name)) == r.name) {
+      EXPECT_EQ(sentNameRefusal(r.name).isEmpty(), r.good) << r.name.toStdString();
+    }
     if (got) {
       EXPECT_EQ(*got, r.name);
     }

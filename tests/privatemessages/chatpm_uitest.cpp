@@ -4,6 +4,8 @@
 #include "connection/sender.h"
 #include "directconnect/directconnection.h"
 #include "directconnect/pmlines.h"
+#include "directconnect/toolbarlook.h"
+#include "directconnect/transferprogress.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
@@ -16,6 +18,7 @@
 #include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/rowwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +36,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -439,6 +444,114 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   files->findChild<QAction *>("mnuSaveFileAs")->trigger();
   ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
   EXPECT_EQ(pm->findChild<QMessageBox *>()->text(), "Error in filename... No Extention..");
+}
+
+// The end of the conversation as the view shows it.
+QImage shownEnd(ConversationView *v) {
+  v->flush();
+  v->scrollToEnd();
+  return v->viewport()->grab().toImage();
+}
+
+// The rows, top down, where `colour` shows.
+QList<int> rowsOf(const QImage &shown, const QColor &colour) {
+  QList<int> rows;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixelColor(x, y) == colour) {
+        rows.append(y);
+        break;
+      }
+  return rows;
+}
+
+// A picture that comes again under a name already shown has replaced its
+// file: each line shows the picture it came with, the newest the newest,
+// whether the partner sent it or the member sent it again from one path.
+TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->resize(454, 600);
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  const int slot = pm->selectedSlot();
+  ConversationView *v = pm->view(slot);
+  QDir().mkpath(home.path("downloaded"));
+  const struct {
+    const char *what;
+    QString path;
+    std::function<PmLine(const QString &)> line;
+  } sources[] = {
+      {"received", home.path("downloaded/same.png"),
+       [](const QString &path) {
+         return pmline::receivedFile("Ann", path, "same.png", {60, 40});
+       }},
+      {"sent again", home.path("mine.png"),
+       [](const QString &path) {
+         return pmline::sentFile("Me", path, "mine.png", {60, 40});
+       }},
+  };
+  const QColor colours[] = {QColor(220, 20, 20), QColor(20, 20, 220), QColor(20, 160, 20)};
+  for (const auto &source : sources) {
+    for (const QColor &colour : colours) {
+      QImage picture(60, 40, QImage::Format_RGB32);
+      picture.fill(colour);
+      ASSERT_TRUE(picture.save(source.path));
+      Q_EMIT pm->link(slot)->lineAdded(source.line(source.path));
+      EXPECT_EQ(rowsOf(shownEnd(v), colour).size(), 40)
+          << source.what << ": the newest line shows the newest picture, whole";
+    }
+    // Every line keeps its own, each below the one before.
+    const QImage shown = shownEnd(v);
+    int above = -1;
+    for (const QColor &colour : colours) {
+      const QList<int> rows = rowsOf(shown, colour);
+      ASSERT_EQ(rows.size(), 40) << source.what << " " << colour.name().toStdString();
+      EXPECT_GT(rows.first(), above) << source.what << " " << colour.name().toStdString();
+      above = rows.last();
+    }
+    pm->ClearCurrent();
+  }
+}
+
+// While a file goes out, the window at the width it opens with lays the
+// toolbar's row out again when the figures change, and then leaves it at
+// rest, whatever the figures and the file's name; the figures show whole,
+// and a name too long for the room they leave is shortened in its middle.
+TEST_F(PmWindow, TheToolbarRowRestsBetweenTheFiguresOfASend) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  ASSERT_EQ(pm->width(), 454) << "the width the window opens with";
+  LinkToolbar *toolbar = pm->toolbar();
+  toolbar->showLook(toolbarLook(LinkState::Close, TransferState::Sending, IdleWording::Send));
+  const QString names[] = {"photo.jpg", "big file.iso", "200mb.bin", "a.zip",
+                           "holiday photos from the summer of 2026 final.zip"};
+  const TransferCounters seconds[] = {
+      {2600000, 209715200, 0, 2600000},             // a partner who reads nothing
+      {30000000, 209715200, 130000, 30000000},      // one who reads 128 KiB a second
+      {150000000, 209715200, 60000000, 150000000},  // a fast one
+  };
+  for (const QString &name : names) {
+    for (const TransferCounters &second : seconds) {
+      const ProgressText text = progressText(second, " (" + name + ")");
+      const std::string what = text.whole().toStdString();
+      toolbar->showProgress(second, text, {}, {});
+      // The new figures may take the bars a new width: one relayout.
+      for (int turn = 0; turn < 5; ++turn) QTest::qWait(1);
+      RowWatch watch(toolbar->outText(), toolbar);
+      for (int turn = 0; turn < 50; ++turn) QTest::qWait(1);
+      EXPECT_EQ(watch.resizes, 0) << what;
+      EXPECT_EQ(watch.layouts, 0) << what;
+
+      const QString shown = toolbar->outText()->text();
+      const QString extension = name.mid(name.lastIndexOf(u'.'));
+      EXPECT_TRUE(shown.startsWith(text.figures + " (" + name.left(1)) && shown.endsWith(extension + ")"))
+          << shown.toStdString();
+      if (name.startsWith("holiday")) {
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026") + extension + ")")) << shown.toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

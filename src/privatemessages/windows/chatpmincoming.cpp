@@ -200,14 +200,14 @@ void ChatPM::BuddyPresenceLine(const QString &nick, bool online) {
 void ChatPM::showLinkLine(int slot, const PmLine &l) {
   PmSlot *state = slotState(slot);
   if (!state) return;
-  if (!l.filePath.isEmpty()) m_written.record(l.filePath);
+  const int arrival = l.filePath.isEmpty() ? 0 : m_written.record(l.filePath);
   const ColorScheme s = scheme();
   qint64 labelColour = kRed;
   if (l.labelColor == LabelColor::OwnNick) labelColour = lineColour(s.color9);
   if (l.labelColor == LabelColor::OtherNick) labelColour = lineColour(s.color5);
   const ChatLineSettings settings = m_s.settings ? ChatLineSettings::from(*m_s.settings) : ChatLineSettings{};
-  AddPMLine(*this, state->partner(), l.label, pmLineText(l), labelColour, l.textColor, l.bold, l.fontSize,
-            settings);
+  AddPMLine(*this, state->partner(), l.label, pmLineText(l, arrival), labelColour, l.textColor, l.bold,
+            l.fontSize, settings);
 }
 
 void ChatPM::showLinkBox(const LinkBox &b) {

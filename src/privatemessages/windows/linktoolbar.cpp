@@ -113,6 +113,7 @@ LinkToolbar::LinkToolbar(QWidget *parent) : QWidget(parent) {
     row->addWidget(b);
     row->addWidget(l, 1);
     transfers->addLayout(row);
+    if (b == m_outBar) m_outRow = row;
   }
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(2, 1, 2, 1);
@@ -155,15 +156,21 @@ void LinkToolbar::showProgress(const TransferCounters &out, const ProgressText &
 }
 
 // The bars give the figures and the names what they need, down to their
-// least width: a bar and its label share what the row has, which a change
-// of the bars' width does not change, so the fit settles at once.
+// least width. A bar and its label share the row, whose width the toolbar
+// alone decides: the bars' width follows from it and the texts in one step,
+// and the relayout it makes leads to the same width again. The widgets' own
+// widths are no measure: in the middle of a relayout the label can have its
+// new width while the bar still has its old one.
 void LinkToolbar::fitRows() {
   const QFontMetrics metrics = m_outText->fontMetrics();
   const int frame = m_outText->width() - m_outText->contentsRect().width();
-  const int needed = std::max(metrics.horizontalAdvance(m_outProgress.whole()),
-                              metrics.horizontalAdvance(m_inProgress.whole())) +
-                     frame;
-  const int bar = std::clamp(m_outText->width() + m_outBar->width() - needed, kBarLeast, kBarMost);
+  // Measured in the parts the labels fit them in.
+  const auto width = [&metrics](const ProgressText &text) {
+    return metrics.horizontalAdvance(text.figures) + metrics.horizontalAdvance(text.nameLabel);
+  };
+  const int needed = std::max(width(m_outProgress), width(m_inProgress)) + frame;
+  const int row = m_outRow->geometry().width() - m_outRow->spacing();
+  const int bar = std::clamp(row - needed, kBarLeast, kBarMost);
   if (m_outText->isVisible() && bar != m_outBar->maximumWidth()) {
     // The labels are fitted again when the layout has resized them.
     m_outBar->setMaximumWidth(bar);

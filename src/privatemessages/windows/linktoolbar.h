@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -60,6 +61,7 @@ class LinkToolbar : public QWidget {
   QProgressBar *m_inBar;
   QLabel *m_outText;
   QLabel *m_inText;
+  QHBoxLayout *m_outRow;
   ProgressText m_outProgress;
   ProgressText m_inProgress;
   QToolButton *m_smiley;
