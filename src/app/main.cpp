@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "foundation/processend.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -7,7 +8,10 @@
 
 #include <thread>
 
-int main(int argc, char *argv[]) {
+namespace {
+
+// The program, up to the end of its own objects.
+int run(int argc, char *argv[]) {
   // The font configuration takes a few milliseconds to read; it is read
   // while the application object connects to the display, so the login
   // window finds it ready. Fontconfig keeps one configuration for the
@@ -25,4 +29,10 @@ int main(int argc, char *argv[]) {
   const int code = app.exec();
   fontConfig.join();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  return processend::finish(run(argc, argv));
 }

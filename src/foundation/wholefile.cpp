@@ -330,3 +330,7 @@ void CopyWholeFileInBackground(const QString &source, const QString &target, QOb
     promise->finish();
   });
 }
+
+void WaitForBackgroundFiles() {
+  finishers().waitForDone();
+}

@@ -103,3 +103,7 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = 
 // name or failed, unless `context` has gone by then (the copy goes on).
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done);
+
+// Waits until every file given to commitInBackground or
+// CopyWholeFileInBackground is finished, as the process's exit does.
+void WaitForBackgroundFiles();

@@ -10,3 +10,7 @@ std::unique_ptr<SoundPlayer> QtMediaPlugin::createSoundPlayer() {
 std::unique_ptr<MediaStream> QtMediaPlugin::createStream() {
   return std::make_unique<QtMediaStream>();
 }
+
+bool QtMediaPlugin::threadLeft() const {
+  return QtSoundPlayer::threadLeft();
+}

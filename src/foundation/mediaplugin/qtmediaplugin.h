@@ -13,4 +13,5 @@ class QtMediaPlugin : public QObject, public MediaFactory {
  public:
   std::unique_ptr<SoundPlayer> createSoundPlayer() override;
   std::unique_ptr<MediaStream> createStream() override;
+  bool threadLeft() const override;
 };

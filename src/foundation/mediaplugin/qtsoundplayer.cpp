@@ -124,6 +124,8 @@ namespace {
 // that does not answer keeps it.
 constexpr int kEndWaitMs = 2000;
 
+bool g_threadLeft = false;
+
 }  // namespace
 
 QtSoundPlayer::QtSoundPlayer() : m_thread(new QThread), m_effects(new Effects) {
@@ -141,8 +143,16 @@ QtSoundPlayer::~QtSoundPlayer() {
         effects->deleteLater();  // as the thread ends
       },
       Qt::QueuedConnection);
-  // A thread still held by the audio server is left to the process's end.
-  if (m_thread->wait(QDeadlineTimer(kEndWaitMs))) delete m_thread;
+  // A thread still held by the audio server is left to the process's end,
+  // which then skips the library's teardown (threadLeft).
+  if (m_thread->wait(QDeadlineTimer(kEndWaitMs)))
+    delete m_thread;
+  else
+    g_threadLeft = true;
+}
+
+bool QtSoundPlayer::threadLeft() {
+  return g_threadLeft;
 }
 
 void QtSoundPlayer::play(const QString &path) {

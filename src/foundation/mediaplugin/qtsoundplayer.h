@@ -17,6 +17,8 @@ class QtSoundPlayer : public SoundPlayer {
   QtSoundPlayer();
   ~QtSoundPlayer() override;
   void play(const QString &path) override;
+  // A player's thread was still held by the audio server at its end.
+  static bool threadLeft();
 
   class Effects;
 

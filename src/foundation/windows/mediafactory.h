@@ -31,13 +31,17 @@ class MediaStream {
 // The entry point of the media library (libtavemomedia.so): the program
 // loads it at its first sound or radio stream instead of linking Qt
 // Multimedia.
-#define TAVEMO_MEDIA_FACTORY_IID "org.tavemo.MediaFactory/1.0"
+#define TAVEMO_MEDIA_FACTORY_IID "org.tavemo.MediaFactory/1.1"
 
 class MediaFactory {
  public:
   virtual ~MediaFactory() = default;
   virtual std::unique_ptr<SoundPlayer> createSoundPlayer() = 0;
   virtual std::unique_ptr<MediaStream> createStream() = 0;
+  // True once a sound player had to be destroyed with its thread still held
+  // inside the audio library (an audio server that does not answer): the
+  // library's teardown at the process's exit would abort on that thread.
+  virtual bool threadLeft() const = 0;
 };
 
 Q_DECLARE_INTERFACE(MediaFactory, TAVEMO_MEDIA_FACTORY_IID)

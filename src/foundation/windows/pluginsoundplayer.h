@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class MediaFactory;
+
 // Plays through the media library (libtavemomedia.so, Qt Multimedia), loaded
 // at the first sound, so that starting the program loads no media back end.
 // Without the library sounds stay silent and the reason is logged once.
@@ -21,6 +23,7 @@ class PluginSoundPlayer : public SoundPlayer {
 
  private:
   QPluginLoader m_loader;
+  MediaFactory *m_factory = nullptr;      // the library's, while it stays loaded
   std::unique_ptr<SoundPlayer> m_player;  // made by the library's code
   bool m_tried = false;
   QString m_error;
