@@ -28,6 +28,7 @@
 
 RoomFamily::RoomFamily(WindowRegistry &windows, WindowKeeper &keeper) : WindowFamily(windows, keeper) {
   fillRoomHooks();
+  m_joinRequests.setOnAsked([this](const QString &room) { m_typeAhead.hold(room); });
 }
 
 RoomFamily::~RoomFamily() = default;
@@ -184,6 +185,11 @@ ChatJoin *RoomFamily::roomList() {
   s.passwordPrompt = [this] { return passwordPrompt(); };
   s.openCreate = [this] { OpenCreateRoom(); };
   s.joins = &m_joinRequests;
+  s.holdKeys = [this](const QString &name) { m_typeAhead.hold(name); };
+  s.keepKeyboard = [this] {
+    QWidget *next = m_room && m_room->isVisible() ? static_cast<QWidget *>(m_room) : m_windows.main();
+    next->activateWindow();
+  };
   m_roomList = new ChatJoin(std::move(s));
   // Each close destroys the list; the next use makes a fresh one.
   m_keeper.keepAnew(m_roomList);

@@ -5,6 +5,7 @@
 #include "rooms/joinrequests.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
+#include "rooms/windows/roomtypeahead.h"
 
 #include <QHash>
 #include <QList>
@@ -53,6 +54,7 @@ class RoomFamily : public WindowFamily {
   InputHistory &roomHistory() { return m_roomHistory; }
   // The joins the member asked for, whether or not a room window is open.
   JoinRequests &joinRequests() { return m_joinRequests; }
+  RoomTypeAhead &roomTypeAhead() { return m_typeAhead; }
   bool IsInRoom(const QString &room);
   void JoinRoom(const QString &room, RoomDirectory::JoinAsk ask);
   QString ListActiveRooms();
@@ -124,6 +126,7 @@ class RoomFamily : public WindowFamily {
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   JoinRequests m_joinRequests;
+  RoomTypeAhead m_typeAhead;
   QPointer<ChatJoin> m_roomList;
   QPointer<ChatCreate> m_createRoom;
   QPointer<ChatSmile> m_smile;

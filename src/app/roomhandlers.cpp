@@ -7,6 +7,8 @@
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 
+#include <QLineEdit>
+
 RoomHandlers::RoomHandlers(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
 void RoomHandlers::registerWith(Dispatcher &d) {
@@ -21,6 +23,7 @@ void RoomHandlers::registerWith(Dispatcher &d) {
       return Failure::overflow(roomstatus::RoomRefusedText(m.text));
     rooms->ApplyModeratorRights();
     rooms->OpenRoomTab(m.text, asked ? ChatRoom::Opening::Forward : ChatRoom::Opening::Quiet);
+    if (asked) m_p.windows->roomTypeAhead().open(m.text, rooms->input(rooms->selectedRoomIndex()));
     return std::nullopt;
   });
   d.on<in::RoomUsers>([this](const in::RoomUsers &m) -> StepResult {

@@ -153,6 +153,7 @@ class WindowRegistry : public QObject,
   RoomHooks &roomHooks() { return m_rooms.roomHooks(); }
   // The joins the member asked for, until the server answers them.
   JoinRequests &joinRequests() { return m_rooms.joinRequests(); }
+  RoomTypeAhead &roomTypeAhead() { return m_rooms.roomTypeAhead(); }
   InputHistory &roomHistory() { return m_rooms.roomHistory(); }
   // Where the rate meters of the room and private-message windows are kept
   // up to date.

@@ -2,6 +2,7 @@
 
 void JoinRequests::asked(const QString &room) {
   m_rooms.insert(key(room));
+  if (m_onAsked) m_onAsked(room);
 }
 
 bool JoinRequests::answered(const QString &room) {

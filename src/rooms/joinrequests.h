@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 // The rooms the member asked to join, until the server answers: the room
 // the answer opens comes forward with the keyboard only when the member
 // asked for it. Joins the program makes by itself (the rejoins after a lost
@@ -14,6 +16,8 @@ class JoinRequests {
  public:
   // The member asked to join `room`.
   void asked(const QString &room);
+  // Told of each request as it is made.
+  void setOnAsked(std::function<void(const QString &room)> onAsked) { m_onAsked = std::move(onAsked); }
   // The server's answer for `room`: true when the member asked for it, and
   // the request is answered.
   bool answered(const QString &room);
@@ -25,4 +29,5 @@ class JoinRequests {
   static QString key(const QString &room) { return room.toCaseFolded(); }
 
   QSet<QString> m_rooms;
+  std::function<void(const QString &room)> m_onAsked;
 };

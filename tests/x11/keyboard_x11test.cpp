@@ -15,6 +15,7 @@
 #include "privatemessages/pmtabs.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatroom.h"
 #include "support/roommember.h"
 #include "support/standinprocess.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -521,4 +523,54 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
   EXPECT_TRUE(waitUntil([&] { return pmLine()->toPlainText() == QLatin1String("still here"); }))
       << pmLine()->toPlainText().toStdString();
   xdesktop::snapshot(QStringLiteral("quiet-room-answer"));
+}
+
+// A room of the stand-in in use, the member joins another from the room
+// list (a double click on its row, or Join) and types at once, while the
+// list counts its progress and before the room has come forward: every key
+// lands in the new room's input line, in order, and the line reaches the
+// server whole, in that room.
+TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
+  ASSERT_NE(server.port(), 0) << server.output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
+  RoomMember alice(QStringLiteral("Alice"));
+  alice.logIn();
+  alice.windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server.output().toStdString();
+  ChatRoom *room = alice.room();
+  ChatMain *main = alice.windows->main();
+
+  const struct {
+    const char *what;
+    const char *room;
+    std::function<void(ChatJoin *list, int row)> click;
+  } cases[] = {
+      {"a double click on its row", "Help Desk",
+       [](ChatJoin *list, int row) { doubleClickRow(list->list(), list->list()->model()->index(row, 1)); }},
+      {"Join", "Poker Talk",
+       [](ChatJoin *list, int) { QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QString::fromLatin1(c.room);
+    const QString line = QStringLiteral("joined-") + QString::fromLatin1(c.what).replace(u' ', u'-');
+    ASSERT_TRUE(inUse(room));
+    // The room list opened from the menu, in use, its rows listed.
+    main->item(QStringLiteral("findchat"))->trigger();
+    ChatJoin *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      list = alice.windows->loadedRoomList();
+      return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
+    })) << "the list did not come up in use";
+    list->setCurrentRow(list->findRow(name));
+    c.click(list, list->findRow(name));
+    type(line + u'\n');
+    EXPECT_TRUE(waitUntil([&] { return !linesSaid(server.output(), name).isEmpty(); }))
+        << "nothing said in " << c.room;
+    EXPECT_EQ(linesSaid(server.output(), name).join(u'|').toStdString(), line.toStdString());
+    EXPECT_TRUE(linesSaid(server.output(), QStringLiteral("Lobby")).isEmpty());
+    EXPECT_EQ(room->tabs().selectedTab()->caption.toStdString(), c.room);
+    EXPECT_EQ(focused(), room);
+  }
 }

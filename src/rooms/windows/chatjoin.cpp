@@ -121,6 +121,8 @@ void ChatJoin::Join() {
     close();
     return;
   }
+  // The password prompt takes the keys of a protected room.
+  if (!m_joinProtected && m_s.holdKeys) m_s.holdKeys(m_joinRoom);
   startJoin();
 }
 
@@ -132,6 +134,10 @@ void ChatJoin::finishJoin() {
   } else if (m_s.sender) {
     if (m_s.joins) m_s.joins->asked(m_joinRoom);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
+    if (m_s.keepKeyboard) {
+      m_s.keepKeyboard();
+      closeOnceInactive();
+    }
   }
 }
 

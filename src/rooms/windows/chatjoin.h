@@ -32,6 +32,11 @@ class ChatJoin : public ListDialog {
     std::function<void()> openCreate;
     // The joins the member asked for.
     JoinRequests *joins = nullptr;
+    // From the member's click on, what he types goes to the room asked for.
+    std::function<void(const QString &room)> holdKeys;
+    // Takes the keyboard from the list as it closes, so no key falls
+    // between its window and the room's.
+    std::function<void()> keepKeyboard;
   };
 
   explicit ChatJoin(Services services, QWidget *parent = nullptr);

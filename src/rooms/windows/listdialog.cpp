@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kMinWidth = 4185;  // twips
 constexpr int kFillMin = 800;    // twips
+// Far longer than a window manager takes to move the keyboard.
+constexpr int kHandOverMs = 1000;
 
 }  // namespace
 
@@ -152,6 +154,8 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
           [this](int column) { headerClicked(column); });
   m_joinTimer.setSingleShot(true);
   connect(&m_joinTimer, &QTimer::timeout, this, &ListDialog::joinStep);
+  m_handOver.setSingleShot(true);
+  connect(&m_handOver, &QTimer::timeout, this, &QWidget::close);
 
   setWindowPicture(this, m_titleStrip);
   RestoreFormPos(this, false);
@@ -271,8 +275,21 @@ void ListDialog::joinStep() {
   m_progress->hide();
   m_list->show();
   setButtonsEnabled(true);
+  m_closeOnceInactive = false;
   finishJoin();
+  if (m_closeOnceInactive && isActiveWindow()) {
+    m_handOver.start(Clock::interval(kHandOverMs));
+    return;
+  }
   close();
+}
+
+void ListDialog::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && m_handOver.isActive() && !isActiveWindow()) {
+    m_handOver.stop();
+    close();
+  }
 }
 
 void ListDialog::saveLayout() {

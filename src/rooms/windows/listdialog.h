@@ -75,6 +75,11 @@ class ListDialog : public QWidget, public Skinnable {
   // and the dialog closes.
   void startJoin();
   void stopJoin() { m_joinTimer.stop(); }
+  // Called from `finishJoin` once another window was asked for the
+  // keyboard: the dialog closes when it has lost it, as a focused window
+  // that goes away leaves the keyboard with no window until the window
+  // manager hands it on, and the keys typed meanwhile are lost.
+  void closeOnceInactive() { m_closeOnceInactive = true; }
 
   // The small picture at the start of the row shown at `row`.
   virtual QIcon rowPicture(int row) const = 0;
@@ -92,6 +97,7 @@ class ListDialog : public QWidget, public Skinnable {
   virtual void finishJoin() = 0;
 
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
   void setButtonsEnabled(bool enabled);
@@ -117,6 +123,8 @@ class ListDialog : public QWidget, public Skinnable {
   QList<QPushButton *> m_buttonList;  // Join, Create, Refresh, Cancel
   QTimer m_joinTimer;
   int m_joinStep = 0;
+  bool m_closeOnceInactive = false;
+  QTimer m_handOver;  // closes it when the window manager never takes the keyboard
   bool m_revealed = false;
   int m_hiddenCurrent = -1;
   int m_hiddenScroll = 0;
