@@ -116,6 +116,10 @@ TEST_F(Crowd, FramesSentBehindALoginWaitForItsAnswer) {
 
 TEST_F(Crowd, RegistrationsArrivingTogetherShareFileWrites) {
   constexpr int kMembers = 20;
+  // Registrations whose checks end within one save delay share its write: a
+  // long delay, so that the spread a loaded machine gives the checks still
+  // falls within it.
+  const ScaledClock longerSaveDelay(20);
   const int writesBefore = server->accounts().writes();
   std::vector<std::unique_ptr<RawClient>> members;
   for (int i = 0; i < kMembers; ++i) members.push_back(std::make_unique<RawClient>(server->port()));

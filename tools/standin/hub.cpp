@@ -1,5 +1,7 @@
 #include "hub.h"
 
+#include "foundation/clock.h"
+
 #include <QTextStream>
 
 namespace {
@@ -103,7 +105,7 @@ void Hub::setSignedOff(StandinClient &client, StandinClient::Stage stage) {
 void Hub::saveAccounts(std::function<void()> then, std::function<void()> failed) {
   m_saveWanted = true;
   if (then || failed) m_afterSave.push_back({std::move(then), std::move(failed)});
-  if (!m_saveTimer.isActive()) m_saveTimer.start(kSaveDelayMs);
+  if (!m_saveTimer.isActive()) m_saveTimer.start(Clock::interval(kSaveDelayMs));
 }
 
 // One write at a time, so they land in order: what is asked for meanwhile
