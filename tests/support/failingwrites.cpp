@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 
 namespace {
 std::atomic<bool> syncFails{false};
@@ -22,6 +23,9 @@ char fullFolder[PATH_MAX] = {};
 std::atomic<bool> diskFull{false};
 char readOnlyFolder[PATH_MAX] = {};
 std::atomic<bool> diskReadOnly{false};
+char slowFolder[PATH_MAX] = {};
+std::atomic<bool> diskSlow{false};
+std::atomic<int> slowMs{0};
 
 std::atomic<int> syncsToKill{0};
 std::atomic<int> renamesToKill{0};
@@ -68,6 +72,16 @@ FullDisk::FullDisk(const QString &folder) {
 
 FullDisk::~FullDisk() {
   diskFull = false;
+}
+
+SlowDisk::SlowDisk(const QString &folder, int ms) {
+  setFolder(slowFolder, folder);
+  slowMs = ms;
+  diskSlow = true;
+}
+
+SlowDisk::~SlowDisk() {
+  diskSlow = false;
 }
 
 ReadOnlyDisk::ReadOnlyDisk(const QString &folder) {
@@ -168,6 +182,11 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
   if (diskFull && count > 0 && fileUnder(fullFolder, fd)) {
     errno = ENOSPC;
     return -1;
+  }
+  if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
+    timespec pause{slowMs / 1000, (slowMs % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
   }
   return ::syscall(SYS_write, fd, bytes, count);
 }

@@ -52,6 +52,16 @@ class FullDisk {
   FullDisk &operator=(const FullDisk &) = delete;
 };
 
+// While it lives, a write to a file in `folder` (or below it) takes at least
+// `ms` milliseconds, as on a disk that cannot keep up with its writer.
+class SlowDisk {
+ public:
+  SlowDisk(const QString &folder, int ms);
+  ~SlowDisk();
+  SlowDisk(const SlowDisk &) = delete;
+  SlowDisk &operator=(const SlowDisk &) = delete;
+};
+
 // While it lives, `folder` behaves as on a read-only disk: opening a file in
 // it (or below it) to write, or making one, fails with EROFS.
 class ReadOnlyDisk {
