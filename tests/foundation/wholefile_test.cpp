@@ -2,7 +2,10 @@
 
 #include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
+#include "support/failingwrites.h"
+#include "support/filebytes.h"
 #include "support/temphome.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -100,4 +105,36 @@ TEST(WholeFile, ATemporaryFileIsTheProgramsOwnBesideTheFile) {
     EXPECT_TRUE(QFileInfo::exists(temp));
     EXPECT_EQ(contents(home.path(QLatin1String(name))), "old");
   }
+}
+
+// A copy never holds up the files being finished: a screenshot or a
+// received file takes its name while the sync of a large copy before it
+// still waits on a slow disk, and the copy completes after all.
+TEST(WholeFileInBackground, AFinishNeverWaitsForACopy) {
+  TempHome home;
+  const QByteArray film = patterned(1024 * 1024, 1);
+  home.writeFile(QStringLiteral("film.mkv"), film);
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("stick"))));
+  const QString copy = home.path(QStringLiteral("stick/film.mkv"));
+  QObject context;
+  HeldSyncs slowStick(home.path(QStringLiteral("stick")));
+  std::optional<WholeFileResult> copied;
+  CopyWholeFileInBackground(home.path(QStringLiteral("film.mkv")), copy, &context,
+                            [&](const WholeFileResult &r) { copied = r; });
+  ASSERT_TRUE(waitUntil([&] { return slowStick.waiting() == 1; }));
+
+  WholeFile shot(home.path(QStringLiteral("shot.png")));
+  ASSERT_TRUE(shot.open());
+  ASSERT_TRUE(shot.write("a picture"));
+  std::optional<WholeFileResult> finished;
+  shot.commitInBackground(&context, [&](const WholeFileResult &r) { finished = r; });
+  EXPECT_TRUE(waitUntil([&] { return finished.has_value(); }, 10000)) << "the finish waited for the copy";
+  EXPECT_TRUE(finished && finished->ok);
+  EXPECT_EQ(contents(home.path(QStringLiteral("shot.png"))), "a picture");
+  EXPECT_FALSE(copied.has_value());
+
+  slowStick.release();
+  ASSERT_TRUE(waitUntil([&] { return copied.has_value(); }));
+  EXPECT_TRUE(copied->ok) << copied->error.toStdString();
+  EXPECT_TRUE(contents(copy) == film);
 }
