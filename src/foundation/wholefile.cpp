@@ -302,6 +302,8 @@ QFuture<WholeFileResult> WholeFile::commitInBackground(QObject *context,
     if (!earlier.isEmpty()) {
       last.discard();
       result.error = earlier;
+    } else if (promise->isCanceled()) {
+      last.discard();  // nobody keeps it: not worth a sync
     } else if (last.sync(&result.error)) {
       if (promise->isCanceled())
         last.discard();

@@ -61,8 +61,8 @@ class WholeFile {
   // one at a time, in the order given. `done` runs on `context`'s thread
   // once the file has its name or the commit failed, unless `context` has
   // gone by then (the file is finished all the same). Cancelling the future
-  // before the rename throws the file away instead. The WholeFile keeps
-  // nothing of the file afterwards.
+  // before the rename throws the file away instead, unsynced when its turn
+  // has not come yet. The WholeFile keeps nothing of the file afterwards.
   QFuture<WholeFileResult> commitInBackground(QObject *context,
                                               std::function<void(const WholeFileResult &)> done);
   // Removes the temporary file; the old file stays.

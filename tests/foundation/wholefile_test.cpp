@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +138,38 @@ TEST(WholeFileInBackground, AFinishNeverWaitsForACopy) {
   ASSERT_TRUE(waitUntil([&] { return copied.has_value(); }));
   EXPECT_TRUE(copied->ok) << copied->error.toStdString();
   EXPECT_TRUE(contents(copy) == film);
+}
+
+// A file cancelled while it waits for its turn, as an installer download is
+// when the member cancels it or the program ends, is thrown away without
+// its sync: the disk never writes what nobody keeps.
+TEST(WholeFileInBackground, AFileCancelledBeforeItsTurnIsThrownAwayUnsynced) {
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("slow"))));
+  QObject context;
+  HeldSyncs slow(home.path(QStringLiteral("slow")));
+  WholeFile first(home.path(QStringLiteral("slow/first.txt")));
+  ASSERT_TRUE(first.open());
+  ASSERT_TRUE(first.write("first"));
+  bool firstDone = false;
+  first.commitInBackground(&context, [&](const WholeFileResult &) { firstDone = true; });
+  ASSERT_TRUE(waitUntil([&] { return slow.waiting() == 1; }));
+
+  const QString target = home.path(QStringLiteral("tavemo_install.exe"));
+  WholeFile installer(target);
+  ASSERT_TRUE(installer.open());
+  ASSERT_TRUE(installer.write(patterned(1024 * 1024, 2)));
+  const QString temp = QFileInfo(installer.tempPath()).canonicalFilePath();
+  bool told = false;
+  QFuture<WholeFileResult> finishing =
+      installer.commitInBackground(&context, [&](const WholeFileResult &) { told = true; });
+  finishing.cancel();
+  slow.release();
+  ASSERT_TRUE(waitUntil([&] { return firstDone && finishing.isFinished(); }));
+
+  EXPECT_FALSE(slow.synced().contains(temp)) << slow.synced().join(u' ').toStdString();
+  EXPECT_FALSE(QFile::exists(temp));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_FALSE(told);
+  EXPECT_EQ(contents(home.path(QStringLiteral("slow/first.txt"))), "first");
 }
