@@ -1,8 +1,9 @@
 // One file of 1 GiB (TAVEMO_BENCH_BYTES to change it) over a direct link on
 // loopback, between two DirectConnections in two processes, beside socat
-// moving the same bytes from file to file. Reports MB/s and the receiving
-// process's peak memory. The receiver is this program run again with
-// "--receive <folder>".
+// moving the same bytes from file to file. Reports MB/s, the receiving
+// process's peak memory and its event loop's longest turn, in wall time and
+// in the thread's processor time. The receiver is this program run again
+// with "--receive <folder>".
 #include "directconnect/directconnection.h"
 #include "directconnect/filesender.h"
 #include "directconnect/peersocket.h"
@@ -26,7 +27,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,9 +63,39 @@ DirectEnv envFor(const QString &nick, const QString &folder, std::function<void(
   return env;
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest time between two turns of the event loop, from its making.
+struct TurnWatch {
+  QTimer timer;
+  QElapsedTimer wall;
+  double cpu = threadCpuMs();
+  double longestWallMs = 0;
+  double longestCpuMs = 0;
+
+  TurnWatch() {
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      const double now = threadCpuMs();
+      longestWallMs = std::max(longestWallMs, wall.nsecsElapsed() / 1e6);
+      longestCpuMs = std::max(longestCpuMs, now - cpu);
+      wall.restart();
+      cpu = now;
+    });
+    wall.start();
+    timer.start();
+  }
+};
+
 // The receiving member: asks for the link, takes the sender's connection,
-// says "port <n>" when it listens and "done <peak KiB>" once the file is stored.
+// says "port <n>" when it listens and "done <peak KiB> <longest turn, wall
+// ms> <longest turn, processor ms>" once the file is stored.
 int receive(const QString &folder) {
+  std::unique_ptr<TurnWatch> turns;
   DirectConnection link(QStringLiteral("sender"),
                         envFor(QStringLiteral("receiver"), folder, [](const OutMessage &m) {
                           const QByteArray p = m.payload;
@@ -73,8 +106,10 @@ int receive(const QString &folder) {
                         }));
   QObject::connect(&link, &DirectConnection::lineAdded, [&](const PmLine &line) {
     if (line.html.contains(QStringLiteral("Requesting"))) link.ShowPeerAccepting(QStringLiteral("127.0.0.1"));
+    if (line.html.contains(QStringLiteral("Established"))) turns = std::make_unique<TurnWatch>();
     if (!line.filePath.isEmpty()) {
-      std::printf("done %lld\n", peakKiB());
+      std::printf("done %lld %.1f %.1f\n", peakKiB(), turns ? turns->longestWallMs : -1.0,
+                  turns ? turns->longestCpuMs : -1.0);
       std::fflush(stdout);
       QCoreApplication::exit(0);
     }
@@ -154,7 +189,10 @@ void BM_DirectLink(benchmark::State &state) {
       return;
     }
     state.SetIterationTime(seconds);
-    state.counters["receiver_peak_MiB"] = said.mid(at + 5).trimmed().toDouble() / 1024.0;
+    const QList<QByteArray> figures = said.mid(at + 5).trimmed().split(' ');
+    state.counters["receiver_peak_MiB"] = figures.value(0).toDouble() / 1024.0;
+    state.counters["longest_turn_ms"] = figures.value(1).toDouble();
+    state.counters["longest_turn_cpu_ms"] = figures.value(2).toDouble();
   }
   state.SetBytesProcessed(state.iterations() * src.size);
 }

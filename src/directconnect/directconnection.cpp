@@ -8,6 +8,7 @@
 #include "directconnect/receivednames.h"
 #include "foundation/clock.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -36,8 +37,13 @@ DirectConnection::DirectConnection(const QString &partner, const DirectEnv &env,
 
   connect(m_socket, &PeerSocket::connectionRequest, this, &DirectConnection::OnLinkRequest);
   connect(m_socket, &PeerSocket::connected, this, &DirectConnection::OnLinkConnected);
-  connect(m_socket, &PeerSocket::peerClosed, this, &DirectConnection::OnLinkClosed);
-  connect(m_socket, &PeerSocket::socketError, this, &DirectConnection::OnLinkError);
+  // What the socket still holds came before its end.
+  connect(m_socket, &PeerSocket::peerClosed, this, [this] {
+    if (takeRest()) OnLinkClosed();
+  });
+  connect(m_socket, &PeerSocket::socketError, this, [this](int number, const QString &description) {
+    if (takeRest()) OnLinkError(number, description);
+  });
   connect(m_socket, &PeerSocket::dataArrived, this, &DirectConnection::OnLinkData);
   connect(m_socket, &PeerSocket::stateChanged, this, &DirectConnection::statusChanged);
   connect(m_socket, &PeerSocket::intruderRefused, this, [this](const QString &address) {
@@ -307,6 +313,7 @@ void DirectConnection::BlinkOffer() {
 // ---- the socket's events ------------------------------------------------
 
 void DirectConnection::dropLink() {
+  ++m_linksDropped;
   m_socket->close();
   m_sender->reset();
   m_receiver->reset();
@@ -355,18 +362,51 @@ void DirectConnection::OnLinkError(int, const QString &description) {
 }
 
 void DirectConnection::OnLinkData() {
-  // Everything waiting is taken now: no further signal comes for it.
+  // The turn already due takes these bytes too.
+  if (m_turnDue) return;
+  takeTurn();
+}
+
+// One turn takes a bounded share, so a file at the network's speed never
+// holds the windows. No further signal comes for bytes the socket holds
+// already: the rest is taken in the next turn.
+void DirectConnection::takeTurn() {
+  QElapsedTimer turn;
+  turn.start();
+  qint64 taken = 0;
   while (m_socket->bytesAvailable() > 0) {
-    const QByteArray data = m_socket->read(kReadPiece);
+    if (taken >= kTurnBytes || turn.elapsed() >= kTurnMs) {
+      m_turnDue = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_turnDue = false;
+            takeTurn();
+          },
+          Qt::QueuedConnection);
+      break;
+    }
+    const QByteArray data = m_socket->read(std::min(kReadPiece, kTurnBytes - taken));
     if (data.isEmpty() || !take(data)) break;
+    taken += data.size();
   }
   Q_EMIT progressChanged();
 }
 
+bool DirectConnection::takeRest() {
+  while (m_socket->bytesAvailable() > 0) {
+    const QByteArray data = m_socket->read(kReadPiece);
+    if (data.isEmpty()) break;
+    if (!take(data)) return false;
+  }
+  return true;
+}
+
 bool DirectConnection::take(const QByteArray &data) {
+  const quint64 link = m_linksDropped;
   m_inTick += data.size();
   m_receiver->feed(data);
-  return m_socket->isConnected();  // a failed store ends the link
+  return m_linksDropped == link;  // a failed store ends the link
 }
 
 // ---- sending ------------------------------------------------------------

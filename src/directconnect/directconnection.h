@@ -102,6 +102,10 @@ class DirectConnection : public QObject {
   // side waits a little longer, so the requester's cancel normally ends it.
   static constexpr int kOfferTimeoutMs = 120 * 1000;
   static constexpr int kOfferGraceMs = 15 * 1000;
+  // The most one turn of the event loop takes from the link, and the time
+  // after which it stops early; the rest waits for the next turn.
+  static constexpr qint64 kTurnBytes = 1024 * 1024;
+  static constexpr int kTurnMs = 20;
 
  Q_SIGNALS:
   // linkState(), transferState() or the toolbar changed.
@@ -128,6 +132,10 @@ class DirectConnection : public QObject {
   void OnLinkClosed();
   void OnLinkError(int number, const QString &description);
   void OnLinkData();
+  void takeTurn();
+  // Takes every byte the socket still holds, at once; false once that
+  // ended the link.
+  bool takeRest();
   // Hands received bytes to the receiver; false once the link has ended.
   bool take(const QByteArray &data);
 
@@ -177,6 +185,8 @@ class DirectConnection : public QObject {
   QString m_offerAddress;
   bool m_searching = false;
   bool m_abortPending = false;  // the send stopped; the partner is told on a quiet tick
+  bool m_turnDue = false;       // a turn of taking received bytes is queued
+  quint64 m_linksDropped = 0;
   qint64 m_nextPort = 0;
 
   TransferCounters m_out;

@@ -198,6 +198,7 @@ void PeerSocket::connectTo(const QString &host, const QString &port) {
 }
 
 void PeerSocket::wire(NetSocket *s) {
+  s->setReadBufferSize(kReadBuffer);
   s->onConnected = [this] {
     m_connectTimer.stop();
     Q_EMIT connected();

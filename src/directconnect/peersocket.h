@@ -57,6 +57,10 @@ class PeerSocket : public QObject {
 
   // Different addresses that may wait for the partner's address at once.
   static constexpr int kMaxWaiting = 16;
+  // The most bytes the link holds for its reader: past them the event loop
+  // reads no more from the system until the reader takes some, and a faster
+  // partner waits in the system's window instead of in our memory.
+  static constexpr qint64 kReadBuffer = 1024 * 1024;
 
   bool isConnected() const;
   // Connections that arrived before the partner's address was known, one per address.

@@ -48,6 +48,10 @@ class NetSocket : public QObject {
   // bytesAvailable() counts, then those the system has received that the
   // event loop has not read yet.
   virtual QByteArray readArrived() = 0;
+  // The most bytes held for reading (0: no bound). Past it the event loop
+  // reads no more from the system until the holder reads, so a sender
+  // faster than its reader waits in the system's window, not in memory.
+  virtual void setReadBufferSize(qint64 bytes) = 0;
   virtual qint64 bytesToWrite() const = 0;
   virtual QString errorString() const = 0;
   // The other end's address as text; an IPv4 address mapped into IPv6 as
@@ -173,7 +177,7 @@ class HttpClient : public QObject {
   virtual HttpReply *get(const HttpRequest &request) = 0;
 };
 
-#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.2"
+#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.3"
 
 class NetFactory {
  public:

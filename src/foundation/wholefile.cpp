@@ -108,6 +108,12 @@ QThreadPool &finishers() {
   static OneThread pool;
   return pool;
 }
+// Copies, in order, on a thread of their own: a copy of gigabytes holds up
+// no finish (a received file, a screenshot), however slow its disk.
+QThreadPool &copiers() {
+  static OneThread pool;
+  return pool;
+}
 
 // A result the worker makes, handed to `done` on `context`'s thread unless
 // `context` has gone (or the future was cancelled) by then.
@@ -296,6 +302,8 @@ QFuture<WholeFileResult> WholeFile::commitInBackground(QObject *context,
     if (!earlier.isEmpty()) {
       last.discard();
       result.error = earlier;
+    } else if (promise->isCanceled()) {
+      last.discard();  // nobody keeps it: not worth a sync
     } else if (last.sync(&result.error)) {
       if (promise->isCanceled())
         last.discard();
@@ -325,7 +333,7 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error,
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done) {
   const auto promise = promiseFor(context, std::move(done));
-  finishers().start([promise, source, target] {
+  copiers().start([promise, source, target] {
     promise->addResult(copyWhole(source, target));
     promise->finish();
   });

@@ -61,8 +61,8 @@ class WholeFile {
   // one at a time, in the order given. `done` runs on `context`'s thread
   // once the file has its name or the commit failed, unless `context` has
   // gone by then (the file is finished all the same). Cancelling the future
-  // before the rename throws the file away instead. The WholeFile keeps
-  // nothing of the file afterwards.
+  // before the rename throws the file away instead, unsynced when its turn
+  // has not come yet. The WholeFile keeps nothing of the file afterwards.
   QFuture<WholeFileResult> commitInBackground(QObject *context,
                                               std::function<void(const WholeFileResult &)> done);
   // Removes the temporary file; the old file stays.
@@ -93,14 +93,15 @@ class WholeFile {
 bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = nullptr,
                     const WholeFileOptions &options = {});
 
-// Copies the file at `source` whole to `target` on the worker thread that
-// finishes files, after the files given to it before: every read, write
-// and sync, and the rename, happen there. A file at `target` is replaced
-// only once the copy is whole on disk; on any failure it stays as it was
-// and the temporary file goes. The copy has the source's permissions, as
-// QFile::copy gives. Its folder is noted for the start-up clean-up
-// (StaleSaves::noteFolder). `done` runs on `context`'s thread once the copy has its
-// name or failed, unless `context` has gone by then (the copy goes on).
+// Copies the file at `source` whole to `target` on a worker thread of the
+// copies' own, after the copies given to it before, so that no file being
+// finished waits for a copy: every read, write and sync, and the rename,
+// happen there. A file at `target` is replaced only once the copy is whole
+// on disk; on any failure it stays as it was and the temporary file goes.
+// The copy has the source's permissions, as QFile::copy gives. Its folder
+// is noted for the start-up clean-up (StaleSaves::noteFolder). `done` runs
+// on `context`'s thread once the copy has its name or failed, unless
+// `context` has gone by then (the copy goes on).
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done);
 

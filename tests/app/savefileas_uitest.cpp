@@ -13,9 +13,11 @@
 #include "support/ui/registryrig.h"
 #include "support/ui/savefileas.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -165,6 +167,42 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
   QFile file(source);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll() == sent);
+}
+
+// A copy that fails after the member closed the conversation window is told
+// all the same, in a box of its own: quiet and plain, as any box the program
+// opens by itself. Silence would read as success.
+TEST_F(SaveFileAs, ACopyThatFailsAfterTheWindowClosedIsStillTold) {
+  const QString source = received(QStringLiteral("notes.txt"), patterned(64 * 1024, 4));
+  const QString chosen = mine(QStringLiteral("notes.txt"));
+  HeldSyncs slowStick(members.path());
+  saveAs(source, chosen);
+  ASSERT_TRUE(waitUntil([&] { return slowStick.waiting() == 1; }));
+  const QPointer<ChatPM> window = pm;
+  pm->close();
+  ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+
+  const auto shownAlone = [](const QString &title) -> QMessageBox * {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible() && b->windowTitle() == title)
+        return b;
+    return nullptr;
+  };
+  QMessageBox *told = nullptr;
+  {
+    // The stick cannot take the copy after all.
+    FailingSync refused;
+    slowStick.release();
+    ASSERT_TRUE(waitUntil([&] { return (told = shownAlone(kNotSaved)) != nullptr; })) << "nobody was told";
+  }
+  EXPECT_TRUE(told->text().contains(QDir::toNativeSeparators(chosen))) << told->text().toStdString();
+  EXPECT_TRUE(told->text().contains(QLatin1String("Input/output error"))) << told->text().toStdString();
+  EXPECT_EQ(told->textFormat(), Qt::PlainText);
+  EXPECT_EQ(told->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(told->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_FALSE(QFileInfo::exists(chosen));
+  EXPECT_EQ(tempFilesIn(members.path()).join(u' ').toStdString(), "");
+  told->close();
 }
 
 // A received file of 256 MiB is copied, read, written and synced, while the

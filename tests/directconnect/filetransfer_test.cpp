@@ -4,6 +4,7 @@
 #include "directconnect/filesender.h"
 #include "directconnect/toolbarlook.h"
 #include "foundation/clock.h"
+#include "support/failingwrites.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -11,7 +12,13 @@
 #include <QThread>
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -465,3 +472,151 @@ INSTANTIATE_TEST_SUITE_P(
                                    frame("earlier.bin", kEarlier) + kAbortedHead + kAborted.left(5000),
                                    {"earlier.bin"}}),
     [](const auto &info) { return std::string(info.param.what); });
+
+namespace {
+
+// Alice as a plain socket on a thread of her own, writing one file frame as
+// fast as the system takes it: Bob's event loop, which stores every byte it
+// reads, falls behind her.
+class FastPartner {
+ public:
+  FastPartner() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+        ::listen(m_listener, 1) == 0 &&
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~FastPartner() {
+    ::shutdown(m_listener, SHUT_RDWR);  // an accept still waiting returns
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_listener);
+  }
+  quint16 port() const { return m_port; }
+
+  // Takes the first connection and writes the frame: `count` blocks, taken
+  // in turn from `blocks`. Then closes at once, or waits until Bob closes.
+  void send(const QByteArray &head, const QList<QByteArray> &blocks, int count, bool closeAfter) {
+    m_thread = std::thread([this, head, blocks, count, closeAfter] {
+      const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      bool ok = writeAll(fd, head);
+      for (int i = 0; ok && i < count; ++i) ok = writeAll(fd, blocks[i % blocks.size()]);
+      ok = ok && writeAll(fd, fileframe::kTrailer.toByteArray());
+      char byte = 0;
+      if (ok && !closeAfter)
+        while (::recv(fd, &byte, 1, 0) > 0) {
+        }
+      ::close(fd);
+    });
+  }
+
+ private:
+  static bool writeAll(int fd, const QByteArray &bytes) {
+    for (qsizetype at = 0; at < bytes.size();) {
+      const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // Bob went away
+      at += n;
+    }
+    return true;
+  }
+
+  int m_listener = -1;
+  quint16 m_port = 0;
+  std::thread m_thread;
+};
+
+struct FastFile {
+  const char *what;
+  int blocks;       // of a MiB
+  bool closeAfter;  // Alice closes the link right after the frame
+  enum class Disk { Quick, Slow, Full } disk;
+};
+
+void PrintTo(const FastFile &c, std::ostream *os) {
+  *os << c.what;
+}
+
+struct ReceiveTurns : ::testing::TestWithParam<FastFile> {};
+
+}  // namespace
+
+// A large file at loopback speed reaches Bob's event loop in bounded turns:
+// no turn takes more than its share from the link, and the socket holds no
+// more than its read buffer meanwhile, however far Bob falls behind. The
+// file arrives byte for byte, also when Alice closes the link right after
+// it while Bob's socket still holds its end (a disk slower than a turn's
+// time leaves the rest of every turn there); a disk that refuses the file
+// ends the link, once.
+TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
+  constexpr qsizetype kBlock = 1024 * 1024;
+  const int kBlocks = GetParam().blocks;
+  QList<QByteArray> blocks;
+  // Seven blocks in turn: a block out of place shows.
+  for (quint32 seed = 0; seed < 7; ++seed) blocks << patterned(kBlock, seed);
+  FastPartner alice;
+  ASSERT_NE(alice.port(), 0);
+  Endpoint bob("Bob", "Alice");
+  std::shared_ptr<void> disk;
+  if (GetParam().disk == FastFile::Disk::Full) disk = std::make_shared<FullDisk>(bob.downloads.path());
+  if (GetParam().disk == FastFile::Disk::Slow)
+    disk = std::make_shared<SlowDisk>(bob.downloads.path(), DirectConnection::kTurnMs + 5);
+
+  qint64 last = 0, mostInATurn = 0, mostHeld = 0;
+  QObject::connect(bob.link.get(), &DirectConnection::progressChanged, [&] {
+    const qint64 now = bob.link->incoming().value;
+    if (now > last) mostInATurn = std::max(mostInATurn, now - last);
+    last = now;
+    mostHeld = std::max(mostHeld, bob.link->socket()->bytesAvailable());
+  });
+  alice.send(*fileframe::head("big.bin", kBlock * kBlocks, DirectEnv{}.packetTag), blocks, kBlocks,
+             GetParam().closeAfter);
+  bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
+  bob.link->LinkClick();
+
+  const QString lost = "<b>Connection Has Been Lost..</b>";
+  if (GetParam().disk == FastFile::Disk::Full) {
+    ASSERT_TRUE(waitUntil([&] { return bob.state() == LinkState::Connect; }, 60000));
+    EXPECT_EQ(bob.lineTexts().filter("PMT Failure").size(), 1) << bob.lineTexts().join("\n").toStdString();
+    EXPECT_EQ(bob.lineTexts().filter(lost).size(), 1) << bob.lineTexts().join("\n").toStdString();
+    EXPECT_TRUE(bob.downloaded().isEmpty());
+    return;
+  }
+  // A link that ends says so after the file's line, once the file is whole.
+  ASSERT_TRUE(waitUntil([&] { return bob.received("big.bin") || bob.hasLine(lost); }, 120000));
+  ASSERT_TRUE(bob.received("big.bin")) << bob.lineTexts().join("\n").toStdString();
+  EXPECT_LE(mostInATurn, DirectConnection::kTurnBytes);
+  EXPECT_LE(mostHeld, PeerSocket::kReadBuffer);
+
+  QFile file(bob.downloads.filePath("big.bin"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ASSERT_EQ(file.size(), kBlock * kBlocks);
+  for (int i = 0; i < kBlocks; ++i)
+    ASSERT_TRUE(file.read(kBlock) == blocks[i % blocks.size()]) << "block " << i;
+  EXPECT_EQ(bob.downloaded(), QStringList{"big.bin"});
+  if (GetParam().closeAfter) {
+    ASSERT_TRUE(waitUntil([&] { return bob.hasLine(lost); }));
+    // The file's line, then the end of the link.
+    ASSERT_GE(bob.lines.size(), 2);
+    EXPECT_EQ(QFileInfo(bob.lines[bob.lines.size() - 2].filePath).fileName(), "big.bin");
+    EXPECT_EQ(bob.lines.last().html, lost);
+    EXPECT_EQ(bob.state(), LinkState::Connect);
+  } else {
+    EXPECT_EQ(bob.state(), LinkState::Close);
+    EXPECT_FALSE(bob.hasLine(lost));
+  }
+  EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, ReceiveTurns,
+                         ::testing::Values(FastFile{"LinkStaysUp", 128, false, FastFile::Disk::Quick},
+                                           FastFile{"ClosedRightAfter", 128, true, FastFile::Disk::Quick},
+                                           FastFile{"ClosedBeforeASlowDiskCaughtUp", 8, true,
+                                                    FastFile::Disk::Slow},
+                                           FastFile{"DiskFull", 128, false, FastFile::Disk::Full}),
+                         [](const auto &info) { return std::string(info.param.what); });

@@ -2,14 +2,20 @@
 
 #include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
+#include "support/failingwrites.h"
+#include "support/filebytes.h"
 #include "support/temphome.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -100,4 +106,70 @@ TEST(WholeFile, ATemporaryFileIsTheProgramsOwnBesideTheFile) {
     EXPECT_TRUE(QFileInfo::exists(temp));
     EXPECT_EQ(contents(home.path(QLatin1String(name))), "old");
   }
+}
+
+// A copy never holds up the files being finished: a screenshot or a
+// received file takes its name while the sync of a large copy before it
+// still waits on a slow disk, and the copy completes after all.
+TEST(WholeFileInBackground, AFinishNeverWaitsForACopy) {
+  TempHome home;
+  const QByteArray film = patterned(1024 * 1024, 1);
+  home.writeFile(QStringLiteral("film.mkv"), film);
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("stick"))));
+  const QString copy = home.path(QStringLiteral("stick/film.mkv"));
+  QObject context;
+  HeldSyncs slowStick(home.path(QStringLiteral("stick")));
+  std::optional<WholeFileResult> copied;
+  CopyWholeFileInBackground(home.path(QStringLiteral("film.mkv")), copy, &context,
+                            [&](const WholeFileResult &r) { copied = r; });
+  ASSERT_TRUE(waitUntil([&] { return slowStick.waiting() == 1; }));
+
+  WholeFile shot(home.path(QStringLiteral("shot.png")));
+  ASSERT_TRUE(shot.open());
+  ASSERT_TRUE(shot.write("a picture"));
+  std::optional<WholeFileResult> finished;
+  shot.commitInBackground(&context, [&](const WholeFileResult &r) { finished = r; });
+  EXPECT_TRUE(waitUntil([&] { return finished.has_value(); }, 10000)) << "the finish waited for the copy";
+  EXPECT_TRUE(finished && finished->ok);
+  EXPECT_EQ(contents(home.path(QStringLiteral("shot.png"))), "a picture");
+  EXPECT_FALSE(copied.has_value());
+
+  slowStick.release();
+  ASSERT_TRUE(waitUntil([&] { return copied.has_value(); }));
+  EXPECT_TRUE(copied->ok) << copied->error.toStdString();
+  EXPECT_TRUE(contents(copy) == film);
+}
+
+// A file cancelled while it waits for its turn, as an installer download is
+// when the member cancels it or the program ends, is thrown away without
+// its sync: the disk never writes what nobody keeps.
+TEST(WholeFileInBackground, AFileCancelledBeforeItsTurnIsThrownAwayUnsynced) {
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("slow"))));
+  QObject context;
+  HeldSyncs slow(home.path(QStringLiteral("slow")));
+  WholeFile first(home.path(QStringLiteral("slow/first.txt")));
+  ASSERT_TRUE(first.open());
+  ASSERT_TRUE(first.write("first"));
+  bool firstDone = false;
+  first.commitInBackground(&context, [&](const WholeFileResult &) { firstDone = true; });
+  ASSERT_TRUE(waitUntil([&] { return slow.waiting() == 1; }));
+
+  const QString target = home.path(QStringLiteral("tavemo_install.exe"));
+  WholeFile installer(target);
+  ASSERT_TRUE(installer.open());
+  ASSERT_TRUE(installer.write(patterned(1024 * 1024, 2)));
+  const QString temp = QFileInfo(installer.tempPath()).canonicalFilePath();
+  bool told = false;
+  QFuture<WholeFileResult> finishing =
+      installer.commitInBackground(&context, [&](const WholeFileResult &) { told = true; });
+  finishing.cancel();
+  slow.release();
+  ASSERT_TRUE(waitUntil([&] { return firstDone && finishing.isFinished(); }));
+
+  EXPECT_FALSE(slow.synced().contains(temp)) << slow.synced().join(u' ').toStdString();
+  EXPECT_FALSE(QFile::exists(temp));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_FALSE(told);
+  EXPECT_EQ(contents(home.path(QStringLiteral("slow/first.txt"))), "first");
 }

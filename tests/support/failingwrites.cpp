@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 
 namespace {
 std::atomic<bool> syncFails{false};
@@ -22,6 +25,24 @@ char fullFolder[PATH_MAX] = {};
 std::atomic<bool> diskFull{false};
 char readOnlyFolder[PATH_MAX] = {};
 std::atomic<bool> diskReadOnly{false};
+char slowFolder[PATH_MAX] = {};
+std::atomic<bool> diskSlow{false};
+std::atomic<int> slowMs{0};
+
+// What a HeldSyncs watches.
+struct SyncWatch {
+  std::mutex lock;
+  std::condition_variable released;
+  bool watching = false;
+  bool holding = false;
+  char folder[PATH_MAX] = {};
+  int waiting = 0;
+  QStringList synced;
+};
+SyncWatch &syncWatch() {
+  static SyncWatch watch;
+  return watch;
+}
 
 std::atomic<int> syncsToKill{0};
 std::atomic<int> renamesToKill{0};
@@ -37,13 +58,32 @@ bool under(const char *folder, const char *path) {
   return length > 0 && std::strncmp(path, folder, length) == 0 && (path[length] == '/' || path[length] == 0);
 }
 
-// Whether `fd` is a file under `folder`.
-bool fileUnder(const char *folder, int fd) {
+// The path of the file open as `fd`; false when it cannot be told.
+bool pathOf(int fd, char (&path)[PATH_MAX]) {
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char path[PATH_MAX] = {};
-  const ssize_t length = ::readlink(link, path, sizeof path - 1);
-  return length > 0 && under(folder, path);
+  std::memset(path, 0, sizeof path);
+  return ::readlink(link, path, sizeof path - 1) > 0;
+}
+
+// Whether `fd` is a file under `folder`.
+bool fileUnder(const char *folder, int fd) {
+  char path[PATH_MAX];
+  return pathOf(fd, path) && under(folder, path);
+}
+
+// Notes a sync of `fd` for a HeldSyncs, and waits while it holds the file's folder.
+void watchSync(int fd) {
+  SyncWatch &watch = syncWatch();
+  std::unique_lock<std::mutex> locked(watch.lock);
+  if (!watch.watching) return;
+  char path[PATH_MAX];
+  if (!pathOf(fd, path)) return;
+  watch.synced << QFile::decodeName(path);
+  if (!watch.holding || !under(watch.folder, path)) return;
+  ++watch.waiting;
+  watch.released.wait(locked, [&watch] { return !watch.holding; });
+  --watch.waiting;
 }
 
 // Whether an open of `path` with `flags` writes under the read-only folder.
@@ -68,6 +108,49 @@ FullDisk::FullDisk(const QString &folder) {
 
 FullDisk::~FullDisk() {
   diskFull = false;
+}
+
+HeldSyncs::HeldSyncs(const QString &folder) {
+  SyncWatch &watch = syncWatch();
+  const std::lock_guard<std::mutex> locked(watch.lock);
+  setFolder(watch.folder, folder);
+  watch.synced.clear();
+  watch.watching = watch.holding = true;
+}
+
+HeldSyncs::~HeldSyncs() {
+  release();
+  const std::lock_guard<std::mutex> locked(syncWatch().lock);
+  syncWatch().watching = false;
+}
+
+void HeldSyncs::release() {
+  SyncWatch &watch = syncWatch();
+  {
+    const std::lock_guard<std::mutex> locked(watch.lock);
+    watch.holding = false;
+  }
+  watch.released.notify_all();
+}
+
+int HeldSyncs::waiting() const {
+  const std::lock_guard<std::mutex> locked(syncWatch().lock);
+  return syncWatch().waiting;
+}
+
+QStringList HeldSyncs::synced() const {
+  const std::lock_guard<std::mutex> locked(syncWatch().lock);
+  return syncWatch().synced;
+}
+
+SlowDisk::SlowDisk(const QString &folder, int ms) {
+  setFolder(slowFolder, folder);
+  slowMs = ms;
+  diskSlow = true;
+}
+
+SlowDisk::~SlowDisk() {
+  diskSlow = false;
 }
 
 ReadOnlyDisk::ReadOnlyDisk(const QString &folder) {
@@ -138,6 +221,7 @@ const QList<DiskRefusal> &diskRefusals() {
 
 extern "C" int fsync(int fd) {
   countDown(syncsToKill);
+  watchSync(fd);
   if (syncFails) {
     errno = EIO;
     return -1;
@@ -147,6 +231,7 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fdatasync(int fd) {
   countDown(syncsToKill);
+  watchSync(fd);
   if (syncFails) {
     errno = EIO;
     return -1;
@@ -168,6 +253,11 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
   if (diskFull && count > 0 && fileUnder(fullFolder, fd)) {
     errno = ENOSPC;
     return -1;
+  }
+  if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
+    timespec pause{slowMs / 1000, (slowMs % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
   }
   return ::syscall(SYS_write, fd, bytes, count);
 }

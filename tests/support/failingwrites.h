@@ -41,6 +41,23 @@ class FailingSync {
   FailingSync &operator=(const FailingSync &) = delete;
 };
 
+// While it lives, a sync (fsync, fdatasync) of a file in `folder` (or below
+// it) waits until release(), as on a disk that takes its time, and every
+// sync of a file anywhere in the process is noted. Its end releases them.
+class HeldSyncs {
+ public:
+  explicit HeldSyncs(const QString &folder);
+  ~HeldSyncs();
+  HeldSyncs(const HeldSyncs &) = delete;
+  HeldSyncs &operator=(const HeldSyncs &) = delete;
+
+  void release();
+  // Syncs waiting now.
+  int waiting() const;
+  // The files synced (or syncing) since its making, each by its path then.
+  QStringList synced() const;
+};
+
 // While it lives, the disk that holds `folder` behaves as full: a write to
 // a file in it (or below it) fails with ENOSPC. Files are still made, as on
 // a full disk that has inodes left.
@@ -50,6 +67,16 @@ class FullDisk {
   ~FullDisk();
   FullDisk(const FullDisk &) = delete;
   FullDisk &operator=(const FullDisk &) = delete;
+};
+
+// While it lives, a write to a file in `folder` (or below it) takes at least
+// `ms` milliseconds, as on a disk that cannot keep up with its writer.
+class SlowDisk {
+ public:
+  SlowDisk(const QString &folder, int ms);
+  ~SlowDisk();
+  SlowDisk(const SlowDisk &) = delete;
+  SlowDisk &operator=(const SlowDisk &) = delete;
 };
 
 // While it lives, `folder` behaves as on a read-only disk: opening a file in

@@ -108,6 +108,7 @@ class QtNetSocket : public NetSocket {
     data.resize(start + got);
     return data;
   }
+  void setReadBufferSize(qint64 bytes) override { m_socket->setReadBufferSize(bytes); }
   qint64 bytesToWrite() const override { return m_socket->bytesToWrite(); }
   QString errorString() const override { return m_socket->errorString(); }
   QString peerAddress() const override {

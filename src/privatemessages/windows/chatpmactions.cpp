@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -341,17 +342,26 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
 
 // A received file may be gigabytes: it is copied off the event loop, and
 // the member's file at the chosen path is replaced only by a whole copy.
+// The answer may come after the window closed: the application hears it,
+// so a failure is told all the same.
 void ChatPM::copyTo(const QString &source, const QString &chosen) {
-  CopyWholeFileInBackground(source, chosen, this, [this, source, chosen](const WholeFileResult &result) {
+  const QPointer<ChatPM> window = this;
+  const auto answer = [window, source, chosen](const WholeFileResult &result) {
     if (result.ok) return;
     const QString text =
         result.sourceFailed
             ? QStringLiteral("The file %1 could not be saved as %2: the received file could not be read.\n%3")
             : QStringLiteral("The file %1 could not be saved as %2.\n%3");
+    const QString title = QStringLiteral("Error: File Not Saved");
+    const QString told =
+        text.arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(chosen), result.error);
     // The answer comes later, while the member may be typing.
-    quietBox(QMessageBox::Critical, QStringLiteral("Error: File Not Saved"),
-             text.arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(chosen), result.error));
-  });
+    if (window)
+      window->quietBox(QMessageBox::Critical, title, told);
+    else
+      ShowQuietBox(QMessageBox::Critical, title, told);
+  };
+  CopyWholeFileInBackground(source, chosen, QCoreApplication::instance(), answer);
 }
 
 void ChatPM::printPreview(int slot) {
