@@ -111,6 +111,7 @@ QThreadPool &finishers() {
 // Copies, in order, on a thread of their own: a copy of gigabytes holds up
 // no finish (a received file, a screenshot), however slow its disk.
 QThreadPool &copiers() {
+  // Waits at exit for a copy still being made.
   static OneThread pool;
   return pool;
 }
@@ -341,4 +342,5 @@ void CopyWholeFileInBackground(const QString &source, const QString &target, QOb
 
 void WaitForBackgroundFiles() {
   finishers().waitForDone();
+  copiers().waitForDone();
 }
