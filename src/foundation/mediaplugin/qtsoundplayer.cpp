@@ -121,8 +121,9 @@ class QtSoundPlayer::Effects : public QObject {
 namespace {
 
 // How long the program's end waits for the sound thread: an audio server
-// that does not answer keeps it.
-constexpr int kEndWaitMs = 2000;
+// that does not answer keeps it. With the rest of the end, the program is
+// gone within 2 s of being told to end.
+constexpr int kEndWaitMs = 1500;
 
 bool g_threadLeft = false;
 
