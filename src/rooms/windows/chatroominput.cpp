@@ -54,8 +54,7 @@ void ChatRoom::Send() {
   // brings it back.
   const bool linkDown = m_s.session && !m_s.session->LoggedIn;
   const bool needsRoom = command.kind == RoomCommandKind::Text || command.kind == RoomCommandKind::Invite;
-  if ((linkDown && (needsRoom || command.kind == RoomCommandKind::Join)) ||
-      (needsRoom && tab->state != RoomState::On)) {
+  if (tab->state != RoomState::On && (needsRoom || (linkDown && command.kind == RoomCommandKind::Join))) {
     line->clear();
     DoHistory(typed);
     AddLine(roomnotice::NotSent(room, typed, linkDown));
