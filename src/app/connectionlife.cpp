@@ -19,6 +19,7 @@
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatroom.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 ConnectionLife::ConnectionLife(const Parts &parts, QObject *parent) : QObject(parent), m_p(parts) {}
@@ -108,15 +109,23 @@ void ConnectionLife::OnLoggedIn() {
   console->ArmPerformList();
   main->ApplyAdsState();
   if (saveFormPos) saveFormPos(login);
+  // After a relogin the program made by itself, the member may be typing
+  // elsewhere: the main window comes back behind that window.
+  const bool quiet = m_quietRelogin && !inUse(login);
+  m_quietRelogin = false;
   login->Unload();
   main->SetMainTitle();
   main->ResizeIT();
   main->SetTrayText(QStringLiteral("Tavemo Chat Online (") + (s ? s->MyNick : QString()) + QLatin1Char(')'));
-  main->show();
+  if (quiet)
+    ShowWithoutKeyboard(main);
+  else
+    main->show();
   main->ShowTrayImage(4);
   main->ResizeIT();
   if (m_p.keepAlive && !m_p.keepAlive->watchdogRunning()) m_p.keepAlive->startWatchdog();
   main->ShowAdsOnce();
+  Q_EMIT signedOn();
 }
 
 void ConnectionLife::OnDisconnected(bool notify) {
@@ -199,12 +208,37 @@ void ConnectionLife::OnPingTimeout() {
   showLoginInsteadOfMain(mainVisible);
 }
 
+bool ConnectionLife::reloginFollows() const {
+  const Session *s = m_p.session;
+  return s && s->ReconnectWanted && s->AutoReconnectFlag && m_p.settings && m_p.settings->autoreconnect == 1;
+}
+
+bool ConnectionLife::inUse(const QWidget *window) {
+  for (const QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget())
+    if (w == window) return true;
+  return false;
+}
+
+void ConnectionLife::GiveUpRelogin() {
+  m_quietRelogin = false;
+  ChatLogin *login = m_p.windows->loadedLogin();
+  if (!login || !login->isVisible()) return;
+  login->raise();
+  login->activateWindow();
+}
+
 // The login window takes the main window's place when that was on screen;
-// the tray tells which of the two is shown.
+// the tray tells which of the two is shown. While the program logs in again
+// by itself, the member may go on typing in a room: the login window takes
+// no key from it.
 void ConnectionLife::showLoginInsteadOfMain(bool mainVisible) {
   ChatMain *main = m_p.windows->main();
+  m_quietRelogin = reloginFollows();
   if (mainVisible) {
-    m_p.windows->login()->show();
+    if (m_quietRelogin)
+      ShowWithoutKeyboard(m_p.windows->login());
+    else
+      m_p.windows->login()->show();
     main->ShowTrayImage(2);
   } else {
     main->ShowTrayImage(1);
@@ -229,8 +263,9 @@ void ConnectionLife::ExitApplication(QWidget *form, bool saveFlag) {
 void ConnectionLife::LogOff() {
   if (saveFormPos) saveFormPos(m_p.windows->main());
   if (m_p.link) m_p.link->close();
-  OnDisconnected(true);
+  // Before the transition, which reads it for the login window's show.
   if (m_p.session) m_p.session->ReconnectWanted = false;
+  OnDisconnected(true);
 }
 
 void ConnectionLife::SwitchAccount(const QString &nick) {

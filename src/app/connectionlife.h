@@ -61,6 +61,10 @@ class ConnectionLife : public QObject {
   // The window steps of a ping timeout.
   void OnPingTimeout();
 
+  // The automatic relogin stopped: the login window, on screen for it,
+  // takes the keyboard.
+  void GiveUpRelogin();
+
   void LogOff();
   void SwitchAccount(const QString &nick);
   void ReloginCurrentNick();
@@ -70,11 +74,20 @@ class ConnectionLife : public QObject {
 
  Q_SIGNALS:
   void ended(int exitCode);
+  // The logged-in state reached: the failure boxes of the attempts before
+  // it are out of date.
+  void signedOn();
 
  private:
   void selectAndLogin();
   void showLoginInsteadOfMain(bool mainVisible);
+  // The session logs in again by itself after this drop.
+  bool reloginFollows() const;
+  // The window or one of its dialogs has the keyboard.
+  static bool inUse(const QWidget *window);
 
   Parts m_p;
   QPointer<QMessageBox> m_box;
+  // The login window is up for a relogin the member did not ask for.
+  bool m_quietRelogin = false;
 };

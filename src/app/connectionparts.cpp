@@ -27,12 +27,16 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // Remembers the newest error box for tests and the exit path.
 class BoxTracker : public QObject {
  public:
   QPointer<QMessageBox> last;
+  // The connection's failure boxes still open.
+  QList<QPointer<QMessageBox>> open;
 };
 
 }  // namespace
@@ -108,6 +112,8 @@ void ConnectionParts::wire(WindowRegistry &windows) {
                    [tracker](const QString &text, const QString &title) {
                      // The link broke while the member may be typing.
                      tracker->last = ShowQuietBox(QMessageBox::Critical, title, text);
+                     tracker->open.removeAll(nullptr);
+                     tracker->open.append(tracker->last);
                    });
   QObject::connect(&connection, &ServerConnection::disconnectedState, l,
                    [l](bool notify) { l->OnDisconnected(notify); });
@@ -124,8 +130,14 @@ void ConnectionParts::wire(WindowRegistry &windows) {
   });
   QObject::connect(&connection, &ServerConnection::reconnectCountdownRestart, login,
                    &ChatLogin::restartReconnect);
-  QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login,
-                   &ChatLogin::stopReconnectCheck);
+  QObject::connect(&connection, &ServerConnection::reconnectCountdownStop, login, [l, login] {
+    login->stopReconnectCheck();
+    l->GiveUpRelogin();
+  });
+  QObject::connect(l, &ConnectionLife::signedOn, tracker, [tracker] {
+    for (const QPointer<QMessageBox> &box : std::exchange(tracker->open, {}))
+      if (box) box->close();
+  });
   QObject::connect(login, &ChatLogin::connectRequested, l, &ConnectionLife::Connect);
   QObject::connect(login, &ChatLogin::cancelRequested, l, &ConnectionLife::EndAttempt);
   QObject::connect(login, &ChatLogin::exitRequested, l, [l, login] { l->ExitApplication(login, true); });

@@ -133,7 +133,8 @@ TEST_F(RoomChat, TwoMembersTalkInRoomsAndTheRoomsComeBackAfterADroppedConnection
   }
   EXPECT_EQ(alice.room()->statusPanel(2), QStringLiteral("Users: ?"));
   EXPECT_FALSE(alice.room()->sendButton()->isEnabled());
-  EXPECT_FALSE(alice.room()->input(alice.index(lobby))->isEnabled());
+  // The input line keeps the keyboard; what is entered there is refused aloud.
+  EXPECT_TRUE(alice.room()->input(alice.index(lobby))->isEnabled());
   ASSERT_TRUE(bob.hasUsers(lobby, {"Bob"}));
   EXPECT_TRUE(bob.sees(lobby, QStringLiteral("Alice has left the channel.")));
 

@@ -94,7 +94,7 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   EXPECT_TRUE(room->sendButton()->isEnabled());
   room->selectTab(0);
   EXPECT_FALSE(room->sendButton()->isEnabled());
-  EXPECT_FALSE(room->input(1)->isEnabled());
+  EXPECT_TRUE(room->input(1)->isEnabled()) << "the input line keeps the keyboard";
   EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: 0"));
 
   // The member's own address, as a number in a box.

@@ -357,7 +357,7 @@ TEST_F(Rooms, ACutOffRoomKeepsItsLinesAndComesBackOnItsRejoinTimer) {
   EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: ?"));
   EXPECT_FALSE(room->sendButton()->isEnabled());
   EXPECT_FALSE(room->smileyButton()->isEnabled());
-  EXPECT_FALSE(room->input(2)->isEnabled());
+  EXPECT_TRUE(room->input(2)->isEnabled()) << "the input line keeps the keyboard";
   EXPECT_EQ(room->userList(2)->model()->rowCount(), 0);
   EXPECT_FALSE(room->userList(2)->isEnabled());
   EXPECT_TRUE(sawLine(3, QStringLiteral("You have been disconnected")));
@@ -365,6 +365,9 @@ TEST_F(Rooms, ACutOffRoomKeepsItsLinesAndComesBackOnItsRejoinTimer) {
   EXPECT_EQ(room->statusPanel(2), QStringLiteral("Users: 0"));
   type(QStringLiteral("not now"));
   EXPECT_TRUE(sender.sent.isEmpty()) << "an input that is off sends nothing";
+  EXPECT_TRUE(sawLine(2, QStringLiteral("Not sent"))) << "the line was dropped without a word";
+  EXPECT_TRUE(sawLine(2, QStringLiteral(": not now")));
+  EXPECT_EQ(room->input(2)->text().toStdString(), "");
 
   room->ScheduleRejoin();
   EXPECT_TRUE(sawLine(1, QStringLiteral("Rejoining chat room in 1 second(s).")));

@@ -34,11 +34,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -573,4 +575,86 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
     EXPECT_EQ(room->tabs().selectedTab()->caption.toStdString(), c.room);
     EXPECT_EQ(focused(), room);
   }
+}
+
+// A member types a line a second into a room; the server stops and is back
+// on the same port two seconds later, and the client logs in again and
+// rejoins by itself. What the program shows meanwhile (the login window, the
+// main window again) takes no key from the room: every key goes into the
+// room's input line, and once the room is back the room still has the
+// keyboard. Each line reaches the server, or, entered while the room was
+// cut off, is refused with a line in the room that shows it; none is lost
+// without a word, and no failure box is left on screen.
+TEST_F(TheKeyboard, TypingOnThroughADropAndAnAutomaticReconnectLosesNoLine) {
+  const quint16 port = [] {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+  }();
+  const auto start = [port] {
+    return std::make_unique<StandinProcess>(
+        QStringLiteral(STANDIN_PROGRAM),
+        QStringList{QStringLiteral("--log"), QStringLiteral("--port"), QString::number(port)});
+  };
+  std::unique_ptr<StandinProcess> server = start();
+  ASSERT_EQ(server->port(), port) << server->output().toStdString();
+  ASSERT_EQ(seed({"--port", QString::number(port), "--account", "Alice"}), 0);
+  RoomMember alice(QStringLiteral("Alice"));
+  ASSERT_EQ(alice.settings.autoreconnect, 1);
+  alice.logIn();
+  const QString lobby = QStringLiteral("Lobby");
+  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server->output().toStdString();
+  ChatRoom *room = alice.room();
+  ASSERT_TRUE(inUse(room));
+  QLineEdit *input = room->input(room->selectedRoomIndex());
+  ASSERT_TRUE(input->hasFocus());
+
+  BoxTrap boxes;
+  QStringList typed;
+  QStringList keysLostTo;  // where the keyboard was, when not in the room
+  const auto typeLine = [&] {
+    const QString line = QStringLiteral("line %1").arg(typed.size() + 1, 2, 10, QLatin1Char('0'));
+    type(line + u'\n');
+    typed << line;
+    if (QWidget *w = focused(); w != room) keysLostTo << (w ? w->objectName() : QStringLiteral("nothing"));
+    QTest::qWait(800);
+  };
+  const auto back = [&] { return alice.session.LoggedIn && alice.users(lobby) == QStringList{"Alice"}; };
+
+  for (int i = 0; i < 3; ++i) typeLine();
+  ASSERT_TRUE(waitUntil([&] { return linesSaid(server->output(), lobby).size() == 3; }));
+  ASSERT_TRUE(server->stop());
+  QByteArray heard = server->output();
+  for (int i = 0; i < 2; ++i) typeLine();
+  server = start();
+  ASSERT_EQ(server->port(), port) << server->output().toStdString();
+  for (int i = 0; i < 30 && !back(); ++i) typeLine();
+  ASSERT_TRUE(back()) << "not back in the room after " << typed.size() << " lines";
+  const int typedBack = static_cast<int>(typed.size());
+  for (int i = 0; i < 3; ++i) typeLine();
+  const auto said = [&] { return linesSaid(heard + server->output(), lobby); };
+  EXPECT_TRUE(waitUntil([&] { return said().size() >= 6; })) << said().join(u'|').toStdString();
+  QTest::qWait(kSettleMs);
+
+  EXPECT_EQ(keysLostTo.join(u',').toStdString(), "") << "the room lost the keyboard";
+  EXPECT_EQ(focused(), room);
+  EXPECT_TRUE(input->hasFocus());
+  // Every line once: at the server, or refused aloud in the room.
+  const auto &view = room->view(room->selectedRoomIndex())->page().lines();
+  QStringList fates;
+  for (const QString &line : typed) {
+    const bool sent = said().contains(line);
+    const bool refused = std::any_of(view.begin(), view.end(), [&](const QString &l) {
+      return l.contains(QStringLiteral("Not sent")) && l.contains(QStringLiteral(": ") + line);
+    });
+    fates << line + u'=' + (sent && !refused ? u's' : !sent && refused ? u'r' : u'?');
+  }
+  EXPECT_FALSE(fates.join(u',').contains(u'?')) << fates.join(u',').toStdString();
+  EXPECT_EQ(said().mid(0, 3), typed.mid(0, 3));
+  EXPECT_EQ(said().mid(said().size() - 3).join(u'|').toStdString(),
+            typed.mid(typedBack).join(u'|').toStdString());
+  for (const QPointer<QMessageBox> &box : boxes.shown)
+    EXPECT_FALSE(box && box->isVisible()) << "left up: " << box->text().toStdString();
+  EXPECT_FALSE(alice.login->isVisible());
 }

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -197,4 +198,20 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
 
 void MakeQuiet(QWidget *window) {
   window->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+namespace {
+// What the platform reads at each show; the attribute reaches it only when
+// the native window is made.
+constexpr const char *kShowWithoutActivating = "_q_showWithoutActivating";
+}  // namespace
+
+void ShowWithoutKeyboard(QWidget *window) {
+  if (window->isVisible()) return;
+  const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (QWindow *native = window->windowHandle()) native->setProperty(kShowWithoutActivating, true);
+  window->show();
+  window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  if (QWindow *native = window->windowHandle()) native->setProperty(kShowWithoutActivating, quiet);
 }

@@ -74,3 +74,7 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
 // when it makes the native window, so it is called before the first show.
 // Where the member opens such a window, that way activates it.
 void MakeQuiet(QWidget *window);
+// Shows a window the program brings up by itself (again) without taking
+// the keyboard from the window in use, once: later shows activate it as
+// usual. Also for a window whose native window already exists.
+void ShowWithoutKeyboard(QWidget *window);

@@ -350,8 +350,9 @@ void ChatRoom::SetRoomOff(const QString &room, const QString &notice) {
   AddLine(roomnotice::RoomOff(tab.caption, notice, Skin::schemeOf(m_s.settings)));
   m_tabs.setOff(*position);
   showUsers(*position);
+  // The input line stays usable: the member typing in it keeps the
+  // keyboard, and a line entered meanwhile is refused aloud (Send).
   if (QTreeView *list = userList(tab.index)) list->setEnabled(false);
-  if (QLineEdit *line = input(tab.index)) line->setEnabled(false);
 }
 
 void ChatRoom::SetRoomsOffline() {
@@ -400,10 +401,7 @@ void ChatRoom::ClickIt() {
   setWindowTitle(roomstatus::WindowCaption(m_tabs.count(), selected->caption));
   const bool on = selected->state == RoomState::On;
   const RoomPage *page = selectedPage();
-  if (page) {
-    if (page->input) page->input->setEnabled(on);
-    if (page->users) page->users->setEnabled(on);
-  }
+  if (page && page->users) page->users->setEnabled(on);
   m_send->setEnabled(on);
   m_smiley->setEnabled(on);
   m_title->setText(selected->caption);

@@ -2,6 +2,7 @@
 // of the input lines, the view menu and the links of the views.
 
 #include "connection/outrooms.h"
+#include "foundation/session.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "foundation/windows/skin.h"
@@ -10,6 +11,7 @@
 #include "rooms/joinrequests.h"
 #include "rooms/roomcommands.h"
 #include "rooms/roomhooks.h"
+#include "rooms/roomlines.h"
 #include "rooms/viewlink.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
@@ -47,6 +49,17 @@ void ChatRoom::Send() {
     line->clear();
     if (command.history) DoHistory(typed);
   };
+  // Nothing goes into a link that is down or to a room the member is not
+  // in: the line is refused with a line in the room that shows it, and Up
+  // brings it back.
+  const bool linkDown = m_s.session && !m_s.session->LoggedIn;
+  const bool needsRoom = command.kind == RoomCommandKind::Text || command.kind == RoomCommandKind::Invite;
+  if (tab->state != RoomState::On && (needsRoom || (linkDown && command.kind == RoomCommandKind::Join))) {
+    line->clear();
+    DoHistory(typed);
+    AddLine(roomnotice::NotSent(room, typed, linkDown));
+    return;
+  }
 
   switch (command.kind) {
     case RoomCommandKind::Join:
