@@ -18,6 +18,7 @@
 #include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/decodedpicture.h"
 #include "support/ui/rowwatch.h"
 
 #include <QAction>
@@ -411,8 +412,7 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
 
   // The view shows the picture itself, no wider than a line shows it.
   ConversationView *v = pm->view(slot);
-  const QImage shown = v->loadResource(QTextDocument::ImageResource, QUrl(url)).value<QImage>();
-  EXPECT_EQ(shown.size(), QSize(400, 80));
+  EXPECT_EQ(decodedPicture(v, QUrl(url)).size(), QSize(400, 80));
   const QString elsewhere = home.path("elsewhere.png");
   QImage(20, 20, QImage::Format_RGB32).save(elsewhere);
   EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(elsewhere)).value<QImage>(),
@@ -423,8 +423,7 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   const QString piped = home.path("downloaded/piped.png");
   ASSERT_EQ(::symlink(QFile::encodeName(trap.path()).constData(), QFile::encodeName(piped).constData()), 0);
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", piped, "piped.png", {10, 10}));
-  EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(piped)).value<QImage>(),
-            SafeBrowser::placeholderImage());
+  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(piped)), SafeBrowser::placeholderImage());
   v->flush();
   v->grab();
   EXPECT_FALSE(trap.opened());
@@ -497,7 +496,7 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
       picture.fill(colour);
       ASSERT_TRUE(picture.save(source.path));
       Q_EMIT pm->link(slot)->lineAdded(source.line(source.path));
-      EXPECT_EQ(rowsOf(shownEnd(v), colour).size(), 40)
+      EXPECT_TRUE(waitUntil([&] { return rowsOf(shownEnd(v), colour).size() == 40; }))
           << source.what << ": the newest line shows the newest picture, whole";
     }
     // Every line keeps its own, each below the one before.
