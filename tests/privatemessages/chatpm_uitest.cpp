@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextBlock>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -520,16 +519,6 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
 bool nearColour(const QColor &shown, const QColor &colour) {
   return std::abs(shown.red() - colour.red()) < 24 && std::abs(shown.green() - colour.green()) < 24 &&
          std::abs(shown.blue() - colour.blue()) < 24;
-}
-
-// The pictures the conversation's lines show, in the order of the lines.
-QList<QUrl> pictureAddresses(ConversationView *v) {
-  QList<QUrl> urls;
-  for (QTextBlock block = v->document()->begin(); block.isValid(); block = block.next())
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-      if (it.fragment().charFormat().isImageFormat())
-        urls.append(QUrl(it.fragment().charFormat().toImageFormat().name()));
-  return urls;
 }
 
 // A burst of large pictures from the partner, phone photos and larger,

@@ -4,6 +4,8 @@
 #include "support/testhelpers.h"
 
 #include <QImage>
+#include <QList>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -17,4 +19,14 @@ inline QImage decodedPicture(ConversationView *view, const QUrl &url) {
     return picture.cacheKey() != ConversationView::pendingImage().cacheKey();
   });
   return picture;
+}
+
+// The pictures the view's lines show, in the order of the lines.
+inline QList<QUrl> pictureAddresses(ConversationView *view) {
+  QList<QUrl> urls;
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat())
+        urls.append(QUrl(it.fragment().charFormat().toImageFormat().name()));
+  return urls;
 }
