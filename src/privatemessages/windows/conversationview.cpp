@@ -197,6 +197,8 @@ void ConversationView::decodeLater(const QUrl &name, const QString &path) {
 
 void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
   document()->addResource(QTextDocument::ImageResource, name, picture);
+  m_decoded.append(name);
+  if (m_decoded.size() >= m_sweepAt) dropGonePictures();
   // The line that shows it, looked for from the end where new lines are.
   for (QTextBlock block = document()->lastBlock(); block.isValid(); block = block.previous()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -209,6 +211,23 @@ void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
       return;
     }
   }
+}
+
+void ConversationView::dropGonePictures() {
+  QSet<QUrl> shown;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
+        shown.insert(QUrl(format.toImageFormat().name()));
+  // The document keeps what it was given until it goes: a picture whose line
+  // went is given nothing in its place.
+  const auto gone = std::remove_if(m_decoded.begin(), m_decoded.end(), [&](const QUrl &url) {
+    if (shown.contains(url)) return false;
+    document()->addResource(QTextDocument::ImageResource, url, QVariant());
+    return true;
+  });
+  m_decoded.erase(gone, m_decoded.end());
+  m_sweepAt = std::max<qsizetype>(kFirstSweep, 2 * m_decoded.size());
 }
 
 QImage ConversationView::LoadWrittenPicture(const QString &path) {

@@ -3,6 +3,7 @@
 #include "rooms/windows/chatview.h"
 
 #include <QImage>
+#include <QList>
 #include <QSet>
 #include <QUrl>
 
@@ -43,9 +44,15 @@ class ConversationView : public ChatView {
   void decodeLater(const QUrl &name, const QString &path);
   // Hands the view a decoded picture, and lays its line out again.
   void showDecoded(const QUrl &name, const QImage &picture);
+  // Lets go of the decoded pictures whose lines are no longer shown.
+  void dropGonePictures();
 
   const WrittenFiles *m_files;
   QSet<QUrl> m_decoding;
+  // The pictures handed to the document, swept once they double in number.
+  static constexpr qsizetype kFirstSweep = 32;
+  QList<QUrl> m_decoded;
+  qsizetype m_sweepAt = kFirstSweep;
   // Cleared when the view goes: its queued decodes are skipped.
   std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
