@@ -165,12 +165,10 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
 }
 
 QImage ConversationView::pendingImage() {
+  // A plain light square, unlike the crossed one of a picture not shown.
   static const QImage image = [] {
-    QImage box(16, 16, QImage::Format_ARGB32_Premultiplied);
-    box.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPainter painter(&box);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(0, 0, 15, 15);
+    QImage box(16, 16, QImage::Format_RGB32);
+    box.fill(QColor(0xE8, 0xE8, 0xE8));
     return box;
   }();
   return image;
