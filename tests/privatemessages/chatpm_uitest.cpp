@@ -596,6 +596,37 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
 #endif
 }
 
+// The view lets go of the pictures of lines that went: after a clear, a
+// conversation that goes on with many more pictures holds only theirs.
+TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  const int slot = pm->selectedSlot();
+  ConversationView *v = pm->view(slot);
+  QDir().mkpath(home.path("downloaded"));
+  const QString path = home.path("downloaded/small.png");
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(20, 160, 20));
+  ASSERT_TRUE(picture.save(path));
+  const auto arrive = [&](int count) {
+    for (int i = 0; i < count; ++i)
+      Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, "small.png", {40, 30}));
+    v->flush();
+    const QList<QUrl> urls = pictureAddresses(v);
+    for (const QUrl &url : urls) EXPECT_EQ(decodedPicture(v, url).size(), QSize(40, 30));
+    return urls;
+  };
+  const QList<QUrl> cleared = arrive(40);
+  ASSERT_EQ(cleared.size(), 40);
+  pm->ClearCurrent();
+  arrive(100);
+  for (const QUrl &url : cleared)
+    EXPECT_EQ(v->document()->resource(QTextDocument::ImageResource, url).value<QImage>().cacheKey(),
+              ConversationView::pendingImage().cacheKey())
+        << url.toString().toStdString() << ": no longer held, decoded again if asked for";
+}
+
 // While a file goes out, the window at the width it opens with lays the
 // toolbar's row out again when the figures change, and then leaves it at
 // rest, whatever the figures and the file's name; the figures show whole,
