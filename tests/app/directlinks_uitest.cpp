@@ -31,6 +31,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/decodedpicture.h"
 #include "support/ui/rowwatch.h"
 
 #include <QAction>
@@ -227,7 +228,11 @@ class DirectLinks : public ::testing::Test {
     const QString path = sources.filePath(name);
     if (!picture.save(path) || !alice->sendThroughDialog(path)) return nullptr;
     expectArrives(path, name);
-    return bob->pm()->view(bob->slotOf("Alice"));
+    ConversationView *view = bob->pm()->view(bob->slotOf("Alice"));
+    // Shown once decoded.
+    view->flush();
+    for (const QUrl &url : pictureAddresses(view)) decodedPicture(view, url);
+    return view;
   }
 
   // Carol offers Alice a link on `trap`, a port of the test's own, and
@@ -607,7 +612,7 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
   // Wider than 400 pixels: shown 400 wide, from the file this client wrote.
   const QString received = QDir(bob->downloads).filePath("sky photo.png");
   const QUrl url = QUrl::fromLocalFile(received);
-  EXPECT_EQ(view->loadResource(QTextDocument::ImageResource, url).value<QImage>().size(), QSize(400, 240));
+  EXPECT_EQ(decodedPicture(view, url).size(), QSize(400, 240));
   view->flush();
   view->scrollToEnd();
   const QImage shown = view->grab().toImage();
@@ -616,8 +621,7 @@ TEST_F(DirectLinks, APictureIsShownInlineOnBothSides) {
     for (int x = 0; x < shown.width(); ++x) hits += shown.pixelColor(x, y) == colour;
   EXPECT_GT(hits, 400 * 50) << "the picture itself is on Bob's screen";
   ConversationView *own = alice->pm()->view(alice->slotOf("Bob"));
-  EXPECT_EQ(own->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).value<QImage>().size(),
-            QSize(400, 240))
+  EXPECT_EQ(decodedPicture(own, QUrl::fromLocalFile(path)).size(), QSize(400, 240))
       << "the sender sees what it sent";
 }
 
@@ -752,9 +756,7 @@ TEST_F(DirectLinks, ScreenshotsGoFromAliceToBobAndShowInline) {
   EXPECT_TRUE(near(region.pixelColor(50, 50), QColor(220, 20, 20)));
   EXPECT_TRUE(near(region.pixelColor(150, 50), QColor(20, 20, 220)));
   ConversationView *view = bob->pm()->view(bob->slotOf("Alice"));
-  EXPECT_EQ(
-      view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(received)).value<QImage>().size(),
-      QSize(200, 100));
+  EXPECT_EQ(decodedPicture(view, QUrl::fromLocalFile(received)).size(), QSize(200, 100));
 
   // The right button minimises the conversation first; F1 sends the whole
   // frozen screen, and the conversation comes back.

@@ -16,8 +16,10 @@
 #include "privatemessages/windows/linktoolbar.h"
 #include "privatemessages/windows/pmpictures.h"
 #include "support/hostilehtml.h"
+#include "support/loopwatch.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/decodedpicture.h"
 #include "support/ui/rowwatch.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -38,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 #include <unistd.h>
 
@@ -411,8 +415,7 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
 
   // The view shows the picture itself, no wider than a line shows it.
   ConversationView *v = pm->view(slot);
-  const QImage shown = v->loadResource(QTextDocument::ImageResource, QUrl(url)).value<QImage>();
-  EXPECT_EQ(shown.size(), QSize(400, 80));
+  EXPECT_EQ(decodedPicture(v, QUrl(url)).size(), QSize(400, 80));
   const QString elsewhere = home.path("elsewhere.png");
   QImage(20, 20, QImage::Format_RGB32).save(elsewhere);
   EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(elsewhere)).value<QImage>(),
@@ -423,8 +426,7 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   const QString piped = home.path("downloaded/piped.png");
   ASSERT_EQ(::symlink(QFile::encodeName(trap.path()).constData(), QFile::encodeName(piped).constData()), 0);
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", piped, "piped.png", {10, 10}));
-  EXPECT_EQ(v->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(piped)).value<QImage>(),
-            SafeBrowser::placeholderImage());
+  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(piped)), SafeBrowser::placeholderImage());
   v->flush();
   v->grab();
   EXPECT_FALSE(trap.opened());
@@ -497,7 +499,7 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
       picture.fill(colour);
       ASSERT_TRUE(picture.save(source.path));
       Q_EMIT pm->link(slot)->lineAdded(source.line(source.path));
-      EXPECT_EQ(rowsOf(shownEnd(v), colour).size(), 40)
+      EXPECT_TRUE(waitUntil([&] { return rowsOf(shownEnd(v), colour).size() == 40; }))
           << source.what << ": the newest line shows the newest picture, whole";
     }
     // Every line keeps its own, each below the one before.
@@ -511,6 +513,118 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
     }
     pm->ClearCurrent();
   }
+}
+
+// Whether `shown` is `colour` give or take what JPEG makes of it.
+bool nearColour(const QColor &shown, const QColor &colour) {
+  return std::abs(shown.red() - colour.red()) < 24 && std::abs(shown.green() - colour.green()) < 24 &&
+         std::abs(shown.blue() - colour.blue()) < 24;
+}
+
+// A burst of large pictures from the partner, phone photos and larger,
+// progressive JPEGs and PNGs among them: the window keeps turning while
+// they are decoded, never holds the memory of more than one, and each line
+// shows its own picture in the end; a picture that would take too much
+// memory to decode shows the placeholder.
+TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->resize(600, 500);
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  const int slot = pm->selectedSlot();
+  ConversationView *v = pm->view(slot);
+  QDir().mkpath(home.path("downloaded"));
+  const QSize phone(4000, 3000), camera(7745, 5164);
+  const struct {
+    const char *name;
+    QSize size;
+    bool progressive;
+    QColor colour;
+    bool shown;
+  } pictures[] = {
+      {"photo.jpg", phone, true, QColor(220, 30, 30), true},
+      {"huge.jpg", camera, true, QColor(30, 30, 220), false},
+      {"scan.png", phone, false, QColor(30, 180, 30), true},
+      {"huge.png", camera, false, QColor(200, 200, 30), false},
+      {"camera.jpg", camera, false, QColor(30, 200, 200), true},
+      {"last photo.jpg", phone, true, QColor(200, 30, 200), true},
+  };
+  for (const auto &p : pictures) {
+    QImage picture(p.size, QImage::Format_RGB32);
+    picture.fill(p.colour);
+    QImageWriter writer(home.path(QStringLiteral("downloaded/") + p.name));
+    writer.setProgressiveScanWrite(p.progressive);
+    ASSERT_TRUE(writer.write(picture)) << p.name;
+  }
+
+  const PeakMemory memory;
+  const LoopGaps gaps;
+  for (const auto &p : pictures) {
+    const QString path = home.path(QStringLiteral("downloaded/") + p.name);
+    Q_EMIT pm->link(slot)->lineAdded(
+        pmline::receivedFile("Ann", path, p.name, {p.size.width(), p.size.height()}));
+  }
+  const QColor last = std::end(pictures)[-1].colour;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage shown = shownEnd(v);
+        int hits = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+          for (int x = 0; x < shown.width(); x += 4) hits += nearColour(shown.pixelColor(x, y), last);
+        return hits > 100 * 70;
+      },
+      120000))
+      << "the last line shows its picture";
+  const QList<QUrl> urls = pictureAddresses(v);
+  ASSERT_EQ(urls.size(), std::size(pictures));
+  for (qsizetype i = 0; i < urls.size(); ++i) {
+    const auto &p = pictures[i];
+    const QImage picture = decodedPicture(v, urls[i]);
+    if (!p.shown) {
+      EXPECT_EQ(picture, SafeBrowser::placeholderImage()) << p.name;
+      continue;
+    }
+    EXPECT_EQ(picture.size(), QSize(400, p.size.height() * 400 / p.size.width())) << p.name;
+    EXPECT_TRUE(nearColour(picture.pixelColor(200, 100), p.colour)) << p.name;
+  }
+  std::cout << "longest wait for a turn: " << gaps.longestMs() << " ms; peak memory grown by "
+            << memory.grownKb() << " kB" << std::endl;
+  EXPECT_LT(gaps.longestMs(), kLongestTurnMs) << "ms without a turn of the event loop";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitiser holds freed memory back on purpose: only a plain build measures.
+  EXPECT_LT(memory.grownKb(), 100 * 1024) << "kB grown at the peak";
+#endif
+}
+
+// The view lets go of the pictures of lines that went: after a clear, a
+// conversation that goes on with many more pictures holds only theirs.
+TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  pm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+  const int slot = pm->selectedSlot();
+  ConversationView *v = pm->view(slot);
+  QDir().mkpath(home.path("downloaded"));
+  const QString path = home.path("downloaded/small.png");
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(20, 160, 20));
+  ASSERT_TRUE(picture.save(path));
+  const auto arrive = [&](int count) {
+    for (int i = 0; i < count; ++i)
+      Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, "small.png", {40, 30}));
+    v->flush();
+    const QList<QUrl> urls = pictureAddresses(v);
+    for (const QUrl &url : urls) EXPECT_EQ(decodedPicture(v, url).size(), QSize(40, 30));
+    return urls;
+  };
+  const QList<QUrl> cleared = arrive(40);
+  ASSERT_EQ(cleared.size(), 40);
+  pm->ClearCurrent();
+  arrive(100);
+  for (const QUrl &url : cleared)
+    EXPECT_EQ(v->document()->resource(QTextDocument::ImageResource, url).value<QImage>().cacheKey(),
+              ConversationView::pendingImage().cacheKey())
+        << url.toString().toStdString() << ": no longer held, decoded again if asked for";
 }
 
 // While a file goes out, the window at the width it opens with lays the

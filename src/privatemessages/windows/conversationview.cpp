@@ -6,11 +6,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
+#include <QPromise>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -60,6 +64,8 @@ class FittedPictures : public QObject, public QTextObjectInterface {
   QSizeF intrinsicSize(QTextDocument *doc, int position, const QTextFormat &format) override {
     const QTextImageFormat image = format.toImageFormat();
     const QImage picture = pictureOf(doc, image);
+    // Small until the picture is ready, whatever size its line gives it.
+    if (picture.cacheKey() == ConversationView::pendingImage().cacheKey()) return picture.size();
     QSizeF size(image.width(), image.height());
     const QSizeF own = picture.isNull() ? QSizeF(16, 16) : QSizeF(picture.size());
     if (size.width() <= 0 && size.height() <= 0)
@@ -97,6 +103,45 @@ class FittedPictures : public QObject, public QTextObjectInterface {
   }
 };
 
+// Decodes pictures one at a time, in the order they were asked for: a burst
+// never holds more than one decode's memory, nor more than one processor.
+struct OneThread : QThreadPool {
+  OneThread() { setMaxThreadCount(1); }
+};
+QThreadPool &decoder() {
+  // Waits at exit for a decode still going; those queued for a closed view
+  // do nothing.
+  static OneThread pool;
+  return pool;
+}
+
+// Whether `file` holds a sequential JPEG (its frame header says so): such a
+// picture decodes straight to an eighth of its size, while a progressive
+// one needs memory for the whole picture.
+bool isSequentialJpeg(QFile &file) {
+  constexpr int kMostSegments = 256;
+  uchar start[2];
+  if (!file.seek(0) || file.read(reinterpret_cast<char *>(start), 2) != 2 || start[0] != 0xFF ||
+      start[1] != 0xD8)
+    return false;
+  qint64 at = 2;
+  for (int n = 0; n < kMostSegments && file.seek(at); ++n) {
+    uchar marker[4];
+    if (file.read(reinterpret_cast<char *>(marker), 4) != 4 || marker[0] != 0xFF) return false;
+    const uchar kind = marker[1];
+    if (kind == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (kind == 0xC0 || kind == 0xC1 || kind == 0xC9) return true;
+    // Any other frame header, or the scan before one.
+    if ((kind >= 0xC2 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) || kind == 0xDA)
+      return false;
+    at += 2 + (marker[2] << 8 | marker[3]);
+  }
+  return false;
+}
+
 }  // namespace
 
 ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
@@ -104,15 +149,83 @@ ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
   document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new FittedPictures(this));
 }
 
+ConversationView::~ConversationView() {
+  *m_alive = false;
+}
+
 QVariant ConversationView::loadResource(int type, const QUrl &name) {
   if (type == QTextDocument::ImageResource && m_files && name.isLocalFile() && name.host().isEmpty()) {
     const QString path = name.toLocalFile();
     if (m_files->contains(path)) {
-      const QImage picture = LoadWrittenPicture(path);
-      return picture.isNull() ? placeholderImage() : picture;
+      decodeLater(name, path);
+      return pendingImage();
     }
   }
   return ChatView::loadResource(type, name);
+}
+
+QImage ConversationView::pendingImage() {
+  // A plain light square, unlike the crossed one of a picture not shown.
+  static const QImage image = [] {
+    QImage box(16, 16, QImage::Format_RGB32);
+    box.fill(QColor(0xE8, 0xE8, 0xE8));
+    return box;
+  }();
+  return image;
+}
+
+void ConversationView::decodeLater(const QUrl &name, const QString &path) {
+  if (m_decoding.contains(name)) return;
+  m_decoding.insert(name);
+  auto promise = std::make_shared<QPromise<QImage>>();
+  promise->start();
+  auto *watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
+    watcher->deleteLater();
+    m_decoding.remove(name);
+    const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+    showDecoded(name, picture.isNull() ? placeholderImage() : picture);
+  });
+  watcher->setFuture(promise->future());
+  decoder().start([promise, path, alive = m_alive] {
+    if (*alive) promise->addResult(LoadWrittenPicture(path));
+    promise->finish();
+  });
+}
+
+void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
+  document()->addResource(QTextDocument::ImageResource, name, picture);
+  m_decoded.append(name);
+  if (m_decoded.size() >= m_sweepAt) dropGonePictures();
+  // The line that shows it, looked for from the end where new lines are.
+  for (QTextBlock block = document()->lastBlock(); block.isValid(); block = block.previous()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat() || QUrl(format.toImageFormat().name()) != name) continue;
+      QScrollBar *bar = verticalScrollBar();
+      const bool atEnd = bar->value() >= bar->maximum();
+      document()->markContentsDirty(block.position(), block.length());
+      if (atEnd) scrollToEnd();
+      return;
+    }
+  }
+}
+
+void ConversationView::dropGonePictures() {
+  QSet<QUrl> shown;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
+        shown.insert(QUrl(format.toImageFormat().name()));
+  // The document keeps what it was given until it goes: a picture whose line
+  // went is given nothing in its place.
+  const auto gone = std::remove_if(m_decoded.begin(), m_decoded.end(), [&](const QUrl &url) {
+    if (shown.contains(url)) return false;
+    document()->addResource(QTextDocument::ImageResource, url, QVariant());
+    return true;
+  });
+  m_decoded.erase(gone, m_decoded.end());
+  m_sweepAt = std::max<qsizetype>(kFirstSweep, 2 * m_decoded.size());
 }
 
 QImage ConversationView::LoadWrittenPicture(const QString &path) {
@@ -124,9 +237,15 @@ QImage ConversationView::LoadWrittenPicture(const QString &path) {
     ::close(fd);
     return {};
   }
+  const bool sequentialJpeg = isSequentialJpeg(file);
+  if (!file.seek(0)) return {};
   QImageReader reader(&file);
   const QSize size = reader.size();
-  if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels) return {};
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (!size.isValid() || pixels > kMaxPicturePixels) return {};
+  // Only a sequential JPEG decodes straight to the shown size; anything
+  // else is decoded whole first, and must fit the memory a decode may take.
+  if (!(sequentialJpeg && reader.format() == "jpeg") && pixels * 4 > kMaxWholeDecodeBytes) return {};
   QSize shown = size;
   if (size.width() > kInlineEdge)
     shown = QSize(kInlineEdge, std::max(1, int(qint64(size.height()) * kInlineEdge / size.width())));
