@@ -43,14 +43,18 @@ QByteArray latin(const char *text) {
 }
 
 // The program started over a fresh data folder whose saved accounts are
-// Alice and Bob (passwords in an in-memory keyring), pointed at `port`.
+// Alice and Bob (passwords in an in-memory keyring), pointed at `port`, its
+// timers at a hundredth of their length unless the test names another
+// scale. The ping watchdog armed at the login keeps its length: at a
+// hundredth it drops a session that has had no ping for 3 s, which a long
+// burst in a slow run outlasts.
 struct Program {
   TempHome home;
   MemorySecretStore secrets;
   Startup startup;
 
-  explicit Program(quint16 port) {
-    Clock::setScale(0.01);
+  explicit Program(quint16 port, double scale = 0.01) {
+    Clock::setScale(scale);
     SettingsStore::write(QStringLiteral("Users"), SavedAccountList::storeKey(),
                          QStringLiteral("Alice\x02\x03"
                                         "Bob\x02\x03"));
@@ -386,7 +390,7 @@ TEST(Session, TableWindowsCloseWhenTheConnectionEndsOrTimesOut) {
 // the server named it, with one box saying why.
 TEST(Session, ATableHasOneWindowAndPastEightOpenTablesANewOneIsLeftAgain) {
   ScriptedServer server;
-  Program p(server.port());
+  Program p(server.port(), 1);
   ASSERT_TRUE(p.passwordsIn());
   p.login()->loginButton()->click();
   p.logIn(server, "Alice", "alice-pass");
