@@ -103,6 +103,19 @@ class TheKeyboard : public xdesktop::DesktopTest {
 
   void typeThrough(Desk &desk, const Arrival &arrival, bool minimised);
 
+  // The member signed on to the stand-in and in `name`, the room in use with
+  // the keyboard in its input line.
+  void typeInTheRoom(RoomMember &member, const QString &name, StandinProcess &server, ChatRoom **room,
+                     QLineEdit **input) {
+    member.logIn();
+    member.windows->JoinRoom(name, RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(member.hasUsers(name, {member.nick})) << server.output().toStdString();
+    *room = member.room();
+    ASSERT_TRUE(inUse(*room));
+    *input = (*room)->input((*room)->selectedRoomIndex());
+    ASSERT_TRUE((*input)->hasFocus());
+  }
+
   // Alice logged in as the server's ad banner says, with `buddies` (nicks
   // of the "work" group) online in her buddy list.
   static std::unique_ptr<MemberClient> signedOn(std::initializer_list<const char *> buddies) {
@@ -184,14 +197,10 @@ TEST_F(TheKeyboard, TypingOnThroughAFloodWarningLosesNoKeystroke) {
   ASSERT_NE(server.port(), 0) << server.output().toStdString();
   ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice"}), 0);
   RoomMember alice(QStringLiteral("Alice"));
-  alice.logIn();
   const QString lobby = QStringLiteral("Lobby");
-  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
-  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server.output().toStdString();
-  ChatRoom *room = alice.room();
-  ASSERT_TRUE(inUse(room));
-  QLineEdit *input = room->input(room->selectedRoomIndex());
-  ASSERT_TRUE(input->hasFocus());
+  ChatRoom *room = nullptr;
+  QLineEdit *input = nullptr;
+  ASSERT_NO_FATAL_FAILURE(typeInTheRoom(alice, lobby, server, &room, &input));
 
   // On through the warning, for two seconds after it came.
   BoxTrap boxes;
@@ -601,14 +610,10 @@ TEST_F(TheKeyboard, TypingOnThroughADropAndAnAutomaticReconnectLosesNoLine) {
   ASSERT_EQ(seed({"--port", QString::number(port), "--account", "Alice"}), 0);
   RoomMember alice(QStringLiteral("Alice"));
   ASSERT_EQ(alice.settings.autoreconnect, 1);
-  alice.logIn();
   const QString lobby = QStringLiteral("Lobby");
-  alice.windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
-  ASSERT_TRUE(alice.hasUsers(lobby, {"Alice"})) << server->output().toStdString();
-  ChatRoom *room = alice.room();
-  ASSERT_TRUE(inUse(room));
-  QLineEdit *input = room->input(room->selectedRoomIndex());
-  ASSERT_TRUE(input->hasFocus());
+  ChatRoom *room = nullptr;
+  QLineEdit *input = nullptr;
+  ASSERT_NO_FATAL_FAILURE(typeInTheRoom(alice, lobby, *server, &room, &input));
 
   BoxTrap boxes;
   QStringList typed;
