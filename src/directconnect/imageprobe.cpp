@@ -64,7 +64,14 @@ qint64 magnitude(qint64 v) {
   return v < 0 ? -v : v;
 }
 
-ImageInfo jpeg(const Bytes &b) {
+// A JPEG's start-of-frame marker (baseline, extended, progressive or
+// lossless) and where its code stands; code 0 where none is found.
+struct JpegFrame {
+  int code = 0;
+  qsizetype at = 0;
+};
+
+JpegFrame jpegFrame(const Bytes &b) {
   const qsizetype limit = b.size() - 10;
   qsizetype pos = 0;
   while (pos < limit && !(b.at(pos) == 0xFF && b.at(pos + 1) == 0xD8 && b.at(pos + 2) == 0xFF)) ++pos;
@@ -77,11 +84,16 @@ ImageInfo jpeg(const Bytes &b) {
     }
     const qsizetype q = p + 1;
     const int code = b.at(q);
-    // Start of frame: baseline, extended, progressive, lossless.
-    if (code >= 0xC0 && code <= 0xC3) return {*b.be16(q + 6), *b.be16(q + 4)};
+    if (code >= 0xC0 && code <= 0xC3) return {code, q};
     p = q + *b.be16(q + 1);  // the length counts itself and the segment's data
     if (p >= limit) return {};
   }
+}
+
+ImageInfo jpeg(const Bytes &b) {
+  const JpegFrame frame = jpegFrame(b);
+  if (frame.code == 0) return {};
+  return {*b.be16(frame.at + 6), *b.be16(frame.at + 4)};
 }
 
 }  // namespace
@@ -98,6 +110,11 @@ ImageInfo probeImage(QByteArrayView bytes) {
                 h ? std::optional(magnitude(*h)) : std::nullopt);
   }
   return jpeg(b);
+}
+
+bool isSequentialJpeg(QByteArrayView bytes) {
+  const int code = jpegFrame(Bytes(bytes)).code;
+  return code == 0xC0 || code == 0xC1;
 }
 
 ImageInfo ReadImageInfo(const QString &path) {

@@ -20,3 +20,9 @@ inline constexpr qsizetype kProbeLimit = 1024 * 1024;
 // The same on the first bytes of a file (all of it when it is shorter). A
 // JPEG frame header that lies beyond them is not found.
 ImageInfo probeImage(QByteArrayView bytes);
+
+// Whether the bytes are a JPEG whose frame is sequential (baseline or
+// extended), which a decoder brings straight to a reduced size; false for a
+// progressive or lossless one, anything else, or a frame header beyond the
+// bytes.
+bool isSequentialJpeg(QByteArrayView bytes);

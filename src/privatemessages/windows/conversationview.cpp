@@ -1,5 +1,6 @@
 #include "privatemessages/windows/conversationview.h"
 
+#include "directconnect/imageprobe.h"
 #include "foundation/utilities.h"
 #include "privatemessages/writtenfiles.h"
 
@@ -115,33 +116,6 @@ QThreadPool &decoder() {
   return pool;
 }
 
-// Whether `file` holds a sequential JPEG (its frame header says so): such a
-// picture decodes straight to an eighth of its size, while a progressive
-// one needs memory for the whole picture.
-bool isSequentialJpeg(QFile &file) {
-  constexpr int kMostSegments = 256;
-  uchar start[2];
-  if (!file.seek(0) || file.read(reinterpret_cast<char *>(start), 2) != 2 || start[0] != 0xFF ||
-      start[1] != 0xD8)
-    return false;
-  qint64 at = 2;
-  for (int n = 0; n < kMostSegments && file.seek(at); ++n) {
-    uchar marker[4];
-    if (file.read(reinterpret_cast<char *>(marker), 4) != 4 || marker[0] != 0xFF) return false;
-    const uchar kind = marker[1];
-    if (kind == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (kind == 0xC0 || kind == 0xC1 || kind == 0xC9) return true;
-    // Any other frame header, or the scan before one.
-    if ((kind >= 0xC2 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) || kind == 0xDA)
-      return false;
-    at += 2 + (marker[2] << 8 | marker[3]);
-  }
-  return false;
-}
-
 }  // namespace
 
 ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
@@ -237,7 +211,9 @@ QImage ConversationView::LoadWrittenPicture(const QString &path) {
     ::close(fd);
     return {};
   }
-  const bool sequentialJpeg = isSequentialJpeg(file);
+  // A sequential JPEG decodes straight to an eighth of its size, while any
+  // other picture needs memory for the whole of it.
+  const bool sequentialJpeg = isSequentialJpeg(file.read(kProbeLimit));
   if (!file.seek(0)) return {};
   QImageReader reader(&file);
   const QSize size = reader.size();
