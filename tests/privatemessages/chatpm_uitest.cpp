@@ -70,6 +70,17 @@ class PmWindow : public ::testing::Test {
   QStringList buddies;
   QPointer<ChatPM> pm;
 
+  // Ann's conversation on screen, at `size` where one is given, ready for
+  // pictures that arrive in the download folder.
+  void showAnnsConversation(const QSize &size, int *slot) {
+    pm->OpenPMTab(QStringLiteral("Ann"));
+    if (size.isValid()) pm->resize(size);
+    pm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
+    *slot = pm->selectedSlot();
+    QDir().mkpath(home.path("downloaded"));
+  }
+
   PmWindow() {
     session.MyNick = QStringLiteral("Me");
     session.LoggedIn = true;
@@ -471,13 +482,9 @@ QList<int> rowsOf(const QImage &shown, const QColor &colour) {
 // file: each line shows the picture it came with, the newest the newest,
 // whether the partner sent it or the member sent it again from one path.
 TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
-  pm->OpenPMTab(QStringLiteral("Ann"));
-  pm->resize(454, 600);
-  pm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
-  const int slot = pm->selectedSlot();
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(454, 600), &slot));
   ConversationView *v = pm->view(slot);
-  QDir().mkpath(home.path("downloaded"));
   const struct {
     const char *what;
     QString path;
@@ -527,13 +534,9 @@ bool nearColour(const QColor &shown, const QColor &colour) {
 // shows its own picture in the end; a picture that would take too much
 // memory to decode shows the placeholder.
 TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
-  pm->OpenPMTab(QStringLiteral("Ann"));
-  pm->resize(600, 500);
-  pm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
-  const int slot = pm->selectedSlot();
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 500), &slot));
   ConversationView *v = pm->view(slot);
-  QDir().mkpath(home.path("downloaded"));
   const QSize phone(4000, 3000), camera(7745, 5164);
   const struct {
     const char *name;
@@ -599,12 +602,9 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
 // The view lets go of the pictures of lines that went: after a clear, a
 // conversation that goes on with many more pictures holds only theirs.
 TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
-  pm->OpenPMTab(QStringLiteral("Ann"));
-  pm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(pm));
-  const int slot = pm->selectedSlot();
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(), &slot));
   ConversationView *v = pm->view(slot);
-  QDir().mkpath(home.path("downloaded"));
   const QString path = home.path("downloaded/small.png");
   QImage picture(40, 30, QImage::Format_RGB32);
   picture.fill(QColor(20, 160, 20));
