@@ -7,6 +7,8 @@
 TurnTimer::TurnTimer(Sender send, SitOutBox *sitOut, QObject *parent)
     : QObject(parent), m_send(std::move(send)), m_sitOut(sitOut) {
   connect(&m_tick, &QTimer::timeout, this, &TurnTimer::tick);
+  m_alertGap.setSingleShot(true);
+  connect(&m_alertGap, &QTimer::timeout, this, &TurnTimer::secondAlert);
 }
 
 void TurnTimer::start() {
@@ -18,14 +20,20 @@ void TurnTimer::stop() {
   m_tick.stop();
 }
 
+void TurnTimer::secondAlert() {
+  Q_EMIT alertSound();
+  Q_EMIT restoreWindow();
+}
+
 void TurnTimer::tick() {
+  if (m_alertGap.isActive()) {
+    m_alertGap.stop();
+    secondAlert();
+  }
   ++m_ticks;
   if (m_ticks <= kAlertTicks) {
     Q_EMIT alertSound();
-    QTimer::singleShot(Clock::interval(kAlertGapMs), this, [this] {
-      Q_EMIT alertSound();
-      Q_EMIT restoreWindow();
-    });
+    m_alertGap.start(Clock::interval(kAlertGapMs));
     return;
   }
   stop();

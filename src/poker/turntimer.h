@@ -37,9 +37,13 @@ class TurnTimer : public QObject {
 
  private:
   void tick();
+  void secondAlert();
 
   Sender m_send;
   SitOutBox *m_sitOut;
   QTimer m_tick;
+  // The second half of an alert; a tick that comes while it still waits
+  // (a loop held past a whole tick) plays it first, so alerts never interleave.
+  QTimer m_alertGap;
   int m_ticks = 0;
 };

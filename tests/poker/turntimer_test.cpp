@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 struct ScaledClock {
@@ -41,6 +44,23 @@ TEST(TurnTimer, TwoAlertsThenFoldAndSitOutAt45Seconds) {
   EXPECT_EQ(t.timer.ticks(), 3);
   EXPECT_TRUE(t.box.checked());
   EXPECT_TRUE(t.box.enabled()) << "a sit-out by timeout has no guard";
+}
+
+// A loop held past a whole tick (here by the first sound's handler) lets the
+// next tick come due before the first alert's second sound: the alerts
+// still come whole, one after the other.
+TEST(TurnTimer, AnAlertEndsBeforeTheNextBeginsAfterTheLoopWasHeld) {
+  ScaledClock fast(0.01);  // a tick is 150 ms, the gap 2 ms
+  Turn t;
+  bool held = false;
+  QObject::connect(&t.timer, &TurnTimer::alertSound, [&] {
+    if (held) return;
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  });
+  t.timer.start();
+  ASSERT_TRUE(waitUntil([&] { return t.events.contains("timeout"); }));
+  EXPECT_EQ(t.events, (QStringList{"sound", "sound", "restore", "sound", "sound", "restore", "timeout"}));
 }
 
 TEST(TurnTimer, AnActionOrANewTurnStopsOrRestartsTheCount) {
