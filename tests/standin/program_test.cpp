@@ -221,7 +221,7 @@ TEST(Program, ConnectionsThatNeverSignOnLockNoMemberOut) {
 
 TEST(Program, RefusesBadOptions) {
   for (const QStringList &args : {QStringList{"--port", "70000"}, QStringList{"--ping-interval", "soon"},
-                                  QStringList{"--max-per-address", "0"}}) {
+                                  QStringList{"--ping-misses", "0"}, QStringList{"--max-per-address", "0"}}) {
     QProcess p;
     p.start(QStringLiteral(STANDIN_PROGRAM), args);
     ASSERT_TRUE(p.waitForFinished(10000));

@@ -6,9 +6,18 @@
 
 StandinProcess::StandinProcess(const QString &program, const QStringList &extraArgs) {
   m_process.setProgram(program);
-  m_process.setArguments(
-      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataPath()} +
-      extraArgs);
+  QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataPath()};
+  // A test that speeds the program's clock up shortens the client's ping
+  // watchdog with it (five minutes become six seconds at 1/50), while the
+  // server's pings keep real time: a minute apart, they would let a slowed
+  // run lose its session. A ping each second feeds every sped-up watchdog,
+  // and the server still waits five minutes for an answer, as it does at
+  // its real pace. The hostile service pings on its own schedule and times
+  // each answer.
+  if (!extraArgs.contains(QStringLiteral("--ping-interval")) && !extraArgs.contains(QStringLiteral("--hostile")))
+    args << QStringLiteral("--ping-interval") << QStringLiteral("1") << QStringLiteral("--ping-misses")
+         << QStringLiteral("300");
+  m_process.setArguments(args + extraArgs);
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   m_process.start();
   const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));

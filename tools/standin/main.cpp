@@ -59,6 +59,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption pingOption(QStringLiteral("ping-interval"),
                                       QStringLiteral("Seconds between pings to each member."),
                                       QStringLiteral("seconds"), QStringLiteral("60"));
+  const QCommandLineOption pingMissesOption(
+      QStringLiteral("ping-misses"),
+      QStringLiteral("Pings a member may leave unanswered in a row before it is signed off."), QStringLiteral("n"),
+      QString::number(StandinConfig{}.pingMisses));
   const QCommandLineOption dataOption(QStringLiteral("data"),
                                       QStringLiteral("Folder of the accounts file (created when missing)."),
                                       QStringLiteral("folder"), QStringLiteral("standin-data"));
@@ -83,7 +87,7 @@ int main(int argc, char **argv) {
       QStringLiteral("max-per-address"),
       QStringLiteral("Connections not signed on that one address may hold at once; the oldest makes room."),
       QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
-  parser.addOptions({portOption, pingOption, dataOption, logOption, seedOption, handPauseOption, webOption,
+  parser.addOptions({portOption, pingOption, pingMissesOption, dataOption, logOption, seedOption, handPauseOption, webOption,
                      hostileOption, perAddressOption});
   parser.process(app);
 
@@ -102,6 +106,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   config.pingIntervalMs = qMax(1, qRound(seconds * 1000));
+  config.pingMisses = parser.value(pingMissesOption).toInt(&ok);
+  if (!ok || config.pingMisses < 1) {
+    err << "tavemo-standin: bad ping misses " << parser.value(pingMissesOption) << '\n';
+    return 2;
+  }
   config.dataDir = parser.value(dataOption);
   config.tables.seed = parser.value(seedOption).toUInt(&ok);
   if (!ok) {

@@ -254,8 +254,8 @@ void StandinServer::signOff(StandinClient &client) {
 
 void StandinServer::pingAll() {
   for (StandinClient *c : m_hub.signedOn()) {
-    if (c->missedPongs >= kMaxMissedPongs) {
-      if (m_log) m_log->note(c->id(), QStringLiteral("no answer to %1 pings").arg(kMaxMissedPongs));
+    if (c->missedPongs >= m_config.pingMisses) {
+      if (m_log) m_log->note(c->id(), QStringLiteral("no answer to %1 pings").arg(m_config.pingMisses));
       signOff(*c);
       c->closeAfterSending();
       continue;

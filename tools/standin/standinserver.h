@@ -33,6 +33,9 @@ struct StandinConfig {
   // of them is closed to make room for another, so those who never sign on
   // cannot lock out the members who come from the same address.
   int maxPerAddress = 256;
+  // Pings a signed-on member may leave unanswered in a row; the next one
+  // ends its link.
+  int pingMisses = 5;
 };
 
 // Hands out sockets that read straight into their reader's buffer: Qt's own
@@ -66,8 +69,6 @@ class StandinServer : public QObject {
   Hub &hub() { return m_hub; }
   AccountStore &accounts() { return m_accounts; }
 
-  // A signed-on member misses this many pings in a row before the link ends.
-  static constexpr int kMaxMissedPongs = 5;
   // Connections waiting to be accepted: a crowd arriving at once all gets in.
   static constexpr int kListenBacklog = 4096;
   // Connections let in per turn of the event loop: a crowd arriving at once
