@@ -318,7 +318,15 @@ TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
   server = std::make_unique<StandinServer>(config);
   ASSERT_TRUE(server->start());
   const QByteArray salt = "crowd-salt-bytes";
+  // The sanitizers make a check about thirteen times slower: the same time
+  // of checks, not the same count of rounds, keeps the test what it is
+  // (the workers run below normal priority, so on a loaded machine thirteen
+  // times the work outlasted the test's time limit).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kIterations = 80000;
+#else
   constexpr int kIterations = 1000000;
+#endif
   const PasswordHash password{salt, AccountStore::deriveKey(QStringLiteral("crowd-pass"), salt, kIterations),
                               kIterations};
   std::vector<std::unique_ptr<RawClient>> crowd;
