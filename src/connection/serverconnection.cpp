@@ -13,6 +13,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -106,14 +107,17 @@ void ServerConnection::ReadServerPackets() {
       return;
     }
     // Straight from the socket into the splitter: one copy, no allocation.
-    if (const qint64 n = m_link->bytesAvailable(); n > 0)
-      m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
+    if (const qint64 n = m_link->bytesAvailable(); n > 0) {
+      const qint64 read = std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n));
+      m_splitter.commit(read);
+      m_readSinceCaughtUp += read;
+    }
     if (m_splitter.pending().isEmpty()) {
       // Asked with nothing buffered, the splitter lets go of a buffer a
       // large frame grew.
       FrameSplitter::Frame none;
       m_splitter.next(none);
-      m_link->readerCaughtUp();
+      readerCaughtUp();
       return;
     }
 
@@ -134,7 +138,7 @@ void ServerConnection::ReadServerPackets() {
     FrameSplitter::Frame frame;
     switch (m_splitter.next(frame)) {
       case FrameSplitter::Status::NeedMore:
-        m_link->readerCaughtUp();
+        readerCaughtUp();
         return;
       case FrameSplitter::Status::Damaged:
         streamDamaged(m_splitter.damageReason());
@@ -146,6 +150,11 @@ void ServerConnection::ReadServerPackets() {
         break;
     }
   }
+}
+
+void ServerConnection::readerCaughtUp() {
+  if (const qint64 bytes = std::exchange(m_readSinceCaughtUp, 0); bytes > 0) Q_EMIT caughtUp(bytes);
+  m_link->readerCaughtUp();
 }
 
 namespace {
