@@ -107,11 +107,8 @@ void ServerConnection::ReadServerPackets() {
       return;
     }
     // Straight from the socket into the splitter: one copy, no allocation.
-    if (const qint64 n = m_link->bytesAvailable(); n > 0) {
-      const qint64 read = std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n));
-      m_splitter.commit(read);
-      m_readSinceCaughtUp += read;
-    }
+    if (const qint64 n = m_link->bytesAvailable(); n > 0)
+      m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
     if (m_splitter.pending().isEmpty()) {
       // Asked with nothing buffered, the splitter lets go of a buffer a
       // large frame grew.
@@ -145,6 +142,7 @@ void ServerConnection::ReadServerPackets() {
         return;
       case FrameSplitter::Status::Frame:
         ++taken;
+        m_handledSinceCaughtUp += frame::kHeaderSize + frame.payload().size();
         noteFrame(frame.type(), frame.subtype());
         if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
@@ -153,7 +151,7 @@ void ServerConnection::ReadServerPackets() {
 }
 
 void ServerConnection::readerCaughtUp() {
-  if (const qint64 bytes = std::exchange(m_readSinceCaughtUp, 0); bytes > 0) Q_EMIT caughtUp(bytes);
+  if (const qint64 bytes = std::exchange(m_handledSinceCaughtUp, 0); bytes > 0) Q_EMIT caughtUp(bytes);
   m_link->readerCaughtUp();
 }
 

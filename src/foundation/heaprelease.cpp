@@ -11,9 +11,11 @@ HeapRelease::HeapRelease(QObject *parent) : QObject(parent) {
 
 void HeapRelease::handled(qint64 bytes) {
   m_pending += bytes;
+  // Work that comes while a release waits is let go by it, or counts
+  // towards the next.
   if (m_pending < kBurstBytes || m_timer.isActive()) return;
-  const qint64 wait = m_sinceLast.isValid() ? kSpacingMs - m_sinceLast.elapsed() : 0;
-  m_timer.start(static_cast<int>(std::clamp<qint64>(wait, 0, kSpacingMs)));
+  const qint64 spacing = m_sinceLast.isValid() ? kSpacingMs - m_sinceLast.elapsed() : 0;
+  m_timer.start(static_cast<int>(std::clamp<qint64>(spacing, kSettleMs, kSpacingMs)));
 }
 
 void HeapRelease::releaseIn(int ms) {

@@ -12,15 +12,18 @@
 class HeapRelease : public QObject {
   Q_OBJECT
  public:
-  // Past this much work since the last release, the next pause releases.
-  static constexpr qint64 kBurstBytes = 1024 * 1024;
+  // Past this much work since the last release, a pause releases.
+  static constexpr qint64 kBurstBytes = 256 * 1024;
+  // How long after the pause: what the burst left for later (layout,
+  // painting) is done and let go by then.
+  static constexpr int kSettleMs = 500;
   // Releases come at least this far apart: each walks the whole heap.
   static constexpr int kSpacingMs = 1000;
 
   explicit HeapRelease(QObject *parent = nullptr);
 
   // `bytes` of work were handled and the work has paused (the reader has
-  // caught up): releases soon once kBurstBytes have built up.
+  // caught up with the server).
   void handled(qint64 bytes);
   // Releases once `ms` have passed, whatever built up (start-up's own
   // freed heap).
