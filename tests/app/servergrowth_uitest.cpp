@@ -29,7 +29,7 @@ constexpr qint64 kMostGrowth = 100 * kMB;
 constexpr qint64 kSlowestAnswerMs = 5000;
 
 // Long enough for the program to give back what a burst let go, which it
-// does once its reader has caught up, at most once a second.
+// does half a second after its reader has caught up, at most once a second.
 constexpr int kSettleMs = 2500;
 
 // A figure of the process's status in bytes, as ps shows it: what it holds
