@@ -26,12 +26,10 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUrl>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
-#include <malloc.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
@@ -151,6 +149,9 @@ void Startup::createWindows() {
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
+  // Large server messages leave the heap they took free but held: given
+  // back once the reader has caught up with them.
+  connect(&m_net->connection, &ServerConnection::caughtUp, &m_heapRelease, &HeapRelease::handled);
   // The keyring is reached once the login window is on screen.
   m_net->secrets()->hold();
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
@@ -236,5 +237,5 @@ void Startup::afterFirstPaint() {
   m_windows->tray()->LoadTray();
   // Much of what start-up allocated is free again (the font configuration's
   // parse, plugin metadata, the settings file): give those pages back.
-  QTimer::singleShot(kTrimDelayMs, this, [] { malloc_trim(0); });
+  m_heapRelease.releaseIn(kTrimDelayMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/errorlog.h"
+#include "foundation/heaprelease.h"
 #include "foundation/session.h"
 #include "foundation/singleinstance.h"
 
@@ -73,6 +74,7 @@ class Startup : public QObject {
 
   Session m_session;
   ErrorLog m_errorLog;
+  HeapRelease m_heapRelease;
   SingleInstance m_instance;
   std::unique_ptr<ChatSettings> m_settings;
   std::unique_ptr<EventSounds> m_sounds;

@@ -13,6 +13,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -113,7 +114,7 @@ void ServerConnection::ReadServerPackets() {
       // large frame grew.
       FrameSplitter::Frame none;
       m_splitter.next(none);
-      m_link->readerCaughtUp();
+      readerCaughtUp();
       return;
     }
 
@@ -134,18 +135,24 @@ void ServerConnection::ReadServerPackets() {
     FrameSplitter::Frame frame;
     switch (m_splitter.next(frame)) {
       case FrameSplitter::Status::NeedMore:
-        m_link->readerCaughtUp();
+        readerCaughtUp();
         return;
       case FrameSplitter::Status::Damaged:
         streamDamaged(m_splitter.damageReason());
         return;
       case FrameSplitter::Status::Frame:
         ++taken;
+        m_handledSinceCaughtUp += frame::kHeaderSize + frame.payload().size();
         noteFrame(frame.type(), frame.subtype());
         if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
     }
   }
+}
+
+void ServerConnection::readerCaughtUp() {
+  if (const qint64 bytes = std::exchange(m_handledSinceCaughtUp, 0); bytes > 0) Q_EMIT caughtUp(bytes);
+  m_link->readerCaughtUp();
 }
 
 namespace {

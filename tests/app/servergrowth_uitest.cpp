@@ -1,22 +1,21 @@
 // The program, as it starts and logs in, against a server that sends long
 // texts of every kind the windows keep: each run of messages, and every kind
-// of them in turn, grows the client's resident memory by less than 100 MB,
-// the pictures of the windows it opens included, and a ping sent after each
-// batch of them is answered within seconds.
+// of them in turn, grows the client's resident memory, as ps shows it, by
+// less than 100 MB once the messages have been handled, the pictures of the
+// windows it opens included, and a ping sent after each batch of them is
+// answered within seconds.
 
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,24 +28,48 @@ constexpr qint64 kMostGrowth = 100 * kMB;
 // processor.
 constexpr qint64 kSlowestAnswerMs = 5000;
 
-// What the process holds in memory, once the allocator has given back what
-// it can: what a large frame that was let go leaves behind counts.
-qint64 residentBytes() {
-  malloc_trim(0);
+// Long enough for the program to give back what a burst let go, which it
+// does half a second after its reader has caught up, at most once a second.
+constexpr int kSettleMs = 2500;
+
+// A figure of the process's status in bytes, as ps shows it: what it holds
+// (VmRSS), or the most it has held since resetPeak() (VmHWM).
+qint64 statusBytes(QByteArrayView key) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
   return 0;
+}
+
+qint64 residentBytes() {
+  return statusBytes("VmRSS:");
+}
+
+qint64 peakBytes() {
+  return statusBytes("VmHWM:");
+}
+
+void resetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// The event loop turns, the program left to itself, for `ms` of wall time.
+void settle(int ms) {
+  const QDeadlineTimer until(ms);
+  waitUntil([&] { return until.hasExpired(); }, 60000);
 }
 
 // A case sends its frames in batches, each made as it goes out (the test's
 // own copies count too) and followed by a ping; none once the case is done.
 using Batches = std::function<std::optional<QByteArray>(int index)>;
 
+// Parts sent one after the other to one client, each measured once its
+// messages have been handled: what one leaves behind adds to the next.
 struct Case {
   const char *name;
-  Batches batches;
+  std::vector<Batches> parts;
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -283,44 +306,29 @@ const Batches kKeptTexts = times(7, [](int i) {
 const Batches kBoxes =
     times(44, [](int i) { return frame(4, i % 2 ? 3 : 1, QByteArray::number(i) + filler(3'000'000)); });
 
-// The batches of each part in turn.
-Batches inTurn(std::vector<Batches> parts) {
-  struct Place {
-    size_t part = 0;
-    int first = 0;  // the index of the part's first batch
-  };
-  auto place = std::make_shared<Place>();
-  return [parts = std::move(parts), place](int i) -> std::optional<QByteArray> {
-    if (i == 0) *place = Place();
-    for (; place->part < parts.size(); ++place->part, place->first = i)
-      if (std::optional<QByteArray> batch = parts[place->part](i - place->first)) return batch;
-    return std::nullopt;
-  };
-}
-
 const Case kCases[] = {
-    {"TenProfiles", kTenProfiles},
-    {"OwnProfile", kOwnProfile},
-    {"LongNames", kLongNames},
-    {"Panels", kPanels},
-    {"ConsoleReplies", kConsoleReplies},
-    {"Winners", winners(20000, "Alice wins")},
+    {"TenProfiles", {kTenProfiles}},
+    {"OwnProfile", {kOwnProfile}},
+    {"LongNames", {kLongNames}},
+    {"Panels", {kPanels}},
+    {"ConsoleReplies", {kConsoleReplies}},
+    {"Winners", {winners(20000, "Alice wins")}},
     // Lines as long as a frame's field brings in, each wrapped in the banner.
-    {"LongWinners", winners(200, filler(20'000))},
-    {"KeptTexts", kKeptTexts},
-    {"Boxes", kBoxes},
-    {"Lists", lists(25)},
-    {"LongestLists", longestLists},
-    {"EveryWindowFull", everyWindowFull},
-    {"EveryLinkItsOwn", everyLinkItsOwn(300)},
-    {"DistinctFaces", distinctFaces("Face Room", true)},
-    // One client through every kind, each at its largest: what one kind
-    // leaves behind adds to the next. Every window first, so that the room
-    // lines and winners after it reach the rooms and tables it opened.
+    {"LongWinners", {winners(200, filler(20'000))}},
+    {"KeptTexts", {kKeptTexts}},
+    {"Boxes", {kBoxes}},
+    {"Lists", {lists(25)}},
+    {"LongestLists", {longestLists}},
+    {"EveryWindowFull", {everyWindowFull}},
+    {"EveryLinkItsOwn", {everyLinkItsOwn(300)}},
+    {"DistinctFaces", {distinctFaces("Face Room", true)}},
+    // One client through every kind, each at its largest. Every window
+    // first, so that the room lines and winners after it reach the rooms and
+    // tables it opened.
     {"EveryKindInTurn",
-     inTurn({everyWindowFull, distinctFaces("Room", false), winners(2000, "Alice wins"),
-             winners(200, filler(20'000)), everyLinkItsOwn(100), kTenProfiles, kOwnProfile, kLongNames,
-             kPanels, kConsoleReplies, kKeptTexts, kBoxes, lists(2), longestLists})},
+     {everyWindowFull, distinctFaces("Room", false), winners(2000, "Alice wins"), winners(200, filler(20'000)),
+      everyLinkItsOwn(100), kTenProfiles, kOwnProfile, kLongNames, kPanels, kConsoleReplies, kKeptTexts,
+      kBoxes, lists(2), longestLists}},
 };
 
 class ServerGrowth : public ::testing::TestWithParam<Case> {};
@@ -342,29 +350,38 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
     pongs = server.countOf(1, 10);
     return answered;
   };
-  // The windows the login opens are drawn, and the allocator gives back
-  // what it can.
+  // The windows the login opens are drawn, and the program has given back
+  // what its start let go.
   ASSERT_TRUE(ping());
-  waitUntil([] { return false; }, 300);
+  settle(kSettleMs);
   const qint64 residentBefore = residentBytes();
+  resetPeak();
 
-  qint64 mostGrowth = 0;
+  qint64 mostGrowth = 0;  // once each part's messages were handled
+  qint64 mostJustAfter = 0;  // as each batch's ping is answered
   qint64 slowest = 0;
-  for (int i = 0;; ++i) {
-    std::optional<QByteArray> batch = GetParam().batches(i);
-    if (!batch) break;
-    // The client and the server share this thread: its own time, which the
-    // machine's load does not stretch, is what the batch held the client for.
-    const double sent = threadOwnMs();
-    server.sendRaw(*batch);
-    batch.reset();
-    ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i;
-    slowest = std::max(slowest, qint64(threadOwnMs() - sent));
-    mostGrowth = std::max(mostGrowth, residentBytes() - residentBefore);
+  for (size_t part = 0; part < GetParam().parts.size(); ++part) {
+    for (int i = 0;; ++i) {
+      std::optional<QByteArray> batch = GetParam().parts[part](i);
+      if (!batch) break;
+      // The client and the server share this thread: its own time, which the
+      // machine's load does not stretch, is what the batch held the client for.
+      const double sent = threadOwnMs();
+      server.sendRaw(*batch);
+      batch.reset();
+      ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i << " of part " << part;
+      slowest = std::max(slowest, qint64(threadOwnMs() - sent));
+      mostJustAfter = std::max(mostJustAfter, residentBytes() - residentBefore);
+    }
+    settle(kSettleMs);
+    const qint64 growth = residentBytes() - residentBefore;
+    EXPECT_LT(growth, kMostGrowth) << "after part " << part;
+    mostGrowth = std::max(mostGrowth, growth);
   }
-  std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB, slowest answer "
+  // The test's own copy of a batch and its socket's count in the peak.
+  std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB (" << mostJustAfter / kMB
+            << " MB just after a batch, peak " << (peakBytes() - residentBefore) / kMB << " MB), slowest answer "
             << slowest << " ms" << std::endl;
-  EXPECT_LT(mostGrowth, kMostGrowth);
   EXPECT_LT(slowest, kSlowestAnswerMs);
   EXPECT_TRUE(p.session().LoggedIn);
 }
