@@ -61,7 +61,7 @@ proxy=$(port_in "$work/partner.out" 's/^proxy on \([0-9]*\).*/\1/p')
 
 "$bin/tavemo-seed" --home "$work/alice" --port "$proxy" --account Alice
 sed -i 's/^\[%General\]$/&\nautoaccept=1/' "$work/alice/settings.ini"
-TAVEMO_HOME=$work/alice LD_PRELOAD=$PWD/$bin/libturnwatch.so TAVEMO_TURNWATCH=$work/turns.txt \
+TAVEMO_HOME=$work/alice LD_PRELOAD=$(realpath "$bin/libturnwatch.so") TAVEMO_TURNWATCH=$work/turns.txt \
   "$bin/tavemo" >"$work/tavemo.log" 2>&1 &
 pids+=($!)
 echo $! >"$work/tavemo.pid"
