@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 // Bytes taken from the socket at a time.
@@ -38,11 +39,9 @@ DirectConnection::DirectConnection(const QString &partner, const DirectEnv &env,
   connect(m_socket, &PeerSocket::connectionRequest, this, &DirectConnection::OnLinkRequest);
   connect(m_socket, &PeerSocket::connected, this, &DirectConnection::OnLinkConnected);
   // What the socket still holds came before its end.
-  connect(m_socket, &PeerSocket::peerClosed, this, [this] {
-    if (takeRest()) OnLinkClosed();
-  });
+  connect(m_socket, &PeerSocket::peerClosed, this, [this] { endAfterTaking([this] { OnLinkClosed(); }); });
   connect(m_socket, &PeerSocket::socketError, this, [this](int number, const QString &description) {
-    if (takeRest()) OnLinkError(number, description);
+    endAfterTaking([this, number, description] { OnLinkError(number, description); });
   });
   connect(m_socket, &PeerSocket::dataArrived, this, &DirectConnection::OnLinkData);
   connect(m_socket, &PeerSocket::stateChanged, this, &DirectConnection::statusChanged);
@@ -243,6 +242,8 @@ void DirectConnection::AboutToClose(bool tellPartner) {
   m_transferTimer.stop();
   m_sender->reset();
   m_receiver->reset();
+  m_abortsAt.clear();
+  m_linkEnd = nullptr;
   m_socket->close();
 }
 
@@ -276,10 +277,14 @@ void DirectConnection::ShowPeerAccepting(const QString &senderAddress) {
 void DirectConnection::OnPeerAbort() {
   if (!m_socket->isConnected()) return;
   // The partner wrote the aborted frame before it sent the notice, yet the
-  // notice may come first from the event loop: what has arrived is read
+  // notice may come first from the event loop: what has arrived is taken
   // before the reset, or a head of that frame read after it would open the
   // frame anew and its length would swallow the next file.
-  if (!take(m_socket->readArrived())) return;
+  m_abortsAt.append(m_taken + m_socket->bytesArrived());
+  if (!m_turnDue) takeTurn();
+}
+
+void DirectConnection::abortIncoming() {
   m_receiver->reset();
   m_inTick = 0;
   line(pmline::peerAbort(m_partner));
@@ -319,6 +324,8 @@ void DirectConnection::dropLink() {
   m_receiver->reset();
   m_transferTimer.stop();
   m_abortPending = false;
+  m_abortsAt.clear();
+  m_linkEnd = nullptr;
   m_out = {};
   m_inTick = 0;
   m_outProgress = {};
@@ -369,12 +376,18 @@ void DirectConnection::OnLinkData() {
 
 // One turn takes a bounded share, so a file at the network's speed never
 // holds the windows. No further signal comes for bytes the socket holds
-// already: the rest is taken in the next turn.
+// already: the rest is taken in the next turn. A partner's abort and the
+// link's end wait for the bytes that came before them.
 void DirectConnection::takeTurn() {
   QElapsedTimer turn;
   turn.start();
   qint64 taken = 0;
-  while (m_socket->bytesAvailable() > 0) {
+  for (;;) {
+    while (!m_abortsAt.isEmpty() && m_abortsAt.constFirst() <= m_taken) {
+      m_abortsAt.removeFirst();
+      abortIncoming();
+    }
+    if (m_socket->bytesAvailable() <= 0) break;
     if (taken >= kTurnBytes || turn.elapsed() >= kTurnMs) {
       m_turnDue = true;
       QMetaObject::invokeMethod(
@@ -384,26 +397,31 @@ void DirectConnection::takeTurn() {
             takeTurn();
           },
           Qt::QueuedConnection);
-      break;
+      Q_EMIT progressChanged();
+      return;
     }
-    const QByteArray data = m_socket->read(std::min(kReadPiece, kTurnBytes - taken));
+    qint64 piece = std::min(kReadPiece, kTurnBytes - taken);
+    if (!m_abortsAt.isEmpty()) piece = std::min(piece, m_abortsAt.constFirst() - m_taken);
+    const QByteArray data = m_socket->read(piece);
     if (data.isEmpty() || !take(data)) break;
     taken += data.size();
+  }
+  if (m_linkEnd) {
+    std::exchange(m_linkEnd, nullptr)();
+    return;
   }
   Q_EMIT progressChanged();
 }
 
-bool DirectConnection::takeRest() {
-  while (m_socket->bytesAvailable() > 0) {
-    const QByteArray data = m_socket->read(kReadPiece);
-    if (data.isEmpty()) break;
-    if (!take(data)) return false;
-  }
-  return true;
+void DirectConnection::endAfterTaking(std::function<void()> end) {
+  if (m_linkEnd) return;
+  m_linkEnd = std::move(end);
+  if (!m_turnDue) takeTurn();
 }
 
 bool DirectConnection::take(const QByteArray &data) {
   const quint64 link = m_linksDropped;
+  m_taken += data.size();
   m_inTick += data.size();
   m_receiver->feed(data);
   return m_linksDropped == link;  // a failed store ends the link

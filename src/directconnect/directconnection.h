@@ -7,11 +7,13 @@
 #include "directconnect/toolbarlook.h"
 #include "directconnect/transferprogress.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class FileReceiver;
@@ -133,9 +135,9 @@ class DirectConnection : public QObject {
   void OnLinkError(int number, const QString &description);
   void OnLinkData();
   void takeTurn();
-  // Takes every byte the socket still holds, at once; false once that
-  // ended the link.
-  bool takeRest();
+  // The link's end, once every byte it still holds is taken.
+  void endAfterTaking(std::function<void()> end);
+  void abortIncoming();
   // Hands received bytes to the receiver; false once the link has ended.
   bool take(const QByteArray &data);
 
@@ -187,6 +189,9 @@ class DirectConnection : public QObject {
   bool m_abortPending = false;  // the send stopped; the partner is told on a quiet tick
   bool m_turnDue = false;       // a turn of taking received bytes is queued
   quint64 m_linksDropped = 0;
+  qint64 m_taken = 0;               // bytes taken from the link, since ever
+  QList<qint64> m_abortsAt;         // the partner's aborts, each after that many bytes taken
+  std::function<void()> m_linkEnd;  // the link ended, after the bytes it still holds
   qint64 m_nextPort = 0;
 
   TransferCounters m_out;

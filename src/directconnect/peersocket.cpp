@@ -274,6 +274,6 @@ QByteArray PeerSocket::read(qint64 maxSize) {
   return m_socket ? m_socket->read(maxSize) : QByteArray();
 }
 
-QByteArray PeerSocket::readArrived() {
-  return m_socket ? m_socket->readArrived() : QByteArray();
+qint64 PeerSocket::bytesArrived() const {
+  return m_socket ? m_socket->bytesArrived() : 0;
 }

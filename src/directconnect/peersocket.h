@@ -69,9 +69,9 @@ class PeerSocket : public QObject {
   qint64 bytesToWrite() const;
   qint64 bytesAvailable() const;
   QByteArray read(qint64 maxSize);
-  // Every byte that has arrived, including those no dataArrived() has
-  // announced yet; without waiting.
-  QByteArray readArrived();
+  // How many bytes have arrived, including those no dataArrived() has
+  // announced yet.
+  qint64 bytesArrived() const;
 
  Q_SIGNALS:
   // The partner connected to the listener; acceptRequest() takes it.

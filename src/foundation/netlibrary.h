@@ -44,10 +44,9 @@ class NetSocket : public QObject {
   virtual QByteArray read(qint64 max) = 0;
   virtual QByteArray readAll() = 0;
   virtual qint64 bytesAvailable() const = 0;
-  // Everything that has arrived, at once and with no callback: the bytes
-  // bytesAvailable() counts, then those the system has received that the
-  // event loop has not read yet.
-  virtual QByteArray readArrived() = 0;
+  // How many bytes have arrived: those bytesAvailable() counts, then those
+  // the system has received that the event loop has not read yet.
+  virtual qint64 bytesArrived() const = 0;
   // The most bytes held for reading (0: no bound). Past it the event loop
   // reads no more from the system until the holder reads, so a sender
   // faster than its reader waits in the system's window, not in memory.
@@ -177,7 +176,7 @@ class HttpClient : public QObject {
   virtual HttpReply *get(const HttpRequest &request) = 0;
 };
 
-#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.3"
+#define TAVEMO_NET_FACTORY_IID "org.tavemo.Net/1.4"
 
 class NetFactory {
  public:

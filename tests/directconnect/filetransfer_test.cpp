@@ -5,6 +5,7 @@
 #include "directconnect/toolbarlook.h"
 #include "foundation/clock.h"
 #include "support/failingwrites.h"
+#include "support/loopwatch.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -17,7 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -475,11 +478,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Alice as a plain socket on a thread of her own, writing one file frame as
-// fast as the system takes it: Bob's event loop, which stores every byte it
+// Alice as a plain socket on a thread of her own, writing file frames as
+// fast as the system takes them: Bob's event loop, which stores every byte it
 // reads, falls behind her.
 class FastPartner {
  public:
+  // What Alice writes in one go: `head`, then `count` blocks taken in turn
+  // from those given to send(), then `tail`.
+  struct Part {
+    QByteArray head;
+    int count = 0;
+    QByteArray tail;
+  };
+
   FastPartner() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -492,21 +503,35 @@ class FastPartner {
       m_port = ntohs(address.sin_port);
   }
   ~FastPartner() {
+    m_stop = true;
     ::shutdown(m_listener, SHUT_RDWR);  // an accept still waiting returns
     if (m_thread.joinable()) m_thread.join();
     ::close(m_listener);
   }
   quint16 port() const { return m_port; }
 
-  // Takes the first connection and writes the frame: `count` blocks, taken
-  // in turn from `blocks`. Then closes at once, or waits until Bob closes.
-  void send(const QByteArray &head, const QList<QByteArray> &blocks, int count, bool closeAfter) {
-    m_thread = std::thread([this, head, blocks, count, closeAfter] {
+  // Takes the first connection and writes `parts` in order, each after the
+  // first once goOn() lets it. Once Bob's system holds every byte of a part,
+  // `delivered` hears of it, on Alice's thread. After the last part she
+  // closes at once, or waits until Bob closes.
+  void send(const QList<Part> &parts, const QList<QByteArray> &blocks, bool closeAfter,
+            const std::function<void(qsizetype part)> &delivered = {}) {
+    m_thread = std::thread([this, parts, blocks, closeAfter, delivered] {
       const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) return;
-      bool ok = writeAll(fd, head);
-      for (int i = 0; ok && i < count; ++i) ok = writeAll(fd, blocks[i % blocks.size()]);
-      ok = ok && writeAll(fd, fileframe::kTrailer.toByteArray());
+      bool ok = true;
+      for (qsizetype p = 0; ok && p < parts.size(); ++p) {
+        while (p > m_go && !m_stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Part &part = parts[p];
+        ok = !m_stop && writeAll(fd, part.head);
+        for (int i = 0; ok && i < part.count; ++i) ok = writeAll(fd, blocks[i % blocks.size()]);
+        ok = ok && writeAll(fd, part.tail);
+        if (!ok || !delivered) continue;
+        int unacknowledged = 0;
+        while (!m_stop && ::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (unacknowledged == 0) delivered(p);
+      }
       char byte = 0;
       if (ok && !closeAfter)
         while (::recv(fd, &byte, 1, 0) > 0) {
@@ -514,6 +539,7 @@ class FastPartner {
       ::close(fd);
     });
   }
+  void goOn() { ++m_go; }
 
  private:
   static bool writeAll(int fd, const QByteArray &bytes) {
@@ -528,6 +554,8 @@ class FastPartner {
 
   int m_listener = -1;
   quint16 m_port = 0;
+  std::atomic<int> m_go = 0;
+  std::atomic<bool> m_stop = false;
   std::thread m_thread;
 };
 
@@ -574,8 +602,9 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
     last = now;
     mostHeld = std::max(mostHeld, bob.link->socket()->bytesAvailable());
   });
-  alice.send(*fileframe::head("big.bin", kBlock * kBlocks, DirectEnv{}.packetTag), blocks, kBlocks,
-             GetParam().closeAfter);
+  alice.send({{*fileframe::head("big.bin", kBlock * kBlocks, DirectEnv{}.packetTag), kBlocks,
+               fileframe::kTrailer.toByteArray()}},
+             blocks, GetParam().closeAfter);
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
   bob.link->LinkClick();
 
@@ -619,4 +648,91 @@ INSTANTIATE_TEST_SUITE_P(Loopback, ReceiveTurns,
                                            FastFile{"ClosedBeforeASlowDiskCaughtUp", 8, true,
                                                     FastFile::Disk::Slow},
                                            FastFile{"DiskFull", 128, false, FastFile::Disk::Full}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
+namespace {
+
+// How the link goes on once Alice's bytes fill Bob's socket.
+struct HeldBytes {
+  const char *what;
+  bool abort;  // Alice aborts the file she is writing; else she closes the link after a file
+};
+
+void PrintTo(const HeldBytes &c, std::ostream *os) {
+  *os << c.what;
+}
+
+struct ReceiveHeld : ::testing::TestWithParam<HeldBytes> {};
+
+}  // namespace
+
+// What Bob's socket holds when the partner's abort notice comes, or when the
+// link closes, is taken in bounded turns too, each file's line and the abort
+// or the end in the order Alice wrote them. Bob's disk writes a piece of the
+// link in longer than a turn's time, so his socket is full when the notice
+// or the end comes: no turn holds his event loop for more than one piece.
+TEST_P(ReceiveHeld, WhatTheLinkHoldsAtAnAbortOrItsEndIsTakenInBoundedTurns) {
+  constexpr qsizetype kBlock = 1024 * 1024;
+  constexpr qsizetype kPiece = 256 * 1024;  // what the link reads at a time
+  constexpr int kPieceMs = 80;
+  QList<QByteArray> blocks;
+  for (quint32 seed = 0; seed < 7; ++seed) blocks << patterned(kBlock, seed);
+  const int tag = DirectEnv{}.packetTag;
+  const QByteArray next = patterned(9000, 15);
+  QObject onBobsThread;  // outlives Alice's thread: what she posts after Bob is gone is dropped
+  FastPartner alice;
+  ASSERT_NE(alice.port(), 0);
+  Endpoint bob("Bob", "Alice");
+  SlowDisk disk(bob.downloads.path(), kPieceMs, kPiece);
+  LoopGaps gaps;
+
+  const QString lost = "<b>Connection Has Been Lost..</b>";
+  QStringList outcome;
+  if (GetParam().abort) {
+    // The notice comes once Bob's system holds every byte of the aborted
+    // frame; the next file follows it.
+    alice.send({{*fileframe::head("aborted.bin", kBlock * 64, tag), 3, {}}, {frame("next.bin", next), 0, {}}},
+               blocks, false, [&](qsizetype part) {
+                 if (part == 0)
+                   QMetaObject::invokeMethod(&onBobsThread, [&] {
+                     Relay::apply(bob, "Alice:2130706433:4:0");
+                     alice.goOn();
+                   });
+               });
+    outcome = QStringList{"abort", "next.bin"};
+  } else {
+    alice.send({{*fileframe::head("last.bin", kBlock * 4, tag), 4, fileframe::kTrailer.toByteArray()}}, blocks,
+               true);
+    outcome = QStringList{"last.bin", "lost"};
+  }
+  bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
+  bob.link->LinkClick();
+  const auto shown = [&] {
+    QStringList out;
+    for (const PmLine &l : bob.lines) {
+      if (!l.filePath.isEmpty()) out << QFileInfo(l.filePath).fileName();
+      if (l.html == "  ** File Transfer Aborted **") out << "abort";
+      if (l.html == lost) out << "lost";
+    }
+    return out;
+  };
+  ASSERT_TRUE(waitUntil([&] { return shown().size() >= outcome.size(); }, 60000))
+      << bob.lineTexts().join("\n").toStdString();
+  EXPECT_LT(gaps.longestMs(), kLongestTurnMs);
+  EXPECT_EQ(shown(), outcome) << bob.lineTexts().join("\n").toStdString();
+
+  if (GetParam().abort) {
+    EXPECT_EQ(fileSha256(bob.downloads.filePath("next.bin")), sha256(next));
+  } else {
+    QFile file(bob.downloads.filePath("last.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(file.size(), kBlock * 4);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(file.read(kBlock) == blocks[i]) << "block " << i;
+  }
+  EXPECT_EQ(bob.downloaded(), outcome.filter(".bin"));  // nothing of the aborted file, no spool
+  EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, ReceiveHeld,
+                         ::testing::Values(HeldBytes{"PartnerAborts", true}, HeldBytes{"LinkCloses", false}),
                          [](const auto &info) { return std::string(info.param.what); });

@@ -129,7 +129,7 @@ class Crowd {
     listener.setExpectedPeer(QStringLiteral("127.0.0.1"));
     if (requests != 1 || !listener.acceptRequest()) return {};
     EXPECT_TRUE(waitUntil([&] { return listener.bytesAvailable() > 0; }));
-    return listener.readArrived();
+    return listener.read(listener.bytesAvailable());
   }
 
   struct Client {

@@ -28,6 +28,7 @@ std::atomic<bool> diskReadOnly{false};
 char slowFolder[PATH_MAX] = {};
 std::atomic<bool> diskSlow{false};
 std::atomic<int> slowMs{0};
+std::atomic<qint64> slowPerBytes{0};
 
 // What a HeldSyncs watches.
 struct SyncWatch {
@@ -143,9 +144,10 @@ QStringList HeldSyncs::synced() const {
   return syncWatch().synced;
 }
 
-SlowDisk::SlowDisk(const QString &folder, int ms) {
+SlowDisk::SlowDisk(const QString &folder, int ms, qint64 perBytes) {
   setFolder(slowFolder, folder);
   slowMs = ms;
+  slowPerBytes = perBytes;
   diskSlow = true;
 }
 
@@ -255,7 +257,9 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
     return -1;
   }
   if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
-    timespec pause{slowMs / 1000, (slowMs % 1000) * 1000000L};
+    const qint64 per = slowPerBytes;
+    const qint64 ms = slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1);
+    timespec pause{time_t(ms / 1000), (ms % 1000) * 1000000L};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }

@@ -70,10 +70,11 @@ class FullDisk {
 };
 
 // While it lives, a write to a file in `folder` (or below it) takes at least
-// `ms` milliseconds, as on a disk that cannot keep up with its writer.
+// `ms` milliseconds, as on a disk that cannot keep up with its writer; with
+// `perBytes`, `ms` for each `perBytes` (begun) that the write carries.
 class SlowDisk {
  public:
-  SlowDisk(const QString &folder, int ms);
+  SlowDisk(const QString &folder, int ms, qint64 perBytes = 0);
   ~SlowDisk();
   SlowDisk(const SlowDisk &) = delete;
   SlowDisk &operator=(const SlowDisk &) = delete;

@@ -83,30 +83,12 @@ class QtNetSocket : public NetSocket {
   QByteArray read(qint64 max) override { return m_socket->read(max); }
   QByteArray readAll() override { return m_socket->readAll(); }
   qint64 bytesAvailable() const override { return m_socket->bytesAvailable(); }
-  // Past Qt's buffer, straight from the descriptor: waitForReadyRead(0)
-  // would raise readyRead and bytesWritten inside the call, and a time-out
-  // error when nothing is there. Qt's notifier then finds the queue empty
-  // and waits for the next bytes.
-  QByteArray readArrived() override {
-    QByteArray data = m_socket->readAll();
+  // Past Qt's buffer, asked of the descriptor without reading it.
+  qint64 bytesArrived() const override {
     const int fd = static_cast<int>(m_socket->socketDescriptor());
     int held = 0;
-    if (fd < 0 || ::ioctl(fd, FIONREAD, &held) != 0 || held <= 0) return data;
-    // Only what was there: a peer that keeps sending cannot hold the call.
-    const qsizetype start = data.size();
-    data.resize(start + held);
-    qsizetype got = 0;
-    while (got < held) {
-      const ssize_t n = ::recv(fd, data.data() + start + got, static_cast<size_t>(held - got), MSG_DONTWAIT);
-      if (n > 0)
-        got += n;
-      else if (n < 0 && errno == EINTR)
-        continue;
-      else
-        break;  // an error or the end: Qt's notifier reports it as ever
-    }
-    data.resize(start + got);
-    return data;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &held) != 0 || held < 0) held = 0;
+    return m_socket->bytesAvailable() + held;
   }
   void setReadBufferSize(qint64 bytes) override { m_socket->setReadBufferSize(bytes); }
   qint64 bytesToWrite() const override { return m_socket->bytesToWrite(); }
