@@ -537,10 +537,10 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
 }
 
 // A room of the stand-in in use, the member joins another from the room
-// list (a double click on its row, or Join) and types at once, while the
-// list counts its progress and before the room has come forward: every key
-// lands in the new room's input line, in order, and the line reaches the
-// server whole, in that room.
+// list (a double click on its row, Join, or Enter on its row) and types at
+// once, while the list counts its progress and before the room has come
+// forward: every key lands in the new room's input line, in order, and the
+// line reaches the server whole, in that room.
 TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
   StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
   ASSERT_NE(server.port(), 0) << server.output().toStdString();
@@ -561,6 +561,13 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
        [](ChatJoin *list, int row) { doubleClickRow(list->list(), list->list()->model()->index(row, 1)); }},
       {"Join", "Poker Talk",
        [](ChatJoin *list, int) { QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton); }},
+      {"Enter on its row", "Tavemo General Chat",
+       [this](ChatJoin *list, int) {
+         list->list()->setFocus();
+         ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }))
+             << "the rows did not take the keyboard";
+         type(QStringLiteral("\n"));
+       }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
