@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -158,6 +159,24 @@ class FirstRoomDragged : public StartOrder, public ::testing::WithParamInterface
     ASSERT_TRUE(xdesktop::syncWithWindowManager());
   }
 
+  // The program and the server it signs on to.
+  struct Program {
+    ScriptedServer server;
+    StartedProgram started{server.port()};
+    ChatMain *main = nullptr;
+    ChatRoom *room = nullptr;
+  };
+
+  // The program started with the pointer resting at `rest`, on to its first
+  // room.
+  void startWithPointerAt(QPoint rest, std::unique_ptr<Program> &program) {
+    mouse.moveTo(rest);
+    mouse.sync();
+    program = std::make_unique<Program>();
+    ASSERT_NO_FATAL_FAILURE(
+        startToTheFirstRoom(program->server, program->started, &program->main, &program->room));
+  }
+
   xdesktop::Mouse mouse;
 };
 
@@ -173,28 +192,15 @@ class FirstRoomDragged : public StartOrder, public ::testing::WithParamInterface
 TEST_P(FirstRoomDragged, TheRoomStaysGluedToTheBuddyList) {
   ASSERT_TRUE(mouse.usable()) << "the X server has no test extension";
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  QRect opensMain;
-  QRect opensRoom;
-  {
-    mouse.moveTo(area.bottomRight());
-    mouse.sync();
-    ScriptedServer server;
-    StartedProgram p(server.port());
-    ChatMain *main = nullptr;
-    ChatRoom *room = nullptr;
-    ASSERT_NO_FATAL_FAILURE(startToTheFirstRoom(server, p, &main, &room));
-    opensMain = xdesktop::frameOnScreen(main);
-    opensRoom = xdesktop::frameOnScreen(room);
-  }
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(startWithPointerAt(area.bottomRight(), program));
+  const QRect opensMain = xdesktop::frameOnScreen(program->main);
+  const QRect opensRoom = xdesktop::frameOnScreen(program->room);
+  program.reset();
   const QPoint rest = GetParam().at(opensMain, opensRoom, area);
-  mouse.moveTo(rest);
-  mouse.sync();
-
-  ScriptedServer server;
-  StartedProgram p(server.port());
-  ChatMain *main = nullptr;
-  ChatRoom *room = nullptr;
-  ASSERT_NO_FATAL_FAILURE(startToTheFirstRoom(server, p, &main, &room));
+  ASSERT_NO_FATAL_FAILURE(startWithPointerAt(rest, program));
+  ChatMain *main = program->main;
+  ChatRoom *room = program->room;
   const QRect mainFrame = xdesktop::frameOnScreen(main);
   const QRect roomFrame = xdesktop::frameOnScreen(room);
   ASSERT_EQ(mainFrame, opensMain) << "the buddy list opened elsewhere this time";
