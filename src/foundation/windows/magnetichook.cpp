@@ -6,9 +6,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,26 @@ cMagneticWnd::Rect toRect(const QRect &r) {
 
 // A drag has ended when no move or resize came for this long.
 constexpr int kDragQuietMs = 300;
+
+// The frame around the window as the window system has it now. The widget
+// keeps the frame it last heard of with a move or resize, which may date
+// from before the window was framed, and move() takes that one off.
+QMargins frameOf(const QWidget *w) {
+  const QWindow *handle = w->windowHandle();
+  if (handle && handle->handle()) return handle->frameMargins();
+  const QRect outer = w->frameGeometry();
+  const QRect inner = w->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+// Puts the window's frame with its corner at `corner`, and of `size` when
+// one is given.
+void placeFrame(QWidget *w, QPoint corner, std::optional<QSize> size = std::nullopt) {
+  const QMargins frame = frameOf(w);
+  if (size) w->resize(size->shrunkBy(frame));
+  w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+}
 
 }  // namespace
 
@@ -103,7 +126,7 @@ QPoint MagneticHook::cursor() const {
 void MagneticHook::moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> &moves) {
   m_placing = true;
   for (const auto &[handle, topLeft] : moves)
-    if (QWidget *w = widgetOf(handle)) w->move(topLeft);
+    if (QWidget *w = widgetOf(handle)) placeFrame(w, topLeft);
   m_placing = false;
 }
 
@@ -203,10 +226,9 @@ void MagneticHook::dragStep(QWidget *window) {
           : m_magnet.OnMoving(handleOf(window), proposed);
   m_known.insert(handleOf(window), placed);
   if (!(placed == proposed)) {
-    const QSize extra = window->frameGeometry().size() - window->geometry().size();
     m_placing = true;
-    if (m_sizing) window->resize(placed.width() - extra.width(), placed.height() - extra.height());
-    window->move(placed.left, placed.top);
+    placeFrame(window, QPoint(placed.left, placed.top),
+               m_sizing ? std::optional(QSize(placed.width(), placed.height())) : std::nullopt);
     m_placing = false;
   }
   m_dragEnd.start(Clock::interval(kDragQuietMs));
