@@ -428,11 +428,13 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
 // What the member opens while another window of the program is in use comes
 // forward, active, with the keyboard in its input line, whether its window
 // was closed, open or behind another: a second room joined from the buddy
-// list's menu (Enter in its prompt, then the server's answer to it), a
-// second buddy double-clicked with a conversation open, and a conversation
-// already open behind the buddy list. What is typed at once lands there.
-// The answer to a join the member did not ask for (a rejoin, an on-join
-// command) adds its tab quietly: the conversation in use keeps every key.
+// list's menu (Enter in its prompt, typing on at once, then the server's
+// answer to it), a second buddy double-clicked with a conversation open,
+// and a conversation already open behind the buddy list. What is typed at
+// once lands there, and once the room is in front, keys typed in another
+// window stay there. The answer to a join the member did not ask for (a
+// rejoin, an on-join command) adds its tab quietly: the conversation in use
+// keeps every key.
 TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
   const std::unique_ptr<MemberClient> alice = signedOn({"ann", "bob"});
   ASSERT_TRUE(alice->session.LoggedIn);
@@ -470,6 +472,7 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
     std::function<QString()> selected;  // the room or conversation in front
     const char *wanted;
     std::function<QString()> typed;
+    bool typesAtOnce = false;  // "hello" typed in `open`, before the window came
   } cases[] = {
       {"a second room joined from the buddy list",
        [&] {
@@ -481,6 +484,8 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
          })) << "the prompt did not take the keyboard";
          const qsizetype before = alice->windowsSend.sent.size();
          type(QStringLiteral("\n"));
+         // At once, before the server answers.
+         type(QStringLiteral("hello"));
          // The join, among whatever the conversation's timers report meanwhile.
          const auto joins = [&] {
            QList<OutMessage> found;
@@ -494,7 +499,7 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
          server.DispatchServerPacket(2, 4, joins().first().payload);
        },
        room, [&] { return room->tabs().selectedTab()->caption; }, "Tavemo General Chat",
-       [&] { return roomLine()->text(); }},
+       [&] { return roomLine()->text(); }, true},
       {"a second buddy double-clicked", [&] { doubleClick("bob"); }, pm, conversation, "bob",
        [&] { return pmLine()->toPlainText(); }},
       {"a conversation open behind the buddy list", [&] { doubleClick("ann"); }, pm, conversation, "ann",
@@ -514,7 +519,7 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
     EXPECT_TRUE(waitUntil([&] { return focused() == c.window && c.window->isActiveWindow(); }))
         << "the keyboard stayed with "
         << (focused() ? focused()->windowTitle().toStdString() : std::string("no window"));
-    type(QStringLiteral("hello"));
+    if (!c.typesAtOnce) type(QStringLiteral("hello"));
     EXPECT_TRUE(waitUntil([&] { return c.typed() == QLatin1String("hello"); })) << c.typed().toStdString();
     EXPECT_TRUE(waitUntil([&] { return xdesktop::stackedAbove(c.window, main); })) << "behind the buddy list";
     xdesktop::snapshot(QStringLiteral("forward-") + QString::fromLatin1(c.what).replace(u' ', u'-'));
@@ -537,10 +542,10 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
 }
 
 // A room of the stand-in in use, the member joins another from the room
-// list (a double click on its row, or Join) and types at once, while the
-// list counts its progress and before the room has come forward: every key
-// lands in the new room's input line, in order, and the line reaches the
-// server whole, in that room.
+// list (a double click on its row, Join, or Enter on its row) and types at
+// once, while the list counts its progress and before the room has come
+// forward: every key lands in the new room's input line, in order, and the
+// line reaches the server whole, in that room.
 TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
   StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
   ASSERT_NE(server.port(), 0) << server.output().toStdString();
@@ -561,6 +566,13 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
        [](ChatJoin *list, int row) { doubleClickRow(list->list(), list->list()->model()->index(row, 1)); }},
       {"Join", "Poker Talk",
        [](ChatJoin *list, int) { QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton); }},
+      {"Enter on its row", "Tavemo General Chat",
+       [this](ChatJoin *list, int) {
+         list->list()->setFocus();
+         ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }))
+             << "the rows did not take the keyboard";
+         type(QStringLiteral("\n"));
+       }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

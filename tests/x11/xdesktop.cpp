@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -337,6 +338,43 @@ bool Keyboard::press(QChar character) {
   }
   xcb_flush(m_connection);
   return true;
+}
+
+Mouse::Mouse() : m_connection(xcb_connect(nullptr, nullptr)) {
+  if (xcb_connection_has_error(m_connection)) return;
+  m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+}
+
+Mouse::~Mouse() {
+  xcb_disconnect(m_connection);
+}
+
+bool Mouse::usable() const {
+  if (xcb_connection_has_error(m_connection)) return false;
+  const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m_connection, &xcb_test_id);
+  return ext && ext->present;
+}
+
+void Mouse::fake(uint8_t type, uint8_t detail, const QPoint &at) {
+  xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, m_root, static_cast<int16_t>(at.x()),
+                      static_cast<int16_t>(at.y()), 0);
+  xcb_flush(m_connection);
+}
+
+void Mouse::moveTo(const QPoint &at) {
+  fake(XCB_MOTION_NOTIFY, 0, at);
+}
+
+void Mouse::press() {
+  fake(XCB_BUTTON_PRESS, 1);
+}
+
+void Mouse::release() {
+  fake(XCB_BUTTON_RELEASE, 1);
+}
+
+void Mouse::sync() {
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 }  // namespace xdesktop

@@ -129,4 +129,30 @@ class Keyboard {
   QHash<uint32_t, Key> m_keys;  // by keysym
 };
 
+// A member's mouse: the pointer moved and the left button pressed and
+// released through the X server's test extension, as the device itself
+// would, so the window manager grabs, drags and frames as it does for a
+// hand on the mouse. A connection of its own; each call is sent at once,
+// without waiting for anyone to handle it.
+class Mouse {
+ public:
+  Mouse();
+  ~Mouse();
+  Mouse(const Mouse &) = delete;
+  Mouse &operator=(const Mouse &) = delete;
+  // False when the X server has no test extension.
+  bool usable() const;
+  void moveTo(const QPoint &at);
+  void press();
+  void release();
+  // Waits until the X server has every event sent so far.
+  void sync();
+
+ private:
+  void fake(uint8_t type, uint8_t detail, const QPoint &at = {});
+
+  xcb_connection_t *m_connection;
+  uint32_t m_root = 0;
+};
+
 }  // namespace xdesktop

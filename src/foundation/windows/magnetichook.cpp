@@ -6,9 +6,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,26 @@ cMagneticWnd::Rect toRect(const QRect &r) {
 
 // A drag has ended when no move or resize came for this long.
 constexpr int kDragQuietMs = 300;
+
+// The frame around the window as the window system has it now. The widget
+// keeps the frame it last heard of with a move or resize, which may date
+// from before the window was framed, and move() takes that one off.
+QMargins frameOf(const QWidget *w) {
+  const QWindow *handle = w->windowHandle();
+  if (handle && handle->handle()) return handle->frameMargins();
+  const QRect outer = w->frameGeometry();
+  const QRect inner = w->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+// Puts the window's frame with its corner at `corner`, and of `size` when
+// one is given.
+void placeFrame(QWidget *w, QPoint corner, std::optional<QSize> size = std::nullopt) {
+  const QMargins frame = frameOf(w);
+  if (size) w->resize(size->shrunkBy(frame));
+  w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+}
 
 }  // namespace
 
@@ -103,7 +126,7 @@ QPoint MagneticHook::cursor() const {
 void MagneticHook::moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> &moves) {
   m_placing = true;
   for (const auto &[handle, topLeft] : moves)
-    if (QWidget *w = widgetOf(handle)) w->move(topLeft);
+    if (QWidget *w = widgetOf(handle)) placeFrame(w, topLeft);
   m_placing = false;
 }
 
@@ -132,13 +155,13 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
   auto *w = qobject_cast<QWidget *>(watched);
   if (!w) return false;
   if (m_placing) {
-    m_known.insert(handleOf(w), toRect(w->frameGeometry()));
+    m_known.insert(handleOf(w), toRect(FrameOnScreen(w)));
     return false;
   }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
-      if (w->isVisible()) dragStep(w, event->type() == QEvent::Resize);
+      if (w->isVisible()) dragStep(w);
       break;
     case QEvent::Show:
       if (QWindow *handle = w->windowHandle()) {
@@ -160,40 +183,52 @@ bool MagneticHook::eventFilter(QObject *watched, QEvent *event) {
   return false;
 }
 
-void MagneticHook::dragStep(QWidget *window, bool resized) {
+void MagneticHook::dragStep(QWidget *window) {
   const QPoint cursorNow = QCursor::pos();
+  // Where the window system has the frame. A border dragged on the left or
+  // at the top moves and resizes the window in one step, told as a resize
+  // and then a move, and the widget has its new corner only from the move:
+  // the step is taken whole at the first of the two.
+  const cMagneticWnd::Rect proposed = toRect(FrameOnScreen(window));
   // A member drags with the cursor; a window the program moves while the
   // cursor rests is no drag.
   if (!m_dragged && cursorNow == m_lastCursor) {
-    m_known.insert(handleOf(window), toRect(window->frameGeometry()));
+    m_known.insert(handleOf(window), proposed);
     m_magnet.CheckGlueing();
     return;
   }
-  m_lastCursor = cursorNow;
-  const cMagneticWnd::Rect proposed = toRect(window->frameGeometry());
   const cMagneticWnd::Rect before = m_known.value(handleOf(window), proposed);
+  if (proposed == before) {
+    // The second half of a step already taken, or the window manager
+    // granting a place the drag put the window.
+    if (m_dragged == window) m_dragEnd.start(Clock::interval(kDragQuietMs));
+    return;
+  }
+  m_lastCursor = cursorNow;
   if (m_dragged != window) {
     if (m_dragged) endDrag();
     m_dragged = window;
+    m_dragStart = before;
+    m_sizing = false;
     // The event comes after the first step: the drag began where the window
     // stood before it, the cursor having moved along with it.
     m_magnet.EnterSizeMove(handleOf(window), before,
                            cursorNow - QPoint(proposed.left - before.left, proposed.top - before.top));
   }
-  cMagneticWnd::Rect placed;
-  if (resized) {
-    // The border that moved is the one being dragged.
-    const int edge = cMagneticWnd::DraggedEdge(before, proposed);
-    placed = m_magnet.OnSizing(handleOf(window), proposed, edge);
-  } else {
-    placed = m_magnet.OnMoving(handleOf(window), proposed);
-  }
+  // A drag moves the window or sizes it. A busy window manager may still
+  // tell a step on the left or top border in halves, the new size at the
+  // old corner before the new corner: once the size changed the drag sizes,
+  // and the borders dragged are the ones away from where they began.
+  m_sizing = m_sizing || proposed.width() != m_dragStart.width() || proposed.height() != m_dragStart.height();
+  const cMagneticWnd::Rect placed =
+      m_sizing
+          ? m_magnet.OnSizing(handleOf(window), proposed, cMagneticWnd::DraggedEdge(m_dragStart, proposed))
+          : m_magnet.OnMoving(handleOf(window), proposed);
   m_known.insert(handleOf(window), placed);
   if (!(placed == proposed)) {
-    const QSize extra = window->frameGeometry().size() - window->geometry().size();
     m_placing = true;
-    if (resized) window->resize(placed.width() - extra.width(), placed.height() - extra.height());
-    window->move(placed.left, placed.top);
+    placeFrame(window, QPoint(placed.left, placed.top),
+               m_sizing ? std::optional(QSize(placed.width(), placed.height())) : std::nullopt);
     m_placing = false;
   }
   m_dragEnd.start(Clock::interval(kDragQuietMs));

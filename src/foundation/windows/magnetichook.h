@@ -40,7 +40,7 @@ class MagneticHook : public QObject, private cMagneticWnd::Desktop {
   void moveWindows(const QList<QPair<cMagneticWnd::Handle, QPoint>> &moves) override;
 
   QWidget *widgetOf(cMagneticWnd::Handle window) const;
-  void dragStep(QWidget *window, bool resized);
+  void dragStep(QWidget *window);
   void endDrag();
 
   cMagneticWnd m_magnet;
@@ -49,6 +49,8 @@ class MagneticHook : public QObject, private cMagneticWnd::Desktop {
   // Windows shown and not exposed since.
   QSet<cMagneticWnd::Handle> m_unframed;
   QPointer<QWidget> m_dragged;
+  cMagneticWnd::Rect m_dragStart;  // where the dragged window stood
+  bool m_sizing = false;           // the drag changed the window's size
   QPoint m_lastCursor;
   QTimer m_dragEnd;
   bool m_placing = false;

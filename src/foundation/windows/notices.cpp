@@ -56,6 +56,12 @@ class Prompt : public QInputDialog {
 
   void done(int result) override {
     if (result == QDialog::Accepted && m_accepts && !m_accepts(textValue())) return;
+    // A focused window that goes away leaves the keyboard with no window
+    // until the window manager hands it on, and the keys typed meanwhile are
+    // lost: the window behind, whose transient the prompt is, takes the
+    // keyboard first, at once.
+    QWidget *behind = parentWidget() ? parentWidget()->window() : nullptr;
+    if (behind && behind->isVisible() && isActiveWindow()) behind->activateWindow();
     QInputDialog::done(result);
   }
 

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,9 +148,8 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
   connect(create, &QPushButton::clicked, this, [this] { Create(); });
   connect(refresh, &QPushButton::clicked, this, &ListDialog::Refresh);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-  connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-    if (index.isValid() && !cellText(index.row(), m_look.nameColumn).isEmpty()) Join();
-  });
+  connect(m_list, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex &index) { joinRow(index.isValid() ? index.row() : -1); });
   connect(m_list->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { headerClicked(column); });
   m_joinTimer.setSingleShot(true);
@@ -305,10 +305,22 @@ void ListDialog::fitFillColumn() {
   if (rest > twips::toPixels(kFillMin)) m_list->setColumnWidth(m_look.fillColumn, rest);
 }
 
+void ListDialog::joinRow(int row) {
+  if (row >= 0 && !cellText(row, m_look.nameColumn).isEmpty()) Join();
+}
+
 bool ListDialog::eventFilter(QObject *watched, QEvent *event) {
   // The list's own width changes with the window's and with its scroll bar.
   if (watched == m_list->viewport() && event->type() == QEvent::Resize) fitFillColumn();
   if (watched == m_list && event->type() == QEvent::Show) reveal();
   if (watched == m_list && event->type() == QEvent::Hide) conceal();
+  // Enter on a row joins it, as a double click does.
+  if (watched == m_list && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentRow() >= 0) {
+      joinRow(currentRow());
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }

@@ -15,12 +15,13 @@ class QPushButton;
 class QTreeView;
 
 // The dialog the room list and the table list share: what the server
-// offers in a list sorted by a header click, joined with a double click or
-// Join after a short progress shown in the list's place, refreshed, or left
-// for the creation dialog. Every way of closing it stores its placement and
-// column widths; the subclass decides what a row means. The subclass keeps
-// the rows and the list reads them as it shows them: a row costs what its
-// record holds, not a copy of every cell with its own item.
+// offers in a list sorted by a header click, joined with a double click,
+// Enter on a row or Join after a short progress shown in the list's place,
+// refreshed, or left for the creation dialog. Every way of closing it stores
+// its placement and column widths; the subclass decides what a row means.
+// The subclass keeps the rows and the list reads them as it shows them: a
+// row costs what its record holds, not a copy of every cell with its own
+// item.
 class ListDialog : public QWidget, public Skinnable {
   Q_OBJECT
  public:
@@ -101,6 +102,9 @@ class ListDialog : public QWidget, public Skinnable {
 
  private:
   void setButtonsEnabled(bool enabled);
+  // Join, for a double click or Enter on the row shown at `row` when it
+  // names something.
+  void joinRow(int row);
   void joinStep();
   void fitFillColumn();
   // A tree view lays out every row it is given, shown or not: a hidden list

@@ -69,6 +69,12 @@ void RoomTypeAhead::stop() {
 
 bool RoomTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
+  // The room's window has the keyboard: the keys after go there by
+  // themselves, and a window the member turns to next keeps its own.
+  if (type == QEvent::WindowActivate && m_line && watched == m_line->window()) {
+    stop();
+    return false;
+  }
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
   // Keys from the keyboard reach the window first; the ones handed on
   // here are sent, not spontaneous, and pass.
