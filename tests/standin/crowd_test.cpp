@@ -322,7 +322,7 @@ TEST_F(Crowd, ACrowdLoggingInAtOnceIsNotTurnedAwayWhileItsPasswordsAreChecked) {
   // of checks, not the same count of rounds, keeps the test what it is
   // (the workers run below normal priority, so on a loaded machine thirteen
   // times the work outlasted the test's time limit).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   constexpr int kIterations = 80000;
 #else
   constexpr int kIterations = 1000000;
