@@ -12,10 +12,12 @@
 #include "support/threadstarts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSoundEffect>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -218,22 +220,43 @@ TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
 }
 
 // A file that cannot be played gives the default sound instead, at every
-// try: the file may have been put right meanwhile.
+// try: the file may have been put right meanwhile. The turn's end does not
+// try the file again when its default already plays, even when the sound
+// thread heard of the failure before the UI thread reached the turn's end.
 TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
-  Client c;
-  EffectWatch watch;
-  c.home.writeFile(QStringLiteral("sounds/broken.wav"), "not a wave file");
-  c.sounds->chooseFile(10, c.home.path(QStringLiteral("sounds/broken.wav")));
-  ASSERT_TRUE(c.openTable());
-  QStringList expected;
-  for (int i = 0; i < 3; ++i) {
-    c.receive(9, {"Table1", "20", "Bob", "Raise"});
-    expected << "broken"
-             << "default";
-    EXPECT_TRUE(waitUntil([&] { return watch.started().size() >= expected.size(); })) << i;
+  struct Case {
+    const char *what;
+    bool loopHeld;  // the UI thread is busy until the default has started
+  };
+  const Case cases[] = {{"the loop turning", false}, {"the loop held", true}};
+  for (const Case &k : cases) {
+    Client c;
+    EffectWatch watch;
+    c.home.writeFile(QStringLiteral("sounds/broken.wav"), "not a wave file");
+    c.sounds->chooseFile(10, c.home.path(QStringLiteral("sounds/broken.wav")));
+    ASSERT_TRUE(c.openTable()) << k.what;
+    QStringList expected;
+    for (int i = 0; i < 3; ++i) {
+      c.receive(9, {"Table1", "20", "Bob", "Raise"});
+      expected << "broken"
+               << "default";
+      const auto heard = [&] { return watch.started().size() >= expected.size(); };
+      if (k.loopHeld) {
+        // The effects play on their own thread: no event of this one is needed.
+        QDeadlineTimer deadline(10000);
+        while (!heard() && !deadline.hasExpired()) QThread::msleep(1);
+        QCoreApplication::processEvents();  // the turn ends
+      }
+      EXPECT_TRUE(waitUntil(heard)) << k.what << ' ' << i;
+    }
+    // A last sound after the turns' ends: any start those asked for comes
+    // before it on the sound thread.
+    c.receive(9, {"Table1", "20", "Bob", "Call"});
+    expected << "them_check";
+    EXPECT_TRUE(waitUntil([&] { return watch.started().contains(QStringLiteral("them_check")); })) << k.what;
+    EXPECT_EQ(names(watch.started()), names(expected)) << k.what;
+    EXPECT_LE(watch.mostAtOnce(), 1) << k.what;
   }
-  EXPECT_EQ(names(watch.started()), names(expected));
-  EXPECT_LE(watch.mostAtOnce(), 1);
 }
 
 }  // namespace

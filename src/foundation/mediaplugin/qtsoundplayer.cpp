@@ -54,8 +54,11 @@ class QtSoundPlayer::Effects : public QObject {
       m_woken = false;
     }
     for (const Start &s : starts) {
+      // The turn's end leaves the last file asked for alone, also when the
+      // default plays in its stead.
+      if (s.unlessLast && s.path == m_lastStarted) continue;
+      m_lastStarted = s.path;
       QSoundEffect *effect = effectFor(s.path);
-      if (s.unlessLast && effect == m_playing) continue;
       if (effect->status() == QSoundEffect::Error) {
         // Tried again, as a file may have been put right since.
         effect->setSource(QUrl());
@@ -112,6 +115,7 @@ class QtSoundPlayer::Effects : public QObject {
   static constexpr std::size_t kWaiting = 32;
   std::vector<std::pair<QString, std::unique_ptr<QSoundEffect>>> m_effects;
   QSoundEffect *m_playing = nullptr;
+  QString m_lastStarted;  // the file of the last start taken
 
   QMutex m_lock;
   std::deque<Start> m_waiting;
