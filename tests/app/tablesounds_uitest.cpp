@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -220,9 +221,9 @@ TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
 }
 
 // A file that cannot be played gives the default sound instead, at every
-// try: the file may have been put right meanwhile. The turn's end does not
-// try the file again when its default already plays, even when the sound
-// thread heard of the failure before the UI thread reached the turn's end.
+// try, and plays itself once it was put right. The turn's end does not try
+// the file again when its default already plays, even when the sound thread
+// heard of the failure before the UI thread reached the turn's end.
 TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
   struct Case {
     const char *what;
@@ -232,29 +233,38 @@ TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
   for (const Case &k : cases) {
     Client c;
     EffectWatch watch;
+    const QString broken = c.home.path(QStringLiteral("sounds/broken.wav"));
     c.home.writeFile(QStringLiteral("sounds/broken.wav"), "not a wave file");
-    c.sounds->chooseFile(10, c.home.path(QStringLiteral("sounds/broken.wav")));
+    c.sounds->chooseFile(10, broken);
     ASSERT_TRUE(c.openTable()) << k.what;
-    QStringList expected;
+    // What the member hears: the broken file's own effect may be seen to
+    // start while it loads, or not at all when its load failed first.
+    const auto defaults = [&] { return watch.started().count(QStringLiteral("default")); };
     for (int i = 0; i < 3; ++i) {
       c.receive(9, {"Table1", "20", "Bob", "Raise"});
-      expected << "broken"
-               << "default";
-      const auto heard = [&] { return watch.started().size() >= expected.size(); };
+      const auto heard = [&] { return defaults() > i; };
       if (k.loopHeld) {
         // The effects play on their own thread: no event of this one is needed.
         QDeadlineTimer deadline(10000);
         while (!heard() && !deadline.hasExpired()) QThread::msleep(1);
-        QCoreApplication::processEvents();  // the turn ends
       }
-      EXPECT_TRUE(waitUntil(heard)) << k.what << ' ' << i;
+      // The turn ends: raises of one turn sound once.
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(waitUntil(heard)) << k.what << ' ' << i << ": asked for " << names(c.tap->played)
+                                    << ", started " << names(watch.started());
     }
+    const qsizetype tried = watch.started().size();
+    ASSERT_TRUE(QFile::remove(broken) && QFile::copy(DefaultSoundPath(), broken));
+    c.receive(9, {"Table1", "20", "Bob", "Raise"});
+    QCoreApplication::processEvents();
     // A last sound after the turns' ends: any start those asked for comes
     // before it on the sound thread.
     c.receive(9, {"Table1", "20", "Bob", "Call"});
-    expected << "them_check";
     EXPECT_TRUE(waitUntil([&] { return watch.started().contains(QStringLiteral("them_check")); })) << k.what;
-    EXPECT_EQ(names(watch.started()), names(expected)) << k.what;
+    QStringList before = watch.started().mid(0, tried);
+    before.removeAll(QStringLiteral("broken"));
+    EXPECT_EQ(names(before), "default default default") << k.what << ": " << names(watch.started());
+    EXPECT_EQ(names(watch.started().mid(tried)), "broken them_check") << k.what;
     EXPECT_LE(watch.mostAtOnce(), 1) << k.what;
   }
 }

@@ -95,6 +95,12 @@ class QtSoundPlayer::Effects : public QObject {
     // A new sound cuts off the one playing.
     if (m_playing && m_playing != effect) m_playing->stop();
     m_playing = effect;
+    // Its file may have failed already, while it was given: Qt's loading
+    // thread can finish before setSource returns.
+    if (effect->status() == QSoundEffect::Error) {
+      fallBack(effect);
+      return;
+    }
     effect->stop();
     effect->play();
   }
