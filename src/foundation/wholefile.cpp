@@ -1,5 +1,6 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/onethread.h"
 #include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
 
@@ -9,7 +10,6 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,20 +100,17 @@ struct Finishing {
 // One thread finishes every file given to commitInBackground, in order: a
 // received file that ends after another of the same name takes its place
 // after it, as it would on the event loop.
-struct OneThread : QThreadPool {
-  OneThread() { setMaxThreadCount(1); }
-};
-QThreadPool &finishers() {
+OneThread &finishers() {
   // Waits at exit for a file still being finished.
-  static OneThread pool;
-  return pool;
+  static OneThread thread;
+  return thread;
 }
 // Copies, in order, on a thread of their own: a copy of gigabytes holds up
 // no finish (a received file, a screenshot), however slow its disk.
-QThreadPool &copiers() {
+OneThread &copiers() {
   // Waits at exit for a copy still being made.
-  static OneThread pool;
-  return pool;
+  static OneThread thread;
+  return thread;
 }
 
 // A result the worker makes, handed to `done` on `context`'s thread unless

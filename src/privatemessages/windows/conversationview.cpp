@@ -1,6 +1,7 @@
 #include "privatemessages/windows/conversationview.h"
 
 #include "directconnect/imageprobe.h"
+#include "foundation/onethread.h"
 #include "foundation/utilities.h"
 #include "privatemessages/writtenfiles.h"
 
@@ -15,7 +16,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
-#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -106,14 +106,11 @@ class FittedPictures : public QObject, public QTextObjectInterface {
 
 // Decodes pictures one at a time, in the order they were asked for: a burst
 // never holds more than one decode's memory, nor more than one processor.
-struct OneThread : QThreadPool {
-  OneThread() { setMaxThreadCount(1); }
-};
-QThreadPool &decoder() {
+OneThread &decoder() {
   // Waits at exit for a decode still going; those queued for a closed view
   // do nothing.
-  static OneThread pool;
-  return pool;
+  static OneThread thread;
+  return thread;
 }
 
 }  // namespace
