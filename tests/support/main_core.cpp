@@ -1,9 +1,16 @@
+#include "leakcheck.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  QCoreApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QCoreApplication app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  checkLeaksNow();
+  return result;
 }
