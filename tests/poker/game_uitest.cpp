@@ -633,18 +633,23 @@ TEST(GameWinner, EveryWinnersLineOfAHandShowsInTheBanner) {
   Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true), seat("Cy", 3, 500, true)});
   const QString main = QStringLiteral("Ann wins $300 with Pair of Aces");
   const QString side = QStringLiteral("Side pot: Bob wins $400 with Pair of Kings");
-  t.receive(14, fields({"T", main.toLatin1()}));
-  t.receive(14, fields({"T", side.toLatin1()}));
-  // Lines of one turn show together at its end.
-  EXPECT_TRUE(waitUntil([&] { return g->bannerText() == main + u'\n' + side; }))
-      << g->bannerText().toStdString();
-  EXPECT_TRUE(g->chat()->text().contains(main));
-  EXPECT_TRUE(g->chat()->text().contains(side));
+  {
+    // The banner stays up until the test has looked, however late the
+    // turn that fills it comes.
+    ScaledClock slow(1000);
+    t.receive(14, fields({"T", main.toLatin1()}));
+    t.receive(14, fields({"T", side.toLatin1()}));
+    // Lines of one turn show together at its end.
+    EXPECT_TRUE(waitUntil([&] { return g->bannerText() == main + u'\n' + side; }))
+        << g->bannerText().toStdString();
+    EXPECT_TRUE(g->chat()->text().contains(main));
+    EXPECT_TRUE(g->chat()->text().contains(side));
 
-  // The next hand's winner starts the banner afresh.
-  t.receive(11, fields({"T"}));
-  t.receive(14, fields({"T", "Cy wins $20"}));
-  EXPECT_EQ(g->bannerText(), QStringLiteral("Cy wins $20"));
+    // The next hand's winner starts the banner afresh.
+    t.receive(11, fields({"T"}));
+    t.receive(14, fields({"T", "Cy wins $20"}));
+    EXPECT_EQ(g->bannerText(), QStringLiteral("Cy wins $20"));
+  }
 
   // So does a winner after the banner closed.
   ScaledClock fast(0.01);
@@ -660,15 +665,25 @@ TEST(GameWinner, EveryWinnersLineOfAHandShowsInTheBanner) {
 TEST(GameWinner, TheBannerKeepsSixteenLinesAndStartsEmptyAfterItHides) {
   Tables t(QStringLiteral("Ann"));
   Game *g = t.open("T", {seat("Ann", 1, 500, true), seat("Bob", 2, 500, true)});
-  ScaledClock fast(0.01);
   QStringList lines;
-  for (int i = 1; i <= poker::kMostWinnerLines + 1; ++i) {
-    lines.append(QStringLiteral("Side pot %1: Bob wins $%1").arg(i));
+  const auto win = [&](int pot) {
+    lines.append(QStringLiteral("Side pot %1: Bob wins $%1").arg(pot));
     t.receive(14, fields({"T", lines.last().toLatin1()}));
+  };
+  {
+    // The banner stays up until the test has looked, however late the
+    // turn that fills it comes.
+    ScaledClock slow(1000);
+    for (int pot = 1; pot <= poker::kMostWinnerLines + 1; ++pot) win(pot);
+    EXPECT_TRUE(waitUntil([&] { return g->bannerText() == lines.mid(1).join(u'\n'); }))
+        << g->bannerText().toStdString();
   }
-  EXPECT_TRUE(waitUntil([&] { return g->bannerText() == lines.mid(1).join(u'\n'); }))
-      << g->bannerText().toStdString();
 
+  // A line in a later turn shows at once and drops the oldest too; the
+  // banner it keeps up hides soon.
+  ScaledClock fast(0.01);
+  win(poker::kMostWinnerLines + 2);
+  EXPECT_EQ(g->bannerText(), lines.mid(2).join(u'\n'));
   ASSERT_TRUE(waitUntil([&] { return !g->bannerShown(); }));
   EXPECT_EQ(g->bannerText(), QString());
   t.receive(14, fields({"T", "Cy wins $5"}));
