@@ -222,16 +222,23 @@ TEST_F(RoomTools, TheRadioLookupPrintsIntoTheRoomAndListenOpensThePlayer) {
     SettingsStore::write(QStringLiteral("General"), QLatin1String(key), QString::number(server.port()));
   OneRoom room;
   windows.lookups()->setRooms([&room] { return &room; });
+  // The lines of one reply come in one turn, but the view may show them over
+  // two showings a frame apart when the turn runs past a frame (a loaded
+  // machine): the whole reply is there once the lookup ended and the view
+  // has shown every line it was given.
+  const auto replyShown = [&] { return !windows.lookups()->running() && !room.view.page().hasUpdate(); };
 
   EXPECT_EQ(RunLookupCommand(*windows.lookups(), QStringLiteral("/weather 10001"), QStringLiteral("Lobby")),
             LookupCommand::Started);
-  ASSERT_TRUE(waitUntil([&] { return room.view.toPlainText().contains(QLatin1String("Humidity")); }));
+  ASSERT_TRUE(waitUntil(replyShown));
   EXPECT_TRUE(room.view.toPlainText().contains(QStringLiteral("Weather info for:[Springfield]")));
   EXPECT_TRUE(room.view.toPlainText().contains(QStringLiteral("Temperature:[70\u00B0F]")));
+  EXPECT_TRUE(room.view.toPlainText().contains(QStringLiteral("Humidity")));
 
   EXPECT_EQ(RunLookupCommand(*windows.lookups(), QStringLiteral("/radio"), QStringLiteral("Lobby")),
             LookupCommand::Started);
-  ASSERT_TRUE(waitUntil([&] { return room.view.toPlainText().contains(QLatin1String("Listen")); }));
+  ASSERT_TRUE(waitUntil(replyShown));
+  EXPECT_TRUE(room.view.toPlainText().contains(QStringLiteral("Listen")));
   EXPECT_TRUE(room.view.toPlainText().contains(QStringLiteral("Artist - Song, Live")));
 
   // The room window's click: a "radio" link plays its address.
