@@ -1273,7 +1273,13 @@ TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
     c->send(in::RoomJoin, "Lobby");
     ASSERT_TRUE(c->next(out::RoomJoined));
   }
+  // Frames keep their order only on one connection: Alice's lines are all
+  // handled once her sync is answered, and what they relayed reaches Bob
+  // before the answer to his.
   const auto relayed = [&] {
+    if (a->isOpen()) {
+      EXPECT_TRUE(a->sync());
+    }
     EXPECT_TRUE(b->sync());
     QStringList lines;
     for (const QString &line : b->unread(out::RoomText))
@@ -1286,7 +1292,6 @@ TEST_F(Standin, TheAnnouncedFloodLimitIsEnforced) {
   QStringList expected;
   for (int i = 1; i <= limit; ++i) expected << QStringLiteral("line %1").arg(i);
   EXPECT_EQ(relayed(), expected);
-  ASSERT_TRUE(a->sync());
   EXPECT_TRUE(b->unread(out::PmText).isEmpty());
   EXPECT_EQ(a->unread(out::NoticeAttention).size(), 1) << "told once, not once a line";
   EXPECT_TRUE(a->isOpen());
