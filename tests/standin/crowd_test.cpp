@@ -89,6 +89,56 @@ class WorkerAnswers : public QObject {
   }
 };
 
+// Follows, event by event on the server's loop, how many writes of the
+// account file had landed when each account was made, and which write first
+// held it. The store starts a write only from the loop once the last one is
+// answered there, so the file read at the first event after a write lands
+// is that write's own.
+class WritesOfRegistrations : public QObject {
+ public:
+  WritesOfRegistrations(StandinServer &server, QString path, QStringList nicks)
+      : nicks(std::move(nicks)), madeAt(this->nicks.size(), -1), onDiskAt(this->nicks.size(), -1),
+        m_server(server), m_path(std::move(path)), m_writes(server.accounts().writes()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  void look() {
+    for (qsizetype i = 0; i < nicks.size(); ++i) {
+      if (madeAt[i] < 0 && m_server.accounts().find(nicks[i])) madeAt[i] = m_server.accounts().writes();
+    }
+    if (m_server.accounts().writes() == m_writes) return;
+    m_writes = m_server.accounts().writes();
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray text = file.readAll();
+    bool carriedNew = false;
+    for (qsizetype i = 0; i < nicks.size(); ++i) {
+      if (onDiskAt[i] < 0 && text.contains(QStringLiteral("\"%1\"").arg(nicks[i]).toLatin1())) {
+        onDiskAt[i] = m_writes;
+        carriedNew = true;
+      }
+    }
+    if (!carriedNew) ++writesCarryingNothingNew;
+  }
+  void stop() { QCoreApplication::instance()->removeEventFilter(this); }
+
+  const QStringList nicks;
+  // The count of writes when each account was seen made, and that of the
+  // write that first held it.
+  std::vector<int> madeAt, onDiskAt;
+  int writesCarryingNothingNew = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    look();
+    return false;
+  }
+
+ private:
+  StandinServer &m_server;
+  const QString m_path;
+  int m_writes;
+};
+
 // The password is checked away from the server's loop; what the member sent
 // after the login still comes in order once the answer is there.
 TEST_F(Crowd, FramesSentBehindALoginWaitForItsAnswer) {
@@ -117,10 +167,12 @@ TEST_F(Crowd, FramesSentBehindALoginWaitForItsAnswer) {
 TEST_F(Crowd, RegistrationsArrivingTogetherShareFileWrites) {
   constexpr int kMembers = 20;
   // Registrations whose checks end within one save delay share its write: a
-  // long delay, so that the spread a loaded machine gives the checks still
-  // falls within it.
+  // long delay, so that on a quiet machine they all do.
   const ScaledClock longerSaveDelay(20);
-  const int writesBefore = server->accounts().writes();
+  QStringList nicks;
+  for (int i = 0; i < kMembers; ++i) nicks.append(QStringLiteral("Crowd%1").arg(i));
+  nicks.removeOne("Crowd1");  // its member asks for Crowd0
+  WritesOfRegistrations writes(*server, dir.filePath("accounts.json"), nicks);
   std::vector<std::unique_ptr<RawClient>> members;
   for (int i = 0; i < kMembers; ++i) members.push_back(std::make_unique<RawClient>(server->port()));
   // Two of them want the same nick at once: one gets it.
@@ -148,7 +200,20 @@ TEST_F(Crowd, RegistrationsArrivingTogetherShareFileWrites) {
   }
   EXPECT_EQ(succeeded, kMembers - 1);
   EXPECT_EQ(refused, 1);
-  EXPECT_LT(server->accounts().writes() - writesBefore, kMembers / 2) << "about one write per member";
+  // How far apart the checks end depends on the machine's load, and with it
+  // how many writes there are; what each write owes the registrations
+  // waiting does not. A write carries every account made before it started:
+  // an account misses at most the write under way when it was made. And
+  // none is only a copy of what is on disk already.
+  writes.look();
+  for (qsizetype i = 0; i < nicks.size(); ++i) {
+    ASSERT_GE(writes.madeAt[i], 0) << nicks[i].toStdString();
+    ASSERT_GE(writes.onDiskAt[i], 0) << nicks[i].toStdString();
+    EXPECT_LE(writes.onDiskAt[i] - writes.madeAt[i], 2)
+        << nicks[i].toStdString() << " waited through writes that left it out";
+  }
+  EXPECT_EQ(writes.writesCarryingNothingNew, 0) << "a write for what was on disk already";
+  writes.stop();
 
   // Nothing waiting is lost when the server stops.
   RawClient late(server->port());
