@@ -158,6 +158,10 @@ TEST(TableSounds, ABurstOfHandsPlaysEverySoundWithoutAThreadForEach) {
       {"Play Sounds off", [](Client &c) { c.settings.setCheck(&ChatSettings::Play, 0); }, {}},
   };
   for (const Case &k : cases) {
+    // The deal's later cards come after pauses: far off, so that each hand
+    // asks for the sounds of its frames only, however long the machine
+    // holds the loop before the next hand clears the table.
+    const ScaledClock slowSteps(1000);
     Client c;
     EffectWatch watch;
     k.set(c);
