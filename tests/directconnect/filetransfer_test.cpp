@@ -4,6 +4,7 @@
 #include "directconnect/filesender.h"
 #include "directconnect/toolbarlook.h"
 #include "foundation/clock.h"
+#include "foundation/netlibrary.h"
 #include "support/failingwrites.h"
 #include "support/loopwatch.h"
 
@@ -674,7 +675,7 @@ struct ReceiveHeld : ::testing::TestWithParam<HeldBytes> {};
 TEST_P(ReceiveHeld, WhatTheLinkHoldsAtAnAbortOrItsEndIsTakenInBoundedTurns) {
   constexpr qsizetype kBlock = 1024 * 1024;
   constexpr qsizetype kPiece = 256 * 1024;  // what the link reads at a time
-  constexpr int kPieceMs = 80;
+  constexpr int kPieceMs = 100;
   QList<QByteArray> blocks;
   for (quint32 seed = 0; seed < 7; ++seed) blocks << patterned(kBlock, seed);
   const int tag = DirectEnv{}.packetTag;
@@ -684,7 +685,12 @@ TEST_P(ReceiveHeld, WhatTheLinkHoldsAtAnAbortOrItsEndIsTakenInBoundedTurns) {
   ASSERT_NE(alice.port(), 0);
   Endpoint bob("Bob", "Alice");
   SlowDisk disk(bob.downloads.path(), kPieceMs, kPiece);
-  LoopGaps gaps;
+  // The network library is loaded once a run, at sign-on in the program:
+  // not a turn of this link's.
+  ASSERT_NE(netlibrary::factory(nullptr), nullptr);
+  // The disk's time is the thread's processor time, so a turn is judged by
+  // what it took, not by a loaded machine's disk beneath the real writes.
+  LoopGaps gaps(threadCpuMs);
 
   const QString lost = "<b>Connection Has Been Lost..</b>";
   QStringList outcome;

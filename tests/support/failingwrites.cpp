@@ -259,8 +259,13 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
   if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
     const qint64 per = slowPerBytes;
     const qint64 ms = slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1);
-    timespec pause{time_t(ms / 1000), (ms % 1000) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    const auto cpuNs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    const qint64 until = cpuNs() + ms * 1000000;
+    while (cpuNs() < until) {
     }
   }
   return ::syscall(SYS_write, fd, bytes, count);

@@ -69,8 +69,10 @@ class FullDisk {
   FullDisk &operator=(const FullDisk &) = delete;
 };
 
-// While it lives, a write to a file in `folder` (or below it) takes at least
-// `ms` milliseconds, as on a disk that cannot keep up with its writer; with
+// While it lives, a write to a file in `folder` (or below it) takes `ms`
+// milliseconds of the writing thread's processor time, as on a disk that
+// cannot keep up with its writer and makes the writer do the work (so what
+// the write holds its thread for shows however loaded the machine); with
 // `perBytes`, `ms` for each `perBytes` (begun) that the write carries.
 class SlowDisk {
  public:

@@ -5,6 +5,7 @@
 
 #include "support/testhelpers.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QTimer>
 
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-// The longest stretch of the UI thread's own time the event loop may go
+// The longest stretch of the UI thread's time the event loop may go
 // without a turn while work goes on beside it (a web reply coming in, a
 // large file copied or synced): room for a disk that other work keeps busy,
 // far below the 0.7 s and more that work done on the loop holds it for. A
@@ -26,27 +27,47 @@ inline constexpr qint64 kLongestTurnMs = 1000;
 inline constexpr qint64 kLongestTurnMs = 250;
 #endif
 
-// Watches every turn of the event loop with a short timer, from its
-// making, and keeps the longest stretch between two turns in the thread's
-// own time (testhelpers.h: threadOwnMs): what the loop's own work and waits
-// held it for, not the time a loaded machine kept it from a processor.
+// Watches every turn of the event loop from its making (each time the loop
+// wakes or is about to wait, and a short timer besides) and keeps the
+// longest stretch between two turns in the given clock of the thread. A
+// timer alone would miss every other turn: Qt's timers sit out a turn after
+// each firing while posted work keeps coming. By default the thread's own
+// time (threadOwnMs): waits of its own count in full, so a hold that is a
+// wait (a hung server, a sync) shows. Work whose waits are a disk that
+// other work keeps busy is watched in processor time (threadCpuMs), which a
+// loaded machine does not stretch.
 class LoopGaps {
  public:
-  LoopGaps() : m_last(threadOwnMs()) {
+  explicit LoopGaps(double (*clock)() = threadOwnMs) : m_clock(clock), m_last(clock()) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      const double now = threadOwnMs();
-      m_longest = std::max(m_longest, now - m_last);
-      m_last = now;
-    });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
+    if (auto *loop = QAbstractEventDispatcher::instance()) {
+      m_awake = QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { turn(); });
+      m_blocking = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { turn(); });
+    }
     m_timer.start();
   }
+  ~LoopGaps() {
+    QObject::disconnect(m_awake);
+    QObject::disconnect(m_blocking);
+  }
+  LoopGaps(const LoopGaps &) = delete;
+  LoopGaps &operator=(const LoopGaps &) = delete;
   // The longest stretch between two turns so far, the current one included.
-  qint64 longestMs() const { return qint64(std::max(m_longest, threadOwnMs() - m_last)); }
+  qint64 longestMs() const { return qint64(std::max(m_longest, m_clock() - m_last)); }
 
  private:
+  void turn() {
+    const double now = m_clock();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+
   QTimer m_timer;
+  QMetaObject::Connection m_awake;
+  QMetaObject::Connection m_blocking;
+  double (*m_clock)();
   double m_last;
   double m_longest = 0;
 };
