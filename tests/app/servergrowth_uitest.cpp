@@ -326,9 +326,9 @@ const Case kCases[] = {
     // first, so that the room lines and winners after it reach the rooms and
     // tables it opened.
     {"EveryKindInTurn",
-     {everyWindowFull, distinctFaces("Room", false), winners(2000, "Alice wins"), winners(200, filler(20'000)),
-      everyLinkItsOwn(100), kTenProfiles, kOwnProfile, kLongNames, kPanels, kConsoleReplies, kKeptTexts,
-      kBoxes, lists(2), longestLists}},
+     {everyWindowFull, distinctFaces("Room", false), winners(2000, "Alice wins"),
+      winners(200, filler(20'000)), everyLinkItsOwn(100), kTenProfiles, kOwnProfile, kLongNames, kPanels,
+      kConsoleReplies, kKeptTexts, kBoxes, lists(2), longestLists}},
 };
 
 class ServerGrowth : public ::testing::TestWithParam<Case> {};
@@ -357,7 +357,7 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   const qint64 residentBefore = residentBytes();
   resetPeak();
 
-  qint64 mostGrowth = 0;  // once each part's messages were handled
+  qint64 mostGrowth = 0;     // once each part's messages were handled
   qint64 mostJustAfter = 0;  // as each batch's ping is answered
   qint64 slowest = 0;
   for (size_t part = 0; part < GetParam().parts.size(); ++part) {
@@ -379,9 +379,9 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
     mostGrowth = std::max(mostGrowth, growth);
   }
   // The test's own copy of a batch and its socket's count in the peak.
-  std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB (" << mostJustAfter / kMB
-            << " MB just after a batch, peak " << (peakBytes() - residentBefore) / kMB << " MB), slowest answer "
-            << slowest << " ms" << std::endl;
+  std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB ("
+            << mostJustAfter / kMB << " MB just after a batch, peak " << (peakBytes() - residentBefore) / kMB
+            << " MB), slowest answer " << slowest << " ms" << std::endl;
   EXPECT_LT(slowest, kSlowestAnswerMs);
   EXPECT_TRUE(p.session().LoggedIn);
 }

@@ -97,8 +97,12 @@ class WorkerAnswers : public QObject {
 class WritesOfRegistrations : public QObject {
  public:
   WritesOfRegistrations(StandinServer &server, QString path, QStringList nicks)
-      : nicks(std::move(nicks)), madeAt(this->nicks.size(), -1), onDiskAt(this->nicks.size(), -1),
-        m_server(server), m_path(std::move(path)), m_writes(server.accounts().writes()) {
+      : nicks(std::move(nicks)),
+        madeAt(this->nicks.size(), -1),
+        onDiskAt(this->nicks.size(), -1),
+        m_server(server),
+        m_path(std::move(path)),
+        m_writes(server.accounts().writes()) {
     QCoreApplication::instance()->installEventFilter(this);
   }
   void look() {

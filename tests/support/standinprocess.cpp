@@ -14,7 +14,8 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &extraA
   // and the server still waits five minutes for an answer, as it does at
   // its real pace. The hostile service pings on its own schedule and times
   // each answer.
-  if (!extraArgs.contains(QStringLiteral("--ping-interval")) && !extraArgs.contains(QStringLiteral("--hostile")))
+  if (!extraArgs.contains(QStringLiteral("--ping-interval")) &&
+      !extraArgs.contains(QStringLiteral("--hostile")))
     args << QStringLiteral("--ping-interval") << QStringLiteral("1") << QStringLiteral("--ping-misses")
          << QStringLiteral("300");
   m_process.setArguments(args + extraArgs);

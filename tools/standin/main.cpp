@@ -61,8 +61,8 @@ int main(int argc, char **argv) {
                                       QStringLiteral("seconds"), QStringLiteral("60"));
   const QCommandLineOption pingMissesOption(
       QStringLiteral("ping-misses"),
-      QStringLiteral("Pings a member may leave unanswered in a row before it is signed off."), QStringLiteral("n"),
-      QString::number(StandinConfig{}.pingMisses));
+      QStringLiteral("Pings a member may leave unanswered in a row before it is signed off."),
+      QStringLiteral("n"), QString::number(StandinConfig{}.pingMisses));
   const QCommandLineOption dataOption(QStringLiteral("data"),
                                       QStringLiteral("Folder of the accounts file (created when missing)."),
                                       QStringLiteral("folder"), QStringLiteral("standin-data"));
@@ -87,8 +87,8 @@ int main(int argc, char **argv) {
       QStringLiteral("max-per-address"),
       QStringLiteral("Connections not signed on that one address may hold at once; the oldest makes room."),
       QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
-  parser.addOptions({portOption, pingOption, pingMissesOption, dataOption, logOption, seedOption, handPauseOption, webOption,
-                     hostileOption, perAddressOption});
+  parser.addOptions({portOption, pingOption, pingMissesOption, dataOption, logOption, seedOption,
+                     handPauseOption, webOption, hostileOption, perAddressOption});
   parser.process(app);
 
   QTextStream err(stderr);
