@@ -31,6 +31,12 @@ xcb_connection_t *connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// A round trip: the server has handled every request sent on `c` before
+// it, and every event it sent before it is queued.
+void roundTrip(xcb_connection_t *c) {
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 xcb_window_t root() {
   xcb_connection_t *c = connection();
   return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : 0;
@@ -167,7 +173,7 @@ MapWatch::MapWatch(const QWidget *window)
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   for (const xcb_window_t w : {m_window, m_frame})
     xcb_change_window_attributes(m_connection, w, XCB_CW_EVENT_MASK, &mask);
-  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  roundTrip(m_connection);
 }
 
 MapWatch::~MapWatch() {
@@ -176,8 +182,7 @@ MapWatch::~MapWatch() {
 
 int MapWatch::maps() {
   if (xcb_connection_has_error(m_connection)) return -1;
-  // A round trip: every event the server sent before it is queued.
-  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  roundTrip(m_connection);
   while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
     if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
       const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
@@ -374,7 +379,7 @@ void Mouse::release() {
 }
 
 void Mouse::sync() {
-  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  roundTrip(m_connection);
 }
 
 }  // namespace xdesktop

@@ -158,10 +158,7 @@ class PlacementKeeper : public QObject {
     const Placement::Beside placed =
         Placement::besideFrame(parent, w->size().grownBy(frame), areaAt(w, parent.center()));
     if (placed.parent != parent) m_beside->move(placed.parent.topLeft());
-    // move() takes off the frame Qt knows of, none before the window is
-    // framed: the window's own corner goes inside the frame.
-    const QPoint inner = placed.window.topLeft() + QPoint(frame.left(), frame.top());
-    w->move(inner - (w->geometry().topLeft() - w->pos()));
+    MoveFrameTo(w, placed.window.topLeft(), frame);
   }
 
   std::optional<QPoint> m_corner;
@@ -191,6 +188,12 @@ int windowStateOf(const QWidget *w) {
 QRect FrameOnScreen(const QWidget *window) {
   const QWindow *handle = window->windowHandle();
   return handle && handle->handle() ? handle->frameGeometry() : window->frameGeometry();
+}
+
+void MoveFrameTo(QWidget *window, QPoint corner, const QMargins &frame) {
+  // The window's own corner goes inside the frame.
+  const QPoint inner = corner + QPoint(frame.left(), frame.top());
+  window->move(inner - (window->geometry().topLeft() - window->pos()));
 }
 
 QString FormName(const QWidget *window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -26,3 +27,7 @@ void SaveFormPos(QWidget *window);
 // frame only when it moves or resizes: a window framed where it was put
 // knows it only through its platform window.
 QRect FrameOnScreen(const QWidget *window);
+// Moves the window so that its frame, of `frame` margins, has its corner at
+// `corner`: move() takes off the frame Qt knows of, which is none before
+// the window is framed and may be older than the window system's.
+void MoveFrameTo(QWidget *window, QPoint corner, const QMargins &frame);

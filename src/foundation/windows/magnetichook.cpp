@@ -43,7 +43,7 @@ QMargins frameOf(const QWidget *w) {
 void placeFrame(QWidget *w, QPoint corner, std::optional<QSize> size = std::nullopt) {
   const QMargins frame = frameOf(w);
   if (size) w->resize(size->shrunkBy(frame));
-  w->move(corner + QPoint(frame.left(), frame.top()) - (w->geometry().topLeft() - w->pos()));
+  MoveFrameTo(w, corner, frame);
 }
 
 }  // namespace
