@@ -3,7 +3,9 @@
 // without laying any of them out, and shows them all, in order, once the
 // member clicks its tab.
 #include "app/windowregistry.h"
+#include "connection/keepalive.h"
 #include "foundation/chatsettings.h"
+#include "foundation/clock.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "rooms/windows/chatroom.h"
@@ -29,6 +31,10 @@ struct Program : ScaledClock, StartedProgram {
   void logIn(ScriptedServer &server) {
     greet(server, "ad");
     ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
+    // The server pings as a real one does: at a hundredth of the time, a
+    // slow run is minutes of the program's clock, and a silent server would
+    // time the session out and put its notice in every room.
+    server.startPinging(Clock::interval(KeepAlive::kWatchdogMs) / 6);
   }
 };
 
@@ -127,7 +133,8 @@ TEST(HiddenViews, AViewOutOfSightLaysNothingOutAndShowsEveryLineInOrderOnceSelec
     }
     // A few frames more for any showing that was due.
     QTest::qWait(50);
-    EXPECT_EQ(view->page().lines().size(), before + kLines);
+    EXPECT_EQ(view->page().lines().size(), before + kLines)
+        << "the last line: " << view->page().lines().back().toStdString();
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(laidOut, 0) << "a view out of sight laid lines out";
 
