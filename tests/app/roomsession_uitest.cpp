@@ -61,6 +61,10 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   ScriptedServer server;
   Program p(server.port());
   p.logIn(server);
+  // The server pings as a live one does until the test lets the watchdog
+  // run out: at this scale its five minutes are three seconds, which a busy
+  // machine can spend before the rooms below are done. Six pings a tick.
+  server.startPinging(100);
   EXPECT_EQ(p.room(), nullptr) << "no room window before a room";
 
   server.send(2, 4, "Lobby");
@@ -74,11 +78,16 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   EXPECT_EQ(room->ListActiveRooms(), QStringLiteral("Lobby;Poker Talk;"));
 
   // The server's flood limit: every open meter empties to the new maximum;
-  // a limit out of range changes nothing.
+  // a limit out of range changes nothing. Each answer to a ping counts on
+  // the meters, so the pings pause while the new limit is read, after one
+  // that starts the watchdog's count afresh.
+  server.stopPinging();
+  server.send(1, 10, "");
   server.send(2, 16, "8");
   ASSERT_TRUE(waitUntil([&] { return p.session().FloodLimit == 8; }));
   EXPECT_EQ(room->floodBar()->maximum(), 8);
   EXPECT_EQ(room->floodBar()->value(), 0);
+  server.startPinging(100);
   server.send(2, 16, "0");
   server.send(2, 16, "40000");
   server.send(2, 7, "Lobby:**ChanHost:after the limits");
@@ -105,6 +114,7 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   p.startup.net()->console->addressBox()->close();
 
   // No pings: the watchdog ends the connection, every room is cut off.
+  server.stopPinging();
   ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }, 15000));
   const QString timedOut =
       QStringLiteral("You have been timed out due to no ping requests, Auto Relogin Enabled..");
@@ -117,11 +127,13 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   // The automatic relogin: after the sign-on each room is asked for on its
   // timer, in tab order, after the mail request.
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }, 15000));
+  EXPECT_GT(server.skipNext(1, 10), 0) << "the client answered the pings";
   p.logIn(server, false);
   EXPECT_TRUE(p.saw(QStringLiteral("Lobby"), QStringLiteral("Rejoining chat room in 1 second(s).")));
   EXPECT_TRUE(p.saw(QStringLiteral("Poker Talk"), QStringLiteral("Rejoining chat room in 2 second(s).")));
   ASSERT_TRUE(server.expectNext(2, 4, "Lobby"));
   ASSERT_TRUE(server.expectNext(2, 4, "Poker Talk"));
+  server.startPinging(100);
   server.send(2, 4, "Poker Talk");
   server.send(2, 5, "Poker Talk:Alice;");
   ASSERT_TRUE(waitUntil([&] { return room->IsInRoom(QStringLiteral("Poker Talk")); }));

@@ -104,6 +104,16 @@ bool ScriptedServer::expectNext(int type, int subtype, QByteArrayView payload, i
   return same;
 }
 
+int ScriptedServer::skipNext(int type, int subtype) {
+  int skipped = 0;
+  while (m_read < m_received.size() && m_received.at(m_read).type == type &&
+         m_received.at(m_read).subtype == subtype) {
+    ++m_read;
+    ++skipped;
+  }
+  return skipped;
+}
+
 void ScriptedServer::respond(int type, int subtype, std::function<void(const ServerPacket &)> answer) {
   m_answers.append({type * 65536 + subtype, std::move(answer)});
 }

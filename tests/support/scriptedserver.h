@@ -48,6 +48,9 @@ class ScriptedServer : public QObject {
   // test failure message) when it does not come or differs.
   bool expectNext(int type, int subtype, QByteArrayView payload, int timeoutMs = 5000);
   bool waitForFrames(int count, int timeoutMs = 5000);
+  // Looks past the frames of that pair next in line (the answers to pings,
+  // say); how many there were.
+  int skipNext(int type, int subtype);
   // Frames the client sent that expectNext() has not looked at.
   qsizetype unreadCount() const { return m_received.size() - m_read; }
 
