@@ -3,9 +3,7 @@
 // without laying any of them out, and shows them all, in order, once the
 // member clicks its tab.
 #include "app/windowregistry.h"
-#include "connection/keepalive.h"
 #include "foundation/chatsettings.h"
-#include "foundation/clock.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "rooms/windows/chatroom.h"
@@ -31,10 +29,9 @@ struct Program : ScaledClock, StartedProgram {
   void logIn(ScriptedServer &server) {
     greet(server, "ad");
     ASSERT_TRUE(waitUntil([&] { return session().LoggedIn; }));
-    // The server pings as a real one does: at a hundredth of the time, a
-    // slow run is minutes of the program's clock, and a silent server would
-    // time the session out and put its notice in every room.
-    server.startPinging(Clock::interval(KeepAlive::kWatchdogMs) / 6);
+    // A silent server would time the session out on a slow run and put
+    // its notice in every room.
+    server.keepClientAlive();
   }
 };
 

@@ -62,9 +62,9 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   Program p(server.port());
   p.logIn(server);
   // The server pings as a live one does until the test lets the watchdog
-  // run out: at this scale its five minutes are three seconds, which a busy
-  // machine can spend before the rooms below are done. Six pings a tick.
-  server.startPinging(100);
+  // run out: a busy machine can spend its three seconds before the rooms
+  // below are done.
+  server.keepClientAlive();
   EXPECT_EQ(p.room(), nullptr) << "no room window before a room";
 
   server.send(2, 4, "Lobby");
@@ -87,7 +87,7 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   ASSERT_TRUE(waitUntil([&] { return p.session().FloodLimit == 8; }));
   EXPECT_EQ(room->floodBar()->maximum(), 8);
   EXPECT_EQ(room->floodBar()->value(), 0);
-  server.startPinging(100);
+  server.keepClientAlive();
   server.send(2, 16, "0");
   server.send(2, 16, "40000");
   server.send(2, 7, "Lobby:**ChanHost:after the limits");
@@ -133,7 +133,7 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   EXPECT_TRUE(p.saw(QStringLiteral("Poker Talk"), QStringLiteral("Rejoining chat room in 2 second(s).")));
   ASSERT_TRUE(server.expectNext(2, 4, "Lobby"));
   ASSERT_TRUE(server.expectNext(2, 4, "Poker Talk"));
-  server.startPinging(100);
+  server.keepClientAlive();
   server.send(2, 4, "Poker Talk");
   server.send(2, 5, "Poker Talk:Alice;");
   ASSERT_TRUE(waitUntil([&] { return room->IsInRoom(QStringLiteral("Poker Talk")); }));

@@ -1,5 +1,8 @@
 #include "support/scriptedserver.h"
 
+#include "connection/keepalive.h"
+#include "foundation/clock.h"
+
 #include "support/testhelpers.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,10 @@ void ScriptedServer::respond(int type, int subtype, std::function<void(const Ser
 
 void ScriptedServer::startPinging(int intervalMs) {
   m_ping.start(intervalMs);
+}
+
+void ScriptedServer::keepClientAlive() {
+  startPinging(Clock::interval(KeepAlive::kWatchdogMs) / 6);
 }
 
 void ScriptedServer::stopReading() {

@@ -59,6 +59,10 @@ class ScriptedServer : public QObject {
 
   // Sends a ping (1/10) every `intervalMs` until stopPinging().
   void startPinging(int intervalMs);
+  // Pings as a live server does, six times in each tick of the client's
+  // ping watchdog at the clock's present scale: at a hundredth, its five
+  // minutes of silence are three seconds a busy machine can spend.
+  void keepClientAlive();
   void stopPinging() { m_ping.stop(); }
 
   // Takes nothing more from the current client, as a server that hangs:
