@@ -61,6 +61,7 @@ TEST(PmSession, TheWindowFollowsTheLoginKeepsIgnoredMembersOutAndSendsExactFrame
   ScriptedServer server;
   Program p(server.port());
   p.logIn(server);
+  server.keepClientAlive();
   ChatPM *pm = p.pm();
   ASSERT_NE(pm, nullptr) << "logging in makes the window";
   EXPECT_FALSE(pm->isVisible());
