@@ -187,6 +187,7 @@ class WebFetches : public ::testing::Test {
 
   // Runs every row through one kind of fetch against `edge`.
   void runTable(const QList<Row> &rows, Kind kind, EdgeServer &edge) {
+    if (kind == Kind::Lookup) pointRadioAt(edge);
     for (const Row &row : rows) {
       SCOPED_TRACE(row.name);
       if (kind == Kind::Lookup && row.lookup.isEmpty()) continue;
@@ -210,7 +211,7 @@ class WebFetches : public ::testing::Test {
           EXPECT_EQ(fetchPage(route.url), filled(row.page));
           break;
         case Kind::Lookup:
-          EXPECT_EQ(lookUp(edge), row.lookup);
+          EXPECT_EQ(lookUp(), row.lookup);
           break;
         case Kind::Installer:
           EXPECT_EQ(install(route.url), row.installer) << download.failureText().toStdString();
@@ -260,11 +261,18 @@ class WebFetches : public ::testing::Test {
     return out;
   }
 
-  // The line a radio lookup prints after "Sending".
-  QString lookUp(const EdgeServer &edge) {
+  // Radio lookups go to `edge` from now on. Done before any watch of the
+  // event loop starts: the settings reach the disk before the write
+  // returns, which a disk that other work keeps busy makes a wait of a
+  // second and more, and no part of the lookup.
+  void pointRadioAt(const EdgeServer &edge) {
     SettingsStore::write(QStringLiteral("General"), QStringLiteral("radiohost"), edge.host());
     SettingsStore::write(QStringLiteral("General"), QStringLiteral("radioport"),
                          QString::number(edge.port()));
+  }
+
+  // The line a radio lookup prints after "Sending".
+  QString lookUp() {
     rooms.lines.clear();
     lookups.RequestRadioInfo(QStringLiteral("Lobby"));
     const QString lobby = QStringLiteral("Lobby");
@@ -382,5 +390,6 @@ TEST_F(WebFetches, PagesAndTheInstallerTakeTheSystemsProxyAndLookupsNone) {
 TEST_F(WebFetches, ALookupGivesUpAfterItsTimeEvenWhileBytesTrickleIn) {
   server.setCase(Case::Trickle);
   const ScaledClock fast(0.05);  // twenty seconds in one
-  EXPECT_EQ(lookUp(server), kTimedOut);
+  pointRadioAt(server);
+  EXPECT_EQ(lookUp(), kTimedOut);
 }
