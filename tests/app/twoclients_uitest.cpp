@@ -339,9 +339,17 @@ TEST_F(TwoClients, ABuddyAddedShowsHerPresenceLiveAndTheListRoundTrips) {
   EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#2] Buddies(0/1)[]")) << carol.tree().toStdString();
   EXPECT_EQ(carol.main->buddies().list().groupOf(QStringLiteral("alice")), QStringLiteral("Work"));
 
-  // Alice logs off: offline at once, gone at the next refresh.
+  // Alice logs off: offline at once, gone at the next refresh. The refresh
+  // is a timer that a slow run can meet first: every state the tree takes
+  // is kept, so the offline one is seen however soon it ends.
+  QStringList seen;
+  const auto keep = [&] { seen << carol.tree(); };
+  const QMetaObject::Connection changed =
+      QObject::connect(&carol.main->buddies(), &BuddyModel::buddyChanged, keep);
   alice.main->item(QStringLiteral("loginoff"))->trigger();
-  EXPECT_TRUE(carol.treeShows("Work (1/1)[Alice#5] Buddies(0/1)[]")) << carol.tree().toStdString();
+  const QString offline = QStringLiteral("Work (1/1)[Alice#5] Buddies(0/1)[]");
+  EXPECT_TRUE(waitUntil([&] { return seen.contains(offline); })) << seen.join(u'|').toStdString();
+  QObject::disconnect(changed);
   carol.main->buddies().Refresh();
   EXPECT_EQ(carol.tree().toStdString(), "Work (0/1)[] Buddies(0/1)[]");
   EXPECT_TRUE(server.stop()) << server.output().toStdString();
