@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,24 @@ class BeforeTheFirstAnswer : public QObject {
 
  private:
   std::function<void()> m_step;
+};
+
+// Runs `step` before each event the loop hands out, until it says it is done.
+class BeforeEveryEvent : public QObject {
+ public:
+  explicit BeforeEveryEvent(std::function<bool()> step) : m_step(std::move(step)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    if (!m_done) m_done = m_step();
+    return false;
+  }
+
+ private:
+  std::function<bool()> m_step;
+  bool m_done = false;
 };
 
 // Counts the answers the account store's workers hand to the server.
@@ -310,6 +329,40 @@ TEST_F(Crowd, AnAnswerForAConnectionThatHasClosedIsIgnored) {
   ASSERT_TRUE(carol.signOn("Carol", "carol-pass"));
   EXPECT_TRUE(carol.sync());
   EXPECT_TRUE(carol.unread(out::NoticeAttention).isEmpty());
+}
+
+// A login whose answer comes at the very turn the sign-on deadline falls
+// was in time: the member, who sent the banner's answer with it, signs on.
+TEST_F(Crowd, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
+  const ScaledClock fast(1.0 / 20);
+  server.reset();
+  server = std::make_unique<StandinServer>(StandinConfig{0, 60000, dir.path()});
+  ASSERT_TRUE(server->start());
+  // A check of a few milliseconds: other events come while it runs.
+  constexpr int kQuick = 20000;
+  const QByteArray salt = "quick-salt-bytes";
+  server->accounts().create("Quick", {salt, AccountStore::deriveKey("quick-pass", salt, kQuick), kQuick});
+  // The loop is held past the deadline from the first event it hands out
+  // while the login is being checked, so the check's answer and the
+  // deadline are due at the same turn. The check's answer is such an event:
+  // the hold comes at the latest there.
+  bool held = false;
+  BeforeEveryEvent holdTheLoop([&] {
+    const QList<StandinClient *> clients = server->hub().clients();
+    if (clients.isEmpty() || !clients.first()->paused()) return false;
+    QThread::msleep(Clock::interval(StandinServer::kSignOnDeadlineMs) + 1000);
+    held = true;
+    return true;
+  });
+  RawClient member(server->port());
+  member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Quick:quick-pass") +
+                   frame(in::SessionAdAck, "OK"));
+  ASSERT_TRUE(waitUntil([&] {
+    return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();
+  }));
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(member.unread(out::SessionSignedOn).isEmpty());
+  EXPECT_EQ(member.unread(out::NoticeAttention), QList<QString>{});
 }
 
 // A server started on a store the size of a busy one's, every member with

@@ -70,6 +70,7 @@ void Hub::setLoggedIn(StandinClient &client, const QString &nick) {
   endSession(client);
   client.nick = nick;
   client.stage = StandinClient::Stage::LoggedIn;
+  client.loggedInFor.start();
   m_sessions[nick.toCaseFolded()].append(&client);
 }
 

@@ -6,6 +6,7 @@
 #include "protocol.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,9 @@ class StandinClient : public QObject {
 
   Stage stage = Stage::Greeting;
   QString nick;  // the account's nick once logged in
+  // Since the password was accepted: the banner's answer is due a while
+  // after that, whenever the sign-on deadline falls.
+  QElapsedTimer loggedInFor;
   // The registration form is open on the other side.
   bool signingUp = false;
   QString version;

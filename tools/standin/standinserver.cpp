@@ -171,20 +171,24 @@ bool StandinServer::makeRoom(quint32 address) {
   return m_newcomers.count() < m_maxNewcomers || closeOldest(m_newcomers.oldest());
 }
 
-void StandinServer::signOnDeadline(StandinClient &client, int afterMs, bool checking) {
+void StandinServer::signOnDeadline(StandinClient &client, int afterMs) {
   if (client.stage == StandinClient::Stage::SignedOn) return;
   // Its login came in time and waits for a worker, or is being checked: a
-  // crowd's last member is not turned away for the server's own pace. Once
-  // the password has been taken it has a while to answer the banner.
+  // crowd's last member is not turned away for the server's own pace.
   if (client.stage == StandinClient::Stage::Greeting && client.paused()) {
     QTimer::singleShot(Clock::interval(kRecheckMs), &client,
-                       [this, &client, afterMs] { signOnDeadline(client, afterMs, true); });
+                       [this, &client, afterMs] { signOnDeadline(client, afterMs); });
     return;
   }
-  if (checking && client.stage == StandinClient::Stage::LoggedIn) {
-    QTimer::singleShot(Clock::interval(kBannerAnswerMs), &client,
-                       [this, &client, afterMs] { signOnDeadline(client, afterMs, false); });
-    return;
+  // Once the password has been taken it has a while to answer the banner,
+  // even when the check answered at the deadline's own turn and the answer
+  // already sent waits behind it.
+  if (client.stage == StandinClient::Stage::LoggedIn) {
+    if (const qint64 left = Clock::interval(kBannerAnswerMs) - client.loggedInFor.elapsed(); left > 0) {
+      QTimer::singleShot(std::chrono::milliseconds(left), &client,
+                         [this, &client, afterMs] { signOnDeadline(client, afterMs); });
+      return;
+    }
   }
   if (client.signingUp && afterMs < kSignUpDeadlineMs) {
     QTimer::singleShot(Clock::interval(kSignUpDeadlineMs - afterMs), &client,

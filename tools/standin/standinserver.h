@@ -84,8 +84,8 @@ class StandinServer : public QObject {
   // The same once the registration form is open: long enough to fill it in.
   static constexpr int kSignUpDeadlineMs = 10 * 60 * 1000;
   // A connection whose login is being checked at its deadline is looked at
-  // again this much later, until the check has answered; then it has this
-  // long to answer the banner and be signed on.
+  // again this much later, until the check has answered; a login accepted
+  // has this long from then to answer the banner and be signed on.
   static constexpr int kRecheckMs = 1000;
   static constexpr int kBannerAnswerMs = 10 * 1000;
 
@@ -106,7 +106,7 @@ class StandinServer : public QObject {
   void pingAll();
   // `afterMs` since the connection came; `checking`: its password was
   // being checked when the deadline came.
-  void signOnDeadline(StandinClient &client, int afterMs, bool checking = false);
+  void signOnDeadline(StandinClient &client, int afterMs);
 
   StandinConfig m_config;
   AccountStore m_accounts;
