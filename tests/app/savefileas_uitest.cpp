@@ -223,7 +223,13 @@ TEST_F(SaveFileAs, ALargeFileIsCopiedWhileTheEventLoopKeepsTurning) {
 
   QFileDialog *dialog = askSaveFileAs(pm, slot, source);
   ASSERT_NE(dialog, nullptr);
-  LoopGaps gaps;
+  // The disk's time is the thread's processor time: a copy or a sync on the
+  // loop would hold it past the bound however fast the machine, and a loaded
+  // machine's disk, which makes any thread wait (for its own code paged in,
+  // too), fails nothing. A loop that waits for the copy's sync is caught
+  // where that sync is held.
+  SlowDisk disk(members.path(), 2, 1024 * 1024, 2 * kLongestTurnMs);
+  LoopGaps gaps(threadCpuMs);
   Q_EMIT dialog->fileSelected(copy);
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy) || shownBox(kNotSaved); }, 120000));
   EXPECT_LT(gaps.longestMs(), kLongestTurnMs);

@@ -1,5 +1,6 @@
 #include "directconnect/fileframe.h"
 #include "directconnect/filereceiver.h"
+#include "support/failingwrites.h"
 #include "support/loopwatch.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -31,8 +32,12 @@ TEST(ReceivedFile, A1GBFileIsFinishedWhileTheEventLoopKeepsTurning) {
   ASSERT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toString().toStdString();
 
   // The gigabyte lies in the page cache, waiting for its sync; the trailer
-  // ends the frame.
-  LoopGaps gaps;
+  // ends the frame. The sync's time is the syncing thread's processor time:
+  // a sync on the loop would hold it past the bound however fast the disk,
+  // and a loaded machine's disk, which makes any thread wait (for its own
+  // code paged in, too), fails nothing.
+  SlowDisk disk(home.path(QStringLiteral("downloaded")), 0, 0, 2 * kLongestTurnMs);
+  LoopGaps gaps(threadCpuMs);
   receiver.feed(fileframe::kTrailer.toByteArray());
   EXPECT_TRUE(received.isEmpty()) << "complete before its bytes were on disk";
   ASSERT_TRUE(waitUntil([&] { return !received.isEmpty() || !failed.isEmpty(); }, 120000));

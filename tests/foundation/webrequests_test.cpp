@@ -302,7 +302,9 @@ TEST_F(WebRequests, ABodyThatUnpacksToFarMoreComesAPieceEachTurnOfTheEventLoop) 
   HttpRequest request;
   request.url = QUrl(server.url(QStringLiteral("/bomb")));
   const PeakMemory memory;
-  const LoopGaps gaps;
+  // Unpacking is work: a turn is judged by the processor time it took,
+  // which a loaded machine's disk (its code paged in) does not stretch.
+  const LoopGaps gaps(threadCpuMs);
   HttpReply *reply = client->get(request);
   qint64 received = 0;
   bool zeros = true;

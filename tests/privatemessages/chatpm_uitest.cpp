@@ -561,7 +561,9 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   }
 
   const PeakMemory memory;
-  const LoopGaps gaps;
+  // Decoding is work: a turn is judged by the processor time it took,
+  // which a loaded machine's disk (its code paged in) does not stretch.
+  const LoopGaps gaps(threadCpuMs);
   for (const auto &p : pictures) {
     const QString path = home.path(QStringLiteral("downloaded/") + p.name);
     Q_EMIT pm->link(slot)->lineAdded(

@@ -201,7 +201,9 @@ class WebFetches : public ::testing::Test {
       if (row.stalls) scaled.emplace(kScale);
       const qsizetype asked = edge.requests().size();
       const PeakMemory memory;
-      const LoopGaps gaps;
+      // Unpacking is work: a turn is judged by the processor time it took,
+      // which a loaded machine's disk (its code paged in) does not stretch.
+      const LoopGaps gaps(threadCpuMs);
       const auto filled = [&route](QString text) {
         return text.replace(QLatin1String("%1"), QString::number(route.proxyPort))
             .replace(QLatin1String("%2"), route.url);

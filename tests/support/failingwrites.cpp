@@ -29,6 +29,7 @@ char slowFolder[PATH_MAX] = {};
 std::atomic<bool> diskSlow{false};
 std::atomic<int> slowMs{0};
 std::atomic<qint64> slowPerBytes{0};
+std::atomic<int> slowSyncMs{0};
 
 // What a HeldSyncs watches.
 struct SyncWatch {
@@ -96,6 +97,23 @@ bool refusedOpen(int dirfd, const char *path, int flags) {
   return ::getcwd(cwd, sizeof cwd) && under(readOnlyFolder, cwd);
 }
 
+// Keeps the calling thread at work for `ms` of its own processor time.
+void spendProcessorMs(qint64 ms) {
+  const auto cpuNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  const qint64 until = cpuNs() + ms * 1000000;
+  while (cpuNs() < until) {
+  }
+}
+
+// A sync of `fd` on the slow disk costs its thread processor time.
+void slowSync(int fd) {
+  if (diskSlow && slowSyncMs > 0 && fileUnder(slowFolder, fd)) spendProcessorMs(slowSyncMs);
+}
+
 void countDown(std::atomic<int> &left) {
   if (left.load() > 0 && --left == 0) ::kill(::getpid(), SIGKILL);
 }
@@ -144,10 +162,11 @@ QStringList HeldSyncs::synced() const {
   return syncWatch().synced;
 }
 
-SlowDisk::SlowDisk(const QString &folder, int ms, qint64 perBytes) {
+SlowDisk::SlowDisk(const QString &folder, int ms, qint64 perBytes, int syncMs) {
   setFolder(slowFolder, folder);
   slowMs = ms;
   slowPerBytes = perBytes;
+  slowSyncMs = syncMs;
   diskSlow = true;
 }
 
@@ -228,6 +247,7 @@ extern "C" int fsync(int fd) {
     errno = EIO;
     return -1;
   }
+  slowSync(fd);
   return int(::syscall(SYS_fsync, fd));
 }
 
@@ -238,6 +258,7 @@ extern "C" int fdatasync(int fd) {
     errno = EIO;
     return -1;
   }
+  slowSync(fd);
   return int(::syscall(SYS_fdatasync, fd));
 }
 
@@ -258,15 +279,7 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
   }
   if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
     const qint64 per = slowPerBytes;
-    const qint64 ms = slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1);
-    const auto cpuNs = [] {
-      timespec t{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-      return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    const qint64 until = cpuNs() + ms * 1000000;
-    while (cpuNs() < until) {
-    }
+    spendProcessorMs(slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1));
   }
   return ::syscall(SYS_write, fd, bytes, count);
 }

@@ -73,10 +73,12 @@ class FullDisk {
 // milliseconds of the writing thread's processor time, as on a disk that
 // cannot keep up with its writer and makes the writer do the work (so what
 // the write holds its thread for shows however loaded the machine); with
-// `perBytes`, `ms` for each `perBytes` (begun) that the write carries.
+// `perBytes`, `ms` for each `perBytes` (begun) that the write carries. A
+// sync (fsync, fdatasync) of a file there takes `syncMs` of the syncing
+// thread's processor time the same way.
 class SlowDisk {
  public:
-  SlowDisk(const QString &folder, int ms, qint64 perBytes = 0);
+  SlowDisk(const QString &folder, int ms, qint64 perBytes = 0, int syncMs = 0);
   ~SlowDisk();
   SlowDisk(const SlowDisk &) = delete;
   SlowDisk &operator=(const SlowDisk &) = delete;

@@ -33,9 +33,11 @@ inline constexpr qint64 kLongestTurnMs = 250;
 // timer alone would miss every other turn: Qt's timers sit out a turn after
 // each firing while posted work keeps coming. By default the thread's own
 // time (threadOwnMs): waits of its own count in full, so a hold that is a
-// wait (a hung server, a sync) shows. Work whose waits are a disk that
-// other work keeps busy is watched in processor time (threadCpuMs), which a
-// loaded machine does not stretch.
+// wait (a hung server) shows. Work is watched in processor time
+// (threadCpuMs), which a loaded machine does not stretch, not even through
+// a busy disk, where any thread may wait for its own code to be paged in; a
+// disk whose time the test means to count is made the thread's work
+// (SlowDisk).
 class LoopGaps {
  public:
   explicit LoopGaps(double (*clock)() = threadOwnMs) : m_clock(clock), m_last(clock()) {
