@@ -79,18 +79,18 @@ class BeforeTheFirstAnswer : public QObject {
 // Runs `step` before each event the loop hands out, until it says it is done.
 class BeforeEveryEvent : public QObject {
  public:
-  explicit BeforeEveryEvent(std::function<bool()> step) : m_step(std::move(step)) {
+  explicit BeforeEveryEvent(std::function<bool(QObject *, QEvent *)> step) : m_step(std::move(step)) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
  protected:
-  bool eventFilter(QObject *, QEvent *) override {
-    if (!m_done) m_done = m_step();
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (!m_done) m_done = m_step(watched, event);
     return false;
   }
 
  private:
-  std::function<bool()> m_step;
+  std::function<bool(QObject *, QEvent *)> m_step;
   bool m_done = false;
 };
 
@@ -347,7 +347,7 @@ TEST_F(Crowd, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
   // deadline are due at the same turn. The check's answer is such an event:
   // the hold comes at the latest there.
   bool held = false;
-  BeforeEveryEvent holdTheLoop([&] {
+  BeforeEveryEvent holdTheLoop([&](QObject *, QEvent *) {
     const QList<StandinClient *> clients = server->hub().clients();
     if (clients.isEmpty() || !clients.first()->paused()) return false;
     QThread::msleep(Clock::interval(StandinServer::kSignOnDeadlineMs) + 1000);
@@ -356,6 +356,38 @@ TEST_F(Crowd, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
   });
   RawClient member(server->port());
   member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Quick:quick-pass") +
+                   frame(in::SessionAdAck, "OK"));
+  ASSERT_TRUE(waitUntil([&] {
+    return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();
+  }));
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(member.unread(out::SessionSignedOn).isEmpty());
+  EXPECT_EQ(member.unread(out::NoticeAttention), QList<QString>{});
+}
+
+// The answer to the banner, sent with the login, waits for a later turn
+// once the login is accepted; timers may run before that turn comes, long
+// after the deadline on a busy server. The member answered in time.
+TEST_F(Crowd, ABannerAnswerSentWithTheLoginWaitsForTheServersPace) {
+  const ScaledClock fast(1.0 / 20);
+  server.reset();
+  server = std::make_unique<StandinServer>(StandinConfig{0, 60000, dir.path()});
+  ASSERT_TRUE(server->start());
+  // Just before the accepted connection takes its waiting frames, past the
+  // deadline and the while to answer the banner, the timers run.
+  bool held = false;
+  BeforeEveryEvent timersFirst([&](QObject *watched, QEvent *event) {
+    auto *client = qobject_cast<StandinClient *>(watched);
+    if (!client || event->type() != QEvent::MetaCall || client->stage != StandinClient::Stage::LoggedIn)
+      return false;
+    QThread::msleep(Clock::interval(StandinServer::kSignOnDeadlineMs + StandinServer::kBannerAnswerMs) +
+                    1000);
+    QCoreApplication::processEvents();
+    held = true;
+    return true;
+  });
+  RawClient member(server->port());
+  member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Carol:carol-pass") +
                    frame(in::SessionAdAck, "OK"));
   ASSERT_TRUE(waitUntil([&] {
     return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();

@@ -171,11 +171,13 @@ void StandinClient::resume() {
   if (m_paused > 0 && --m_paused == 0) {
     // Later, from the event loop: the caller is usually a handler still
     // at work on this client.
+    m_takeQueued = true;
     QMetaObject::invokeMethod(this, &StandinClient::takeFrames, Qt::QueuedConnection);
   }
 }
 
 void StandinClient::takeFrames() {
+  m_takeQueued = false;
   FrameSplitter::Frame frame;
   while (!m_closing && !m_paused) {
     const FrameSplitter::Status status = m_splitter.next(frame);

@@ -77,6 +77,10 @@ class StandinClient : public QObject {
   void pause() { ++m_paused; }
   void resume();
   bool paused() const { return m_paused > 0; }
+  // Frames the member sent, behind a pause that has ended, wait for a later
+  // turn of the loop to be handed out: they came in time, whenever the
+  // server takes them.
+  bool framesWaiting() const { return m_takeQueued; }
   // The peer's IPv4 address as one number, most significant byte first,
   // as it connected: it stays known once the connection is closed.
   quint32 peerAddress() const { return m_peerAddress; }
@@ -129,6 +133,7 @@ class StandinClient : public QObject {
   QByteArray m_out;
   bool m_inOutbox = false;
   int m_paused = 0;
+  bool m_takeQueued = false;
   bool m_closing = false;
   bool m_reported = false;
   // Raw bytes queued on purpose (the hostile mode's frames, up to the

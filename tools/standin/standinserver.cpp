@@ -173,9 +173,10 @@ bool StandinServer::makeRoom(quint32 address) {
 
 void StandinServer::signOnDeadline(StandinClient &client, int afterMs) {
   if (client.stage == StandinClient::Stage::SignedOn) return;
-  // Its login came in time and waits for a worker, or is being checked: a
-  // crowd's last member is not turned away for the server's own pace.
-  if (client.stage == StandinClient::Stage::Greeting && client.paused()) {
+  // Its login came in time and waits for a worker, or is being checked, or
+  // what it sent behind the login waits to be taken: a crowd's last member
+  // is not turned away for the server's own pace.
+  if ((client.stage == StandinClient::Stage::Greeting && client.paused()) || client.framesWaiting()) {
     QTimer::singleShot(Clock::interval(kRecheckMs), &client,
                        [this, &client, afterMs] { signOnDeadline(client, afterMs); });
     return;
