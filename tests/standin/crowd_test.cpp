@@ -331,13 +331,28 @@ TEST_F(Crowd, AnAnswerForAConnectionThatHasClosedIsIgnored) {
   EXPECT_TRUE(carol.unread(out::NoticeAttention).isEmpty());
 }
 
+// The sign-on deadline at a twentieth of its length.
+class SignOnDeadline : public Crowd {
+ protected:
+  // Logs in with the banner's answer sent behind the login: the member
+  // signs on and is told nothing else.
+  void signsOnWithTheBannerAnswer(const QString &login) {
+    RawClient member(server->port());
+    member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, login) +
+                     frame(in::SessionAdAck, "OK"));
+    ASSERT_TRUE(waitUntil([&] {
+      return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();
+    }));
+    EXPECT_FALSE(member.unread(out::SessionSignedOn).isEmpty());
+    EXPECT_EQ(member.unread(out::NoticeAttention), QList<QString>{});
+  }
+
+  const ScaledClock fast{1.0 / 20};
+};
+
 // A login whose answer comes at the very turn the sign-on deadline falls
 // was in time: the member, who sent the banner's answer with it, signs on.
-TEST_F(Crowd, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
-  const ScaledClock fast(1.0 / 20);
-  server.reset();
-  server = std::make_unique<StandinServer>(StandinConfig{0, 60000, dir.path()});
-  ASSERT_TRUE(server->start());
+TEST_F(SignOnDeadline, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
   // A check of a few milliseconds: other events come while it runs.
   constexpr int kQuick = 20000;
   const QByteArray salt = "quick-salt-bytes";
@@ -354,25 +369,14 @@ TEST_F(Crowd, ALoginAnsweredAsTheDeadlineFallsStillSignsOn) {
     held = true;
     return true;
   });
-  RawClient member(server->port());
-  member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Quick:quick-pass") +
-                   frame(in::SessionAdAck, "OK"));
-  ASSERT_TRUE(waitUntil([&] {
-    return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();
-  }));
+  signsOnWithTheBannerAnswer("Quick:quick-pass");
   EXPECT_TRUE(held);
-  EXPECT_FALSE(member.unread(out::SessionSignedOn).isEmpty());
-  EXPECT_EQ(member.unread(out::NoticeAttention), QList<QString>{});
 }
 
 // The answer to the banner, sent with the login, waits for a later turn
 // once the login is accepted; timers may run before that turn comes, long
 // after the deadline on a busy server. The member answered in time.
-TEST_F(Crowd, ABannerAnswerSentWithTheLoginWaitsForTheServersPace) {
-  const ScaledClock fast(1.0 / 20);
-  server.reset();
-  server = std::make_unique<StandinServer>(StandinConfig{0, 60000, dir.path()});
-  ASSERT_TRUE(server->start());
+TEST_F(SignOnDeadline, ABannerAnswerSentWithTheLoginWaitsForTheServersPace) {
   // Just before the accepted connection takes its waiting frames, past the
   // deadline and the while to answer the banner, the timers run.
   bool held = false;
@@ -386,15 +390,8 @@ TEST_F(Crowd, ABannerAnswerSentWithTheLoginWaitsForTheServersPace) {
     held = true;
     return true;
   });
-  RawClient member(server->port());
-  member.sendBytes(frame(in::SessionHello, "6.1.0") + frame(in::SessionLogin, "Carol:carol-pass") +
-                   frame(in::SessionAdAck, "OK"));
-  ASSERT_TRUE(waitUntil([&] {
-    return !member.unread(out::SessionSignedOn).isEmpty() || !member.unread(out::NoticeAttention).isEmpty();
-  }));
+  signsOnWithTheBannerAnswer("Carol:carol-pass");
   EXPECT_TRUE(held);
-  EXPECT_FALSE(member.unread(out::SessionSignedOn).isEmpty());
-  EXPECT_EQ(member.unread(out::NoticeAttention), QList<QString>{});
 }
 
 // A server started on a store the size of a busy one's, every member with
