@@ -104,8 +104,7 @@ class StandinServer : public QObject {
   void onClosed(StandinClient *client);
   void signOff(StandinClient &client);
   void pingAll();
-  // `afterMs` since the connection came; `checking`: its password was
-  // being checked when the deadline came.
+  // `afterMs` since the connection came.
   void signOnDeadline(StandinClient &client, int afterMs);
 
   StandinConfig m_config;
