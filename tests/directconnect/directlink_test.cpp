@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -26,18 +28,21 @@ struct Pair : ::testing::Test {
   Relay relay{alice, bob};
 };
 
-// A port that is free now, with the next few free too.
+// A port that is free now, with the next few free too, below the ports the
+// system hands out by itself: a connection of a test running beside this
+// one cannot take one of them meanwhile.
 qint64 freeRun(int length) {
+  int ownFirst = 32768;
+  if (QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range")); range.open(QIODevice::ReadOnly))
+    ownFirst = std::clamp(range.readAll().simplified().split(' ').value(0).toInt(), 2048, 65536);
+  const int low = 1024, high = ownFirst - length;
+  if (high <= low) return -1;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::AnyIPv4, 0)) continue;
-    const quint16 first = probe.serverPort();
-    probe.close();
-    if (first + length > 65535) continue;
+    const int first = low + int(QRandomGenerator::global()->bounded(high - low));
     bool all = true;
     for (int i = 0; i < length && all; ++i) {
       QTcpServer s;
-      all = s.listen(QHostAddress::AnyIPv4, first + i);
+      all = s.listen(QHostAddress::AnyIPv4, quint16(first + i));
     }
     if (all) return first;
   }
