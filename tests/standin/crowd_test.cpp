@@ -52,46 +52,43 @@ class Crowd : public ::testing::Test {
   std::unique_ptr<StandinServer> server;
 };
 
-// Runs `step` once, just before the first answer of the account store's
-// workers reaches the server: where a connection can end while its
-// password is being hashed.
-class BeforeTheFirstAnswer : public QObject {
- public:
-  explicit BeforeTheFirstAnswer(std::function<void()> step) : m_step(std::move(step)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  bool fired = false;
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    // The store hands its answers over through a plain object of its own.
-    if (!fired && event->type() == QEvent::MetaCall && watched->metaObject() == &QObject::staticMetaObject) {
-      fired = true;
-      m_step();
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> m_step;
-};
-
 // Runs `step` before each event the loop hands out, until it says it is done.
 class BeforeEveryEvent : public QObject {
  public:
   explicit BeforeEveryEvent(std::function<bool(QObject *, QEvent *)> step) : m_step(std::move(step)) {
     QCoreApplication::instance()->installEventFilter(this);
   }
+  bool done() const { return m_done; }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (!m_done) m_done = m_step(watched, event);
+    // Not again for the events a step hands out itself.
+    if (m_done || m_inStep) return false;
+    m_inStep = true;
+    m_done = m_step(watched, event);
+    m_inStep = false;
     return false;
   }
 
  private:
   std::function<bool(QObject *, QEvent *)> m_step;
   bool m_done = false;
+  bool m_inStep = false;
+};
+
+// Runs `step` once, just before the first answer of the account store's
+// workers reaches the server: where a connection can end while its
+// password is being hashed.
+class BeforeTheFirstAnswer : public BeforeEveryEvent {
+ public:
+  explicit BeforeTheFirstAnswer(std::function<void()> step)
+      : BeforeEveryEvent([step = std::move(step)](QObject *watched, QEvent *event) {
+          // The store hands its answers over through a plain object of its own.
+          if (event->type() != QEvent::MetaCall || watched->metaObject() != &QObject::staticMetaObject)
+            return false;
+          step();
+          return true;
+        }) {}
 };
 
 // Counts the answers the account store's workers hand to the server.
@@ -319,7 +316,7 @@ TEST_F(Crowd, AnAnswerForAConnectionThatHasClosedIsIgnored) {
       socket->waitForDisconnected(5000);
     });
     leaving->sendBytes(c.frames);
-    ASSERT_TRUE(waitUntil([&] { return closeFirst.fired && server->hub().clients().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return closeFirst.done() && server->hub().clients().isEmpty(); }));
     // The connection's object is gone by now: an index that kept it would
     // point at freed memory.
     ASSERT_TRUE(server->hub().sessionsOf("Carol").isEmpty());
