@@ -77,13 +77,14 @@ void killNow() {
   ::kill(::getpid(), SIGKILL);
 }
 
-// Arms the kill the test asked for; "midway" is the writer's own.
-void armKill() {
+// Arms the kill the test asked for, counting the steps on files under
+// `folder` (every file when empty); "midway" is the writer's own.
+void armKill(const QString &folder = {}) {
   const QList<QByteArray> at = qgetenv("TAVEMO_KILL_AT").split(':');
   if (at.size() != 2) return;
   const int count = at[1].toInt();
-  if (at[0] == "sync") KillAt::arm(KillAt::Step::Sync, count);
-  if (at[0] == "rename") KillAt::arm(KillAt::Step::Rename, count);
+  if (at[0] == "sync") KillAt::arm(KillAt::Step::Sync, count, folder);
+  if (at[0] == "rename") KillAt::arm(KillAt::Step::Rename, count, folder);
 }
 
 QStringList lines(int count) {
@@ -163,8 +164,10 @@ bool savedCopy() {
       pmline::receivedFile(QStringLiteral("Ann"), source, QStringLiteral("film.mkv"), {}));
   QFileDialog *dialog = askSaveFileAs(pm, slot, source);
   if (!dialog) return false;
-  // The kill counts the copy's own steps, not the windows' settings.
-  armKill();
+  // The kill counts the copy's own steps (the copy and the note of its
+  // folder, both in the data folder), not the dialog's history that Qt
+  // writes as the dialog goes, on this thread while the copy runs on its own.
+  armKill(AppPath(QStringLiteral(".")));
   Q_EMIT dialog->fileSelected(chosen);
   dialog->close();
   return waitUntil(

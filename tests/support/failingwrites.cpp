@@ -48,6 +48,8 @@ SyncWatch &syncWatch() {
 
 std::atomic<int> syncsToKill{0};
 std::atomic<int> renamesToKill{0};
+// The folder the kill counts steps in; empty: every file.
+char killFolder[PATH_MAX] = {};
 
 void setFolder(char (&to)[PATH_MAX], const QString &folder) {
   const QByteArray path = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
@@ -118,6 +120,22 @@ void countDown(std::atomic<int> &left) {
   if (left.load() > 0 && --left == 0) ::kill(::getpid(), SIGKILL);
 }
 
+void countSync(int fd) {
+  if (syncsToKill.load() > 0 && (killFolder[0] == 0 || fileUnder(killFolder, fd))) countDown(syncsToKill);
+}
+
+void countRename(int dirfd, const char *from) {
+  if (renamesToKill.load() <= 0) return;
+  if (killFolder[0] != 0) {
+    // The file is still at `from`: its real path, whatever the spelling.
+    const int fd = int(::syscall(SYS_openat, dirfd, from, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const bool counted = fd >= 0 && fileUnder(killFolder, fd);
+    if (fd >= 0) ::close(fd);
+    if (!counted) return;
+  }
+  countDown(renamesToKill);
+}
+
 }  // namespace
 
 FullDisk::FullDisk(const QString &folder) {
@@ -183,7 +201,11 @@ ReadOnlyDisk::~ReadOnlyDisk() {
   diskReadOnly = false;
 }
 
-void KillAt::arm(Step step, int count) {
+void KillAt::arm(Step step, int count, const QString &folder) {
+  if (folder.isEmpty())
+    killFolder[0] = 0;
+  else
+    setFolder(killFolder, folder);
   (step == Step::Sync ? syncsToKill : renamesToKill) = count;
 }
 
@@ -241,7 +263,7 @@ const QList<DiskRefusal> &diskRefusals() {
 }
 
 extern "C" int fsync(int fd) {
-  countDown(syncsToKill);
+  countSync(fd);
   watchSync(fd);
   if (syncFails) {
     errno = EIO;
@@ -252,7 +274,7 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int fdatasync(int fd) {
-  countDown(syncsToKill);
+  countSync(fd);
   watchSync(fd);
   if (syncFails) {
     errno = EIO;
@@ -263,12 +285,12 @@ extern "C" int fdatasync(int fd) {
 }
 
 extern "C" int rename(const char *from, const char *to) {
-  countDown(renamesToKill);
+  countRename(AT_FDCWD, from);
   return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags) {
-  countDown(renamesToKill);
+  countRename(fromDir, from);
   return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 

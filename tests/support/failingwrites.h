@@ -97,10 +97,12 @@ class ReadOnlyDisk {
 // A write cut short by a kill: once armed, the process kills itself with
 // SIGKILL, as a crash or "kill -9" would, at its `count`th sync of a file
 // (fsync, fdatasync) or its `count`th rename (rename, renameat2): mid-way
-// through a save, before or after its bytes reached the disk.
+// through a save, before or after its bytes reached the disk. Given a
+// folder, it counts only the files under it: Qt's own writes on another
+// thread (a file dialog's history) would take the count at their own pace.
 namespace KillAt {
 enum class Step { Sync, Rename };
-void arm(Step step, int count);
+void arm(Step step, int count, const QString &folder = {});
 }  // namespace KillAt
 
 // A way the disk refuses a write, for tables of cases: it holds while what
