@@ -131,6 +131,10 @@ void ConnectionLife::OnLoggedIn() {
 void ConnectionLife::OnDisconnected(bool notify) {
   Session *s = m_p.session;
   ChatMain *main = m_p.windows->main();
+  // A request the link took with it is never answered: the answers after
+  // the next sign-on are the program's own rejoins.
+  m_p.windows->joinRequests().clear();
+  m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::LinkLost);
   if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
   // The panel keeps the count the member last saw; the list is emptied below.
   const ChatMail *mail = m_p.windows->loadedMail();
@@ -188,6 +192,10 @@ void ConnectionLife::OnPingTimeout() {
   // window steps.
   ChatMain *main = m_p.windows->main();
   ChatLogin *login = m_p.windows->login();
+  // A request the link took with it is never answered: the answers after
+  // the next sign-on are the program's own rejoins.
+  m_p.windows->joinRequests().clear();
+  m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::LinkLost);
   main->ClearBuddyList(BuddyModel::Clear::Reset);
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();

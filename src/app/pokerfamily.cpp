@@ -55,6 +55,7 @@ QList<Game *> PokerFamily::loadedTables() const {
 }
 
 void PokerFamily::RefuseTable(const QString &table) {
+  m_windows.joinTypeAhead().miss(JoinTypeAhead::Miss::CannotOpen, JoinPlace::Table, table);
   tableLobby()->RefuseTooManyTables(table);
 }
 
@@ -80,6 +81,9 @@ TableLobby *PokerFamily::tableLobby() {
     s.settings = m_services.settings;
     s.sender = m_services.sender;
     s.tables = &m_windows;
+    s.joins = &m_windows.joinRequests();
+    s.typeAhead = &m_windows.joinTypeAhead();
+    s.keepKeyboard = [this] { m_windows.main()->activateWindow(); };
     s.sharedPasswordPrompt = [this] { return m_windows.passwordPrompt(); };
     s.newPasswordPrompt = [this] { return m_windows.newPasswordPrompt(); };
     s.mainShown = [this] { return m_windows.mainVisible(); };

@@ -23,12 +23,18 @@
 #include "rooms/windows/chatsmile.h"
 #include "rooms/windows/pluginstreamplayer.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
 RoomFamily::RoomFamily(WindowRegistry &windows, WindowKeeper &keeper) : WindowFamily(windows, keeper) {
   fillRoomHooks();
-  m_joinRequests.setOnAsked([this](const QString &room) { m_typeAhead.hold(room); });
+  m_joinRequests.setOnAsked([this](JoinPlace place, const QString &name) { m_typeAhead.hold(place, name); });
+  m_typeAhead.setShowUnsent([](const QString &title, const QString &text) {
+    // Comes by itself: it takes no key, and its text can be taken back.
+    QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, text);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  });
 }
 
 RoomFamily::~RoomFamily() = default;
@@ -96,6 +102,14 @@ bool RoomFamily::IsInRoom(const QString &name) {
 
 void RoomFamily::JoinRoom(const QString &name, RoomDirectory::JoinAsk ask) {
   room()->JoinRoom(name, ask);
+}
+
+void RoomFamily::ShowAlreadyInRoom(const QString &name) {
+  ChatRoom *rooms = room();
+  rooms->ShowAlreadyInRoom(name);
+  // Keys typed before the room's window has the keyboard go there too.
+  if (rooms->tabs().find(name))
+    m_typeAhead.alreadyOpen(JoinPlace::Room, name, rooms->input(rooms->selectedRoomIndex()));
 }
 
 QString RoomFamily::ListActiveRooms() {
@@ -181,11 +195,11 @@ ChatJoin *RoomFamily::roomList() {
   s.settings = m_services.settings;
   s.sender = m_services.sender;
   s.isInRoom = [this](const QString &name) { return IsInRoom(name); };
-  s.showAlreadyInRoom = [this](const QString &name) { room()->ShowAlreadyInRoom(name); };
+  s.showAlreadyInRoom = [this](const QString &name) { ShowAlreadyInRoom(name); };
   s.passwordPrompt = [this] { return passwordPrompt(); };
   s.openCreate = [this] { OpenCreateRoom(); };
   s.joins = &m_joinRequests;
-  s.holdKeys = [this](const QString &name) { m_typeAhead.hold(name); };
+  s.holdKeys = [this](const QString &name) { m_typeAhead.hold(JoinPlace::Room, name); };
   s.keepKeyboard = [this] {
     QWidget *next = m_room && m_room->isVisible() ? static_cast<QWidget *>(m_room) : m_windows.main();
     next->activateWindow();
@@ -253,7 +267,7 @@ ChatInvite *RoomFamily::ShowRoomInvitation(const in::RoomInvitation &invitation)
   s.sender = m_services.sender;
   s.isInRoom = [this](const QString &room) { return IsInRoom(room); };
   s.showAlreadyInRoom = [this](const QString &room) {
-    if (m_room) m_room->ShowAlreadyInRoom(room);
+    if (m_room) ShowAlreadyInRoom(room);
   };
   s.askPassword = [this](const QString &room) { newPasswordPrompt()->AskPassword(room, false); };
   s.joins = &m_joinRequests;

@@ -5,7 +5,7 @@
 #include "rooms/joinrequests.h"
 #include "rooms/roomdirectory.h"
 #include "rooms/roomhooks.h"
-#include "rooms/windows/roomtypeahead.h"
+#include "rooms/windows/jointypeahead.h"
 
 #include <QHash>
 #include <QList>
@@ -54,9 +54,12 @@ class RoomFamily : public WindowFamily {
   InputHistory &roomHistory() { return m_roomHistory; }
   // The joins the member asked for, whether or not a room window is open.
   JoinRequests &joinRequests() { return m_joinRequests; }
-  RoomTypeAhead &roomTypeAhead() { return m_typeAhead; }
+  JoinTypeAhead &joinTypeAhead() { return m_typeAhead; }
   bool IsInRoom(const QString &room);
   void JoinRoom(const QString &room, RoomDirectory::JoinAsk ask);
+  // The member asked for a room he is in: it comes forward with a box that
+  // says so, and the keys typed at once go into its input line.
+  void ShowAlreadyInRoom(const QString &room);
   QString ListActiveRooms();
   int ShowPMInRooms(const QString &nick, const QString &text);
 
@@ -126,7 +129,7 @@ class RoomFamily : public WindowFamily {
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   JoinRequests m_joinRequests;
-  RoomTypeAhead m_typeAhead;
+  JoinTypeAhead m_typeAhead;
   QPointer<ChatJoin> m_roomList;
   QPointer<ChatCreate> m_createRoom;
   QPointer<ChatSmile> m_smile;

@@ -19,11 +19,14 @@ void RoomHandlers::registerWith(Dispatcher &d) {
     // server or the program made by itself opens quietly.
     const bool asked = m_p.windows->joinRequests().answered(m.text);
     ChatRoom *rooms = m_p.windows->room();
-    if (rooms->tabs().full() && !rooms->tabs().find(m.text))
+    if (rooms->tabs().full() && !rooms->tabs().find(m.text)) {
+      if (asked) m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::CannotOpen);
       return Failure::overflow(roomstatus::RoomRefusedText(m.text));
+    }
     rooms->ApplyModeratorRights();
     rooms->OpenRoomTab(m.text, asked ? ChatRoom::Opening::Forward : ChatRoom::Opening::Quiet);
-    if (asked) m_p.windows->roomTypeAhead().open(m.text, rooms->input(rooms->selectedRoomIndex()));
+    if (asked)
+      m_p.windows->joinTypeAhead().open(JoinPlace::Room, m.text, rooms->input(rooms->selectedRoomIndex()));
     return std::nullopt;
   });
   d.on<in::RoomUsers>([this](const in::RoomUsers &m) -> StepResult {

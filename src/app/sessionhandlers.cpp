@@ -65,8 +65,8 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     // A message short of rights stops here (the dispatcher logs it).
     if (m.count < in::SessionSignedOn::kRights) return;
     m_p.windows->main()->EnableAdsMenu(s && s->CanHideAds);
-    // The rejoins and the on-join commands below are the program's own.
-    m_p.windows->joinRequests().clear();
+    // The rejoins and the on-join commands below are the program's own
+    // (the requests of the last connection went with it).
     if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->ScheduleRejoin();
     m_p.windows->console()->RunPerformList(PerformPlan::Trigger::SignedOn);
     send(out::MailGetInbox());
@@ -79,14 +79,17 @@ void SessionHandlers::registerWith(Dispatcher &d) {
     if (!m_p.windows->visibleRegistration()) sendLogin();
     if (window) window->ShowNewVersion(m.client, m.version, *m.link);
   });
-  d.on<in::AccountStoredPassword>([this](const in::AccountStoredPassword &m) {
-    m_p.windows->login()->UpdateStoredPassword(m.text);
-  });
+  d.on<in::AccountStoredPassword>(
+      [this](const in::AccountStoredPassword &m) { m_p.windows->login()->UpdateStoredPassword(m.text); });
   d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { ShowSuccess(m_success, m.text); });
+  // A server refuses a join with a notice, in words of its own: any notice
+  // while a join waits ends the wait, and what was typed for it stays unsent.
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
+    m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::Refused);
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
   d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
+    m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::Refused);
     m_attention.show({.title = QStringLiteral("Attention!"), .text = m.text});
   });
 }

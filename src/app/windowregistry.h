@@ -153,7 +153,10 @@ class WindowRegistry : public QObject,
   RoomHooks &roomHooks() { return m_rooms.roomHooks(); }
   // The joins the member asked for, until the server answers them.
   JoinRequests &joinRequests() { return m_rooms.joinRequests(); }
-  RoomTypeAhead &roomTypeAhead() { return m_rooms.roomTypeAhead(); }
+  // The keys typed for a join until its place opens, or the box that says
+  // they were not sent.
+  JoinTypeAhead &joinTypeAhead() { return m_rooms.joinTypeAhead(); }
+  JoinTypeAhead *tableTypeAhead() override { return &m_rooms.joinTypeAhead(); }
   InputHistory &roomHistory() { return m_rooms.roomHistory(); }
   // Where the rate meters of the room and private-message windows are kept
   // up to date.
@@ -215,6 +218,7 @@ class WindowRegistry : public QObject,
   ChatBuddylistTooltip *buddyTooltip() override { return m_members.buddyTooltip(); }
   QString openTableName() override { return m_poker.openTableName(); }
   void joinAsked(const QString &room) override { m_rooms.joinRequests().asked(room); }
+  void tableJoinAsked(const QString &table) override { m_rooms.joinRequests().askedTable(table); }
 
   // A window made by another window joins the theme, the transparency and
   // the exit steps.

@@ -2,7 +2,12 @@
 
 void JoinRequests::asked(const QString &room) {
   m_rooms.insert(key(room));
-  if (m_onAsked) m_onAsked(room);
+  if (m_onAsked) m_onAsked(JoinPlace::Room, room);
+}
+
+void JoinRequests::askedTable(const QString &table) {
+  // A table's window opens forward whoever asked: only the keys wait for it.
+  if (m_onAsked) m_onAsked(JoinPlace::Table, table);
 }
 
 bool JoinRequests::answered(const QString &room) {

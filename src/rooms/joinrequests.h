@@ -5,9 +5,13 @@
 
 #include <functional>
 
-// The rooms the member asked to join, until the server answers: the room
-// the answer opens comes forward with the keyboard only when the member
-// asked for it. Joins the program makes by itself (the rejoins after a lost
+// Where a join leads: a room's tab or a table's window.
+enum class JoinPlace { Room, Table };
+
+// The rooms and tables the member asked to join, until the server answers:
+// the room the answer opens comes forward with the keyboard only when the
+// member asked for it, and the keys typed meanwhile are held for the place
+// asked. Joins the program makes by itself (the rejoins after a lost
 // connection, the on-join commands) are never asked here, so their answers
 // open quietly. Names compare ignoring case, as the room tabs do. It
 // outlives the room window: a request made with no room window open is
@@ -16,8 +20,12 @@ class JoinRequests {
  public:
   // The member asked to join `room`.
   void asked(const QString &room);
+  // The member asked to sit at `table`.
+  void askedTable(const QString &table);
   // Told of each request as it is made.
-  void setOnAsked(std::function<void(const QString &room)> onAsked) { m_onAsked = std::move(onAsked); }
+  void setOnAsked(std::function<void(JoinPlace place, const QString &name)> onAsked) {
+    m_onAsked = std::move(onAsked);
+  }
   // The server's answer for `room`: true when the member asked for it, and
   // the request is answered.
   bool answered(const QString &room);
@@ -29,5 +37,5 @@ class JoinRequests {
   static QString key(const QString &room) { return room.toCaseFolded(); }
 
   QSet<QString> m_rooms;
-  std::function<void(const QString &room)> m_onAsked;
+  std::function<void(JoinPlace place, const QString &name)> m_onAsked;
 };

@@ -179,10 +179,16 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
 
 // A request left unanswered when the connection ends is not the member's
 // once the program signs on again: the rejoins and the on-join commands
-// that follow are the program's own.
-TEST_F(JoinRequestsTest, ASignOnForgetsTheRequestsMadeBeforeIt) {
+// that follow are the program's own. A request made once the program is
+// signed on is the member's, even before the server's sign-on message.
+TEST_F(JoinRequestsTest, TheEndOfAConnectionForgetsTheRequestsMadeBeforeIt) {
   alice->windows->JoinRoom(QStringLiteral("Asked Room"), RoomDirectory::JoinAsk::RoomLink);
   ASSERT_TRUE(alice->windows->joinRequests().pending(QStringLiteral("asked room")));
-  dispatch(1, 6, "False;False;False;False;False;False;False");
+  alice->net->life->OnDisconnected(true);
   EXPECT_FALSE(alice->windows->joinRequests().pending(QStringLiteral("Asked Room")));
+
+  dispatch(1, 5, "<body>ad</body>");
+  alice->windows->JoinRoom(QStringLiteral("Asked Room"), RoomDirectory::JoinAsk::RoomLink);
+  dispatch(1, 6, "False;False;False;False;False;False;False");
+  EXPECT_TRUE(alice->windows->joinRequests().pending(QStringLiteral("Asked Room")));
 }

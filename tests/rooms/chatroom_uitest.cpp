@@ -222,16 +222,21 @@ TEST_F(Rooms, AJoinOfARoomAlreadyOpenShowsItsTabUnlessTheRoomIsCutOff) {
   EXPECT_EQ(room->lastBox()->text(), QStringLiteral("You are already located in channel: lobby!"));
   EXPECT_EQ(room->lastBox()->windowTitle(), QStringLiteral("Error: Already located in channel.."));
   EXPECT_TRUE(sender.sent.isEmpty());
-  EXPECT_EQ(input()->text(), QStringLiteral("/join lobby"));
-  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Help")) << "until the box is read";
+  // The room addressed comes forward at once, for what the member types
+  // next; the box stays until it is read, and the line typed stays where
+  // it was typed.
+  EXPECT_EQ(room->selectedRoom(), QStringLiteral("Lobby"));
+  EXPECT_TRUE(room->lastBox()->isVisible());
+  EXPECT_EQ(input()->text(), QString());
+  EXPECT_EQ(room->input(*room->FindRoomTab(QStringLiteral("Help")))->text(), QStringLiteral("/join lobby"));
   room->lastBox()->close();
   EXPECT_EQ(room->selectedRoom(), QStringLiteral("Lobby"));
 
   // The console's way: the same for a room by another name's case.
   room->ShowAlreadyInRoom(QStringLiteral("HELP"));
   EXPECT_EQ(room->lastBox()->text(), QStringLiteral("You are already located in: HELP!"));
-  room->lastBox()->close();
   EXPECT_EQ(room->selectedRoom(), QStringLiteral("Help"));
+  room->lastBox()->close();
   EXPECT_TRUE(room->HasRoomTab(QStringLiteral("lobby")));
   EXPECT_EQ(room->InviteRooms(), (QStringList{"Lobby", "Help"}));
 

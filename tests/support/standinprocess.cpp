@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <csignal>
+
 StandinProcess::StandinProcess(const QString &program, const QStringList &extraArgs) {
   m_process.setProgram(program);
   QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataPath()};
@@ -46,6 +48,7 @@ quint16 StandinProcess::webPort() {
 
 StandinProcess::~StandinProcess() {
   if (m_process.state() == QProcess::NotRunning) return;
+  resume();
   if (!stop(5000)) {
     m_process.kill();
     m_process.waitForFinished(5000);
@@ -57,7 +60,19 @@ QByteArray StandinProcess::output() {
   return m_out;
 }
 
+void StandinProcess::pause() {
+  if (m_process.state() == QProcess::NotRunning || m_paused) return;
+  m_paused = ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP) == 0;
+}
+
+void StandinProcess::resume() {
+  if (!m_paused) return;
+  m_paused = false;
+  ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+}
+
 bool StandinProcess::stop(int timeoutMs) {
+  resume();
   if (m_process.state() != QProcess::NotRunning) {
     m_process.terminate();
     if (!m_process.waitForFinished(timeoutMs)) return false;

@@ -28,6 +28,10 @@ class StandinProcess {
   bool stop(int timeoutMs = 10000);
   // Ends the server at once (SIGKILL), as a crash would, and waits for it.
   void kill();
+  // Holds the server still (SIGSTOP), as a server too busy to answer, and
+  // lets it go on (SIGCONT): what came meanwhile waits in its socket.
+  void pause();
+  void resume();
 
  private:
   QTemporaryDir m_dir;
@@ -35,4 +39,5 @@ class StandinProcess {
   QByteArray m_out;
   quint16 m_port = 0;
   quint16 m_webPort = 0;
+  bool m_paused = false;
 };

@@ -7,15 +7,23 @@
 // the ones the window registry makes, wired as the program wires them.
 
 #include "app/connectionparts.h"
+#include "connection/outpoker.h"
+#include "connection/outrooms.h"
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chatconfig.h"
+#include "loadmember.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gamelist.h"
 #include "poker/windows/tablechat.h"
+#include "poker/windows/tablelobby.h"
 #include "privatemessages/pmtabs.h"
 #include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "rooms/viewlink.h"
 #include "rooms/windows/chatdb.h"
 #include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
 #include "support/roommember.h"
 #include "support/standinprocess.h"
@@ -30,8 +38,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
@@ -43,6 +51,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -565,7 +578,9 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
       {"a double click on its row", "Help Desk",
        [](ChatJoin *list, int row) { doubleClickRow(list->list(), list->list()->model()->index(row, 1)); }},
       {"Join", "Poker Talk",
-       [](ChatJoin *list, int) { QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton); }},
+       [](ChatJoin *list, int) {
+         QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton);
+       }},
       {"Enter on its row", "Tavemo General Chat",
        [this](ChatJoin *list, int) {
          list->list()->setFocus();
@@ -674,4 +689,338 @@ TEST_F(TheKeyboard, TypingOnThroughADropAndAnAutomaticReconnectLosesNoLine) {
   for (const QPointer<QMessageBox> &box : boxes.shown)
     EXPECT_FALSE(box && box->isVisible()) << "left up: " << box->text().toStdString();
   EXPECT_FALSE(alice.login->isVisible());
+}
+
+namespace {
+
+// A member of the stand-in with no window on the desktop: signed on over a
+// loopback connection of its own, speaking the client's frames, doing what
+// the test says.
+class Bot {
+ public:
+  Bot(quint16 port, const QString &nick) : m_member(nick, nick.toLower() + QStringLiteral("-pass")) {
+    m_member.setGoal(LoadMember::Goal::SignOn);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const QByteArray opening = m_member.opening();
+    if (fd >= 0 &&
+        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 ||
+         ::send(fd, opening.constData(), std::size_t(opening.size()), MSG_NOSIGNAL) != opening.size())) {
+      ::close(fd);
+      fd = -1;
+    }
+    m_member.start(fd, QStringLiteral("no connection"));
+  }
+  bool signedOn() {
+    return waitUntil([&] { return m_member.outcome() == LoadMember::Outcome::Done; });
+  }
+  void send(const OutMessage &m) { m_member.send(m); }
+
+ private:
+  LoadMember m_member;
+};
+
+// The lines the stand-in received as `message` (RoomSay, TableSay) for
+// `place`, in order, from its frame log.
+QStringList saidAt(const QByteArray &log, const QString &message, const QString &place) {
+  const QString head =
+      QStringLiteral("<- ") +
+      (message == QLatin1String("TableSay") ? QStringLiteral("7/5 ") : QStringLiteral("2/7 ")) + message +
+      u' ' + place + (message == QLatin1String("TableSay") ? QStringLiteral("\\x01") : QStringLiteral(":"));
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QString line = QString::fromLatin1(row).trimmed();
+    if (const qsizetype at = line.indexOf(head); at >= 0) out << line.mid(at + head.size());
+  }
+  return out;
+}
+
+// Whether the member's client sent `words` in any frame at all.
+bool heardAnywhere(const QByteArray &log, const QString &words) {
+  for (const QByteArray &row : log.split('\n'))
+    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
+  return false;
+}
+
+// The box on screen titled `title` whose text holds `part`, if any.
+QMessageBox *boxSaying(const BoxTrap &boxes, const QString &title, const QString &part) {
+  for (const QPointer<QMessageBox> &box : boxes.shown)
+    if (box && box->isVisible() && box->windowTitle() == title && box->text().contains(part)) return box;
+  return nullptr;
+}
+
+const QString kNotSent = QStringLiteral("Error: Not Sent..");
+
+// Where a row's words must be found: said as `message` at `place`, or
+// nowhere (`message` empty) with a box that shows them unsent.
+struct Landing {
+  QString message;
+  QString place;
+};
+
+}  // namespace
+
+class KeysForAJoin : public TheKeyboard {
+ protected:
+  void SetUp() override {
+    TheKeyboard::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NE(server.port(), 0) << server.output().toStdString();
+    ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob"}), 0);
+    // Bob runs Banroom and bans Alice from it, runs a protected room, and
+    // sits at an open table and a protected one.
+    bob = std::make_unique<Bot>(server.port(), QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->signedOn());
+    bob->send(out::RoomJoin(QStringLiteral("Banroom")));
+    bob->send(out::RoomSay(QStringLiteral("Banroom"), QStringLiteral("/chanban Alice:test")));
+    bob->send(out::RoomCreate(QStringLiteral("Hushroom"), QStringLiteral("hush"), QStringLiteral("quiet")));
+    bob->send(out::TableCreate(QStringLiteral("BotTable"), QString(), QStringLiteral("bots")));
+    bob->send(
+        out::TableCreate(QStringLiteral("LockTable"), QStringLiteral("lock"), QStringLiteral("locked")));
+    ASSERT_TRUE(waitUntil([&] { return server.output().contains("TableOpened LockTable"); }))
+        << server.output().toStdString();
+    aliceClient = std::make_unique<RoomMember>(QStringLiteral("Alice"));
+    RoomMember &alice = *aliceClient;
+    alice.logIn();
+    alice.windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(alice.hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server.output().toStdString();
+    main = alice.windows->main();
+  }
+
+  // The room list or the table list opened from the menu, in use, `name`
+  // among its rows and chosen.
+  ListDialog *openList(bool tables, const QString &name) {
+    ListDialog *list = nullptr;
+    main->item(QLatin1String(tables ? "mnufindtable" : "findchat"))->trigger();
+    const bool up = waitUntil([&] {
+      list = tables ? static_cast<ListDialog *>(aliceClient->windows->tableLobby()->loadedTableList())
+                    : static_cast<ListDialog *>(aliceClient->windows->loadedRoomList());
+      return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
+    });
+    if (!up) return nullptr;
+    list->setCurrentRow(list->findRow(name));
+    return list;
+  }
+  // The member clicks into `window`: the window manager gives it the keyboard.
+  bool clickedInto(QWidget *window) {
+    xdesktop::activate(window);
+    return waitUntil([&] { return focused() == window && window->isActiveWindow(); }, 10000);
+  }
+  static void doubleClick(ListDialog *list, const QString &name) {
+    doubleClickRow(list->list(), list->list()->model()->index(list->findRow(name), 1));
+  }
+  enum class Pick { DoubleClick, JoinButton, Enter };
+  // The member joins `name` from the room list or the table list, opened
+  // from the buddy list's menu.
+  void fromList(bool tables, const QString &name, Pick pick) {
+    ASSERT_TRUE(clickedInto(main));
+    ListDialog *list = openList(tables, name);
+    ASSERT_TRUE(list) << "the list did not come up in use";
+    switch (pick) {
+      case Pick::DoubleClick:
+        doubleClick(list, name);
+        return;
+      case Pick::JoinButton:
+        QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton);
+        return;
+      case Pick::Enter:
+        list->list()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }))
+            << "the rows did not take the keyboard";
+        type(QStringLiteral("\n"));
+        return;
+    }
+  }
+  // The member answers the buddy list menu's prompt `item` with `name` and Enter.
+  void fromPrompt(const QString &item, const QString &name) {
+    ASSERT_TRUE(clickedInto(main));
+    main->item(item)->trigger();
+    QInputDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      prompt = qobject_cast<QInputDialog *>(focused());
+      return prompt != nullptr;
+    })) << "the prompt did not take the keyboard";
+    prompt->setTextValue(QString());
+    type(name + u'\n');
+  }
+  // The password prompt in use: the member types `password` and Enter.
+  void answerPrompt(const QString &password) {
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatPassword *>(focused()) != nullptr; }))
+        << "no password prompt in use";
+    type(password + u'\n');
+  }
+  // What was said at the row's landing so far.
+  QStringList saidThere(const Landing &landing) {
+    return landing.message.isEmpty() ? QStringList()
+                                     : saidAt(server.output(), landing.message, landing.place);
+  }
+  // The words typed at once are found where `landing` says, and only there:
+  // the one line said there since `before` lines, whole.
+  void expectLanding(const QString &words, const Landing &landing, qsizetype before, const BoxTrap &boxes) {
+    if (landing.message.isEmpty()) {
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }))
+          << "no box shows " << words.toStdString() << " unsent";
+      QTest::qWait(kSettleMs);
+      EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
+      return;
+    }
+    EXPECT_TRUE(waitUntil([&] { return saidThere(landing).size() > before; }))
+        << "nothing said at " << landing.place.toStdString() << "\n"
+        << server.output().toStdString();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(saidThere(landing).mid(before).join(u'|').toStdString(), words.toStdString());
+    EXPECT_EQ(boxSaying(boxes, kNotSent, words), nullptr);
+  }
+
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
+  std::unique_ptr<Bot> bob;
+  std::unique_ptr<RoomMember> aliceClient;
+  ChatMain *main = nullptr;
+};
+
+// The member asks for a room or a table, on each way there is, and types a
+// line at once, before the answer. The words go to the place asked for when
+// the server lets the member in (or the member is there already: the box
+// that says so takes none of them), and nowhere when it refuses: not into
+// the room behind, not into a box; a box shows them, unsent.
+TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  alice.windows->JoinRoom(QStringLiteral("Help Desk"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(QStringLiteral("Help Desk"), {"Alice"}));
+  const QString lobby = QStringLiteral("Lobby");
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    std::function<void()> ask;  // the member's act, up to the join asked
+    Landing landing;
+    const char *alsoUp = nullptr;  // a box that must still be up
+  } rows[] = {
+      {"a double click on a room the member is banned from",
+       [&] { fromList(false, QStringLiteral("Banroom"), Pick::DoubleClick); },
+       {}},
+      {"/join of a room the member is banned from",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Banroom\n"));
+       },
+       {}},
+      {"the menu's prompt for a room the member is banned from",
+       [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Banroom")); },
+       {}},
+      {"a room link in a conversation in front, to a room the member is banned from",
+       [&] {
+         ChatPM *pm = alice.windows->pm();
+         pm->OpenPMTab(QStringLiteral("Bob"));
+         ASSERT_TRUE(clickedInto(pm));
+         Q_EMIT pm->view(pm->selectedSlot())->linkClicked(ViewLink{{}, QStringLiteral("tav://Banroom")});
+       },
+       {}},
+      {"Join on a protected room, a wrong password",
+       [&] {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         answerPrompt(QStringLiteral("nope"));
+       },
+       {}},
+      {"Enter on the room the member is in, another in front",
+       [&] {
+         ASSERT_EQ(room->tabs().selectedTab()->caption, QStringLiteral("Help Desk"));
+         fromList(false, lobby, Pick::Enter);
+       },
+       {QStringLiteral("RoomSay"), lobby},
+       "Error: Already located in channel.."},
+      {"Enter on a table",
+       [&] { fromList(true, QStringLiteral("BotTable"), Pick::Enter); },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
+      {"a double click on the table the member is at",
+       [&] { fromList(true, QStringLiteral("BotTable"), Pick::DoubleClick); },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")},
+       "Error: Already located on table.."},
+      {"Join on a protected table, a wrong password",
+       [&] {
+         fromList(true, QStringLiteral("LockTable"), Pick::JoinButton);
+         answerPrompt(QStringLiteral("nope"));
+       },
+       {}},
+      {"the menu's prompt for a protected table",
+       [&] { fromPrompt(QStringLiteral("jointable"), QStringLiteral("LockTable")); },
+       {}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-at-once-%1").arg(++n);
+    const qsizetype before = saidThere(row.landing).size();
+    row.ask();
+    if (HasFatalFailure()) return;
+    type(words + u'\n');
+    expectLanding(words, row.landing, before, boxes);
+    if (row.alsoUp) {
+      EXPECT_TRUE(waitUntil([&] {
+        return boxSaying(boxes, QLatin1String(row.alsoUp), QString()) != nullptr;
+      })) << "Enter closed the box before it was read";
+    }
+    xdesktop::snapshot(QStringLiteral("join-") + QString::fromLatin1(row.what).replace(u' ', u'-'));
+    for (const QPointer<QMessageBox> &box : boxes.shown)
+      if (box) box->close();
+  }
+}
+
+// The server answers late, or never: keys typed at once for a join still go
+// to the place when its answer comes after five seconds; when none comes in
+// time a box shows them unsent, and the answer that comes after never
+// sends them.
+TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
+  RoomMember &alice = *aliceClient;
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    bool tables;
+    const char *place;
+    int answerAfterMs;
+    Landing landing;
+  } rows[] = {
+      {"a room answered after five seconds",
+       false,
+       "Poker Talk",
+       5000,
+       {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")}},
+      {"a table answered after five seconds",
+       true,
+       "BotTable",
+       5000,
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
+      {"a room answered only after the member was told", false, "Tavemo General Chat", -1, {}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-before-the-answer-%1").arg(++n);
+    const QString place = QString::fromLatin1(row.place);
+    const qsizetype before = saidThere(row.landing).size();
+    ASSERT_TRUE(clickedInto(main));
+    ListDialog *list = openList(row.tables, place);
+    ASSERT_TRUE(list) << "the list did not come up in use";
+    server.pause();
+    doubleClick(list, place);
+    type(words + u'\n');
+    if (row.answerAfterMs >= 0) {
+      QTest::qWait(row.answerAfterMs);
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }, 30000))
+          << "no box says the words were not sent";
+    }
+    server.resume();
+    if (row.answerAfterMs < 0) {
+      ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+      QTest::qWait(kSettleMs);
+      EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
+    } else {
+      expectLanding(words, row.landing, before, boxes);
+    }
+  }
 }

@@ -75,7 +75,8 @@ void ChatMain::connectMenus() {
   }
   item(QStringLiteral("mnueditemail"))->setCheckable(true);
   // The mark then follows the details window, which the server's answer opens.
-  connect(item(QStringLiteral("mnueditemail")), &QAction::triggered, this, &ChatMain::editInformationRequested);
+  connect(item(QStringLiteral("mnueditemail")), &QAction::triggered, this,
+          &ChatMain::editInformationRequested);
   connect(item(QStringLiteral("loginoff")), &QAction::triggered, this, &ChatMain::logOffRequested);
   connect(item(QStringLiteral("currentnick")), &QAction::triggered, this, &ChatMain::reloginRequested);
   connect(item(QStringLiteral("showads")), &QAction::triggered, this, &ChatMain::onShowAds);
@@ -206,7 +207,9 @@ void ChatMain::onJoinTable() {
   box->setObjectName(QStringLiteral("jointableBox"));
   box->setTextValue(QStringLiteral("Texas Hold'em Table"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
-    if (!table.isEmpty() && CheckWireText(QStringLiteral("Table Name"), table, this)) send(out::TableJoin(table));
+    if (table.isEmpty() || !CheckWireText(QStringLiteral("Table Name"), table, this)) return;
+    if (m_peers) m_peers->tableJoinAsked(table);
+    send(out::TableJoin(table));
   });
   box->open();
 }

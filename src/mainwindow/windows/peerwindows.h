@@ -45,4 +45,7 @@ class PeerWindows {
   // The member asked the server to join `room` (the menu's prompt): the
   // answer brings the room window forward.
   virtual void joinAsked(const QString &room) { (void)room; }
+  // The member asked the server for a seat at `table` (the menu's prompt):
+  // the keys typed meanwhile wait for its window.
+  virtual void tableJoinAsked(const QString &table) { (void)table; }
 };

@@ -26,6 +26,7 @@ void GameInvite::Accept() {
     // The member types the password; the flag is never sent as one.
     m_lobby.AskTablePassword(table(), true);
   } else {
+    m_lobby.joinAsked(table());
     m_lobby.send(out::TableJoin(table()));
   }
   close();

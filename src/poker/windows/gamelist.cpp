@@ -150,15 +150,20 @@ void gameList::Join() {
     return;
   }
   m_joinProtected = rowIcon(row) == static_cast<int>(poker::TableIcon::Protected);
+  // The password prompt takes the keys of a protected table.
+  if (!m_joinProtected) m_lobby.joinAsked(m_joinTable);
   startJoin();
 }
 
 void gameList::finishJoin() {
   // The prompt sends the join of a protected table itself.
-  if (m_joinProtected)
+  if (m_joinProtected) {
     m_lobby.AskTablePassword(m_joinTable, false);
-  else
+  } else {
+    m_lobby.joinAsked(m_joinTable);
     m_lobby.send(out::TableJoin(m_joinTable));
+    handKeyboardOver(m_lobby.services().keepKeyboard);
+  }
 }
 
 void gameList::Create() {

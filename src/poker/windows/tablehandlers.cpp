@@ -5,7 +5,10 @@
 #include "poker/cards.h"
 #include "poker/tableopening.h"
 #include "poker/windows/game.h"
+#include "poker/windows/tablechat.h"
+#include "rooms/windows/jointypeahead.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -46,7 +49,11 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
         open.first()->OpenTable(m);
         return;
       case poker::TableOpening::Open:
-        if (Game *g = w->OpenTableWindow()) g->OpenTable(m);
+        if (Game *g = w->OpenTableWindow()) {
+          g->OpenTable(m);
+          if (JoinTypeAhead *keys = w->tableTypeAhead())
+            keys->open(JoinPlace::Table, m.table, g->chat()->input());
+        }
         return;
       case poker::TableOpening::Refuse:
         w->RefuseTable(m.table);

@@ -5,6 +5,7 @@
 
 class Dispatcher;
 class Game;
+class JoinTypeAhead;
 
 // The open table windows as the table messages reach them.
 class TableWindows {
@@ -18,6 +19,8 @@ class TableWindows {
   virtual QList<Game *> loadedTables() const = 0;
   // No window may open for `table`: the member leaves it and is told why.
   virtual void RefuseTable(const QString &table) = 0;
+  // Where the keys typed for a table's join wait for its window.
+  virtual JoinTypeAhead *tableTypeAhead() { return nullptr; }
 };
 
 // Routes the table messages 7/1 to 7/3, 7/5 to 7/15 to the table windows,

@@ -14,8 +14,13 @@
 #include "poker/windows/gamecreatetable.h"
 #include "poker/windows/gameinvite.h"
 #include "poker/windows/gamelist.h"
+#include "poker/windows/tablechat.h"
 #include "poker/windows/tablehandlers.h"
+#include "rooms/joinrequests.h"
 #include "rooms/windows/chatpassword.h"
+#include "rooms/windows/jointypeahead.h"
+
+#include <QLineEdit>
 
 TableLobby::TableLobby(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)) {}
@@ -29,6 +34,10 @@ TableLobby::~TableLobby() {
 
 void TableLobby::adopt(QWidget *window) const {
   if (m_services.adopt) m_services.adopt(window);
+}
+
+void TableLobby::joinAsked(const QString &table) const {
+  if (m_services.joins) m_services.joins->askedTable(table);
 }
 
 QString TableLobby::myNick() const {
@@ -117,15 +126,20 @@ bool TableLobby::IsAtTable(const QString &table) const {
 
 QMessageBox *TableLobby::RefuseAlreadyAtTable(const QString &table) {
   const QList<Game *> open = m_services.tables ? m_services.tables->FindTableWindow(table) : QList<Game *>();
-  if (!open.isEmpty()) {
-    Game *window = open.first();
+  Game *window = open.value(0);
+  if (window) {
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window->show();
     window->raise();
     window->activateWindow();
+    // The member addressed the table: what he types at once is its chat's,
+    // and the box above it takes none of it.
+    if (m_services.typeAhead)
+      m_services.typeAhead->alreadyOpen(JoinPlace::Table, table, window->chat()->input());
   }
-  return OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located on table.."),
-                 QStringLiteral("You are already located on table: ") + table + QLatin1Char('!'));
+  return ShowQuietBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located on table.."),
+                      QStringLiteral("You are already located on table: ") + table + QLatin1Char('!'),
+                      QMessageBox::Ok, window);
 }
 
 QMessageBox *TableLobby::RefuseTooManyTables(const QString &table) {

@@ -12,6 +12,8 @@ class ChatPassword;
 class ChatSettings;
 class GameCreateTable;
 class GameInvite;
+class JoinRequests;
+class JoinTypeAhead;
 class OutMessage;
 class QMessageBox;
 class QWidget;
@@ -35,6 +37,12 @@ class TableLobby : public QObject {
     ChatSettings *settings = nullptr;
     Sender *sender = nullptr;
     TableWindows *tables = nullptr;
+    // The joins the member asks for, and where the keys typed for them wait.
+    JoinRequests *joins = nullptr;
+    JoinTypeAhead *typeAhead = nullptr;
+    // Takes the keyboard from the table list as it closes, so no key falls
+    // between its window and the table's.
+    std::function<void()> keepKeyboard;
     // The prompt the room list shares, and a new prompt of its own; without
     // them the lobby makes its own.
     std::function<ChatPassword *()> sharedPasswordPrompt;
@@ -80,6 +88,9 @@ class TableLobby : public QObject {
   // the shared one, or one of its own.
   void AskTablePassword(const QString &table, bool ownPrompt);
 
+  // The member asked for a seat at `table`: the keys typed from now on
+  // wait for its window.
+  void joinAsked(const QString &table) const;
   QString myNick() const;
   bool send(const OutMessage &message) const;
   void playSound(int soundEvent) const;

@@ -134,10 +134,7 @@ void ChatJoin::finishJoin() {
   } else if (m_s.sender) {
     if (m_s.joins) m_s.joins->asked(m_joinRoom);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
-    if (m_s.keepKeyboard) {
-      m_s.keepKeyboard();
-      closeOnceInactive();
-    }
+    handKeyboardOver(m_s.keepKeyboard);
   }
 }
 

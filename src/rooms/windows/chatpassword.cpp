@@ -113,7 +113,12 @@ void ChatPassword::enter() {
   }
   if (!CheckWireText(QStringLiteral("Password"), password, this, FieldKind::Secret)) return;
   const OutMessage join = m_isTable ? out::TableJoin(m_name, password) : out::RoomJoin(m_name, password);
-  if (!m_isTable && m_joins) m_joins->asked(m_name);
+  if (m_joins) {
+    if (m_isTable)
+      m_joins->askedTable(m_name);
+    else
+      m_joins->asked(m_name);
+  }
   if (m_sender) m_sender->SendPacket(join);
   close();
 }

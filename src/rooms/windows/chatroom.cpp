@@ -471,14 +471,11 @@ void ChatRoom::alreadyIn(const QString &room, int position, RoomDirectory::JoinA
     activateWindow();
     text = QStringLiteral("You are already located in: ");
   }
-  m_box = OpenBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located in channel.."),
-                  text + room + u'!', QMessageBox::Ok, this);
-  // The room's tab comes forward once the member has read the box; it is
-  // found again then, as the tabs may have changed meanwhile.
-  Q_UNUSED(position);
-  WhenBoxCloses(m_box, this, [this, room](QMessageBox::StandardButton) {
-    if (const std::optional<int> at = m_tabs.find(room)) selectTab(*at);
-  });
+  // The member addressed this room: its tab comes forward now, with the
+  // keyboard in its input line, and the box above takes none of his keys.
+  selectTab(position);
+  m_box = ShowQuietBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located in channel.."),
+                       text + room + u'!', QMessageBox::Ok, this);
 }
 
 bool ChatRoom::HasRoomTab(const QString &room) const {

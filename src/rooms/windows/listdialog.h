@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QIcon;
 class QLabel;
 class QProgressBar;
@@ -76,11 +78,16 @@ class ListDialog : public QWidget, public Skinnable {
   // and the dialog closes.
   void startJoin();
   void stopJoin() { m_joinTimer.stop(); }
-  // Called from `finishJoin` once another window was asked for the
-  // keyboard: the dialog closes when it has lost it, as a focused window
-  // that goes away leaves the keyboard with no window until the window
-  // manager hands it on, and the keys typed meanwhile are lost.
-  void closeOnceInactive() { m_closeOnceInactive = true; }
+  // Called from `finishJoin` once the join went out: `takeKeyboard` asks
+  // another window for the keyboard, and the dialog closes when it has lost
+  // it, as a focused window that goes away leaves the keyboard with no
+  // window until the window manager hands it on, and the keys typed
+  // meanwhile are lost. Without `takeKeyboard` the dialog closes at once.
+  void handKeyboardOver(const std::function<void()> &takeKeyboard) {
+    if (!takeKeyboard) return;
+    takeKeyboard();
+    m_closeOnceInactive = true;
+  }
 
   // The small picture at the start of the row shown at `row`.
   virtual QIcon rowPicture(int row) const = 0;
