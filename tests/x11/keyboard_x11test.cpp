@@ -14,6 +14,7 @@
 #include "loadmember.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
+#include "poker/windows/gameinvite.h"
 #include "poker/windows/gamelist.h"
 #include "poker/windows/tablechat.h"
 #include "poker/windows/tablelobby.h"
@@ -22,6 +23,7 @@
 #include "privatemessages/windows/conversationview.h"
 #include "rooms/viewlink.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatinvite.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -698,8 +701,11 @@ namespace {
 // the test says.
 class Bot {
  public:
-  Bot(quint16 port, const QString &nick) : m_member(nick, nick.toLower() + QStringLiteral("-pass")) {
-    m_member.setGoal(LoadMember::Goal::SignOn);
+  // Signs on as `nick`, or with `Goal::Register` makes the account `nick`
+  // and leaves.
+  Bot(quint16 port, const QString &nick, LoadMember::Goal goal = LoadMember::Goal::SignOn)
+      : m_member(nick, nick.toLower() + QStringLiteral("-pass")) {
+    m_member.setGoal(goal);
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(port);
@@ -714,6 +720,7 @@ class Bot {
     }
     m_member.start(fd, QStringLiteral("no connection"));
   }
+  // Signed on, or with `Goal::Register` registered.
   bool signedOn() {
     return waitUntil([&] { return m_member.outcome() == LoadMember::Outcome::Done; });
   }
@@ -778,6 +785,7 @@ class KeysForAJoin : public TheKeyboard {
     bob->send(out::RoomSay(QStringLiteral("Banroom"), QStringLiteral("/chanban Alice:test")));
     bob->send(out::RoomCreate(QStringLiteral("Hushroom"), QStringLiteral("hush"), QStringLiteral("quiet")));
     bob->send(out::TableCreate(QStringLiteral("BotTable"), QString(), QStringLiteral("bots")));
+    bob->send(out::TableCreate(QStringLiteral("InviteTable"), QString(), QStringLiteral("invited")));
     bob->send(
         out::TableCreate(QStringLiteral("LockTable"), QStringLiteral("lock"), QStringLiteral("locked")));
     ASSERT_TRUE(waitUntil([&] { return server.output().contains("TableOpened LockTable"); }))
@@ -800,14 +808,27 @@ class KeysForAJoin : public TheKeyboard {
                     : static_cast<ListDialog *>(aliceClient->windows->loadedRoomList());
       return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
     });
-    if (!up) return nullptr;
+    if (!up) {
+      ADD_FAILURE() << (list ? list->isVisible() ? "the list is up" : "the list is hidden" : "no list")
+                    << ", " << (list && list->findRow(name) >= 0 ? "its row there" : "no row")
+                    << ", the keyboard with "
+                    << (focused() ? focused()->windowTitle().toStdString() : std::string("no window"));
+      return nullptr;
+    }
     list->setCurrentRow(list->findRow(name));
     return list;
   }
   // The member clicks into `window`: the window manager gives it the keyboard.
   bool clickedInto(QWidget *window) {
     xdesktop::activate(window);
-    return waitUntil([&] { return focused() == window && window->isActiveWindow(); }, 10000);
+    if (waitUntil([&] { return focused() == window && window->isActiveWindow(); }, 10000)) return true;
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown << w->objectName() + u'/' + w->windowTitle();
+    ADD_FAILURE() << "the keyboard is with "
+                  << (focused() ? focused()->windowTitle().toStdString() : std::string("no window of ours"))
+                  << "; shown: " << shown.join(u',').toStdString();
+    return false;
   }
   static void doubleClick(ListDialog *list, const QString &name) {
     doubleClickRow(list->list(), list->list()->model()->index(list->findRow(name), 1));
@@ -877,6 +898,7 @@ class KeysForAJoin : public TheKeyboard {
 
   StandinProcess server{QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--log")}};
   std::unique_ptr<Bot> bob;
+  std::vector<std::unique_ptr<Bot>> seated;  // members at a full table
   std::unique_ptr<RoomMember> aliceClient;
   ChatMain *main = nullptr;
 };
@@ -949,6 +971,51 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
       {"the menu's prompt for a protected table",
        [&] { fromPrompt(QStringLiteral("jointable"), QStringLiteral("LockTable")); },
        {}},
+      {"Enter on a full table",
+       [&] {
+         // Bob, Carol, Admin and five new members take its eight seats.
+         bob->send(out::TableCreate(QStringLiteral("FullTable"), QString(), QStringLiteral("full")));
+         for (const char *name : {"Carol", "Admin", "Full1", "Full2", "Full3", "Full4", "Full5"}) {
+           const QString nick = QString::fromLatin1(name);
+           if (nick.startsWith(u'F')) {
+             ASSERT_TRUE(Bot(server.port(), nick, LoadMember::Goal::Register).signedOn()) << name;
+           }
+           seated.push_back(std::make_unique<Bot>(server.port(), nick));
+           ASSERT_TRUE(seated.back()->signedOn()) << name;
+           seated.back()->send(out::TableJoin(QStringLiteral("FullTable")));
+         }
+         ASSERT_TRUE(waitUntil([&] { return server.output().count("TableOpened FullTable") == 8; }))
+             << server.output().toStdString();
+         fromList(true, QStringLiteral("FullTable"), Pick::Enter);
+       },
+       {}},
+      {"Accept on a room invitation",
+       [&] {
+         bob->send(out::RoomJoin(QStringLiteral("Bobsroom")));
+         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Bobsroom")));
+         ChatInvite *card = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           card = alice.windows->loadedInvitation(QStringLiteral("Bobsroom"));
+           return card && xdesktop::onScreen(card);
+         })) << "no invitation\n"
+             << server.output().toStdString();
+         ASSERT_TRUE(clickedInto(card));
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")}},
+      {"Accept on a table invitation",
+       [&] {
+         bob->send(out::TableInvite(QStringLiteral("Alice"), QStringLiteral("InviteTable")));
+         GameInvite *card = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           card = alice.windows->tableLobby()->loadedInvitations().value(0);
+           return card && xdesktop::onScreen(card);
+         })) << "no invitation\n"
+             << server.output().toStdString();
+         ASSERT_TRUE(clickedInto(card));
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       },
+       {QStringLiteral("TableSay"), QStringLiteral("InviteTable")}},
   };
   int n = 0;
   for (const auto &row : rows) {

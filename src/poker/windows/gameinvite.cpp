@@ -1,6 +1,7 @@
 #include "poker/windows/gameinvite.h"
 
 #include "connection/outpoker.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "poker/windows/tablelobby.h"
 
 namespace {
@@ -28,6 +29,10 @@ void GameInvite::Accept() {
   } else {
     m_lobby.joinAsked(table());
     m_lobby.send(out::TableJoin(table()));
+    // The invitation keeps the keyboard until the table's window takes it:
+    // a window asked for it meanwhile loses keys in the window manager's move.
+    CloseOnceKeyboardMoves(this);
+    return;
   }
   close();
 }

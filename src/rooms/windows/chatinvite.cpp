@@ -4,6 +4,7 @@
 #include "connection/outrooms.h"
 #include "connection/sender.h"
 #include "foundation/twips.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "rooms/joinrequests.h"
 #include "rooms/roominvitations.h"
 
@@ -35,6 +36,9 @@ void ChatInvite::Accept() {
   } else if (m_s.sender) {
     if (m_s.joins) m_s.joins->asked(room());
     m_s.sender->SendPacket(out::RoomJoin(room()));
+    // The invitation keeps the keyboard until the room's window takes it.
+    CloseOnceKeyboardMoves(this);
+    return;
   }
   close();
 }

@@ -4,6 +4,7 @@
 #include "foundation/twips.h"
 #include "foundation/windows/escapekey.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kMinWidth = 4185;  // twips
 constexpr int kFillMin = 800;    // twips
-// Far longer than a window manager takes to move the keyboard.
-constexpr int kHandOverMs = 1000;
 
 }  // namespace
 
@@ -154,8 +153,6 @@ ListDialog::ListDialog(const Look &look, ChatSettings *settings, QWidget *parent
           [this](int column) { headerClicked(column); });
   m_joinTimer.setSingleShot(true);
   connect(&m_joinTimer, &QTimer::timeout, this, &ListDialog::joinStep);
-  m_handOver.setSingleShot(true);
-  connect(&m_handOver, &QTimer::timeout, this, &QWidget::close);
 
   setWindowPicture(this, m_titleStrip);
   RestoreFormPos(this, false);
@@ -275,21 +272,15 @@ void ListDialog::joinStep() {
   m_progress->hide();
   m_list->show();
   setButtonsEnabled(true);
-  m_closeOnceInactive = false;
+  m_handedOver = false;
   finishJoin();
-  if (m_closeOnceInactive && isActiveWindow()) {
-    m_handOver.start(Clock::interval(kHandOverMs));
-    return;
-  }
-  close();
+  if (!m_handedOver) close();
 }
 
-void ListDialog::changeEvent(QEvent *event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && m_handOver.isActive() && !isActiveWindow()) {
-    m_handOver.stop();
-    close();
-  }
+void ListDialog::handKeyboardOver(const std::function<void()> &takeKeyboard) {
+  if (!takeKeyboard) return;
+  m_handedOver = true;
+  CloseOnceKeyboardMoves(this, takeKeyboard);
 }
 
 void ListDialog::saveLayout() {

@@ -78,16 +78,10 @@ class ListDialog : public QWidget, public Skinnable {
   // and the dialog closes.
   void startJoin();
   void stopJoin() { m_joinTimer.stop(); }
-  // Called from `finishJoin` once the join went out: `takeKeyboard` asks
-  // another window for the keyboard, and the dialog closes when it has lost
-  // it, as a focused window that goes away leaves the keyboard with no
-  // window until the window manager hands it on, and the keys typed
-  // meanwhile are lost. Without `takeKeyboard` the dialog closes at once.
-  void handKeyboardOver(const std::function<void()> &takeKeyboard) {
-    if (!takeKeyboard) return;
-    takeKeyboard();
-    m_closeOnceInactive = true;
-  }
+  // Called from `finishJoin` once the join went out: the dialog closes as
+  // `takeKeyboard` has another window take the keyboard from it (see
+  // CloseOnceKeyboardMoves), not before. Otherwise it closes at once.
+  void handKeyboardOver(const std::function<void()> &takeKeyboard);
 
   // The small picture at the start of the row shown at `row`.
   virtual QIcon rowPicture(int row) const = 0;
@@ -105,7 +99,6 @@ class ListDialog : public QWidget, public Skinnable {
   virtual void finishJoin() = 0;
 
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
   void setButtonsEnabled(bool enabled);
@@ -134,8 +127,7 @@ class ListDialog : public QWidget, public Skinnable {
   QList<QPushButton *> m_buttonList;  // Join, Create, Refresh, Cancel
   QTimer m_joinTimer;
   int m_joinStep = 0;
-  bool m_closeOnceInactive = false;
-  QTimer m_handOver;  // closes it when the window manager never takes the keyboard
+  bool m_handedOver = false;
   bool m_revealed = false;
   int m_hiddenCurrent = -1;
   int m_hiddenScroll = 0;
