@@ -786,6 +786,7 @@ class KeysForAJoin : public TheKeyboard {
     bob->send(out::RoomCreate(QStringLiteral("Hushroom"), QStringLiteral("hush"), QStringLiteral("quiet")));
     bob->send(out::TableCreate(QStringLiteral("BotTable"), QString(), QStringLiteral("bots")));
     bob->send(out::TableCreate(QStringLiteral("InviteTable"), QString(), QStringLiteral("invited")));
+    bob->send(out::TableCreate(QStringLiteral("PromptTable"), QString(), QStringLiteral("asked")));
     bob->send(
         out::TableCreate(QStringLiteral("LockTable"), QStringLiteral("lock"), QStringLiteral("locked")));
     ASSERT_TRUE(waitUntil([&] { return server.output().contains("TableOpened LockTable"); }))
@@ -955,6 +956,27 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
        },
        {QStringLiteral("RoomSay"), lobby},
        "Error: Already located in channel.."},
+      {"/join of a room",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom\n"));
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")}},
+      {"the menu's prompt for a room",
+       [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptroom")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Promptroom")}},
+      {"a room link in a conversation in front",
+       [&] {
+         ChatPM *pm = alice.windows->pm();
+         pm->OpenPMTab(QStringLiteral("Bob"));
+         ASSERT_TRUE(clickedInto(pm));
+         Q_EMIT pm->view(pm->selectedSlot())->linkClicked(ViewLink{{}, QStringLiteral("tav://Linkroom")});
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Linkroom")}},
+      {"the menu's prompt for a table",
+       [&] { fromPrompt(QStringLiteral("jointable"), QStringLiteral("PromptTable")); },
+       {QStringLiteral("TableSay"), QStringLiteral("PromptTable")}},
       {"Enter on a table",
        [&] { fromList(true, QStringLiteral("BotTable"), Pick::Enter); },
        {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
