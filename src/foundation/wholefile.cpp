@@ -38,20 +38,6 @@ mode_t modeOf(QFileDevice::Permissions p) {
   return mode;
 }
 
-QFileDevice::Permissions permissionsOf(mode_t mode) {
-  QFileDevice::Permissions p;
-  if (mode & S_IRUSR) p |= QFileDevice::ReadOwner;
-  if (mode & S_IWUSR) p |= QFileDevice::WriteOwner;
-  if (mode & S_IXUSR) p |= QFileDevice::ExeOwner;
-  if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-  if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-  if (mode & S_IXGRP) p |= QFileDevice::ExeGroup;
-  if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-  if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-  if (mode & S_IXOTH) p |= QFileDevice::ExeOther;
-  return p;
-}
-
 // The last steps of a commit, on whichever thread: sync, close, rename.
 // Fails with the reason; the temporary file is then removed.
 struct Finishing {
@@ -154,11 +140,12 @@ WholeFileResult copyWhole(const QString &source, const QString &target) {
     errno = S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
     return readFailed();
   }
-  WholeFileOptions options;
-  options.permissions = permissionsOf(from.st_mode);
-  WholeFile out(target, options);
-  // The member's folder: a start after a kill mid-way looks there.
-  StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath());
+  // No permissions given: a file replaced keeps the member's, a new one gets
+  // what any new file of the member's gets (the umask), not the spool's 0600.
+  WholeFile out(target);
+  // The member's folder: a start after a kill mid-way looks there. Without
+  // the note a temporary file left there would stay for good.
+  if (!StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath(), &result.error)) return result;
   if (!out.open()) {
     result.error = out.errorString();
     return result;
