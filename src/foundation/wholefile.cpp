@@ -1,5 +1,6 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/copiesinprogress.h"
 #include "foundation/onethread.h"
 #include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 
 #include <fcntl.h>
@@ -317,7 +319,15 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error,
 
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done) {
-  const auto promise = promiseFor(context, std::move(done));
+  // Heard by the list of copies, which lives as long as the application, and
+  // passed on to `done` while `context` lives: the end waits for the answer.
+  CopiesInProgress *list = CopiesInProgress::instance();
+  const quint64 key = list->started({source, target});
+  const auto promise = promiseFor(list, [key, list, context = QPointer<QObject>(context),
+                                         done = std::move(done)](const WholeFileResult &result) {
+    if (context && done) done(result);
+    list->ended(key, result);
+  });
   copiers().start([promise, source, target] {
     promise->addResult(copyWhole(source, target));
     promise->finish();
