@@ -214,7 +214,8 @@ bool WholeFile::open() {
     mode = modeOf(m_options.permissions);
     setMode = true;
   } else if (exists && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
+    // Not set-user or set-group: a write in place would clear them too.
+    mode = old.st_mode & 0777;
     setMode = true;
   }
   const QDir folder = QFileInfo(m_path).absoluteDir();

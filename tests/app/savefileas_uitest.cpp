@@ -186,6 +186,8 @@ TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
       {"over a file the group writes", 022, 0664, 0664},
       {"over a file others write, past the umask", 077, 0666, 0666},
       {"over an executable", 022, 0755, 0755},
+      // The new bytes are no longer what the marks were set for.
+      {"over a set-user program", 022, 04755, 0755},
       {"a new file", 022, -1, 0644},
       {"a new file, a strict umask", 077, -1, 0600},
       {"a new file, an open umask", 002, -1, 0664},
