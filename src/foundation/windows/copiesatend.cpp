@@ -61,6 +61,8 @@ CopiesAtEnd::CopiesAtEnd(std::function<void()> end, QObject *parent)
   auto *layout = new QVBoxLayout(m_window);
   m_text = plainLabel(QString(), m_window);
   m_text->setWordWrap(true);
+  // Wide enough for a path to read as one.
+  m_text->setMinimumWidth(420);
   layout->addWidget(m_text);
   showCopies();
   MakeQuiet(m_window);
@@ -83,8 +85,11 @@ void CopiesAtEnd::copyEnded(const QString &source, const QString &target, const 
 
 void CopiesAtEnd::showCopies() {
   if (!m_text) return;
-  QStringList lines = {QStringLiteral("Tavemo ends once these copies are saved:")};
-  for (const CopiesInProgress::Copy &copy : CopiesInProgress::instance()->copies()) lines << named(copy);
+  const QList<CopiesInProgress::Copy> copies = CopiesInProgress::instance()->copies();
+  QStringList lines = {copies.size() == 1 ? QStringLiteral("Tavemo ends once this copy is saved:")
+                                          : QStringLiteral("Tavemo ends once these copies are saved:"),
+                       QString()};
+  for (const CopiesInProgress::Copy &copy : copies) lines << named(copy);
   setPlainText(m_text, lines.join(u'\n'));
 }
 
