@@ -273,6 +273,7 @@ TEST_F(Linked, ANameThePartnerWouldRefuseIsNeverSentAndTheMemberIsToldWhy) {
       {QString(50, u'b') + ".jpg", QString(50, u'b') + ".jpg"},
       {"a.0123456789", "a.0123456789"},
       {"caf\u00e9 \u20ac.txt", "caf\u00e9 \u20ac.txt"},  // Western European letters cross as they are
+      {"cafe\u0301.txt", "caf\u00e9.txt"},               // a letter and its accent as the one they show
   };
   for (const auto &t : taken) {
     ASSERT_TRUE(alice.link->GoForIt(write(t.name, patterned(5000)))) << t.name.toStdString();
