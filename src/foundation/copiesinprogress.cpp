@@ -13,6 +13,7 @@ CopiesInProgress *CopiesInProgress::instance() {
 quint64 CopiesInProgress::started(const Copy &copy) {
   m_copies.append(copy);
   m_keys.append(++m_next);
+  Q_EMIT copyStarted(copy);
   return m_next;
 }
 

@@ -23,6 +23,7 @@ class CopiesInProgress : public QObject {
   bool isEmpty() const { return m_copies.isEmpty(); }
 
  Q_SIGNALS:
+  void copyStarted(const CopiesInProgress::Copy &copy);
   // A copy has its name or failed; its own `done` has run by then.
   void copyEnded(const CopiesInProgress::Copy &copy, const WholeFileResult &result);
 

@@ -189,12 +189,20 @@ TEST(CopyAtEnd, AnEndWaitsForACopyThatSucceedsThenEnds) {
     ASSERT_TRUE(waitUntil([&] { return stick.waiting() == 1; }));
     ::kill(::getpid(), SIGTERM);
     EXPECT_FALSE(waitUntil([&] { return p.ended; }, 300)) << "the end went on with the copy unsaved";
+    // One the member starts while the end waits is waited for and named too.
+    const QString second = p.mine(QStringLiteral("song 2.mp3"));
+    p.saveAs(source, second);
+    QWidget *finishing = shownWindow(QStringLiteral("Tavemo: Ending"));
+    ASSERT_NE(finishing, nullptr);
+    EXPECT_TRUE(finishing->findChild<QLabel *>()->text().contains(QDir::toNativeSeparators(second)));
     stick.release();
     ASSERT_TRUE(waitUntil([&] { return p.ended; }));
     EXPECT_EQ(shownWindow(kNotSaved), nullptr);
-    QFile copy(chosen);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(copy.readAll() == sent);
+    for (const QString &path : {chosen, second}) {
+      QFile copy(path);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << path.toStdString();
+      EXPECT_TRUE(copy.readAll() == sent) << path.toStdString();
+    }
   }
   Program idle;
   ASSERT_TRUE(idle.up());

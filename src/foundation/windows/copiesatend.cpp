@@ -49,6 +49,11 @@ CopiesAtEnd::CopiesAtEnd(std::function<void()> end, QObject *parent)
           [this](const CopiesInProgress::Copy &copy, const WholeFileResult &result) {
             copyEnded(copy.source, copy.target, result);
           });
+  // One the member starts meanwhile is waited for too.
+  connect(list, &CopiesInProgress::copyStarted, this, [this](const CopiesInProgress::Copy &copy) {
+    say(QStringLiteral("ending once the copy of %1 is saved.").arg(named(copy)));
+    showCopies();
+  });
   if (list->isEmpty()) {
     QTimer::singleShot(0, this, &CopiesAtEnd::finish);
     return;
