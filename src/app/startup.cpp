@@ -1,25 +1,27 @@
 #include "app/startup.h"
 
-#include "foundation/linkpolicy.h"
 #include "app/connectionparts.h"
 #include "app/windowregistry.h"
+#include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
-#include "foundation/windows/chaterror.h"
-#include "foundation/windows/chatconfig.h"
-#include "foundation/windows/firstpaint.h"
 #include "foundation/chatsettings.h"
+#include "foundation/copiesinprogress.h"
 #include "foundation/eventsounds.h"
 #include "foundation/fontfaces.h"
-#include "foundation/windows/pluginsoundplayer.h"
+#include "foundation/linkpolicy.h"
 #include "foundation/manifest.h"
 #include "foundation/mediaprobe.h"
 #include "foundation/settingsstore.h"
 #include "foundation/smileyfiles.h"
 #include "foundation/stalesaves.h"
 #include "foundation/utilities.h"
-#include "connection/secretstore.h"
-#include "mainwindow/windows/chatmain.h"
+#include "foundation/windows/chatconfig.h"
+#include "foundation/windows/chaterror.h"
+#include "foundation/windows/copiesatend.h"
+#include "foundation/windows/firstpaint.h"
 #include "foundation/windows/notices.h"
+#include "foundation/windows/pluginsoundplayer.h"
+#include "mainwindow/windows/chatmain.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -219,13 +221,25 @@ void Startup::readListFiles() {
 
 void Startup::showLogin() {
   m_net->wire(*m_windows);
-  connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::ended);
+  connect(m_net->life.get(), &ConnectionLife::ended, this, &Startup::endAfterCopies);
   m_windows->whenMainMade([this](ChatMain *main) { mainMade(main); });
   m_windows->tray()->ShowTrayImage(2);
   ChatLogin *login = m_windows->login();
   login->show();
   AfterFirstPaint(login, this, [this] { afterFirstPaint(); });
   Q_EMIT started();
+}
+
+void Startup::endAfterCopies(int exitCode) {
+  if (m_ending) {
+    m_ending->askedAgain();
+    return;
+  }
+  if (CopiesInProgress::instance()->isEmpty()) {
+    Q_EMIT ended(exitCode);
+    return;
+  }
+  m_ending = new CopiesAtEnd([this, exitCode] { Q_EMIT ended(exitCode); }, this);
 }
 
 void Startup::afterFirstPaint() {

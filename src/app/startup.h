@@ -13,6 +13,7 @@
 #include <memory>
 
 class ChatConfig;
+class CopiesAtEnd;
 class ChatLogin;
 class ChatMain;
 class ChatSettings;
@@ -71,6 +72,9 @@ class Startup : public QObject {
   void afterFirstPaint();
   void makeFolder(const QString &name);
   QMessageBox *ask(const QString &title, const QString &text, bool questionIcon);
+  // The exit path's end: ended() once the copies still being made are
+  // saved and the failure of any is told.
+  void endAfterCopies(int exitCode);
 
   Session m_session;
   ErrorLog m_errorLog;
@@ -83,4 +87,5 @@ class Startup : public QObject {
   SecretStore *m_secretStore = nullptr;
   QPointer<QMessageBox> m_question;
   std::function<bool()> m_mediaProbe;
+  QPointer<CopiesAtEnd> m_ending;
 };

@@ -446,8 +446,11 @@ bool DirectConnection::GoForIt(const QString &path) {
   return SendFile(path, QFileInfo(path).fileName());
 }
 
-bool DirectConnection::SendFile(const QString &path, const QString &name) {
+bool DirectConnection::SendFile(const QString &path, const QString &given) {
   if (m_link != LinkState::Close || m_transfer != TransferState::SendFile) return false;
+  // A letter and its accent apart ("e" and U+0301, as some systems store
+  // names) go as the one letter they show as, which the link can carry.
+  const QString name = given.normalized(QString::NormalizationForm_C);
   switch (m_sender->start(path, name, m_env.packetTag)) {
     case FileSender::Start::Started:
       m_out = {};

@@ -46,7 +46,14 @@ std::optional<QString> checkReceivedName(const QString &name) {
 }
 
 QString sentNameRefusal(const QString &name) {
-  return faultOf(cp1252::toText(cp1252::toWire(name)));
+  // Spelt otherwise on the wire ("?" for the character), the partner would
+  // get another name than the member sees, and two such names one file.
+  if (const std::optional<char32_t> bad = cp1252::firstUnsendable(name))
+    return QStringLiteral(
+               "its character \u201C%1\u201D cannot cross the link: only Western European letters and "
+               "symbols can be sent")
+        .arg(QString::fromUcs4(&*bad, 1));
+  return faultOf(name);
 }
 
 QString extensionOf(const QString &name) {

@@ -16,8 +16,9 @@ std::optional<QString> checkReceivedName(const QString &name);
 
 // The same rule from the sending side: why the partner's program will
 // refuse a file sent under `name`, in words for the member, or nothing when
-// it takes it. The name is judged as it crosses the link, one byte a
-// character, so the sender never sends a file only to have it refused.
+// it takes it, so the sender never sends a file only to have it refused.
+// A name with a character the link cannot carry (outside Windows-1252) is
+// refused too: it would arrive spelt otherwise.
 QString sentNameRefusal(const QString &name);
 
 // The extension of a file name as the picture rule reads it: everything

@@ -19,8 +19,7 @@ QString shortReason(const QByteArray &reason) {
 
 }  // namespace
 
-InstallerDownload::InstallerDownload(QObject *parent)
-    : QObject(parent) {}
+InstallerDownload::InstallerDownload(QObject *parent) : QObject(parent) {}
 
 InstallerDownload::~InstallerDownload() {
   endReply();
@@ -50,8 +49,8 @@ bool InstallerDownload::start(const QString &link, const QString &targetPath) {
   QDir().mkpath(QFileInfo(targetPath).absolutePath());
   m_file = std::make_unique<WholeFile>(targetPath);
   if (!m_file->open()) {
-    fail(Failure::WriteFailed,
-         tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(targetPath)));
+    fail(Failure::WriteFailed, tr("The file %1 could not be written: %2.")
+                                   .arg(QDir::toNativeSeparators(targetPath), m_file->errorString()));
     return false;
   }
 
@@ -174,8 +173,8 @@ void InstallerDownload::onReadyRead() {
     return;
   }
   if (!m_file->write(data)) {
-    fail(Failure::WriteFailed,
-         tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(m_targetPath)));
+    fail(Failure::WriteFailed, tr("The file %1 could not be written: %2.")
+                                   .arg(QDir::toNativeSeparators(m_targetPath), m_file->errorString()));
     return;
   }
   m_received += data.size();
@@ -196,8 +195,9 @@ void InstallerDownload::onFinished() {
            tr("The server sent nothing for %1 seconds; the download was stopped.").arg(m_timeoutMs / 1000));
       return;
     case HttpReply::Error::TooLarge:
-      fail(Failure::TooLarge, tr("The file is larger than the %1 MB an installer may have; nothing was saved.")
-                                  .arg(kMaxBytes / (1024 * 1024)));
+      fail(Failure::TooLarge,
+           tr("The file is larger than the %1 MB an installer may have; nothing was saved.")
+               .arg(kMaxBytes / (1024 * 1024)));
       return;
     default:
       break;
@@ -217,7 +217,8 @@ void InstallerDownload::onFinished() {
   }
   if (m_reply->error() == HttpReply::Error::RemoteClosed) {
     fail(Failure::EarlyClose,
-         tr("The connection closed after %1 bytes, before the end; the download is incomplete.").arg(m_received));
+         tr("The connection closed after %1 bytes, before the end; the download is incomplete.")
+             .arg(m_received));
     return;
   }
   if (m_reply->error() != HttpReply::Error::None) {
@@ -240,8 +241,8 @@ void InstallerDownload::finishFile() {
   m_finishing = file->commitInBackground(this, [this](const WholeFileResult &result) {
     m_finishing = {};
     if (!result.ok) {
-      fail(Failure::WriteFailed,
-           tr("The file %1 could not be saved.").arg(QDir::toNativeSeparators(m_targetPath)));
+      fail(Failure::WriteFailed, tr("The file %1 could not be saved: %2.")
+                                     .arg(QDir::toNativeSeparators(m_targetPath), result.error));
       return;
     }
     setState(State::Complete);

@@ -59,14 +59,14 @@ QStringList notedFolders() {
   return out;
 }
 
-void storeNoted(const QStringList &folders) {
+bool storeNoted(const QStringList &folders, QString *error = nullptr) {
   if (folders.isEmpty()) {
     QFile::remove(notesPath());
-    return;
+    return true;
   }
   QByteArray lines;
   for (const QString &folder : folders) lines += folder.toUtf8().toPercentEncoding() + '\n';
-  WriteWholeFile(notesPath(), lines);
+  return WriteWholeFile(notesPath(), lines, error);
 }
 
 QStringList ownFolders() {
@@ -91,12 +91,20 @@ QStringList folders() {
   return ownFolders() + notedFolders();
 }
 
-void noteFolder(const QString &folder) {
+bool noteFolder(const QString &folder, QString *error) {
   const QString real = QFileInfo(folder).canonicalFilePath();
-  if (real.isEmpty()) return;
+  // No such folder: no file can be made in it either.
+  if (real.isEmpty()) return true;
   for (const QString &known : folders())
-    if (QFileInfo(known).canonicalFilePath() == real) return;
-  storeNoted(notedFolders() << real);
+    if (QFileInfo(known).canonicalFilePath() == real) return true;
+  QString why;
+  if (storeNoted(notedFolders() << real, &why)) return true;
+  if (error)
+    *error = QStringLiteral(
+                 "The note that lets the next start clean up after a copy cut short in %1 could not be "
+                 "written to %2: %3")
+                 .arg(QDir::toNativeSeparators(real), QDir::toNativeSeparators(notesPath()), why);
+  return false;
 }
 
 QStringList remove(const QStringList &folders, const QDateTime &now) {

@@ -26,8 +26,10 @@ QStringList folders();
 // temporary file in (a copy saved there), in "copyfolders.dat" in the data
 // folder: the start-ups look there too until it holds no marked file. The
 // program's own folders need no note. Called on the worker thread that
-// copies, one note at a time.
-void noteFolder(const QString &folder);
+// copies, one note at a time. False, with the reason in `error`, when the
+// note could not be written (a full data folder): no temporary file may be
+// made there then, as no start would remove it.
+bool noteFolder(const QString &folder, QString *error = nullptr);
 
 // Removes the marked files in `folders` (not in their subfolders) that are
 // at least the minimum age at `now`, and the settings' lock file when no

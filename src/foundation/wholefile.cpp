@@ -1,5 +1,6 @@
 #include "foundation/wholefile.h"
 
+#include "foundation/copiesinprogress.h"
 #include "foundation/onethread.h"
 #include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 
 #include <fcntl.h>
@@ -36,20 +38,6 @@ mode_t modeOf(QFileDevice::Permissions p) {
   if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
   if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
   return mode;
-}
-
-QFileDevice::Permissions permissionsOf(mode_t mode) {
-  QFileDevice::Permissions p;
-  if (mode & S_IRUSR) p |= QFileDevice::ReadOwner;
-  if (mode & S_IWUSR) p |= QFileDevice::WriteOwner;
-  if (mode & S_IXUSR) p |= QFileDevice::ExeOwner;
-  if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-  if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-  if (mode & S_IXGRP) p |= QFileDevice::ExeGroup;
-  if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-  if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-  if (mode & S_IXOTH) p |= QFileDevice::ExeOther;
-  return p;
 }
 
 // The last steps of a commit, on whichever thread: sync, close, rename.
@@ -154,11 +142,12 @@ WholeFileResult copyWhole(const QString &source, const QString &target) {
     errno = S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
     return readFailed();
   }
-  WholeFileOptions options;
-  options.permissions = permissionsOf(from.st_mode);
-  WholeFile out(target, options);
-  // The member's folder: a start after a kill mid-way looks there.
-  StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath());
+  // No permissions given: a file replaced keeps the member's, a new one gets
+  // what any new file of the member's gets (the umask), not the spool's 0600.
+  WholeFile out(target);
+  // The member's folder: a start after a kill mid-way looks there. Without
+  // the note a temporary file left there would stay for good.
+  if (!StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath(), &result.error)) return result;
   if (!out.open()) {
     result.error = out.errorString();
     return result;
@@ -225,7 +214,8 @@ bool WholeFile::open() {
     mode = modeOf(m_options.permissions);
     setMode = true;
   } else if (exists && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
+    // Not set-user or set-group: a write in place would clear them too.
+    mode = old.st_mode & 0777;
     setMode = true;
   }
   const QDir folder = QFileInfo(m_path).absoluteDir();
@@ -330,7 +320,15 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error,
 
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done) {
-  const auto promise = promiseFor(context, std::move(done));
+  // Heard by the list of copies, which lives as long as the application, and
+  // passed on to `done` while `context` lives: the end waits for the answer.
+  CopiesInProgress *list = CopiesInProgress::instance();
+  const quint64 key = list->started({source, target});
+  const auto promise = promiseFor(list, [key, list, context = QPointer<QObject>(context),
+                                         done = std::move(done)](const WholeFileResult &result) {
+    if (context && done) done(result);
+    list->ended(key, result);
+  });
   copiers().start([promise, source, target] {
     promise->addResult(copyWhole(source, target));
     promise->finish();

@@ -98,10 +98,13 @@ bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = 
 // finished waits for a copy: every read, write and sync, and the rename,
 // happen there. A file at `target` is replaced only once the copy is whole
 // on disk; on any failure it stays as it was and the temporary file goes.
-// The copy has the source's permissions, as QFile::copy gives. Its folder
-// is noted for the start-up clean-up (StaleSaves::noteFolder). `done` runs
-// on `context`'s thread once the copy has its name or failed, unless
-// `context` has gone by then (the copy goes on).
+// A file replaced keeps its permissions; a new one gets 0666 less the
+// umask, as any new file of the member's. Its folder is noted for the
+// start-up clean-up (StaleSaves::noteFolder) before the temporary file is
+// made, and the copy fails with the reason if the note cannot be kept.
+// `done` runs on `context`'s thread once the copy has its name or failed,
+// unless `context` has gone by then (the copy goes on); the copy is in
+// CopiesInProgress until then.
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done);
 

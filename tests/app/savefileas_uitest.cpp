@@ -4,6 +4,7 @@
 // large file is copied while the windows keep going.
 #include "directconnect/directconnection.h"
 #include "directconnect/pmlines.h"
+#include "foundation/stalesaves.h"
 #include "foundation/tempfiles.h"
 #include "privatemessages/windows/chatpm.h"
 #include "support/failingwrites.h"
@@ -23,14 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
 
 const QString kNotSaved = QStringLiteral("Error: File Not Saved");
-
-
-
 
 // The program's temporary files in `folder`.
 QStringList tempFilesIn(const QString &folder) {
@@ -78,9 +77,11 @@ class SaveFileAs : public ::testing::Test {
     ASSERT_NE(ask, nullptr);
     ask->button(QMessageBox::Yes)->click();
   }
-  QMessageBox *shownBox(const QString &title) const {
-    for (QMessageBox *b : pm->findChildren<QMessageBox *>())
-      if (b->isVisible() && b->windowTitle() == title) return b;
+  // A box on screen, of the window or of none.
+  static QMessageBox *shownBox(const QString &title) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible() && b->windowTitle() == title)
+        return b;
     return nullptr;
   }
 };
@@ -169,6 +170,79 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(file.readAll() == sent);
 }
 
+// A copy over the member's file keeps that file's permissions, whatever the
+// received file's (the spool's 0600); a new file gets what any new file of
+// the member's gets, 0666 less the umask. A shared file stays shared.
+TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
+  const QString source = received(QStringLiteral("notes.txt"), patterned(5000, 5));
+  ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const struct {
+    const char *name;
+    mode_t umask;
+    int oldMode;  // -1: no file there yet
+    mode_t kept;
+  } cases[] = {
+      {"over a file others read", 022, 0644, 0644},
+      {"over a file the group writes", 022, 0664, 0664},
+      {"over a file others write, past the umask", 077, 0666, 0666},
+      {"over an executable", 022, 0755, 0755},
+      // The new bytes are no longer what the marks were set for.
+      {"over a set-user program", 022, 04755, 0755},
+      {"a new file", 022, -1, 0644},
+      {"a new file, a strict umask", 077, -1, 0600},
+      {"a new file, an open umask", 002, -1, 0664},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString chosen = mine(QStringLiteral("copy%1.txt").arg(++n));
+    if (c.oldMode >= 0) {
+      ASSERT_TRUE(writeFile(chosen, "the member's"));
+      ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), mode_t(c.oldMode)), 0);
+    }
+    const mode_t before = ::umask(c.umask);
+    saveAs(source, chosen);
+    if (c.oldMode >= 0) overwrite();
+    const bool copied = waitUntil([&] { return QFileInfo(chosen).size() == 5000; });
+    ::umask(before);
+    ASSERT_TRUE(copied);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.kept) << std::oct << (st.st_mode & 07777);
+  }
+  EXPECT_EQ(shownBox(kNotSaved), nullptr);
+}
+
+// A full data folder cannot keep the note that makes the next start look
+// in the member's folder for a copy cut short: the copy is refused with
+// that reason, and no temporary file is made where no start would clean.
+TEST_F(SaveFileAs, ACopyWhoseCleanUpNoteCannotBeKeptIsRefusedWithTheReason) {
+  const QString source = received(QStringLiteral("notes.txt"), patterned(64 * 1024, 6));
+  const QString old = mine(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(writeFile(old, "the member's notes"));
+  const QMap<QString, QByteArray> before = filesUnder({members.path()});
+  QMessageBox *told = nullptr;
+  {
+    // The member's folder has room: only the note fails.
+    FullDisk dataFull(rig.home.path());
+    saveAs(source, old);
+    overwrite();
+    ASSERT_TRUE(
+        waitUntil([&] { return (told = shownBox(kNotSaved)) || QFileInfo(old).size() == 64 * 1024; }));
+  }
+  EXPECT_EQ(filesChanged(before, filesUnder({members.path()})).join(u' ').toStdString(), "");
+  ASSERT_NE(told, nullptr);
+  EXPECT_TRUE(told->text().contains(QLatin1String("No space left on device"))) << told->text().toStdString();
+  EXPECT_TRUE(told->text().contains(QLatin1String("copyfolders.dat"))) << told->text().toStdString();
+  told->close();
+
+  // With room again the copy goes through, and the folder is noted.
+  saveAs(source, old);
+  overwrite();
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(old).size() == 64 * 1024; }));
+  EXPECT_TRUE(StaleSaves::folders().contains(QFileInfo(members.path()).canonicalFilePath()));
+}
+
 // A copy that fails after the member closed the conversation window is told
 // all the same, in a box of its own: quiet and plain, as any box the program
 // opens by itself. Silence would read as success.
@@ -182,18 +256,12 @@ TEST_F(SaveFileAs, ACopyThatFailsAfterTheWindowClosedIsStillTold) {
   pm->close();
   ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
 
-  const auto shownAlone = [](const QString &title) -> QMessageBox * {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible() && b->windowTitle() == title)
-        return b;
-    return nullptr;
-  };
   QMessageBox *told = nullptr;
   {
     // The stick cannot take the copy after all.
     FailingSync refused;
     slowStick.release();
-    ASSERT_TRUE(waitUntil([&] { return (told = shownAlone(kNotSaved)) != nullptr; })) << "nobody was told";
+    ASSERT_TRUE(waitUntil([&] { return (told = shownBox(kNotSaved)) != nullptr; })) << "nobody was told";
   }
   EXPECT_TRUE(told->text().contains(QDir::toNativeSeparators(chosen))) << told->text().toStdString();
   EXPECT_TRUE(told->text().contains(QLatin1String("Input/output error"))) << told->text().toStdString();
@@ -202,6 +270,29 @@ TEST_F(SaveFileAs, ACopyThatFailsAfterTheWindowClosedIsStillTold) {
   EXPECT_TRUE(told->testAttribute(Qt::WA_ShowWithoutActivating));
   EXPECT_FALSE(QFileInfo::exists(chosen));
   EXPECT_EQ(tempFilesIn(members.path()).join(u' ').toStdString(), "");
+  told->close();
+}
+
+// The failure box shown while the conversation window is open stays when
+// the member closes the window: it is shown without the keyboard, so a
+// member who closes the window as it comes has not read it yet.
+TEST_F(SaveFileAs, AFailureBoxOutlivesTheWindowItCameFrom) {
+  const QString source = received(QStringLiteral("notes.txt"), patterned(64 * 1024, 7));
+  const QString chosen = mine(QStringLiteral("notes.txt"));
+  QPointer<QMessageBox> told;
+  {
+    FullDisk stick(members.path());
+    saveAs(source, chosen);
+    ASSERT_TRUE(waitUntil([&] { return (told = shownBox(kNotSaved)) != nullptr; }));
+  }
+  const QPointer<ChatPM> window = pm;
+  pm->close();
+  ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+  waitUntil([] { return false; }, 200);  // what the close deletes later is gone
+  ASSERT_FALSE(told.isNull()) << "the box went with the window";
+  EXPECT_TRUE(told->isVisible());
+  EXPECT_TRUE(told->text().contains(QDir::toNativeSeparators(chosen))) << told->text().toStdString();
+  EXPECT_TRUE(told->text().contains(QLatin1String("No space left on device"))) << told->text().toStdString();
   told->close();
 }
 

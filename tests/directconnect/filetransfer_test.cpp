@@ -89,8 +89,7 @@ TEST_F(Linked, BothSidesSendAtOnce) {
   const QByteArray a = patterned(3 * 1024 * 1024, 1), b = patterned(2 * 1024 * 1024 + 5, 2);
   ASSERT_TRUE(alice.link->GoForIt(write("a.bin", a)));
   ASSERT_TRUE(bob.link->GoForIt(write("b.bin", b)));
-  ASSERT_TRUE(
-      waitUntil([&] { return bob.received("a.bin") && alice.received("b.bin"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("a.bin") && alice.received("b.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("a.bin")), sha256(a));
   EXPECT_EQ(fileSha256(alice.downloads.filePath("b.bin")), sha256(b));
 }
@@ -228,8 +227,8 @@ TEST_F(Linked, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 // A name the partner's program would refuse is refused before a byte goes
-// out, with the reason; nothing shows as sent. Names within the rule's
-// bounds, as they cross the link, go through.
+// out, with the reason; nothing shows as sent. So is a name the link cannot
+// carry as it is spelt. Names within the rule's bounds go through as they are.
 TEST_F(Linked, ANameThePartnerWouldRefuseIsNeverSentAndTheMemberIsToldWhy) {
   const struct {
     QString name;
@@ -245,6 +244,13 @@ TEST_F(Linked, ANameThePartnerWouldRefuseIsNeverSentAndTheMemberIsToldWhy) {
       {"at 10:30.txt", R"(it holds a "/", a "\", a ":" or a control character)"},
       {"%1%2.0123456789ab",
        R"(the part after its first "." ("0123456789ab") has 12 characters, and at most 10 are taken)"},
+      // Spelt otherwise on the wire: the partner would get "??.txt".
+      {"\u65e5\u672c.txt",
+       "its character \u201C\u65e5\u201D cannot cross the link: only Western European letters and symbols "
+       "can be sent"},
+      {QStringLiteral("\U0001F600").repeated(30) + ".png",
+       "its character \u201C\U0001F600\u201D cannot cross the link: only Western European letters and "
+       "symbols can be sent"},
   };
   alice.lines.clear();  // the link's own
   bob.lines.clear();
@@ -260,15 +266,14 @@ TEST_F(Linked, ANameThePartnerWouldRefuseIsNeverSentAndTheMemberIsToldWhy) {
   }
   EXPECT_TRUE(alice.lines.isEmpty()) << alice.lineTexts().join("\n").toStdString();
 
-  // One character a surrogate pair is on the wire, as "?".
-  const QString faces = QStringLiteral("\U0001F600").repeated(30);
   const struct {
     QString name;
     QString arrives;
   } taken[] = {
       {QString(50, u'b') + ".jpg", QString(50, u'b') + ".jpg"},
       {"a.0123456789", "a.0123456789"},
-      {faces + ".png", QString(30, u'?') + ".png"},
+      {"caf\u00e9 \u20ac.txt", "caf\u00e9 \u20ac.txt"},  // Western European letters cross as they are
+      {"cafe\u0301.txt", "caf\u00e9.txt"},               // a letter and its accent as the one they show
   };
   for (const auto &t : taken) {
     ASSERT_TRUE(alice.link->GoForIt(write(t.name, patterned(5000)))) << t.name.toStdString();
@@ -463,7 +468,8 @@ TEST_P(AbortNotice, BytesThatArrivedBeforeTheNoticeAreReadBeforeTheAbort) {
   QStringList files = GetParam().kept + QStringList{"next.bin"};
   files.sort();
   EXPECT_EQ(bob.downloaded(), files);  // nothing of the aborted file, no spool
-  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"})) << bob.lineTexts().join("\n").toStdString();
+  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"}))
+      << bob.lineTexts().join("\n").toStdString();
   EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
   EXPECT_EQ(bob.state(), LinkState::Close);
 }
@@ -707,8 +713,8 @@ TEST_P(ReceiveHeld, WhatTheLinkHoldsAtAnAbortOrItsEndIsTakenInBoundedTurns) {
                });
     outcome = QStringList{"abort", "next.bin"};
   } else {
-    alice.send({{*fileframe::head("last.bin", kBlock * 4, tag), 4, fileframe::kTrailer.toByteArray()}}, blocks,
-               true);
+    alice.send({{*fileframe::head("last.bin", kBlock * 4, tag), 4, fileframe::kTrailer.toByteArray()}},
+               blocks, true);
     outcome = QStringList{"last.bin", "lost"};
   }
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));

@@ -73,3 +73,32 @@ TEST(ReceivedNames, ThePictureRuleReadsEverythingAfterTheFirstDot) {
     EXPECT_EQ(isPictureExtension(extensionOf(r.name)), r.picture) << r.name;
   }
 }
+
+// A name the link cannot carry as spelt (a character outside Windows-1252)
+// is refused by the sender with the character named, however good the
+// rest; the Western European letters cross as they are.
+TEST(ReceivedNames, TheSenderRefusesANameTheLinkCannotCarry) {
+  const struct {
+    QString name;
+    const char *character;  // none: taken
+  } rows[] = {
+      {"\u65e5\u672c.txt", "\u65e5"},
+      {"photo\U0001F600.png", "\U0001F600"},
+      {"caf\u0113.txt", "\u0113"},
+      {"a.t\u0445t", "\u0445"},  // in the extension too
+      {"caf\u00e9.txt", nullptr},
+      {"price \u20ac\u2122.txt", nullptr},
+      {"a?.txt", nullptr},  // a "?" typed is a "?"
+  };
+  for (const auto &r : rows) {
+    const QString why = sentNameRefusal(r.name);
+    if (!r.character) {
+      EXPECT_TRUE(why.isEmpty()) << r.name.toStdString() << ": " << why.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(
+        why.contains(QStringLiteral("\u201C") + QString::fromUtf8(r.character) + QStringLiteral("\u201D")))
+        << r.name.toStdString() << ": " << why.toStdString();
+    EXPECT_TRUE(why.contains(QLatin1String("cannot cross the link"))) << why.toStdString();
+  }
+}

@@ -1,6 +1,7 @@
 #include "foundation/installerdownload.h"
 
 #include "downloadserver.h"
+#include "support/failingwrites.h"
 #include "support/testhelpers.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -74,8 +78,8 @@ const QList<ReplyCase> kReplyCases = {
      Failure::None,
      200},
     {"chunked",
-     {httpReply("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}),
-      "7d0\r\n" + kBody.left(2000) + "\r\n", "3e8\r\n" + kBody.mid(2000) + "\r\n0\r\n\r\n"},
+     {httpReply("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}), "7d0\r\n" + kBody.left(2000) + "\r\n",
+      "3e8\r\n" + kBody.mid(2000) + "\r\n0\r\n\r\n"},
      State::Complete,
      Failure::None,
      200},
@@ -135,6 +139,38 @@ TEST_F(DownloadFixture, RepliesEndInAClearStateAndOnlyCompleteFilesReplaceTheTar
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(kOld);
+  }
+}
+
+// A disk that refuses the installer, at its making, a write or the sync,
+// is named in the failure with the words the other writers use (the
+// system's own, as settings and saved copies give them); the older
+// installer stays and nothing is left beside it.
+TEST_F(DownloadFixture, AWriteTheDiskRefusesNamesTheCause) {
+  const QString folder = dir.path();
+  const struct {
+    const char *name;
+    std::function<std::shared_ptr<void>()> arm;
+    const char *cause;
+  } cases[] = {
+      {"a read-only folder", [&] { return std::make_shared<ReadOnlyDisk>(folder); }, "Read-only file system"},
+      {"a full disk", [&] { return std::make_shared<FullDisk>(folder); }, "No space left on device"},
+      {"a failing sync", [] { return std::make_shared<FailingSync>(); }, "Input/output error"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    server.script("/setup.exe", {{okHead() + kBody}});
+    {
+      const auto refused = c.arm();
+      run(server.url(QStringLiteral("/setup.exe")));
+    }
+    EXPECT_EQ(download.state(), State::Failed);
+    EXPECT_EQ(download.failure(), Failure::WriteFailed);
+    const std::string told = download.failureText().toStdString();
+    EXPECT_NE(told.find(QDir::toNativeSeparators(target).toStdString()), std::string::npos) << told;
+    EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+    EXPECT_EQ(readFile(target), kOld);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("tavemo_install.exe")});
   }
 }
 

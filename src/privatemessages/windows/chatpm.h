@@ -236,8 +236,6 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   void printPreview(int slot);
   QMessageBox *box(QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
-  // A box the window opens on its own: it leaves the keyboard where it is.
-  QMessageBox *quietBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 
   Services m_s;
   PmTabs m_tabs;

@@ -9,6 +9,7 @@
 #include "foundation/session.h"
 #include "foundation/utilities.h"
 #include "foundation/wholefile.h"
+#include "foundation/windows/copyfailure.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/openlink.h"
 #include "mainwindow/windows/servicewidgets.h"
@@ -343,23 +344,16 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
 // A received file may be gigabytes: it is copied off the event loop, and
 // the member's file at the chosen path is replaced only by a whole copy.
 // The answer may come after the window closed: the application hears it,
-// so a failure is told all the same.
+// and the box of a failure belongs to no window, so it stays when this one
+// closes.
 void ChatPM::copyTo(const QString &source, const QString &chosen) {
   const QPointer<ChatPM> window = this;
   const auto answer = [window, source, chosen](const WholeFileResult &result) {
     if (result.ok) return;
-    const QString text =
-        result.sourceFailed
-            ? QStringLiteral("The file %1 could not be saved as %2: the received file could not be read.\n%3")
-            : QStringLiteral("The file %1 could not be saved as %2.\n%3");
-    const QString title = QStringLiteral("Error: File Not Saved");
-    const QString told =
-        text.arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(chosen), result.error);
-    // The answer comes later, while the member may be typing.
-    if (window)
-      window->quietBox(QMessageBox::Critical, title, told);
-    else
-      ShowQuietBox(QMessageBox::Critical, title, told);
+    QMessageBox *told = ShowCopyFailure(source, chosen, result);
+    if (!window) return;
+    window->m_lastBox = told;
+    Q_EMIT window->boxOpened(told);
   };
   CopyWholeFileInBackground(source, chosen, QCoreApplication::instance(), answer);
 }

@@ -230,10 +230,3 @@ QMessageBox *ChatPM::box(QMessageBox::Icon icon, const QString &title, const QSt
   Q_EMIT boxOpened(b);
   return b;
 }
-
-QMessageBox *ChatPM::quietBox(QMessageBox::Icon icon, const QString &title, const QString &text) {
-  QMessageBox *b = ShowQuietBox(icon, title, text, QMessageBox::Ok, this);
-  m_lastBox = b;
-  Q_EMIT boxOpened(b);
-  return b;
-}
