@@ -2,6 +2,7 @@
 
 #include "directconnect/receivednames.h"
 #include "foundation/cp1252.h"
+#include "foundation/keptfile.h"
 #include "foundation/wholefile.h"
 
 #include <QDir>
@@ -101,13 +102,16 @@ void FileReceiver::finish() {
   const QString target = m_spool->path();
   const QString name = std::exchange(m_name, QString());
   const std::unique_ptr<WholeFile> spool = std::move(m_spool);
+  // The bytes this frame brought, whatever a later file of the same name
+  // puts in its place before the file's line is shown.
+  std::shared_ptr<const KeptFile> kept = KeptFile::keep(spool->tempPath());
   // The next frame may come in meanwhile: it has a spool of its own.
   ++m_finishing;
   Q_EMIT finishStarted();
-  spool->commitInBackground(this, [this, target, name](const WholeFileResult &result) {
+  spool->commitInBackground(this, [this, target, name, kept](const WholeFileResult &result) {
     --m_finishing;
     if (result.ok)
-      Q_EMIT fileReceived(target, name);
+      Q_EMIT fileReceived(target, name, kept);
     else
       Q_EMIT storeFailed(result.error);
   });

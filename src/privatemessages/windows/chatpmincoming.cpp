@@ -201,6 +201,8 @@ void ChatPM::showLinkLine(int slot, const PmLine &l) {
   PmSlot *state = slotState(slot);
   if (!state) return;
   const int arrival = l.filePath.isEmpty() ? 0 : m_written.record(l.filePath);
+  if (l.kept)
+    if (ConversationView *v = view(slot)) v->keepBytes(ChatText::pictureAddress(l.filePath, arrival), l.kept);
   const ColorScheme s = scheme();
   qint64 labelColour = kRed;
   if (l.labelColor == LabelColor::OwnNick) labelColour = lineColour(s.color9);
