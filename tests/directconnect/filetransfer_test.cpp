@@ -89,8 +89,7 @@ TEST_F(Linked, BothSidesSendAtOnce) {
   const QByteArray a = patterned(3 * 1024 * 1024, 1), b = patterned(2 * 1024 * 1024 + 5, 2);
   ASSERT_TRUE(alice.link->GoForIt(write("a.bin", a)));
   ASSERT_TRUE(bob.link->GoForIt(write("b.bin", b)));
-  ASSERT_TRUE(
-      waitUntil([&] { return bob.received("a.bin") && alice.received("b.bin"); }));
+  ASSERT_TRUE(waitUntil([&] { return bob.received("a.bin") && alice.received("b.bin"); }));
   EXPECT_EQ(fileSha256(bob.downloads.filePath("a.bin")), sha256(a));
   EXPECT_EQ(fileSha256(alice.downloads.filePath("b.bin")), sha256(b));
 }
@@ -463,7 +462,8 @@ TEST_P(AbortNotice, BytesThatArrivedBeforeTheNoticeAreReadBeforeTheAbort) {
   QStringList files = GetParam().kept + QStringList{"next.bin"};
   files.sort();
   EXPECT_EQ(bob.downloaded(), files);  // nothing of the aborted file, no spool
-  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"})) << bob.lineTexts().join("\n").toStdString();
+  EXPECT_EQ(outcome(), (GetParam().kept + QStringList{"abort", "next.bin"}))
+      << bob.lineTexts().join("\n").toStdString();
   EXPECT_TRUE(bob.log.isEmpty()) << bob.log.join("; ").toStdString();
   EXPECT_EQ(bob.state(), LinkState::Close);
 }
@@ -573,6 +573,16 @@ void PrintTo(const FastFile &c, std::ostream *os) {
 
 struct ReceiveTurns : ::testing::TestWithParam<FastFile> {};
 
+// What a member accepts of one turn of the event loop while a file comes in
+// at full speed: a megabyte taken from the link (a few milliseconds of
+// copying and writing), and no more than 100 ms of the UI thread's time
+// where the disk is slow (a piece takes 25 ms to write). The link's socket
+// holds no more than a megabyte meanwhile.
+constexpr qint64 kAcceptedTurnBytes = 1024 * 1024;
+constexpr qint64 kAcceptedTurnMs = 100;
+constexpr int kSlowDiskMs = 25;
+constexpr qint64 kAcceptedHeldBytes = 1024 * 1024;
+
 }  // namespace
 
 // A large file at loopback speed reaches Bob's event loop in bounded turns:
@@ -594,7 +604,7 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
   std::shared_ptr<void> disk;
   if (GetParam().disk == FastFile::Disk::Full) disk = std::make_shared<FullDisk>(bob.downloads.path());
   if (GetParam().disk == FastFile::Disk::Slow)
-    disk = std::make_shared<SlowDisk>(bob.downloads.path(), DirectConnection::kTurnMs + 5);
+    disk = std::make_shared<SlowDisk>(bob.downloads.path(), kSlowDiskMs);
 
   qint64 last = 0, mostInATurn = 0, mostHeld = 0;
   QObject::connect(bob.link.get(), &DirectConnection::progressChanged, [&] {
@@ -608,6 +618,8 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
              blocks, GetParam().closeAfter);
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
   bob.link->LinkClick();
+  // The slow disk's time is the thread's own (SlowDisk): it counts.
+  const LoopGaps gaps(threadOwnMs);
 
   const QString lost = "<b>Connection Has Been Lost..</b>";
   if (GetParam().disk == FastFile::Disk::Full) {
@@ -620,8 +632,11 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
   // A link that ends says so after the file's line, once the file is whole.
   ASSERT_TRUE(waitUntil([&] { return bob.received("big.bin") || bob.hasLine(lost); }, 120000));
   ASSERT_TRUE(bob.received("big.bin")) << bob.lineTexts().join("\n").toStdString();
-  EXPECT_LE(mostInATurn, DirectConnection::kTurnBytes);
-  EXPECT_LE(mostHeld, PeerSocket::kReadBuffer);
+  EXPECT_LE(mostInATurn, kAcceptedTurnBytes);
+  EXPECT_LE(mostHeld, kAcceptedHeldBytes);
+  if (GetParam().disk == FastFile::Disk::Slow) {
+    EXPECT_LE(gaps.longestMs(), kAcceptedTurnMs) << "ms of the UI thread's time in one turn";
+  }
 
   QFile file(bob.downloads.filePath("big.bin"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -707,8 +722,8 @@ TEST_P(ReceiveHeld, WhatTheLinkHoldsAtAnAbortOrItsEndIsTakenInBoundedTurns) {
                });
     outcome = QStringList{"abort", "next.bin"};
   } else {
-    alice.send({{*fileframe::head("last.bin", kBlock * 4, tag), 4, fileframe::kTrailer.toByteArray()}}, blocks,
-               true);
+    alice.send({{*fileframe::head("last.bin", kBlock * 4, tag), 4, fileframe::kTrailer.toByteArray()}},
+               blocks, true);
     outcome = QStringList{"last.bin", "lost"};
   }
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
