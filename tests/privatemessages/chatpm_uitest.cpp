@@ -834,10 +834,16 @@ TEST_F(PmWindow, AClearDropsTheDecodesQueuedForTheLinesItRemoved) {
     Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + u'/' + name, name, {3000, 2000}));
   v->flush();
   v->grab();
-  ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); })) << "the first decode began";
+  // Each line read its file's size when it came; the first decode opens it again.
+  QStringList before;
+  ASSERT_TRUE(waitUntil([&] {
+    before += opened();
+    return before.count(names.first()) == 2;
+  })) << "the first decode began: "
+      << before.join(", ").toStdString();
   type(QStringLiteral("/clear"));
   enter();
-  const QStringList before = opened();
+  before += opened();
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
   v->flush();
   EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(folder + "/after.png")).size(), QSize(30, 20));
