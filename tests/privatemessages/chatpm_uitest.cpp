@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -671,6 +672,17 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   for (const auto &p : pictures) {
     QImage picture(p.size, QImage::Format_RGB32);
     picture.fill(p.colour);
+    // Grain, as a photo has: every block of the near ones has detail to decode.
+    if (p.size == nearBoundJpeg || p.size == nearBoundPng) {
+      QRandomGenerator grain(7);
+      for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+          const auto near = [&grain](int c) { return qBound(0, c + int(grain.bounded(49)) - 24, 255); };
+          row[x] = qRgb(near(p.colour.red()), near(p.colour.green()), near(p.colour.blue()));
+        }
+      }
+    }
     QImageWriter writer(home.path(QStringLiteral("downloaded/") + p.name));
     writer.setProgressiveScanWrite(p.progressive);
     ASSERT_TRUE(writer.write(picture)) << p.name;
