@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 struct Linked : ::testing::Test {
@@ -575,11 +577,11 @@ struct ReceiveTurns : ::testing::TestWithParam<FastFile> {};
 
 // What a member accepts of one turn of the event loop while a file comes in
 // at full speed: a megabyte taken from the link (a few milliseconds of
-// copying and writing), and no more than 100 ms of the UI thread's time
-// where the disk is slow (a piece takes 25 ms to write). The link's socket
-// holds no more than a megabyte meanwhile.
+// copying and writing), and three frames of the screen, 50 ms of the UI
+// thread's time, where the disk is slow (a piece of the link takes 25 ms to
+// write). The link's socket holds no more than a megabyte meanwhile.
 constexpr qint64 kAcceptedTurnBytes = 1024 * 1024;
-constexpr qint64 kAcceptedTurnMs = 100;
+constexpr qint64 kAcceptedTurnMs = 50;
 constexpr int kSlowDiskMs = 25;
 constexpr qint64 kAcceptedHeldBytes = 1024 * 1024;
 
@@ -634,6 +636,8 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
   ASSERT_TRUE(bob.received("big.bin")) << bob.lineTexts().join("\n").toStdString();
   EXPECT_LE(mostInATurn, kAcceptedTurnBytes);
   EXPECT_LE(mostHeld, kAcceptedHeldBytes);
+  std::cout << "most in a turn: " << mostInATurn << " bytes; most held: " << mostHeld
+            << " bytes; longest turn: " << gaps.longestMs() << " ms" << std::endl;
   if (GetParam().disk == FastFile::Disk::Slow) {
     EXPECT_LE(gaps.longestMs(), kAcceptedTurnMs) << "ms of the UI thread's time in one turn";
   }
