@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 FileReceiver::FileReceiver(QObject *parent) : QObject(parent) {}
 
 FileReceiver::~FileReceiver() = default;
@@ -102,16 +104,19 @@ void FileReceiver::finish() {
   const QString target = m_spool->path();
   const QString name = std::exchange(m_name, QString());
   const std::unique_ptr<WholeFile> spool = std::move(m_spool);
-  // The bytes this frame brought, whatever a later file of the same name
-  // puts in its place before the file's line is shown.
-  std::shared_ptr<const KeptFile> kept = KeptFile::keep(spool->tempPath());
+  // A picture's bytes as this frame brought them, whatever a later file of
+  // the same name puts in its place before its line shows it.
+  std::shared_ptr<const KeptFile> kept =
+      isPictureExtension(extensionOf(name)) ? KeptFile::keep(spool->tempPath()) : nullptr;
   // The next frame may come in meanwhile: it has a spool of its own.
   ++m_finishing;
   Q_EMIT finishStarted();
-  spool->commitInBackground(this, [this, target, name, kept](const WholeFileResult &result) {
+  spool->commitInBackground(this, [this, target, name, kept](const WholeFileResult &result) mutable {
     --m_finishing;
+    // Handed on, so that it is held no longer than its line needs it.
+    std::shared_ptr<const KeptFile> bytes = std::exchange(kept, nullptr);
     if (result.ok)
-      Q_EMIT fileReceived(target, name, kept);
+      Q_EMIT fileReceived(target, name, std::move(bytes));
     else
       Q_EMIT storeFailed(result.error);
   });
