@@ -868,6 +868,38 @@ TEST_F(PmWindow, AClearDropsTheDecodesQueuedForTheLinesItRemoved) {
                                << "; before it: " << before.join(", ").toStdString();
 }
 
+// A cut of the oldest lines while pictures wait for their decodes leaves
+// the pictures of the lines that stay to be decoded, sent or received.
+TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  const QString words = QString(900, u'w');
+  const auto lines = [&](int count) {
+    for (int i = 0; i < count; ++i) message(QStringLiteral("Ann"), words);
+    v->flush();
+  };
+  lines(100);
+  const QString slow = home.path("downloaded/slow.jpg"), sent = home.path("mine.png"),
+                received = home.path("downloaded/small.png");
+  home.writeFile("downloaded/slow.jpg", pictureBytes(QSize(3000, 2000), Qt::gray, "jpeg", true));
+  home.writeFile("mine.png", pictureBytes(QSize(30, 20), Qt::blue, "png"));
+  home.writeFile("downloaded/small.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", slow, "slow.jpg", {3000, 2000}));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::sentFile("Me", sent, "mine.png", {30, 20}));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", received, "small.png", {30, 20}));
+  v->flush();
+  v->grab();
+  const qint64 droppedBefore = v->page().droppedCount();
+  lines(100);
+  ASSERT_GT(v->page().droppedCount(), droppedBefore) << "the oldest lines went";
+  const QList<QUrl> urls = pictureAddresses(v);
+  ASSERT_EQ(urls.size(), 3);
+  EXPECT_EQ(decodedPicture(v, urls[0]).size(), QSize(400, 266));
+  EXPECT_EQ(decodedPicture(v, urls[1]).pixelColor(15, 10), QColor(Qt::blue));
+  EXPECT_EQ(decodedPicture(v, urls[2]).pixelColor(15, 10), QColor(Qt::red));
+}
+
 // While a file goes out, the window at the width it opens with lays the
 // toolbar's row out again when the figures change, and then leaves it at
 // rest, whatever the figures and the file's name; the figures show whole,

@@ -153,7 +153,7 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
   return ChatView::loadResource(type, name);
 }
 
-void ConversationView::keepBytes(const QUrl &name, std::shared_ptr<const KeptFile> bytes) {
+void ConversationView::expectPicture(const QUrl &name, std::shared_ptr<const KeptFile> bytes) {
   Picture &p = m_pictures[name];
   p.line = page().appendedCount();
   p.bytes = std::move(bytes);
@@ -240,7 +240,8 @@ void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
 void ConversationView::linesRemoved() {
   const qint64 dropped = page().droppedCount();
   for (auto it = m_pictures.begin(); it != m_pictures.end();) {
-    if (it->line >= dropped) {
+    // A picture of no known line goes only with every line.
+    if (it->line >= dropped || (it->line < 0 && !page().lines().empty())) {
       ++it;
       continue;
     }

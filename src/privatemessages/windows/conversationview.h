@@ -26,9 +26,10 @@ class ConversationView : public ChatView {
   ~ConversationView() override;
 
   QVariant loadResource(int type, const QUrl &name) override;
-  // The picture at `name` is decoded from `bytes`, the file as it came,
-  // not from what its path holds by the time the line asks for it.
-  void keepBytes(const QUrl &name, std::shared_ptr<const KeptFile> bytes);
+  // The next line appended shows the picture at `name`: from `bytes`, the
+  // file as it came, where given, not from what its path holds by the time
+  // the line asks for it. The picture goes when its line goes.
+  void expectPicture(const QUrl &name, std::shared_ptr<const KeptFile> bytes);
 
   static constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
   static constexpr qint64 kMaxPicturePixels = 40 * 1000 * 1000;
