@@ -1,7 +1,5 @@
 #include "directconnect/directconnection.h"
 
-#include "foundation/keptfile.h"
-
 #include "directconnect/filereceiver.h"
 #include "directconnect/filesender.h"
 #include "directconnect/imageprobe.h"
@@ -576,8 +574,7 @@ void DirectConnection::settleFinish(const PmLine &l) {
       break;
     }
   }
-  while (!m_waitingLines.isEmpty() && m_waitingLines.constFirst())
-    Q_EMIT lineAdded(*m_waitingLines.takeFirst());
+  while (!m_waitingLines.isEmpty() && m_waitingLines.constFirst()) Q_EMIT lineAdded(*m_waitingLines.takeFirst());
 }
 
 void DirectConnection::OnFileReceived(const QString &path, const QString &name,

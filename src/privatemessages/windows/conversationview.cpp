@@ -280,14 +280,14 @@ ConversationView::Decoded ConversationView::LoadWrittenPicture(const QString &pa
     shown = QSize(kInlineEdge, std::max(1, int(qint64(size.height()) * kInlineEdge / size.width())));
   else if (size.height() > kInlineEdge)
     shown = QSize(std::max(1, int(qint64(size.width()) * kInlineEdge / size.height())), kInlineEdge);
-  if (DecodeBytes(reader.format(), head, size, shown) > kMaxWholeDecodeBytes) return tooLarge;
+  if (decodeBytes(reader.format(), head, size, shown) > kMaxWholeDecodeBytes) return tooLarge;
   if (shown != size) reader.setScaledSize(shown);
   QImage picture = reader.read();
   if (picture.isNull()) return noPicture;
   return {std::move(picture), Refusal::None};
 }
 
-qint64 ConversationView::DecodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
+qint64 ConversationView::decodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
                                      const QSize &shown) {
   const qint64 pixels = qint64(size.width()) * size.height();
   const qint64 scaled = shown == size ? 0 : qint64(shown.width()) * shown.height() * 4;

@@ -37,11 +37,6 @@ class ConversationView : public ChatView {
   // JPEG) at four bytes a pixel, a JPEG the coefficients it holds and the
   // picture it gives. Room for a 12-megapixel phone photo.
   static constexpr qint64 kMaxWholeDecodeBytes = 64 * 1024 * 1024;
-  // The memory decoding a picture of `format` and `size` to `shown` takes,
-  // as the first bytes of its file (`head`) tell.
-  static qint64 DecodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
-                            const QSize &shown);
-
   // Why a picture is not shown.
   enum class Refusal { None, TooLarge, NoPicture };
   struct Decoded {
@@ -63,6 +58,10 @@ class ConversationView : public ChatView {
   void linesRemoved() override;
 
  private:
+  // The memory decoding a picture of `format` and `size` to `shown` takes,
+  // as the first bytes of its file (`head`) tell.
+  static qint64 decodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
+                            const QSize &shown);
   // Queues the decode of the picture `name` names, unless it is queued.
   void decodeLater(const QUrl &name, const QString &path);
   // Hands the view a decoded picture, and lays its line out again.
