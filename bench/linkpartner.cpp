@@ -18,7 +18,10 @@
 //   --pictures KIND --count N  N pictures written back to back: "jpeg40"
 //                              (progressive JPEG, 7745x5164), "png40" (PNG,
 //                              7745x5164) or "phone" (progressive JPEG,
-//                              4000x3000; the time until the screen shows it)
+//                              4000x3000; the time until the screen shows it),
+//                              "crafted" (progressive JPEG, 7000x5700, its
+//                              headers made to pass for a sequential one: TEM
+//                              after the start, a comment ending FF C0)
 //   --file BYTES               one file of BYTES, its speed to the moment the
 //                              member's "downloaded" folder holds it whole
 //   --receive SECONDS          reads whatever the member sends, for SECONDS,
@@ -257,7 +260,9 @@ class PingingProxy : public QObject {
 
 // A picture as a camera or a phone makes one, in `colour` with some grain.
 QByteArray picture(const QString &kind, const QColor &colour) {
-  const QSize size = kind == QLatin1String("phone") ? QSize(4000, 3000) : QSize(7745, 5164);
+  const QSize size = kind == QLatin1String("phone")     ? QSize(4000, 3000)
+                     : kind == QLatin1String("crafted") ? QSize(7000, 5700)
+                                                        : QSize(7745, 5164);
   QImage image(size, QImage::Format_RGB32);
   image.fill(colour);
   QPainter p(&image);
@@ -275,7 +280,12 @@ QByteArray picture(const QString &kind, const QColor &colour) {
   writer.setProgressiveScanWrite(kind != QLatin1String("png40"));
   writer.setQuality(75);
   writer.write(image);
-  return bytes;
+  if (kind != QLatin1String("crafted")) return bytes;
+  // TEM carries no length; a reader that takes one for it lands in the
+  // comment, on what looks like a baseline frame's marker.
+  QByteArray comment("\xFF\xFE\xFF\xFF", 4);
+  comment += QByteArray(65535 - 4, 'c') + QByteArray("\xFF\xC0", 2);
+  return bytes.left(2) + QByteArray("\xFF\x01", 2) + comment + bytes.mid(2);
 }
 
 // Every byte written has reached the other side's system.
@@ -325,7 +335,7 @@ int main(int argc, char **argv) {
   const QCommandLineOption pidOption("pid-file", "Where the program's process id will be.", "file");
   const QCommandLineOption homeOption("home", "The program's data folder.", "folder");
   const QCommandLineOption turnsOption("turns", "libturnwatch.so's file.", "file");
-  const QCommandLineOption picturesOption("pictures", "jpeg40, png40 or phone.", "kind");
+  const QCommandLineOption picturesOption("pictures", "jpeg40, png40, phone or crafted.", "kind");
   const QCommandLineOption countOption("count", "How many pictures.", "n", "1");
   const QCommandLineOption fileOption("file", "One file of this many bytes.", "bytes");
   const QCommandLineOption receiveOption("receive", "Read what the member sends, for this long.", "seconds");

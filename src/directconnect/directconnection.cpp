@@ -7,6 +7,7 @@
 #include "directconnect/portrange.h"
 #include "directconnect/receivednames.h"
 #include "foundation/clock.h"
+#include "foundation/keptfile.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -579,9 +580,15 @@ void DirectConnection::settleFinish(const PmLine &l) {
   while (!m_waitingLines.isEmpty() && m_waitingLines.constFirst()) Q_EMIT lineAdded(*m_waitingLines.takeFirst());
 }
 
-void DirectConnection::OnFileReceived(const QString &path, const QString &name) {
-  const ImageInfo info = isPictureExtension(extensionOf(name)) ? ReadImageInfo(path) : ImageInfo{};
-  settleFinish(pmline::receivedFile(m_partner, path, name, info));
+void DirectConnection::OnFileReceived(const QString &path, const QString &name,
+                                      std::shared_ptr<const KeptFile> kept) {
+  const bool picture = isPictureExtension(extensionOf(name));
+  // The file at the path may be a later one of the same name by now.
+  const ImageInfo info = picture ? ReadImageInfo(kept ? kept->path() : path) : ImageInfo{};
+  PmLine l = pmline::receivedFile(m_partner, path, name, info);
+  // Only a picture is shown from its bytes.
+  if (picture) l.kept = std::move(kept);
+  settleFinish(l);
   Q_EMIT progressChanged();
 }
 

@@ -148,7 +148,7 @@ class DirectConnection : public QObject {
   void OnSendStalled();
   void completeAbort();
 
-  void OnFileReceived(const QString &path, const QString &name);
+  void OnFileReceived(const QString &path, const QString &name, std::shared_ptr<const KeptFile> kept);
   void OnStoreFailed(const QString &description);
 
   void linkUp(const PmLine &line);

@@ -2,9 +2,12 @@
 
 #include "directconnect/receivednames.h"
 #include "foundation/cp1252.h"
+#include "foundation/keptfile.h"
 #include "foundation/wholefile.h"
 
 #include <QDir>
+
+#include <utility>
 
 FileReceiver::FileReceiver(QObject *parent) : QObject(parent) {}
 
@@ -101,13 +104,19 @@ void FileReceiver::finish() {
   const QString target = m_spool->path();
   const QString name = std::exchange(m_name, QString());
   const std::unique_ptr<WholeFile> spool = std::move(m_spool);
+  // A picture's bytes as this frame brought them, whatever a later file of
+  // the same name puts in its place before its line shows it.
+  std::shared_ptr<const KeptFile> kept =
+      isPictureExtension(extensionOf(name)) ? KeptFile::keep(spool->tempPath()) : nullptr;
   // The next frame may come in meanwhile: it has a spool of its own.
   ++m_finishing;
   Q_EMIT finishStarted();
-  spool->commitInBackground(this, [this, target, name](const WholeFileResult &result) {
+  spool->commitInBackground(this, [this, target, name, kept](const WholeFileResult &result) mutable {
     --m_finishing;
+    // Handed on, so that it is held no longer than its line needs it.
+    std::shared_ptr<const KeptFile> bytes = std::exchange(kept, nullptr);
     if (result.ok)
-      Q_EMIT fileReceived(target, name);
+      Q_EMIT fileReceived(target, name, std::move(bytes));
     else
       Q_EMIT storeFailed(result.error);
   });

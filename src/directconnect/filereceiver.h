@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class KeptFile;
 class WholeFile;
 
 // The receiving half of a direct link: reads the partner's file frames as
@@ -45,8 +46,9 @@ class FileReceiver : public QObject, private FrameParser::Sink {
   // finished in the order their frames ended, each with fileReceived or
   // storeFailed.
   void finishStarted();
-  // The file has its name and every byte of it is on disk.
-  void fileReceived(const QString &path, const QString &name);
+  // The file has its name and every byte of it is on disk; `kept` holds its
+  // bytes as they came (null where the folder cannot link).
+  void fileReceived(const QString &path, const QString &name, std::shared_ptr<const KeptFile> kept);
   void badName();
   // The frame is longer than allowed; nothing was stored, the receiver was reset.
   void tooLarge(qint64 frameLength);

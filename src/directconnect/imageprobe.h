@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // The pixel size of a PNG, GIF, BMP or JPEG file, read from its header
 // without decoding the picture. 0 x 0 for anything else, for a file that
@@ -21,8 +24,24 @@ inline constexpr qsizetype kProbeLimit = 1024 * 1024;
 // JPEG frame header that lies beyond them is not found.
 ImageInfo probeImage(QByteArrayView bytes);
 
-// Whether the bytes are a JPEG whose frame is sequential (baseline or
-// extended), which a decoder brings straight to a reduced size; false for a
-// progressive or lossless one, anything else, or a frame header beyond the
-// bytes.
-bool isSequentialJpeg(QByteArrayView bytes);
+// A JPEG as its headers lay it out up to its first scan, read as a decoder
+// reads them: the bytes start with the start of image, and the walk stops
+// at anything else than a marker where one must stand.
+struct JpegLayout {
+  struct Sampling {
+    int h = 0;
+    int v = 0;
+  };
+  int frame = 0;  // the frame header's marker code; 0 when the first scan was not reached
+  qint64 width = 0;
+  qint64 height = 0;
+  QList<Sampling> sampling;  // each component's
+  int firstScan = 0;         // the components the first scan holds
+};
+JpegLayout readJpegLayout(QByteArrayView bytes);
+
+// The memory a decoder holds for the whole picture while it decodes it:
+// none for one sequential scan of every component, which it decodes band
+// by band, else every coefficient (two bytes a sample) of a progressive
+// frame or of one in several scans. Unknown when the layout is.
+std::optional<qint64> jpegWholeBufferBytes(const JpegLayout &layout);

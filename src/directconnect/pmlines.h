@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class KeptFile;
+
 // Which colour a line's label takes: the scheme's own-nick colour ("color9"),
 // its other-members colour ("color5"), or plain red.
 enum class LabelColor { OwnNick, OtherNick, Red };
@@ -28,6 +32,9 @@ struct PmLine {
   // The file the line links to, sent or written by this client; the view
   // opens file links only for such files.
   QString filePath;
+  // A received file's bytes as they came, while the line may still show
+  // them: a later file of the same name replaces the one at filePath.
+  std::shared_ptr<const KeptFile> kept;
 
   friend bool operator==(const PmLine &, const PmLine &) = default;
 };

@@ -3,6 +3,7 @@
 #include "directconnect/imageprobe.h"
 #include "directconnect/receivednames.h"
 #include "foundation/htmlfragment.h"
+#include "foundation/keptfile.h"
 #include "rooms/viewlink.h"
 
 #include <QFileInfo>
@@ -30,8 +31,10 @@ ChatText pmLineText(const PmLine &line, int arrival) {
   const QString target = QUrl::fromLocalFile(line.filePath).toString(QUrl::FullyEncoded);
   ChatText body(QStringLiteral("  "));
   if (isPictureExtension(extensionOf(name)))
-    return body +
-           ChatText::link(ViewLinkId::Image, target,
-                          ChatText::picture(line.filePath, fitOf(ReadImageInfo(line.filePath)), arrival));
+    return body + ChatText::link(
+                      ViewLinkId::Image, target,
+                      ChatText::picture(line.filePath,
+                                        fitOf(ReadImageInfo(line.kept ? line.kept->path() : line.filePath)),
+                                        arrival));
   return body + ChatText::link(ViewLinkId::File, target, ChatText(html::Escape(name)));
 }

@@ -22,6 +22,7 @@ void ChatPage::setBudget(ChatBudget *budget, std::function<void()> cut) {
 
 void ChatPage::append(const QString &line) {
   m_lines.push_back(line);
+  ++m_appended;
   m_styleWeights.push_back(0);
   m_length += line.size();
   const qsizetype weight = line.size() + ChatBudget::kLineWeight;
@@ -47,6 +48,7 @@ void ChatPage::clear() {
   if (m_budget) m_budget->grew(-m_weight);
   m_lines.clear();
   m_styleWeights.clear();
+  m_dropped = m_appended;
   m_length = 0;
   m_weight = 0;
   m_shown = 0;
@@ -79,6 +81,7 @@ void ChatPage::cut(qsizetype keepLength, qsizetype keepWeight) {
     m_weight -= size + ChatBudget::kLineWeight + m_styleWeights.front();
     m_lines.pop_front();
     m_styleWeights.pop_front();
+    ++m_dropped;
     if (m_shown > 0) {
       --m_shown;
       ++m_dropShown;

@@ -46,6 +46,10 @@ class ChatPage {
   void clear();
 
   const std::deque<QString> &lines() const { return m_lines; }
+  // Lines ever appended, and ever dropped from the front (cut or cleared):
+  // the line appended as number n (from 0) is still here while n >= dropped.
+  qint64 appendedCount() const { return m_appended; }
+  qint64 droppedCount() const { return m_dropped; }
   qsizetype length() const { return m_length; }
   // What the budget counts of the lines (see ChatBudget).
   qsizetype weight() const { return m_weight; }
@@ -81,6 +85,8 @@ class ChatPage {
 
   TrimRule m_rule;
   std::deque<QString> m_lines;
+  qint64 m_appended = 0;
+  qint64 m_dropped = 0;
   std::deque<qsizetype> m_styleWeights;  // one per line
   qsizetype m_length = 0;
   qsizetype m_weight = 0;

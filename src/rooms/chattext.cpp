@@ -22,13 +22,17 @@ ChatText ChatText::picture(const QString &localPath, Fit fit, int version) {
                                    QStringLiteral("border='1' height='400'")};
   ChatText out;
   out.m_empty = false;
-  QUrl url = QUrl::fromLocalFile(localPath);
-  if (version > 0) url.setFragment(QString::number(version));
-  const QString source = url.toString(QUrl::FullyEncoded);
+  const QString source = pictureAddress(localPath, version).toString(QUrl::FullyEncoded);
   out.m_fragment.append(html::Token::element(
       QStringLiteral("img"), QStringLiteral("<img ") + kSizes[static_cast<int>(fit)] +
                                  QStringLiteral(" src='") + html::Escape(source) + QStringLiteral("'>")));
   return out;
+}
+
+QUrl ChatText::pictureAddress(const QString &localPath, int version) {
+  QUrl url = QUrl::fromLocalFile(localPath);
+  if (version > 0) url.setFragment(QString::number(version));
+  return url;
 }
 
 ChatText &ChatText::operator+=(const ChatText &other) {

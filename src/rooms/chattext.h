@@ -23,6 +23,8 @@ class ChatText {
   // times shows as such.
   enum class Fit { Natural, Width400, Height400 };
   static ChatText picture(const QString &localPath, Fit fit, int version = 0);
+  // The address such a picture is kept by.
+  static QUrl pictureAddress(const QString &localPath, int version);
 
   ChatText &operator+=(const ChatText &other);
   friend ChatText operator+(ChatText a, const ChatText &b) { return a += b; }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 struct Linked : ::testing::Test {
@@ -579,6 +581,16 @@ void PrintTo(const FastFile &c, std::ostream *os) {
 
 struct ReceiveTurns : ::testing::TestWithParam<FastFile> {};
 
+// What a member accepts of one turn of the event loop while a file comes in
+// at full speed: a megabyte taken from the link (a few milliseconds of
+// copying and writing), and three frames of the screen, 50 ms of the UI
+// thread's time, where the disk is slow (a piece of the link takes 25 ms to
+// write). The link's socket holds no more than a megabyte meanwhile.
+constexpr qint64 kAcceptedTurnBytes = 1024 * 1024;
+constexpr qint64 kAcceptedTurnMs = 50;
+constexpr int kSlowDiskMs = 25;
+constexpr qint64 kAcceptedHeldBytes = 1024 * 1024;
+
 }  // namespace
 
 // A large file at loopback speed reaches Bob's event loop in bounded turns:
@@ -600,7 +612,7 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
   std::shared_ptr<void> disk;
   if (GetParam().disk == FastFile::Disk::Full) disk = std::make_shared<FullDisk>(bob.downloads.path());
   if (GetParam().disk == FastFile::Disk::Slow)
-    disk = std::make_shared<SlowDisk>(bob.downloads.path(), DirectConnection::kTurnMs + 5);
+    disk = std::make_shared<SlowDisk>(bob.downloads.path(), kSlowDiskMs);
 
   qint64 last = 0, mostInATurn = 0, mostHeld = 0;
   QObject::connect(bob.link.get(), &DirectConnection::progressChanged, [&] {
@@ -614,6 +626,8 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
              blocks, GetParam().closeAfter);
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
   bob.link->LinkClick();
+  // The slow disk's time is the thread's own (SlowDisk): it counts.
+  const LoopGaps gaps(threadOwnMs);
 
   const QString lost = "<b>Connection Has Been Lost..</b>";
   if (GetParam().disk == FastFile::Disk::Full) {
@@ -626,8 +640,13 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
   // A link that ends says so after the file's line, once the file is whole.
   ASSERT_TRUE(waitUntil([&] { return bob.received("big.bin") || bob.hasLine(lost); }, 120000));
   ASSERT_TRUE(bob.received("big.bin")) << bob.lineTexts().join("\n").toStdString();
-  EXPECT_LE(mostInATurn, DirectConnection::kTurnBytes);
-  EXPECT_LE(mostHeld, PeerSocket::kReadBuffer);
+  EXPECT_LE(mostInATurn, kAcceptedTurnBytes);
+  EXPECT_LE(mostHeld, kAcceptedHeldBytes);
+  std::cout << "most in a turn: " << mostInATurn << " bytes; most held: " << mostHeld
+            << " bytes; longest turn: " << gaps.longestMs() << " ms" << std::endl;
+  if (GetParam().disk == FastFile::Disk::Slow) {
+    EXPECT_LE(gaps.longestMs(), kAcceptedTurnMs) << "ms of the UI thread's time in one turn";
+  }
 
   QFile file(bob.downloads.filePath("big.bin"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

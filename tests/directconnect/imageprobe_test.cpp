@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 void be16(QByteArray &b, int v) {
@@ -88,6 +91,66 @@ QByteArray jpeg(int w, int h, int sof = 0xC0, const QList<int> &extraSegments = 
   return b;
 }
 
+QByteArray bytes(std::initializer_list<int> codes) {
+  QByteArray b;
+  for (int c : codes) b += char(c);
+  return b;
+}
+
+QByteArray marker(int code) {
+  return bytes({0xFF, code});
+}
+
+// A frame header: `factors` holds each component's sampling (h << 4 | v).
+QByteArray frame(int code, int w, int h, const QList<int> &factors) {
+  QByteArray b = marker(code);
+  be16(b, 8 + 3 * int(factors.size()));
+  b += char(8);
+  be16(b, h);
+  be16(b, w);
+  b += char(factors.size());
+  for (int i = 0; i < factors.size(); ++i) b += bytes({i + 1, factors[i], 0});
+  return b;
+}
+
+// A scan header of the first `components`, and a little of its data.
+QByteArray scan(int components) {
+  QByteArray b = marker(0xDA);
+  be16(b, 6 + 2 * components);
+  b += char(components);
+  for (int i = 0; i < components; ++i) b += bytes({i + 1, 0});
+  b += QByteArray("\x00\x3F\x00", 3);
+  b += QByteArray(64, '\x55');
+  return b + marker(0xD9);
+}
+
+// A comment of `length` (its two length bytes included) that ends with `tail`.
+QByteArray comment(int length, const QByteArray &tail) {
+  QByteArray b = marker(0xFE);
+  be16(b, length);
+  b += QByteArray(length - 2 - tail.size(), 'c');
+  return b + tail;
+}
+
+const QByteArray kSoi = marker(0xD8);
+const QList<int> k420 = {0x22, 0x11, 0x11};
+const QList<int> k444 = {0x11, 0x11, 0x11};
+
+// Coefficient bytes of a frame whose components are each `factors` of the
+// largest, in 8 x 8 blocks, rounded up to whole groups of blocks as the
+// decoder lays them out.
+qint64 coefficients(qint64 w, qint64 h, const QList<int> &factors) {
+  int hMax = 1, vMax = 1;
+  for (int f : factors) hMax = std::max(hMax, f >> 4), vMax = std::max(vMax, f & 15);
+  qint64 blocks = 0;
+  for (int f : factors) {
+    const qint64 hs = f >> 4, vs = f & 15;
+    const qint64 across = (w * hs + hMax * 8 - 1) / (hMax * 8), down = (h * vs + vMax * 8 - 1) / (vMax * 8);
+    blocks += (across + hs - 1) / hs * hs * ((down + vs - 1) / vs * vs);
+  }
+  return blocks * 64 * 2;
+}
+
 }  // namespace
 
 TEST(ImageProbe, ReadsTheSizeFromEachKindOfHeader) {
@@ -158,4 +221,98 @@ TEST(ImageProbe, ReadsOnlyABoundedPrefixOfTheFile) {
     EXPECT_EQ(ReadImageInfo(f.fileName()), r.info) << r.name;
   }
   EXPECT_EQ(ReadImageInfo(dir.filePath("missing.png")), ImageInfo{});
+}
+
+// The memory a decoder holds for the whole picture, read from the headers
+// as a decoder walks them: stand-alone markers (TEM, RST0-7) carry no
+// length, fill bytes may stand before any marker, and a comment's bytes
+// are never taken for a marker. The crafted forms that once passed for
+// sequential pictures are read for what they are.
+TEST(ImageProbe, AJpegsWholeBufferIsReadAsTheDecoderReadsItsHeaders) {
+  const qint64 bigProgressive = coefficients(7000, 5700, k420);
+  const auto unknown = std::optional<qint64>();
+  const struct {
+    const char *what;
+    QByteArray bytes;
+    std::optional<qint64> whole;
+    ImageInfo info;  // what a line is sized by
+  } rows[] = {
+      {"baseline, one scan of all",
+       kSoi + segment(0xE0, 16) + frame(0xC0, 7000, 5700, k420) + scan(3),
+       0,
+       {7000, 5700}},
+      {"extended, one scan of all", kSoi + frame(0xC1, 640, 480, k444) + scan(3), 0, {640, 480}},
+      {"progressive", kSoi + frame(0xC2, 7000, 5700, k420) + scan(1), bigProgressive, {7000, 5700}},
+      {"progressive 4:4:4",
+       kSoi + frame(0xC2, 4000, 3000, k444) + scan(3),
+       coefficients(4000, 3000, k444),
+       {4000, 3000}},
+      {"arithmetic progressive",
+       kSoi + frame(0xCA, 640, 480, k420) + scan(1),
+       coefficients(640, 480, k420),
+       {0, 0}},
+      {"baseline, a scan of one component first",
+       kSoi + frame(0xC0, 7000, 5700, k444) + scan(1),
+       coefficients(7000, 5700, k444),
+       {7000, 5700}},
+      {"grey progressive", kSoi + frame(0xC2, 333, 222, {0x11}) + scan(1), 42 * 28 * 128, {333, 222}},
+      // TEM has no length: read as one, the two bytes after it send the
+      // walk far into the comment, whose last bytes look like a frame.
+      {"progressive, TEM after SOI, a comment ending FF C0",
+       kSoi + marker(0x01) + comment(65535, marker(0xC0)) + frame(0xC2, 7000, 5700, k420) + scan(1),
+       bigProgressive,
+       {7000, 5700}},
+      {"progressive, RST0 and RST7 before a comment ending FF C0",
+       kSoi + marker(0xD0) + marker(0xD7) + comment(65535, marker(0xC0)) + frame(0xC2, 7000, 5700, k420) +
+           scan(1),
+       bigProgressive,
+       {7000, 5700}},
+      {"progressive, fill bytes before every marker",
+       kSoi + QByteArray(3, char(0xFF)) + segment(0xE0, 16) + QByteArray(1, char(0xFF)) + marker(0x01) +
+           QByteArray(5, char(0xFF)) + frame(0xC2, 7000, 5700, k420) + QByteArray(2, char(0xFF)) + scan(1),
+       bigProgressive,
+       {7000, 5700}},
+      {"a comment holding a baseline frame header",
+       kSoi + comment(40, frame(0xC0, 16, 16, k444)) + frame(0xC2, 7000, 5700, k420) + scan(1),
+       bigProgressive,
+       {7000, 5700}},
+      // Anything the walk cannot read is unknown: the decode bound then
+      // counts the most a picture of its size can hold.
+      {"stray bytes between segments",
+       kSoi + segment(0xE0, 16) + "xx" + frame(0xC0, 640, 480, k420) + scan(3),
+       unknown,
+       {0, 0}},
+      {"FF 00 where a marker stands",
+       kSoi + QByteArray("\xFF\x00", 2) + frame(0xC0, 64, 48, k420) + scan(3),
+       unknown,
+       {0, 0}},
+      {"two frame headers",
+       kSoi + frame(0xC0, 64, 48, k420) + frame(0xC2, 7000, 5700, k420) + scan(3),
+       unknown,
+       {64, 48}},
+      {"no scan", kSoi + frame(0xC0, 64, 48, k420) + marker(0xD9), unknown, {64, 48}},
+      {"a scan before any frame", kSoi + scan(3) + frame(0xC0, 64, 48, k420), unknown, {0, 0}},
+      {"a sampling factor of 0",
+       kSoi + frame(0xC2, 640, 480, {0x02, 0x11, 0x11}) + scan(1),
+       unknown,
+       {640, 480}},
+      {"a length shorter than itself",
+       kSoi + QByteArray("\xFF\xE0\x00\x01", 4) + frame(0xC0, 64, 48, k420) + scan(3),
+       unknown,
+       {0, 0}},
+      {"cut inside the frame header", (kSoi + frame(0xC2, 640, 480, k420)).left(14), unknown, {640, 480}},
+      {"no start of image first",
+       QByteArray("junk") + kSoi + frame(0xC2, 640, 480, k420) + scan(1),
+       unknown,
+       {640, 480}},
+  };
+  for (const auto &r : rows) {
+    const std::optional<qint64> whole = jpegWholeBufferBytes(readJpegLayout(r.bytes));
+    EXPECT_EQ(whole, r.whole) << r.what << ": " << whole.value_or(-1);
+    const ImageInfo info = probeImage(r.bytes);
+    EXPECT_EQ(info, r.info) << r.what << ": " << info.width << " x " << info.height;
+  }
+  // What the bound is about: the crafted progressive forms need far more
+  // than a decode may take.
+  EXPECT_GT(bigProgressive, 100 * 1024 * 1024);
 }

@@ -3,6 +3,8 @@
 // Block and the partner actions, and the files its views may open.
 #include "connection/sender.h"
 #include "directconnect/directconnection.h"
+#include "directconnect/fileframe.h"
+#include "directconnect/noticeroute.h"
 #include "directconnect/pmlines.h"
 #include "directconnect/toolbarlook.h"
 #include "directconnect/transferprogress.h"
@@ -22,8 +24,10 @@
 #include "support/ui/decodedpicture.h"
 #include "support/ui/rowwatch.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -33,8 +37,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -43,6 +51,7 @@
 #include <functional>
 #include <iostream>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -437,7 +446,8 @@ TEST_F(PmWindow, FileAndPictureLinksWorkOnlyForFilesThisClientWrote) {
   const QString piped = home.path("downloaded/piped.png");
   ASSERT_EQ(::symlink(QFile::encodeName(trap.path()).constData(), QFile::encodeName(piped).constData()), 0);
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", piped, "piped.png", {10, 10}));
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(piped)), SafeBrowser::placeholderImage());
+  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(piped)),
+            ConversationView::refusedImage(ConversationView::Refusal::NoPicture));
   v->flush();
   v->grab();
   EXPECT_FALSE(trap.opened());
@@ -522,6 +532,101 @@ TEST_F(PmWindow, EachPictureLineShowsThePictureThatCameWithIt) {
   }
 }
 
+// A partner who takes the member's link and writes every file frame he was
+// given in one go, as fast as the system takes them.
+class BurstPartner : public QObject {
+ public:
+  explicit BurstPartner(QByteArray frames) : m_frames(std::move(frames)) {
+    m_server.listen(QHostAddress::LocalHost);
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      QTcpSocket *socket = m_server.nextPendingConnection();
+      socket->write(m_frames);
+    });
+  }
+  QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+
+ private:
+  QTcpServer m_server;
+  QByteArray m_frames;
+};
+
+QByteArray fileFrame(const QString &name, const QByteArray &bytes) {
+  return *fileframe::head(name, bytes.size(), DirectEnv{}.packetTag) + bytes +
+         fileframe::kTrailer.toByteArray();
+}
+
+QByteArray pictureBytes(const QSize &size, const QColor &colour, const char *format,
+                        bool progressive = false) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(colour);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setProgressiveScanWrite(progressive);
+  writer.write(picture);
+  return buffer.data();
+}
+
+struct OneNameBurst {
+  const char *what;
+  int count;
+  bool behindASlowOne;
+  bool otherTabSelected;
+};
+
+void PrintTo(const OneNameBurst &b, std::ostream *os) {
+  *os << b.what;
+}
+
+class PmPictureBurst : public PmWindow, public ::testing::WithParamInterface<OneNameBurst> {};
+
+// Pictures that all come under one name, as phones name every photo they
+// share, reach the member in one write from the partner: however many
+// arrive before a decode runs, behind a picture slow to decode or while
+// the member reads another conversation, each line shows the picture that
+// came with it, not what the file holds when its decode comes.
+TEST_P(PmPictureBurst, EachPictureOfOneNameShowsItsOwnBytes) {
+  const OneNameBurst &r = GetParam();
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(454, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  QByteArray frames;
+  if (r.behindASlowOne)
+    frames += fileFrame("slow.jpg", pictureBytes(QSize(4000, 3000), Qt::gray, "jpeg", true));
+  QList<QColor> colours;
+  for (int i = 0; i < r.count; ++i) {
+    colours << QColor(QColor::fromHsv(i * 359 / r.count, 255, 200).rgb());
+    frames += fileFrame("same.png", pictureBytes(QSize(60, 40), colours.last(), "png"));
+  }
+  BurstPartner ann(frames);
+  int pictures = 0;
+  QObject::connect(pm->link(slot), &DirectConnection::lineAdded,
+                   [&](const PmLine &l) { pictures += !l.filePath.isEmpty(); });
+  pm->HandleLinkNotice({NoticeRoute::Action::Offer, "Ann", ann.address(), "127.0.0.1", {}});
+  pm->link(slot)->LinkClick();
+  if (r.otherTabSelected) pm->OpenPMTab(QStringLiteral("Bob"));
+  const int expected = r.count + (r.behindASlowOne ? 1 : 0);
+  ASSERT_TRUE(waitUntil([&] { return pictures == expected; }, 60000)) << pictures << " of " << expected;
+  if (r.otherTabSelected) pm->tabBar()->setCurrentIndex(0);
+  ASSERT_EQ(pm->selectedSlot(), slot);
+  v->flush();
+  const QList<QUrl> urls = pictureAddresses(v).mid(r.behindASlowOne ? 1 : 0);
+  ASSERT_EQ(urls.size(), r.count);
+  for (int i = 0; i < r.count; ++i) {
+    const QImage shown = decodedPicture(v, urls[i]);
+    ASSERT_EQ(shown.size(), QSize(60, 40)) << "line " << i;
+    EXPECT_EQ(shown.pixelColor(30, 20), colours[i])
+        << "line " << i << " shows " << shown.pixelColor(30, 20).name().toStdString() << " for "
+        << colours[i].name().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneName, PmPictureBurst,
+                         ::testing::Values(OneNameBurst{"InOneWrite", 20, false, false},
+                                           OneNameBurst{"BehindASlowOne", 20, true, false},
+                                           OneNameBurst{"WhileAnotherConversationIsRead", 2, false, true}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
 // Whether `shown` is `colour` give or take what JPEG makes of it.
 bool nearColour(const QColor &shown, const QColor &colour) {
   return std::abs(shown.red() - colour.red()) < 24 && std::abs(shown.green() - colour.green()) < 24 &&
@@ -532,12 +637,23 @@ bool nearColour(const QColor &shown, const QColor &colour) {
 // progressive JPEGs and PNGs among them: the window keeps turning while
 // they are decoded, never holds the memory of more than one, and each line
 // shows its own picture in the end; a picture that would take too much
-// memory to decode shows the placeholder.
+// memory to decode shows the mark that says so.
 TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   int slot = 0;
   ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 500), &slot));
   ConversationView *v = pm->view(slot);
-  const QSize phone(4000, 3000), camera(7745, 5164);
+  // The largest a decode may take: a progressive JPEG holds two bytes a
+  // sample (4:2:0, three bytes a pixel), a PNG four bytes a pixel, each
+  // near the whole-decode bound, so that one decoded on the event loop
+  // holds it for far longer than a turn may take on any processor.
+  const QSize phone(4000, 3000), camera(7745, 5164), nearBoundJpeg(5400, 4000), nearBoundPng(4096, 4000);
+  ASSERT_LT(qint64(nearBoundJpeg.width()) * nearBoundJpeg.height() * 3,
+            ConversationView::kMaxWholeDecodeBytes);
+  ASSERT_GT(qint64(nearBoundJpeg.width()) * nearBoundJpeg.height() * 3,
+            ConversationView::kMaxWholeDecodeBytes * 9 / 10);
+  ASSERT_LT(qint64(nearBoundPng.width()) * nearBoundPng.height() * 4, ConversationView::kMaxWholeDecodeBytes);
+  ASSERT_GT(qint64(nearBoundPng.width()) * nearBoundPng.height() * 4,
+            ConversationView::kMaxWholeDecodeBytes * 9 / 10);
   const struct {
     const char *name;
     QSize size;
@@ -546,8 +662,9 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
     bool shown;
   } pictures[] = {
       {"photo.jpg", phone, true, QColor(220, 30, 30), true},
+      {"near the bound.jpg", nearBoundJpeg, true, QColor(120, 60, 20), true},
       {"huge.jpg", camera, true, QColor(30, 30, 220), false},
-      {"scan.png", phone, false, QColor(30, 180, 30), true},
+      {"near the bound.png", nearBoundPng, false, QColor(30, 180, 30), true},
       {"huge.png", camera, false, QColor(200, 200, 30), false},
       {"camera.jpg", camera, false, QColor(30, 200, 200), true},
       {"last photo.jpg", phone, true, QColor(200, 30, 200), true},
@@ -555,6 +672,17 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   for (const auto &p : pictures) {
     QImage picture(p.size, QImage::Format_RGB32);
     picture.fill(p.colour);
+    // Grain, as a photo has: every block of the near ones has detail to decode.
+    if (p.size == nearBoundJpeg || p.size == nearBoundPng) {
+      QRandomGenerator grain(7);
+      for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+          const auto near = [&grain](int c) { return qBound(0, c + int(grain.bounded(49)) - 24, 255); };
+          row[x] = qRgb(near(p.colour.red()), near(p.colour.green()), near(p.colour.blue()));
+        }
+      }
+    }
     QImageWriter writer(home.path(QStringLiteral("downloaded/") + p.name));
     writer.setProgressiveScanWrite(p.progressive);
     ASSERT_TRUE(writer.write(picture)) << p.name;
@@ -586,7 +714,7 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
     const auto &p = pictures[i];
     const QImage picture = decodedPicture(v, urls[i]);
     if (!p.shown) {
-      EXPECT_EQ(picture, SafeBrowser::placeholderImage()) << p.name;
+      EXPECT_EQ(picture, ConversationView::refusedImage(ConversationView::Refusal::TooLarge)) << p.name;
       continue;
     }
     EXPECT_EQ(picture.size(), QSize(400, p.size.height() * 400 / p.size.width())) << p.name;
@@ -627,6 +755,149 @@ TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
     EXPECT_EQ(v->document()->resource(QTextDocument::ImageResource, url).value<QImage>().cacheKey(),
               ConversationView::pendingImage().cacheKey())
         << url.toString().toStdString() << ": no longer held, decoded again if asked for";
+}
+
+// A progressive JPEG whose headers were made to pass for a sequential one:
+// TEM (which carries no length) after the start of image, then a comment
+// whose last two bytes are a baseline frame's marker.
+QByteArray craftedProgressive(const QSize &size) {
+  const QByteArray real = pictureBytes(size, QColor(90, 120, 150), "jpeg", true);
+  QByteArray comment("\xFF\xFE\xFF\xFF", 4);
+  comment += QByteArray(65535 - 4, 'c');
+  comment += QByteArray("\xFF\xC0", 2);
+  return real.left(2) + QByteArray("\xFF\x01", 2) + comment + real.mid(2);
+}
+
+// A picture the view does not show is marked at the mark's own size, with
+// the word that says why, whatever size its line gives it: no decode takes
+// more memory than the bound, whatever its headers say.
+TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 700), &slot));
+  ConversationView *v = pm->view(slot);
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    ImageInfo info;  // what the line is sized by
+    ConversationView::Refusal why;
+  } rows[] = {
+      {"crafted.jpg",
+       craftedProgressive(QSize(7000, 5700)),
+       {7000, 5700},
+       ConversationView::Refusal::TooLarge},
+      {"wide.png",
+       pictureBytes(QSize(5000, 4000), Qt::white, "png"),
+       {5000, 4000},
+       ConversationView::Refusal::TooLarge},
+      {"notes.png", QByteArray("only words, no picture"), {}, ConversationView::Refusal::NoPicture},
+  };
+  const PeakMemory memory;
+  for (const auto &r : rows) {
+    const QString path = home.path(QStringLiteral("downloaded/") + r.name);
+    home.writeFile(QStringLiteral("downloaded/") + r.name, r.bytes);
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, r.name, r.info));
+    v->flush();
+    const QImage shown = decodedPicture(v, QUrl::fromLocalFile(path));
+    EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
+    EXPECT_EQ(shown.height(), 16) << r.name;
+    EXPECT_GT(shown.width(), 16 + 20) << r.name << ": the mark and a word";
+  }
+  v->grab();
+  for (QTextBlock block = v->document()->begin(); block.isValid(); block = block.next()) {
+    if (block.text().isEmpty()) continue;
+    EXPECT_LT(v->document()->documentLayout()->blockBoundingRect(block).height(), 40)
+        << "a line as high as its mark and its text: " << block.text().toStdString();
+  }
+  std::cout << "peak memory grown by " << memory.grownKb() << " kB" << std::endl;
+}
+
+// A clear while pictures wait for their decodes drops those decodes: none
+// of the files of the lines it removed is opened after it (but the one a
+// decode had opened already), and a picture after it shows next.
+TEST_F(PmWindow, AClearDropsTheDecodesQueuedForTheLinesItRemoved) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  const QString folder = home.path("downloaded");
+  QStringList names;
+  for (int i = 0; i < 6; ++i) {
+    names << QStringLiteral("photo %1.jpg").arg(i);
+    home.writeFile(QStringLiteral("downloaded/") + names.last(),
+                   pictureBytes(QSize(3000, 2000), QColor::fromHsv(i * 50, 200, 200), "jpeg", true));
+  }
+  home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  // Every file opened in the folder from now on, by name.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+  const auto opened = [watch] {
+    QStringList out;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+      for (char *at = buffer; at < buffer + n;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(at);
+        if (event->len > 0) out << QFile::decodeName(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    return out;
+  };
+
+  for (const QString &name : names)
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + u'/' + name, name, {3000, 2000}));
+  v->flush();
+  v->grab();
+  // Each line read its file's size when it came; the first decode opens it again.
+  QStringList before;
+  ASSERT_TRUE(waitUntil([&] {
+    before += opened();
+    return before.count(names.first()) == 2;
+  })) << "the first decode began: "
+      << before.join(", ").toStdString();
+  type(QStringLiteral("/clear"));
+  enter();
+  before += opened();
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
+  v->flush();
+  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(folder + "/after.png")).size(), QSize(30, 20));
+  const QStringList after = opened();
+  ::close(watch);
+  QStringList cleared;
+  for (const QString &name : after)
+    if (names.contains(name)) cleared << name;
+  EXPECT_LE(cleared.size(), 1) << "opened after the clear: " << cleared.join(", ").toStdString()
+                               << "; before it: " << before.join(", ").toStdString();
+}
+
+// A cut of the oldest lines while pictures wait for their decodes leaves
+// the pictures of the lines that stay to be decoded, sent or received.
+TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  const QString words = QString(900, u'w');
+  const auto lines = [&](int count) {
+    for (int i = 0; i < count; ++i) message(QStringLiteral("Ann"), words);
+    v->flush();
+  };
+  lines(100);
+  const QString slow = home.path("downloaded/slow.jpg"), sent = home.path("mine.png"),
+                received = home.path("downloaded/small.png");
+  home.writeFile("downloaded/slow.jpg", pictureBytes(QSize(3000, 2000), Qt::gray, "jpeg", true));
+  home.writeFile("mine.png", pictureBytes(QSize(30, 20), Qt::blue, "png"));
+  home.writeFile("downloaded/small.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", slow, "slow.jpg", {3000, 2000}));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::sentFile("Me", sent, "mine.png", {30, 20}));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", received, "small.png", {30, 20}));
+  v->flush();
+  v->grab();
+  const qint64 droppedBefore = v->page().droppedCount();
+  lines(100);
+  ASSERT_GT(v->page().droppedCount(), droppedBefore) << "the oldest lines went";
+  const QList<QUrl> urls = pictureAddresses(v);
+  ASSERT_EQ(urls.size(), 3);
+  EXPECT_EQ(decodedPicture(v, urls[0]).size(), QSize(400, 266));
+  EXPECT_EQ(decodedPicture(v, urls[1]).pixelColor(15, 10), QColor(Qt::blue));
+  EXPECT_EQ(decodedPicture(v, urls[2]).pixelColor(15, 10), QColor(Qt::red));
 }
 
 // While a file goes out, the window at the width it opens with lays the

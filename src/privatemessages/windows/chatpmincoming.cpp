@@ -1,6 +1,7 @@
 // What reaches the private-message window from the server and from the
 // conversations' links: lines, attention, typing and link notices.
 #include "directconnect/directconnection.h"
+#include "directconnect/receivednames.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
 #include "foundation/session.h"
@@ -13,6 +14,7 @@
 #include "rooms/chatline.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTabBar>
 
 namespace {
@@ -201,6 +203,9 @@ void ChatPM::showLinkLine(int slot, const PmLine &l) {
   PmSlot *state = slotState(slot);
   if (!state) return;
   const int arrival = l.filePath.isEmpty() ? 0 : m_written.record(l.filePath);
+  if (arrival > 0 && isPictureExtension(extensionOf(QFileInfo(l.filePath).fileName())))
+    if (ConversationView *v = view(slot))
+      v->expectPicture(ChatText::pictureAddress(l.filePath, arrival), l.kept);
   const ColorScheme s = scheme();
   qint64 labelColour = kRed;
   if (l.labelColor == LabelColor::OwnNick) labelColour = lineColour(s.color9);

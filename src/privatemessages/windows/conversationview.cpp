@@ -1,12 +1,17 @@
 #include "privatemessages/windows/conversationview.h"
 
 #include "directconnect/imageprobe.h"
+#include "foundation/keptfile.h"
 #include "foundation/onethread.h"
 #include "foundation/utilities.h"
+#include "foundation/windows/safebrowser.h"
 #include "privatemessages/writtenfiles.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -16,6 +21,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+
+#include <algorithm>
+#include <cmath>
 
 #include <unistd.h>
 
@@ -65,8 +73,13 @@ class FittedPictures : public QObject, public QTextObjectInterface {
   QSizeF intrinsicSize(QTextDocument *doc, int position, const QTextFormat &format) override {
     const QTextImageFormat image = format.toImageFormat();
     const QImage picture = pictureOf(doc, image);
-    // Small until the picture is ready, whatever size its line gives it.
-    if (picture.cacheKey() == ConversationView::pendingImage().cacheKey()) return picture.size();
+    // Small until the picture is ready, whatever size its line gives it,
+    // and a refusal's mark and word at their own size.
+    if (picture.cacheKey() == ConversationView::pendingImage().cacheKey() ||
+        picture.cacheKey() ==
+            ConversationView::refusedImage(ConversationView::Refusal::TooLarge).cacheKey() ||
+        picture.cacheKey() == ConversationView::refusedImage(ConversationView::Refusal::NoPicture).cacheKey())
+      return picture.size();
     QSizeF size(image.width(), image.height());
     const QSizeF own = picture.isNull() ? QSizeF(16, 16) : QSizeF(picture.size());
     if (size.width() <= 0 && size.height() <= 0)
@@ -122,10 +135,15 @@ ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
 
 ConversationView::~ConversationView() {
   *m_alive = false;
+  for (const Picture &p : std::as_const(m_pictures))
+    if (p.wanted) *p.wanted = false;
 }
 
 QVariant ConversationView::loadResource(int type, const QUrl &name) {
   if (type == QTextDocument::ImageResource && m_files && name.isLocalFile() && name.host().isEmpty()) {
+    // The document forgets what it was given when it is built anew.
+    if (const auto it = m_pictures.constFind(name); it != m_pictures.cend() && !it->decoded.isNull())
+      return it->decoded;
     const QString path = name.toLocalFile();
     if (m_files->contains(path)) {
       decodeLater(name, path);
@@ -133,6 +151,12 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
     }
   }
   return ChatView::loadResource(type, name);
+}
+
+void ConversationView::expectPicture(const QUrl &name, std::shared_ptr<const KeptFile> bytes) {
+  Picture &p = m_pictures[name];
+  p.line = page().appendedCount();
+  p.bytes = std::move(bytes);
 }
 
 QImage ConversationView::pendingImage() {
@@ -145,29 +169,60 @@ QImage ConversationView::pendingImage() {
   return image;
 }
 
+QImage ConversationView::refusedImage(Refusal why) {
+  const auto draw = [](const QString &word) {
+    const QImage mark = SafeBrowser::placeholderImage();
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int gap = 4;
+    QImage image(mark.width() + gap + metrics.horizontalAdvance(word),
+                 std::max(mark.height(), metrics.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawImage(0, (image.height() - mark.height()) / 2, mark);
+    painter.setFont(font);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.drawText(QRect(mark.width() + gap, 0, image.width() - mark.width() - gap, image.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, word);
+    return image;
+  };
+  static const QImage tooLarge = draw(QStringLiteral("too large"));
+  static const QImage noPicture = draw(QStringLiteral("not a picture"));
+  return why == Refusal::TooLarge ? tooLarge : noPicture;
+}
+
 void ConversationView::decodeLater(const QUrl &name, const QString &path) {
-  if (m_decoding.contains(name)) return;
-  m_decoding.insert(name);
-  auto promise = std::make_shared<QPromise<QImage>>();
+  Picture &p = m_pictures[name];
+  if (p.wanted) return;
+  p.wanted = std::make_shared<std::atomic<bool>>(true);
+  auto promise = std::make_shared<QPromise<Decoded>>();
   promise->start();
-  auto *watcher = new QFutureWatcher<QImage>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
+  auto *watcher = new QFutureWatcher<Decoded>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name, wanted = p.wanted] {
     watcher->deleteLater();
-    m_decoding.remove(name);
-    const QImage picture = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-    showDecoded(name, picture.isNull() ? placeholderImage() : picture);
+    const auto it = m_pictures.find(name);
+    // A line that went, or came again meanwhile, takes nothing of it.
+    if (it == m_pictures.end() || it->wanted != wanted || !*wanted) return;
+    it->wanted.reset();
+    it->bytes.reset();
+    const Decoded decoded = watcher->future().resultCount() > 0 ? watcher->result() : Decoded{};
+    const QImage picture =
+        decoded.refusal == Refusal::None && !decoded.picture.isNull()
+            ? decoded.picture
+            : refusedImage(decoded.refusal == Refusal::TooLarge ? Refusal::TooLarge : Refusal::NoPicture);
+    it->decoded = picture;
+    showDecoded(name, picture);
   });
   watcher->setFuture(promise->future());
-  decoder().start([promise, path, alive = m_alive] {
-    if (*alive) promise->addResult(LoadWrittenPicture(path));
+  // The bytes the line came with, where they were kept.
+  decoder().start([promise, path, bytes = p.bytes, wanted = p.wanted, alive = m_alive] {
+    if (*alive && *wanted) promise->addResult(LoadWrittenPicture(bytes ? bytes->path() : path));
     promise->finish();
   });
 }
 
 void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
   document()->addResource(QTextDocument::ImageResource, name, picture);
-  m_decoded.append(name);
-  if (m_decoded.size() >= m_sweepAt) dropGonePictures();
   // The line that shows it, looked for from the end where new lines are.
   for (QTextBlock block = document()->lastBlock(); block.isValid(); block = block.previous()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -182,50 +237,72 @@ void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
   }
 }
 
-void ConversationView::dropGonePictures() {
-  QSet<QUrl> shown;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-      if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
-        shown.insert(QUrl(format.toImageFormat().name()));
-  // The document keeps what it was given until it goes: a picture whose line
-  // went is given nothing in its place.
-  const auto gone = std::remove_if(m_decoded.begin(), m_decoded.end(), [&](const QUrl &url) {
-    if (shown.contains(url)) return false;
-    document()->addResource(QTextDocument::ImageResource, url, QVariant());
-    return true;
-  });
-  m_decoded.erase(gone, m_decoded.end());
-  m_sweepAt = std::max<qsizetype>(kFirstSweep, 2 * m_decoded.size());
+void ConversationView::linesRemoved() {
+  const qint64 dropped = page().droppedCount();
+  for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+    // A picture of no known line goes only with every line.
+    if (it->line >= dropped || (it->line < 0 && !page().lines().empty())) {
+      ++it;
+      continue;
+    }
+    // Its queued decode is skipped, its kept bytes go with the last holder,
+    // and the document is given nothing in place of its picture.
+    if (it->wanted) *it->wanted = false;
+    if (!it->decoded.isNull()) document()->addResource(QTextDocument::ImageResource, it.key(), QVariant());
+    it = m_pictures.erase(it);
+  }
 }
 
-QImage ConversationView::LoadWrittenPicture(const QString &path) {
+ConversationView::Decoded ConversationView::LoadWrittenPicture(const QString &path) {
+  const Decoded tooLarge{{}, Refusal::TooLarge};
+  const Decoded noPicture{{}, Refusal::NoPicture};
   // Never waits on the path: a pipe or a device in its place gives nothing.
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() > kMaxPictureBytes) return tooLarge;
   const int fd = OpenRegularFile(path, kMaxPictureBytes);
-  if (fd < 0) return {};
+  if (fd < 0) return noPicture;
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return {};
+    return noPicture;
   }
-  // A sequential JPEG decodes straight to an eighth of its size, while any
-  // other picture needs memory for the whole of it.
-  const bool sequentialJpeg = isSequentialJpeg(file.read(kProbeLimit));
-  if (!file.seek(0)) return {};
+  const QByteArray head = file.read(kProbeLimit);
+  if (!file.seek(0)) return noPicture;
   QImageReader reader(&file);
+  // What the header does not tell: a picture decoded to more than four bytes a pixel.
+  reader.setAllocationLimit(int(kMaxWholeDecodeBytes / (1024 * 1024)));
   const QSize size = reader.size();
   const qint64 pixels = qint64(size.width()) * size.height();
-  if (!size.isValid() || pixels > kMaxPicturePixels) return {};
-  // Only a sequential JPEG decodes straight to the shown size; anything
-  // else is decoded whole first, and must fit the memory a decode may take.
-  if (!(sequentialJpeg && reader.format() == "jpeg") && pixels * 4 > kMaxWholeDecodeBytes) return {};
+  if (!size.isValid()) return noPicture;
+  if (pixels > kMaxPicturePixels) return tooLarge;
   QSize shown = size;
   if (size.width() > kInlineEdge)
     shown = QSize(kInlineEdge, std::max(1, int(qint64(size.height()) * kInlineEdge / size.width())));
   else if (size.height() > kInlineEdge)
     shown = QSize(std::max(1, int(qint64(size.width()) * kInlineEdge / size.height())), kInlineEdge);
+  if (decodeBytes(reader.format(), head, size, shown) > kMaxWholeDecodeBytes) return tooLarge;
   if (shown != size) reader.setScaledSize(shown);
-  return reader.read();
+  QImage picture = reader.read();
+  if (picture.isNull()) return noPicture;
+  return {std::move(picture), Refusal::None};
+}
+
+qint64 ConversationView::decodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
+                                     const QSize &shown) {
+  const qint64 pixels = qint64(size.width()) * size.height();
+  const qint64 scaled = shown == size ? 0 : qint64(shown.width()) * shown.height() * 4;
+  if (format != "jpeg") return pixels * 4 + scaled;
+  // A JPEG decodes straight to eighths of its size, the fewest that are
+  // not smaller than it is shown (as Qt asks libjpeg), but may hold all of
+  // its coefficients meanwhile: as much as four full components take when
+  // its headers cannot be read.
+  qint64 eighths = 8;
+  if (shown != size && !shown.isEmpty()) {
+    const double f = std::min(double(size.width()) / shown.width(), double(size.height()) / shown.height());
+    eighths = std::clamp<qint64>(qint64(std::ceil(8 / f)), 1, 8);
+  }
+  const qint64 decoded = ((size.width() * eighths + 7) / 8) * ((size.height() * eighths + 7) / 8) * 4;
+  return jpegWholeBufferBytes(readJpegLayout(head)).value_or(pixels * 2 * 4) + decoded + scaled;
 }
 
 #include "conversationview.moc"

@@ -155,6 +155,7 @@ void ChatView::showPage(const QString &page) {
   m_blank = pageHtml(page);
   setHtml(m_blank);
   noteBuilt();
+  noteDropped();
 }
 
 void ChatView::appendLine(const QString &html) {
@@ -211,10 +212,18 @@ void ChatView::dropCutLines() {
     m_page.showAllAgain();
     noteBuilt();
     m_builtAnew = true;
+    noteDropped();
     return;
   }
   QTextCursor cursor(document());
   removeFrontLines(cursor, m_page.takeDropShown());
+  noteDropped();
+}
+
+void ChatView::noteDropped() {
+  if (m_page.droppedCount() == m_droppedSeen) return;
+  m_droppedSeen = m_page.droppedCount();
+  linesRemoved();
 }
 
 void ChatView::flush() {
@@ -252,6 +261,7 @@ void ChatView::flush() {
   else
     m_peakLength = qMax(m_peakLength, m_page.length());
   m_page.settleBudget();
+  noteDropped();
   if (follow)
     scrollToEnd();
   else if (readingAt >= 0)

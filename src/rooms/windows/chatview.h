@@ -75,6 +75,9 @@ class ChatView : public SafeBrowser {
   void mouseMoveEvent(QMouseEvent *event) override;
   bool viewportEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  // Lines left the page (a clear, a cut): see ChatPage::droppedCount.
+  // Told once the view has caught up with the page.
+  virtual void linesRemoved() {}
 
  private:
   // The flush timer's end: the lines shown when the view is in sight and
@@ -84,6 +87,7 @@ class ChatView : public SafeBrowser {
   // of them when it holds far more than its lines need.
   void dropCutLines();
   void hover(const QString &href);
+  void noteDropped();
   // How far below the top the line after the first `count` shown starts.
   qreal heightOfFrontLines(int count) const;
   qreal removeFrontLines(QTextCursor &cursor, int count);
@@ -102,6 +106,7 @@ class ChatView : public SafeBrowser {
   QTextBlockFormat paragraphFormat(const QString &line);
 
   ChatPage m_page;
+  qint64 m_droppedSeen = 0;
   std::deque<int> m_blocks;  // blocks each shown line takes
   QString m_blank;           // the page the lines go on
   // Since the document was last built: the most characters of lines it
