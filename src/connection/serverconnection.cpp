@@ -161,8 +161,8 @@ void ServerConnection::ReadServerPackets() {
 qint64 ServerConnection::roomAhead() const {
   const QByteArrayView ahead = m_splitter.pending();
   qint64 bound = kMostAhead;
-  // A frame larger than the bound is taken whole.
-  if (ahead.size() >= frame::kHeaderSize)
+  // A frame larger than the bound is taken whole (not a proxy's reply).
+  if (!m_tunnelPending && ahead.size() >= frame::kHeaderSize && ahead.front() == frame::kStartMark)
     bound = std::max<qint64>(
         bound,
         frame::kHeaderSize + std::min<qint64>(qFromBigEndian<quint32>(ahead.data() + 2), frame::kMaxPayload));
