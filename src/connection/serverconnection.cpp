@@ -106,8 +106,9 @@ void ServerConnection::ReadServerPackets() {
       m_link->close();
       return;
     }
-    // Straight from the socket into the splitter: one copy, no allocation.
-    if (const qint64 n = m_link->bytesAvailable(); n > 0)
+    // Straight from the socket into the splitter: one copy, no allocation;
+    // only as much as the bound leaves room for.
+    if (const qint64 n = std::min(m_link->bytesAvailable(), roomAhead()); n > 0)
       m_splitter.commit(std::max<qint64>(0, m_link->read(m_splitter.appendSpace(n), n)));
     if (m_splitter.pending().isEmpty()) {
       // Asked with nothing buffered, the splitter lets go of a buffer a
@@ -119,7 +120,12 @@ void ServerConnection::ReadServerPackets() {
     }
 
     if (m_tunnelPending && settings().useProxy) {
-      if (!handleProxyReply()) return;
+      if (!handleProxyReply()) {
+        // A refusal's page is dropped however long it is, also what of it
+        // still waits in the socket.
+        if (m_proxyErrorLogged && m_link->bytesAvailable() > 0) continue;
+        return;
+      }
       continue;
     }
     m_tunnelPending = false;
@@ -135,6 +141,8 @@ void ServerConnection::ReadServerPackets() {
     FrameSplitter::Frame frame;
     switch (m_splitter.next(frame)) {
       case FrameSplitter::Status::NeedMore:
+        // The rest of the frame may wait in the socket still.
+        if (m_link->bytesAvailable() > 0) continue;
         readerCaughtUp();
         return;
       case FrameSplitter::Status::Damaged:
@@ -148,6 +156,17 @@ void ServerConnection::ReadServerPackets() {
         break;
     }
   }
+}
+
+qint64 ServerConnection::roomAhead() const {
+  const QByteArrayView ahead = m_splitter.pending();
+  qint64 bound = kMostAhead;
+  // A frame larger than the bound is taken whole (not a proxy's reply).
+  if (!m_tunnelPending && ahead.size() >= frame::kHeaderSize && ahead.front() == frame::kStartMark)
+    bound = std::max<qint64>(
+        bound,
+        frame::kHeaderSize + std::min<qint64>(qFromBigEndian<quint32>(ahead.data() + 2), frame::kMaxPayload));
+  return std::max<qint64>(0, bound - ahead.size());
 }
 
 void ServerConnection::readerCaughtUp() {

@@ -60,6 +60,11 @@ class ServerConnection : public QObject {
   // event loop turns (windows paint, timers run) and the next turn goes on
   // where it stopped.
   static constexpr qint64 kReadSliceNs = 16'000'000;
+  // The most bytes taken from the socket ahead of the reader, unless one
+  // frame is larger: the rest stays in the socket, bounded itself
+  // (ServerLink::kReadBuffer), so a server that sends faster than the
+  // client handles is held back by the network, not kept in memory.
+  static constexpr qint64 kMostAhead = 1024 * 1024;
 
   // The four handlers, public so that tests and the error table can drive them.
   void OnServerConnect();
@@ -101,6 +106,8 @@ class ServerConnection : public QObject {
 
  private:
   void readerCaughtUp();
+  // How many more bytes may be taken from the socket now.
+  qint64 roomAhead() const;
   void openingStep();
   // False: wait for more bytes or stop reading.
   bool handleProxyReply();

@@ -46,6 +46,7 @@ bool ServerLink::makeSocket() {
     return false;
   }
   m_socket = net->createSocket(this);
+  m_socket->setReadBufferSize(kReadBuffer);
   m_socket->onConnected = [this] {
     m_connectTimer.stop();
     Q_EMIT connected();

@@ -36,6 +36,9 @@ class ServerLink : public QObject, public Sender {
   // the client keeps sending ends the connection there (outputStalled())
   // instead of growing the client without bound.
   static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
+  // The most bytes the socket holds for the reader: past it the rest waits
+  // in the system, whose window then holds a faster server back.
+  static constexpr qint64 kReadBuffer = 1024 * 1024;
 
   explicit ServerLink(QObject *parent = nullptr);
 

@@ -1,12 +1,23 @@
 #include "foundation/heaprelease.h"
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <algorithm>
 
 HeapRelease::HeapRelease(QObject *parent) : QObject(parent) {
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, &HeapRelease::release);
+}
+
+HeapRelease::~HeapRelease() {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_stop = true;
+    m_asked = false;
+  }
+  m_wake.notify_one();
+  if (m_thread.joinable()) m_thread.join();
 }
 
 void HeapRelease::handled(qint64 bytes) {
@@ -24,6 +35,24 @@ void HeapRelease::releaseIn(int ms) {
 
 void HeapRelease::release() {
   m_pending = 0;
-  malloc_trim(0);
   m_sinceLast.start();
+  {
+    const std::lock_guard lock(m_mutex);
+    m_asked = true;
+  }
+  if (!m_thread.joinable()) m_thread = std::thread([this] { work(); });
+  m_wake.notify_one();
+}
+
+void HeapRelease::work() {
+  pthread_setname_np(pthread_self(), "heap release");
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return m_asked || m_stop; });
+    if (m_stop) return;
+    m_asked = false;
+    lock.unlock();
+    malloc_trim(0);
+    lock.lock();
+  }
 }

@@ -4,11 +4,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 // Gives the memory a burst of work has let go back to the system. The C
 // heap keeps freed blocks for reuse, so without this the process keeps the
 // size of its largest burst (a list, a flood of lines) for as long as it
-// runs. One per program: the release is a step of its own on the event
-// loop, after the burst, at most once a second however bursts come.
+// runs. One per program: the release is asked on the event loop, after the
+// burst, at most once a second however bursts come, and runs on a thread of
+// its own: walking a large heap takes up to a few hundred milliseconds.
 class HeapRelease : public QObject {
   Q_OBJECT
  public:
@@ -21,6 +26,8 @@ class HeapRelease : public QObject {
   static constexpr int kSpacingMs = 1000;
 
   explicit HeapRelease(QObject *parent = nullptr);
+  // Waits for a release under way, never for one only asked.
+  ~HeapRelease() override;
 
   // `bytes` of work were handled and the work has paused (the reader has
   // caught up with the server).
@@ -31,8 +38,16 @@ class HeapRelease : public QObject {
 
  private:
   void release();
+  void work();
 
   QTimer m_timer;
   QElapsedTimer m_sinceLast;
   qint64 m_pending = 0;
+  // The release thread, started at the first release. Releases asked while
+  // one runs make one more after it.
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_asked = false;
+  bool m_stop = false;
+  std::thread m_thread;
 };

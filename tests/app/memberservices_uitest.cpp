@@ -9,6 +9,7 @@
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
+#include "foundation/htmlsanitizer.h"
 #include "foundation/session.h"
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/safebrowser.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/maintoolbar.h"
+#include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/registryrig.h"
@@ -38,6 +40,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -221,6 +225,57 @@ TEST_F(Services, ProfilesOpenOneWindowPerNickAndThePreviewReusesTheOwn) {
   EXPECT_TRUE(sent(2, 10).isEmpty()) << "a preview sends nothing";
 }
 
+// A member's page is outside HTML like any other, from the server and in
+// the editor's preview: tables nested past the page's bound, hundreds of
+// faces no machine has, faces and sizes in style sheets and a picture from
+// the viewer's disk reach the view reduced, so the page costs what a page of
+// colours costs. (Unreduced, twelve tables deep cost a tenth of a second and
+// every table more doubles it.)
+TEST_F(Services, AHostileProfileIsShownReducedFromTheServerAndInThePreview) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("own.png"));
+  ASSERT_TRUE(WriteMarkerPicture(picture));
+  // The pictures first, where the window shows them.
+  QString page =
+      QStringLiteral("<img src='%1'><img src='file://%1'><table background='%1'><tr><td>x</td></tr></table>")
+          .arg(picture);
+  for (int i = 0; i < 12; ++i) page += QStringLiteral("<table border=1><tr><td>");
+  page += QStringLiteral("deep");
+  for (int i = 0; i < 12; ++i) page += QStringLiteral("</td></tr></table>");
+  for (int i = 0; i < 200; ++i) page += QStringLiteral("<font face='Madeup%1'>f</font>").arg(i);
+  page += QStringLiteral(
+      "<font face='madeup1, MADEUP2,Madeup3'>list</font>"
+      "<span style='font-family: Madeup4; font-size: 93px'>css</span>"
+      "<p style=\"font-family:'Madeup5'\">para</p>"
+      "<style>body { font-family: Madeup6 }</style>");
+
+  const auto reduced = [&](ChatProfile *window, const char *where) {
+    ASSERT_NE(window, nullptr) << where;
+    SafeBrowser *view = window->view();
+    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("deep"))) << where;
+    EXPECT_LE(TableNesting(view->document()), html::Policy::page().maxTableDepth) << where;
+    QSet<QString> madeUp;
+    bool cssSize = false;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        for (const QString &face : format.font().families())
+          if (face.contains(QLatin1String("madeup"), Qt::CaseInsensitive)) madeUp << face;
+        cssSize = cssSize || format.intProperty(QTextFormat::FontPixelSize) == 93;
+      }
+    EXPECT_TRUE(madeUp.isEmpty()) << where << ": " << madeUp.size() << " made-up faces";
+    EXPECT_FALSE(cssSize) << where << ": a size from a style";
+    EXPECT_FALSE(ShowsMarker(view)) << where << ": a picture from disk";
+  };
+
+  receive(2, 11, "Mallory:" + page.toLatin1());
+  reduced(windows.loadedProfile(QStringLiteral("Mallory")), "a member's profile");
+
+  windows.updateProfile()->editor()->setPlainText(page);
+  windows.updateProfile()->Preview();
+  reduced(windows.loadedProfile(QStringLiteral("Me")), "the preview");
+}
+
 // Each member's profile opens its own window: past the most at once, the
 // profile of one more member is an error-log entry naming him, while the
 // windows open still take their members' profiles; closing one makes room.
@@ -326,8 +381,8 @@ TEST_F(Services, ASearchAnswerCutShortByABadRecordKeepsItsRowsButIsNotDone) {
   ASSERT_EQ(window->statusText(), search::DoneText(1));
   const int logged = log.count();
   receive(6, 1,
-          QByteArray("Bea") + F + F + F + F + F + F + F + R + "Cy" + F + "cy@example.org" + F + "cy.example" + R +
-              "Dee" + F + F + F + F + F + F + F + R);
+          QByteArray("Bea") + F + F + F + F + F + F + F + R + "Cy" + F + "cy@example.org" + F + "cy.example" +
+              R + "Dee" + F + F + F + F + F + F + F + R);
   EXPECT_EQ(log.count() - logged, 1);
   ASSERT_EQ(viewrows::count(window->results()), 3) << "Dee, after the short record, is not read";
   const int cy = viewrows::find(window->results(), QStringLiteral("Cy"));

@@ -7,8 +7,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QtEndian>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +49,98 @@ struct Connected {
     EXPECT_TRUE(client.waitConnected());
   }
 };
+
+// A server on a thread of its own that writes `frames` room lines of
+// `payloadSize` bytes as fast as the network takes them, each numbered, with
+// a ping after every 64th, and counts the answers the client sends back.
+class FloodServer {
+ public:
+  FloodServer(int frames, qsizetype payloadSize) {
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 1) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+      ADD_FAILURE() << "the flood server cannot listen";
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this, frames, payloadSize] { run(frames, payloadSize); });
+  }
+  ~FloodServer() {
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listen);
+  }
+  quint16 port() const { return m_port; }
+
+  std::atomic<qint64> sent{0};  // bytes the network took
+  std::atomic<int> pings{0};
+  std::atomic<int> pongs{0};
+
+ private:
+  void run(int frames, qsizetype payloadSize) {
+    pollfd waiting{m_listen, POLLIN, 0};
+    while (!m_stop && ::poll(&waiting, 1, 50) == 0) {
+    }
+    if (m_stop) return;
+    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    QByteArray out;
+    qsizetype outAt = 0;
+    QByteArray in;
+    int next = 0;
+    while (!m_stop) {
+      if (outAt == out.size() && next < frames) {
+        QByteArray payload = "Lobby:flood:" + QByteArray::number(next) + ':';
+        payload.append(QByteArray(payloadSize - payload.size(), 'x'));
+        out = wireFrame(2, 7, payload);
+        if (++next % 64 == 0) {
+          out += wireFrame(1, 10, "Ping");
+          ++pings;
+        }
+        outAt = 0;
+      }
+      pollfd p{fd, short(POLLIN | (outAt < out.size() ? POLLOUT : 0)), 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      if (p.revents & POLLOUT) {
+        const ssize_t n = ::send(fd, out.constData() + outAt, size_t(out.size() - outAt), MSG_NOSIGNAL);
+        if (n > 0) {
+          outAt += n;
+          sent += n;
+        }
+      }
+      if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        in.append(buffer, n);
+        // The client's frames: "*", tag, length, type, subtype, payload.
+        while (in.size() >= 10) {
+          const qsizetype whole = 10 + qFromBigEndian<quint32>(in.constData() + 2);
+          if (in.size() < whole) break;
+          if (qFromBigEndian<quint16>(in.constData() + 6) == 1 &&
+              qFromBigEndian<quint16>(in.constData() + 8) == 10)
+            ++pongs;
+          in.remove(0, whole);
+        }
+      }
+    }
+    ::close(fd);
+  }
+
+  int m_listen = -1;
+  quint16 m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// What the C heap holds in use now.
+qint64 heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return qint64(info.uordblks + info.hblkhd);
+}
 
 quint16 closedPort() {
   QTcpServer probe;
@@ -281,6 +387,47 @@ TEST(ServerConnection, AServerThatStopsReadingIsLostAsAfterACloseWithOneEntry) {
       "connection was closed.\r\nHost: 127.0.0.1\r\nPort: " +
       QString::number(c.server.port())))
       << c.client.log.text().toStdString();
+}
+
+// A server that sends faster than the client handles is held back by the
+// network: what waits inside the client stays within a few megabytes however
+// much the server has to send, every line is handled, in order, and every
+// ping that reaches the client is answered.
+TEST(ServerConnection, AServerFasterThanTheClientWaitsInTheNetworkNotInTheClient) {
+  constexpr int kFrames = 1536;
+  constexpr qsizetype kPayload = 64 * 1024;  // 96 MiB in all
+  ClientRig client;
+  int handled = 0;
+  bool inOrder = true;
+  qint64 peakGrowth = 0;
+  qint64 mostAhead = 0;
+  FloodServer server(kFrames, kPayload);
+  const qint64 before = heapInUse();
+  client.dispatcher.setHandler(2, 7, [&](QByteArrayView p) -> StepResult {
+    const QByteArray expected = "Lobby:flood:" + QByteArray::number(handled) + ':';
+    inOrder = inOrder && p.size() == kPayload && p.startsWith(expected);
+    ++handled;
+    // Slower than the network: about 64 MiB a second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    if (handled % 8 == 0) peakGrowth = std::max(peakGrowth, heapInUse() - before);
+    mostAhead = std::max(mostAhead, server.sent - qint64(handled) * (kPayload + 10));
+    return std::nullopt;
+  });
+  client.connectTo(server.port());
+  ASSERT_TRUE(waitUntil([&] { return handled == kFrames || !inOrder; }, 120000)) << handled;
+  EXPECT_TRUE(inOrder) << "at line " << handled;
+  ASSERT_TRUE(waitUntil([&] { return server.pongs == server.pings; }));
+  EXPECT_EQ(server.pings, kFrames / 64);
+  EXPECT_EQ(client.link.state(), ServerLink::Connected);
+  EXPECT_EQ(client.log.count(), 0);
+  std::cout << "sent ahead of the handled lines at most " << mostAhead / 1024 << " KiB, heap grown at most "
+            << peakGrowth / 1024 << " KiB\n";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The socket's buffer, the reader's and one frame each, with room to spare.
+  EXPECT_LT(peakGrowth, 16 * 1024 * 1024);
+#endif
 }
 
 // Qt reports a reset by the peer as the peer closing; the client then goes

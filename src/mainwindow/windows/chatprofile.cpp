@@ -101,7 +101,9 @@ QString ChatProfile::heading() const {
 
 void ChatProfile::ShowProfile(const QString &html) {
   m_view->clear();
-  m_view->setHtml(html);
+  // A member's page is outside HTML like any other: unreduced, a kilobyte
+  // of nested tables or font faces costs everyone who opens it seconds.
+  m_view->showOutsideHtml(html);
   m_progress->setValue(0);  // nothing is loading: the page is here whole
   activateWindow();
   m_view->setFocus();

@@ -24,7 +24,7 @@ class ChatProfile : public QWidget, public Skinnable {
   ChatProfile(const QString &nick, Start start, const ChatSettings *settings, QWidget *parent = nullptr);
 
   void DoSkin() override;
-  // Replaces the page with `html` and takes the focus.
+  // Replaces the page with the member's `html`, sanitised, and takes the focus.
   void ShowProfile(const QString &html);
   QString nick() const { return m_nick; }
   SafeBrowser *view() const { return m_view; }
