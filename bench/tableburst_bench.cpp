@@ -34,6 +34,7 @@
 #include "support/soundingclient.h"
 #include "support/threadstarts.h"
 
+#include "burstverdict.h"
 #include "windowsbench.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@
 #include <unistd.h>
 
 namespace {
+
+using burstverdict::Spread;
 
 constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
@@ -346,31 +349,11 @@ Burst burst(bool sounds) {
 
 // Clients of each kind, by turns: on, off, on, off ...
 constexpr int kPairs = 5;
-// A figure is judged only where the load left the client its processors
-// (mostLoad) and the clients' figures lie within this share of their
-// median (largest less smallest).
-constexpr double kMostSpread = 0.25;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
-}
-
 // The machine's load over the last minute, or -1 where it cannot be read.
 double loadNow() {
   double load = -1;
   return getloadavg(&load, 1) == 1 ? load : -1;
 }
-
-// One figure over the clients: its median, its smallest and largest.
-struct Spread {
-  double median = 0, least = 0, most = 0;
-  explicit Spread(const std::vector<double> &v)
-      : median(::median(v)),
-        least(v.empty() ? 0 : *std::min_element(v.begin(), v.end())),
-        most(v.empty() ? 0 : *std::max_element(v.begin(), v.end())) {}
-  double relative() const { return median > 0 ? (most - least) / median : 0; }
-};
 
 // What the run found, for the lines after the table.
 struct Summary {
@@ -440,37 +423,12 @@ void BM_TableBurst(benchmark::State &state) {
 // answer to its ping.
 BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The most load a judged run may see: the run itself keeps about two
-// processors busy, and past that the others' work takes the client's.
-double mostLoad(int cpus) {
-  return std::max(cpus - 2, 2);
-}
-
-// Why a figure cannot be judged, or empty where it can.
-std::string unjudged(const Summary &s, const Spread &figure, int cpus) {
-  const double load = std::max(s.loadBefore, s.loadAfter);
-  char why[200];
-  if (s.loadBefore < 0 || s.loadAfter < 0) return "the machine's load could not be read";
-  if (load > mostLoad(cpus)) {
-    std::snprintf(why, sizeof why, "a load of %.1f on %d processors (judged up to %.0f)", load, cpus,
-                  mostLoad(cpus));
-    return why;
-  }
-  if (figure.relative() > kMostSpread) {
-    std::snprintf(why, sizeof why, "the clients' figures spread over %.0f%% of their median (at most %.0f%%)",
-                  100 * figure.relative(), 100 * kMostSpread);
-    return why;
-  }
-  return {};
-}
-
 void printSummary(const Summary &s) {
   if (s.ratios.empty()) return;
   const int cpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   const Spread on(s.on), off(s.off), ratio(s.ratios);
   const auto verdict = [&](const Spread &figure, bool met) {
-    const std::string why = unjudged(s, figure, cpus);
-    return why.empty() ? std::string(met ? "met" : "missed") : "not judged: " + why;
+    return burstverdict::verdict({s.loadBefore, s.loadAfter, cpus}, figure, met);
   };
   std::printf(
       "\n%d hands in one write, painted on X with the pointer over the table, the client pinned; "
