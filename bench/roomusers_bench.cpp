@@ -5,15 +5,18 @@
 // bytes as it does from the socket (the frame splitter, the dispatcher, the
 // parser, the handler), and its room window brings its user list (the
 // program's list widget and model) and its chat view up to date; the event
-// loop then lays them out and paints them, as the next turn of the program
-// does. The yardstick is the full rebuild of the same list from the same
+// loop then lays them out and paints them, as the next turns of the program
+// do, and the program gives freed memory back after a burst of frames. The
+// yardstick is the full rebuild of the same list from the same
 // bytes (parsed, cleared and every row made again, as the window once did
 // at every change). After the table the cost per change is printed beside
 // the goal and the yardstick, with the platform the windows painted on and
-// what of the real program's cost the benchmark leaves out.
+// what of the real program's cost the benchmark leaves out;
+// bench/linkpartner.sh times the real program's joins.
 #include "connection/framesplitter.h"
 #include "connection/inrooms.h"
 #include "connection/serverpacket.h"
+#include "foundation/heaprelease.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
@@ -30,10 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,9 @@ struct Client : WiredClient {
   }
 
   ChatRoom *room = nullptr;
+  // The program's release of freed memory after a burst of frames, which
+  // its connection tells when it has caught up with the server.
+  HeapRelease heapRelease;
   // The yardstick's list, beside the room window.
   QTreeWidget rebuilt;
   FrameSplitter splitter;
@@ -172,8 +180,11 @@ double threadMs() {
 }
 
 // How long the event loop runs after each change: the chat view shows a
-// new line at its own pace, within three frames, and then it is painted.
-constexpr int kSettleMs = 100;
+// new line at its own pace, within three frames, and then it is painted;
+// the program's release of freed memory comes at most once a second, so
+// how often it falls on a change depends on the pace of the changes, here
+// one every 200 ms.
+constexpr int kSettleMs = 200;
 
 // The event loop runs for `ms`, waiting for events as the program's does.
 void runFor(int ms) {
@@ -190,7 +201,8 @@ void runFor(int ms) {
 // laying its rows out (which it otherwise does at the start of the next
 // event-loop turn) and for the event loop's turns in the kSettleMs after
 // it: the paint of the rows in sight, the line shown in the chat view and
-// painted, less what the same time costs the idle client.
+// painted, the program's release of freed memory when it comes, less what
+// the same time costs the idle client.
 template <typename Show, typename List>
 void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = false) {
   Client client;
@@ -211,6 +223,7 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
   double layout = 0;
   double paint = 0;
   int turn = 0;
+  std::vector<double> turns;  // each change's whole
   for (auto _ : state) {
     state.PauseTiming();
     crowd.step(turn++, joinsOnly);
@@ -221,6 +234,7 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
     show(client, bytes);
     const double tl = threadMs();
     client.dispatch(said);
+    client.heapRelease.handled(bytes.size() + said.size());
     const double t1 = threadMs();
     // Asking where a row is makes the list lay out its rows now.
     listOf(client)->visualRect(listOf(client)->model()->index(0, 0));
@@ -231,7 +245,9 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
     line += t1 - tl;
     layout += t2 - t1;
     paint += t3 - t2;
+    turns.push_back(t3 - t0);
   }
+  std::sort(turns.begin(), turns.end());
   const double n = static_cast<double>(state.iterations());
   state.counters["call_ms"] = call / n;
   state.counters["layout_ms"] = layout / n;
@@ -240,6 +256,8 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
   state.counters["change_ms"] = (call + layout) / n;
   // Everything the UI thread did for the change, its line and its paint.
   state.counters["turn_ms"] = (call + line + layout + paint) / n;
+  state.counters["turn_median_ms"] = turns[turns.size() / 2];
+  state.counters["turn_p90_ms"] = turns[std::min(turns.size() - 1, turns.size() * 9 / 10)];
   state.counters["rows"] = static_cast<double>(listOf(client)->model()->rowCount());
 }
 
@@ -298,7 +316,9 @@ int main(int argc, char **argv) {
   const auto small = reporter.costs.find("BM_ChangeShown/members:500/iterations:150");
   const auto rebuilt = reporter.costs.find("BM_FullRebuild/members:5000/iterations:150");
   const auto joins = reporter.costs.find("BM_JoinShown/members:5000/iterations:150");
-  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end() && small != reporter.costs.end()) {
+  if (shown != reporter.costs.end() && rebuilt != reporter.costs.end() && small != reporter.costs.end() &&
+      joins != reporter.costs.end()) {
+    auto &joined = joins->second;
     auto &change = shown->second;
     auto &rebuild = rebuilt->second;
     std::printf(
@@ -306,21 +326,25 @@ int main(int argc, char **argv) {
         "  the change, from the frame's bytes to the list laid out: %.3f ms (goal <= %.1f ms, %s); full "
         "rebuild %.3f ms, %.1fx the change\n"
         "  the event loop's turns in the %d ms after it, less the idle client's: the paint, bounded by the "
-        "rows in sight, and the line shown and painted: %.3f ms (among 500 members %.3f ms); after a full "
+        "rows in sight, the line shown and painted, and the release of freed memory: %.3f ms (among 500 "
+        "members %.3f ms); after a full "
         "rebuild %.3f ms\n",
         change["change_ms"], kGoalMs, change["change_ms"] <= kGoalMs ? "met" : "missed", rebuild["change_ms"],
         rebuild["change_ms"] / change["change_ms"], kSettleMs, change["paint_ms"], small->second["paint_ms"],
         rebuild["paint_ms"]);
     std::printf(
         "  all the UI thread did for it, with the room's line for a join or a leave (%.3f ms of it) and the "
-        "paint: %.3f ms (among 500 members %.3f ms); for a join alone, the room filling up: %.3f ms\n"
+        "paint: mean %.3f ms, median %.3f ms, p90 %.3f ms (among 500 members mean %.3f ms); for a join "
+        "alone, "
+        "the room filling up: mean %.3f ms, median %.3f ms, p90 %.3f ms\n"
         "  painted on the \"%s\" platform%s\n"
         "  left out, which the real program pays: the socket's read of the frames; the room host's sound "
         "at each join or leave line (none is played here); the program's other windows and its pings; "
         "%s. The real program's figures for joins: tests/x11/withdesktop.sh bench/linkpartner.sh --sounds "
         "off -- --room-joins 200\n",
-        change["line_ms"], change["turn_ms"], small->second["turn_ms"],
-        joins == reporter.costs.end() ? 0.0 : joins->second["turn_ms"], platformName().c_str(),
+        change["line_ms"], change["turn_ms"], change["turn_median_ms"], change["turn_p90_ms"],
+        small->second["turn_ms"], joined["turn_ms"], joined["turn_median_ms"], joined["turn_p90_ms"],
+        platformName().c_str(),
         platformName() == "xcb" ? " (X, as the program paints)"
                                 : " (no X server: the paint stays in the process)",
         platformName() == "xcb" ? "a window manager where the run has none (scripts/bench gives it one)"
