@@ -375,6 +375,12 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
 QByteArray serverFrame(int type, int subtype, const QByteArray &payload) {
   return *BuildServerPacket(payload, type, subtype);
 }
@@ -436,7 +442,7 @@ int tableBurst(PingingProxy &proxy, const Watched &tavemo, int hands, int rounds
     std::fflush(stdout);
   }
   std::printf("%d hands (%.0f frames) a burst: median %.0f frames/s (%.0f to %.0f)\n", hands, frames,
-              percentile(perSecond, 0.5), percentile(perSecond, 0), percentile(perSecond, 1));
+              median(perSecond), percentile(perSecond, 0), percentile(perSecond, 1));
   std::printf("load after %s\n", qPrintable(load()));
   return 0;
 }
@@ -480,7 +486,7 @@ int roomJoins(PingingProxy &proxy, const Watched &tavemo, int members, int joins
       "%d joins into a room of %d, one every %d ms: UI thread's processor time a join, less the idle "
       "program's %.2f ms a gap: mean %.2f ms, median %.2f ms, p90 %.2f ms, most %.2f ms\n",
       joins, members, gapMs, idleMean,
-      std::accumulate(net.begin(), net.end(), 0.0) / double(std::max(joins, 1)), percentile(net, 0.5),
+      std::accumulate(net.begin(), net.end(), 0.0) / double(std::max(joins, 1)), median(net),
       percentile(net, 0.9), percentile(net, 1));
   std::printf("load after %s\n", qPrintable(load()));
   return 0;
