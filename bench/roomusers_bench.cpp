@@ -9,17 +9,21 @@
 // do, and the program gives freed memory back after a burst of frames. The
 // yardstick is the full rebuild of the same list from the same
 // bytes (parsed, cleared and every row made again, as the window once did
-// at every change). After the table the cost per change is printed beside
+// at every change). Joins alone are also read from the client's socket, as
+// the program reads them, with all that follows them in the event loop.
+// After the table the cost per change is printed beside
 // the goal and the yardstick, with the platform the windows painted on and
 // what of the real program's cost the benchmark leaves out;
 // bench/linkpartner.sh times the real program's joins.
 #include "connection/framesplitter.h"
 #include "connection/inrooms.h"
+#include "connection/serverconnection.h"
 #include "connection/serverpacket.h"
 #include "foundation/heaprelease.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
+#include "support/scriptedserver.h"
 #include "support/wiredclient.h"
 
 #include "windowsbench.h"
@@ -193,6 +197,30 @@ void runFor(int ms) {
   loop.exec();
 }
 
+// What kSettleMs of the event loop cost the idle client.
+double idleMs() {
+  constexpr int kRuns = 10;
+  double idle = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const double t = threadMs();
+    runFor(kSettleMs);
+    idle += (threadMs() - t) / kRuns;
+  }
+  return idle;
+}
+
+// Each change's whole, for the counters: their mean, median and p90.
+void countTurns(benchmark::State &state, std::vector<double> turns) {
+  std::sort(turns.begin(), turns.end());
+  double sum = 0;
+  for (double t : turns) sum += t;
+  state.counters["turn_ms"] = turns.empty() ? 0 : sum / static_cast<double>(turns.size());
+  state.counters["turn_median_ms"] =
+      turns.empty() ? 0 : (turns[(turns.size() - 1) / 2] + turns[turns.size() / 2]) / 2;
+  state.counters["turn_p90_ms"] =
+      turns.empty() ? 0 : turns[std::min(turns.size() - 1, turns.size() * 9 / 10)];
+}
+
 // Each change of the crowd, its frames made untimed, is handed to the
 // client; the UI thread's processor time is counted apart for taking the
 // list's frame in (split off, parsed, handled: the window's list brought up
@@ -211,13 +239,7 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
   client.dispatch(crowd.line());
   runFor(kSettleMs);
   platformName() = QGuiApplication::platformName().toStdString();
-  double idle = 0;
-  constexpr int kIdleRuns = 10;
-  for (int i = 0; i < kIdleRuns; ++i) {
-    const double t = threadMs();
-    runFor(kSettleMs);
-    idle += (threadMs() - t) / kIdleRuns;
-  }
+  const double idle = idleMs();
   double call = 0;
   double line = 0;
   double layout = 0;
@@ -247,7 +269,6 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
     paint += t3 - t2;
     turns.push_back(t3 - t0);
   }
-  std::sort(turns.begin(), turns.end());
   const double n = static_cast<double>(state.iterations());
   state.counters["call_ms"] = call / n;
   state.counters["layout_ms"] = layout / n;
@@ -255,9 +276,7 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
   state.counters["line_ms"] = line / n;
   state.counters["change_ms"] = (call + layout) / n;
   // Everything the UI thread did for the change, its line and its paint.
-  state.counters["turn_ms"] = (call + line + layout + paint) / n;
-  state.counters["turn_median_ms"] = turns[turns.size() / 2];
-  state.counters["turn_p90_ms"] = turns[std::min(turns.size() - 1, turns.size() * 9 / 10)];
+  countTurns(state, turns);
   state.counters["rows"] = static_cast<double>(listOf(client)->model()->rowCount());
 }
 
@@ -273,6 +292,40 @@ void BM_JoinShown(benchmark::State &state) {
   churn(
       state, [](Client &c, const QByteArray &bytes) { c.dispatch(bytes); },
       [](Client &c) { return c.list(); }, true);
+}
+
+// A join as the program takes it from its socket: the server's bytes
+// written to the client's connection (by a server in the same thread, whose
+// write of them counts too), read by the event loop as they come, with all
+// that follows them in kSettleMs; the connection tells the program's
+// release of freed memory when it has caught up, as in the program.
+void BM_JoinFromSocket(benchmark::State &state) {
+  Client client;
+  ScriptedServer server;
+  QObject::connect(&client.net->connection, &ServerConnection::caughtUp, &client.heapRelease,
+                   &HeapRelease::handled);
+  client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+  if (!server.waitForClient()) {
+    state.SkipWithError("the client did not connect");
+    return;
+  }
+  Crowd crowd(static_cast<int>(state.range(0)));
+  server.sendRaw(crowd.frame() + crowd.line());
+  runFor(kSettleMs);
+  const double idle = idleMs();
+  std::vector<double> turns;
+  for (auto _ : state) {
+    state.PauseTiming();
+    crowd.step(0, true);
+    const QByteArray bytes = crowd.frame() + crowd.line();
+    state.ResumeTiming();
+    const double t0 = threadMs();
+    server.sendRaw(bytes);
+    runFor(kSettleMs);
+    turns.push_back(threadMs() - t0 - idle);
+  }
+  countTurns(state, turns);
+  state.counters["rows"] = static_cast<double>(client.list()->model()->rowCount());
 }
 
 void BM_FullRebuild(benchmark::State &state) {
@@ -293,6 +346,7 @@ void members(benchmark::internal::Benchmark *b) {
 // the same in both.
 BENCHMARK(BM_ChangeShown)->Apply(members)->Arg(500)->Iterations(150);
 BENCHMARK(BM_JoinShown)->Apply(members)->Iterations(150);
+BENCHMARK(BM_JoinFromSocket)->Apply(members)->Iterations(150);
 BENCHMARK(BM_FullRebuild)->Apply(members)->Iterations(150);
 
 // Keeps the costs of each run for the lines after the table.
@@ -316,9 +370,11 @@ int main(int argc, char **argv) {
   const auto small = reporter.costs.find("BM_ChangeShown/members:500/iterations:150");
   const auto rebuilt = reporter.costs.find("BM_FullRebuild/members:5000/iterations:150");
   const auto joins = reporter.costs.find("BM_JoinShown/members:5000/iterations:150");
+  const auto socketJoins = reporter.costs.find("BM_JoinFromSocket/members:5000/iterations:150");
   if (shown != reporter.costs.end() && rebuilt != reporter.costs.end() && small != reporter.costs.end() &&
-      joins != reporter.costs.end()) {
+      joins != reporter.costs.end() && socketJoins != reporter.costs.end()) {
     auto &joined = joins->second;
+    auto &fromSocket = socketJoins->second;
     auto &change = shown->second;
     auto &rebuild = rebuilt->second;
     std::printf(
@@ -334,16 +390,16 @@ int main(int argc, char **argv) {
         rebuild["paint_ms"]);
     std::printf(
         "  all the UI thread did for it, with the room's line for a join or a leave (%.3f ms of it) and the "
-        "paint: mean %.3f ms, median %.3f ms, p90 %.3f ms (among 500 members mean %.3f ms); for a join "
-        "alone, "
-        "the room filling up: mean %.3f ms, median %.3f ms, p90 %.3f ms\n"
+        "paint: mean %.3f ms, median %.3f ms, p90 %.3f ms (among 500 members mean %.3f ms)\n"
+        "  a join alone, the room filling up: mean %.3f ms, median %.3f ms, p90 %.3f ms; read from the "
+        "client's socket, as the program reads it: mean %.3f ms, median %.3f ms, p90 %.3f ms\n"
         "  painted on the \"%s\" platform%s\n"
-        "  left out, which the real program pays: the socket's read of the frames; the room host's sound "
-        "at each join or leave line (none is played here); the program's other windows and its pings; "
-        "%s. The real program's figures for joins: tests/x11/withdesktop.sh bench/linkpartner.sh --sounds "
-        "off -- --room-joins 200\n",
+        "  left out, which the real program pays: the room host's sound at each join or leave line (none "
+        "is played here); the program's other windows and its pings; %s. The real program's figures for "
+        "joins: tests/x11/withdesktop.sh bench/linkpartner.sh --sounds off -- --room-joins 200\n",
         change["line_ms"], change["turn_ms"], change["turn_median_ms"], change["turn_p90_ms"],
         small->second["turn_ms"], joined["turn_ms"], joined["turn_median_ms"], joined["turn_p90_ms"],
+        fromSocket["turn_ms"], fromSocket["turn_median_ms"], fromSocket["turn_p90_ms"],
         platformName().c_str(),
         platformName() == "xcb" ? " (X, as the program paints)"
                                 : " (no X server: the paint stays in the process)",
