@@ -8,9 +8,9 @@
 // spread beside the goal of 80%, and the median of the sounds-on clients
 // beside the goal of 3,000. On a busy machine either figure swings with the
 // load of the moment, so the machine's load is printed before and after,
-// and a goal is judged only where the load left a processor free and the
-// figure held still across the clients; otherwise the output says it was
-// not judged, and why. The first sounds-on client also gives the threads
+// and a goal is judged only where the load left the client its processors
+// and the figure held still across the clients (bench/burstverdict.h);
+// otherwise the output says it was not judged, and why. The first sounds-on client also gives the threads
 // started in its first burst and the memory when its first burst starts,
 // when it is answered and when the last is: past the first burst (the
 // media library loaded, the table's chat full) flat memory grows no more.
