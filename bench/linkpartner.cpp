@@ -31,6 +31,16 @@
 //   --stay SECONDS             after the mode, the link stays up for SECONDS
 //                              and the moment the member's first bytes come
 //                              is printed (a screenshot sent meanwhile)
+// Or, with no partner and no link, frames the server would send, written
+// into the program's stream, to set the program beside a benchmark:
+//   --table-burst HANDS [--rounds N]
+//                              tableburst_bench's burst at a table the
+//                              server opens, N times; frames a second to the
+//                              answer of a ping sent behind each burst
+//   --room-joins N [--members M] [--gap MS]
+//                              a room of M the member is in, then N joins,
+//                              one every MS; the UI thread's processor time
+//                              a join, less the idle program's
 #include "connection/framesplitter.h"
 #include "connection/outrooms.h"
 #include "connection/outsession.h"
@@ -39,10 +49,10 @@
 #include "directconnect/fileframe.h"
 #include "loadmember.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +60,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTcpServer>
@@ -68,8 +79,10 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -111,6 +124,12 @@ class Watched {
   double cpuMs() const { return processCpuMs() - m_cpu0; }
   double uiCpuMs() const { return ticksMs(QStringLiteral("/proc/%1/task/%1/stat").arg(m_pid)); }
   double uiCpuSinceStartMs() const { return uiCpuMs() - m_uiCpu0; }
+  // The UI thread's processor time so far to the nanosecond (schedstat's
+  // first field), where the clock ticks of uiCpuMs() are too coarse.
+  double uiRunMs() const {
+    return readProc(QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_pid)).split(' ').value(0).toDouble() /
+           1e6;
+  }
   double processCpuMs() const { return ticksMs(QStringLiteral("/proc/%1/stat").arg(m_pid)); }
   // The UI thread's own time between two moments (ms since the epoch).
   double ownMs(double from, double to) const { return (to - from) - (delayAt(to) - delayAt(from)); }
@@ -123,8 +142,9 @@ class Watched {
     if (++m_tick % 10 == 0) m_mostKb = std::max(m_mostKb, statusKb("VmRSS:"));
   }
   double delayAt(double at) const {
-    const auto it = std::lower_bound(m_delays.begin(), m_delays.end(), at,
-                                     [](const std::pair<double, double> &s, double t) { return s.first < t; });
+    const auto it =
+        std::lower_bound(m_delays.begin(), m_delays.end(), at,
+                         [](const std::pair<double, double> &s, double t) { return s.first < t; });
     if (it == m_delays.end()) return m_delays.empty() ? 0 : m_delays.back().second;
     return it->second;
   }
@@ -136,7 +156,8 @@ class Watched {
   }
   qint64 statusKb(const char *field) const {
     for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/status").arg(m_pid)).split('\n'))
-      if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ')[0].toLongLong();
+      if (line.startsWith(field))
+        return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ')[0].toLongLong();
     return 0;
   }
 
@@ -157,6 +178,8 @@ class PingingProxy : public QObject {
     double sent, answered;
   };
   std::atomic<bool> signedOn = false;
+  // No ping of the proxy's own while set.
+  std::atomic<bool> paused = false;
 
   // Listens on `port` (0: any) and passes on to the server at `server`.
   bool start(quint16 port, quint16 server) {
@@ -190,6 +213,27 @@ class PingingProxy : public QObject {
     m_thread.wait();
   }
   quint16 port() const { return m_port; }
+  // Pings of the proxy's own still unanswered.
+  int unanswered() const { return m_unanswered; }
+  // Writes `bytes` to the program as if the server had sent them, then,
+  // where `ping`, a ping of the proxy's own, whose answer is the next of
+  // answers().
+  void inject(const QByteArray &bytes, bool ping = true) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, bytes, ping] {
+          if (!ping) {
+            m_client->write(bytes);
+            m_client->flush();
+            return;
+          }
+          ++m_unanswered;
+          m_pings.push_back({true, nowMs()});
+          m_client->write(bytes + *BuildServerPacket("Ping", 1, 10));
+          m_client->flush();
+        },
+        Qt::BlockingQueuedConnection);
+  }
   std::vector<Answer> answers() const {
     const std::lock_guard<std::mutex> locked(m_lock);
     return m_answers;
@@ -210,7 +254,8 @@ class PingingProxy : public QObject {
     connect(m_client, &QTcpSocket::readyRead, this, [this] { fromClient(); });
     connect(m_upstream, &QTcpSocket::readyRead, this, [this] { fromServer(); });
     connect(&m_pinger, &QTimer::timeout, this, [this] {
-      if (!signedOn) return;
+      if (!signedOn || paused) return;
+      ++m_unanswered;
       m_pings.push_back({true, nowMs()});
       m_client->write(*BuildServerPacket("Ping", 1, 10));
     });
@@ -236,6 +281,7 @@ class PingingProxy : public QObject {
         const Ping p = m_pings.front();
         m_pings.pop_front();
         if (p.ours) {
+          --m_unanswered;
           const std::lock_guard<std::mutex> locked(m_lock);
           m_answers.push_back({p.sent, nowMs()});
           continue;
@@ -255,6 +301,7 @@ class PingingProxy : public QObject {
   QTcpSocket *m_upstream = nullptr;
   FrameSplitter m_down, m_up;
   std::deque<Ping> m_pings;
+  std::atomic<int> m_unanswered = 0;
   QTimer m_pinger;
 };
 
@@ -320,8 +367,139 @@ void printTurns(const QString &path, double from, double to) {
     longestWall = std::max(longestWall, f[3].toDouble());
     over100 += f[1].toDouble() > 100;
   }
-  std::printf("turns >= threshold: %d; longest own %.0f ms, processor %.0f ms, wall %.0f ms; over 100 ms own: %d\n",
-              count, longestOwn, longestCpu, longestWall, over100);
+  std::printf(
+      "turns >= threshold: %d; longest own %.0f ms, processor %.0f ms, wall %.0f ms; over 100 ms own: %d\n",
+      count, longestOwn, longestCpu, longestWall, over100);
+}
+
+bool runUntil(const std::function<bool()> &done, qint64 ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  return done();
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+QByteArray serverFrame(int type, int subtype, const QByteArray &payload) {
+  return *BuildServerPacket(payload, type, subtype);
+}
+
+// The proxy's own pings stop, and those under way are answered.
+bool quiet(PingingProxy &proxy) {
+  proxy.paused = true;
+  return runUntil([&] { return proxy.unanswered() == 0; }, 30000);
+}
+
+// The table burst of tableburst_bench, the member seated as "Me" is there:
+// a table opened by the server, the pointer over it, then `rounds` times
+// `hands` hands of nine frames in one write and a ping; each round is timed
+// to the ping's answer.
+int tableBurst(PingingProxy &proxy, const Watched &tavemo, int hands, int rounds) {
+  if (!quiet(proxy)) return 7;
+  const QByteArray t = "Table1";
+  const auto fields = [](const QList<QByteArray> &parts) { return parts.join('\x01'); };
+  proxy.inject(serverFrame(7, 1,
+                           fields({t, "A friendly game",
+                                   "Alice\x02"
+                                   "1\x02"
+                                   "500\x02True\x03"
+                                   "Bob\x02"
+                                   "2\x02"
+                                   "500\x02True",
+                                   "0", "0", "0"})));
+  runUntil([] { return false; }, 3000);  // the table window shows
+  QProcess::execute(
+      QStringLiteral("xdotool"),
+      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+       QStringLiteral("^Tavemo Texas Hold'em"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+       QStringLiteral("%1"), QStringLiteral("200"), QStringLiteral("150")});
+  const auto card = [](int n) { return QByteArray::number(n % 52 + 1); };
+  QByteArray bytes;
+  for (int i = 0; i < hands; ++i) {
+    bytes += serverFrame(7, 11, t);
+    bytes += serverFrame(7, 6, fields({t, card(i), card(i + 1), "0", "1"}));
+    bytes += serverFrame(7, 9, fields({t, "20", "Bob", "Raise"}));
+    bytes += serverFrame(7, 9, fields({t, "20", "Alice", "Call"}));
+    bytes += serverFrame(7, 7, fields({t, "1", card(i + 2), card(i + 3), card(i + 4)}));
+    bytes += serverFrame(7, 7, fields({t, "2", card(i + 5)}));
+    bytes += serverFrame(7, 7, fields({t, "3", card(i + 6)}));
+    bytes += serverFrame(7, 8, fields({t, "40"}));
+    bytes += serverFrame(7, 14, fields({t, "Bob wins 40 with a pair"}));
+  }
+  const double frames = 9.0 * hands;
+  std::printf("load before %s\n", qPrintable(load()));
+  std::vector<double> perSecond;
+  for (int round = 1; round <= rounds; ++round) {
+    const size_t before = proxy.answers().size();
+    const double cpu = tavemo.uiRunMs();
+    proxy.inject(bytes);
+    if (!runUntil([&] { return proxy.answers().size() > before; }, 600000)) return 8;
+    const PingingProxy::Answer a = proxy.answers().back();
+    perSecond.push_back(frames * 1000 / (a.answered - a.sent));
+    std::printf("burst %d: %.0f frames/s, %.0f ms, UI thread %.0f ms on a processor\n", round,
+                perSecond.back(), a.answered - a.sent, tavemo.uiRunMs() - cpu);
+    std::fflush(stdout);
+  }
+  std::printf("%d hands (%.0f frames) a burst: median %.0f frames/s (%.0f to %.0f)\n", hands, frames,
+              median(perSecond), percentile(perSecond, 0), percentile(perSecond, 1));
+  std::printf("load after %s\n", qPrintable(load()));
+  return 0;
+}
+
+// A room of `members` the member is in, shown in her room window; then
+// `joins` newcomers, one every `gapMs`, each brought as the server brings
+// it: the whole list again, then the line that says who came. Each join's
+// UI-thread processor time is counted over its gap, less the mean of as many
+// gaps with nothing sent before (the idle program's own).
+int roomJoins(PingingProxy &proxy, const Watched &tavemo, int members, int joins, int gapMs) {
+  if (!quiet(proxy)) return 7;
+  const QByteArray room = "Lobby";
+  QByteArrayList names{"Alice"};
+  for (int i = 1; i < members; ++i) names += (i % 10 == 0 ? "@Member" : "Member") + QByteArray::number(i);
+  const auto list = [&] { return serverFrame(2, 5, room + ':' + names.join(';') + ';'); };
+  proxy.inject(serverFrame(2, 4, room) + list(), false);
+  runUntil([] { return false; }, 3000);  // the room window shows
+  const auto gaps = [&](const std::function<void(int)> &each) {
+    std::vector<double> ms;
+    for (int i = 0; i < joins; ++i) {
+      const double cpu = tavemo.uiRunMs();
+      QElapsedTimer gap;
+      gap.start();
+      each(i);
+      runUntil([] { return false; }, gapMs - gap.elapsed());
+      ms.push_back(tavemo.uiRunMs() - cpu);
+    }
+    return ms;
+  };
+  std::printf("load before %s\n", qPrintable(load()));
+  const std::vector<double> idle = gaps([](int) {});
+  const double idleMean = std::accumulate(idle.begin(), idle.end(), 0.0) / double(std::max(joins, 1));
+  std::vector<double> net = gaps([&](int i) {
+    const QByteArray nick = "Newcomer" + QByteArray::number(i);
+    names += nick;
+    proxy.inject(list() + serverFrame(2, 7, room + ":**ChanHost:" + nick + " has joined the channel."),
+                 false);
+  });
+  for (double &ms : net) ms -= idleMean;
+  std::printf(
+      "%d joins into a room of %d, one every %d ms: UI thread's processor time a join, less the idle "
+      "program's %.2f ms a gap: mean %.2f ms, median %.2f ms, p90 %.2f ms, most %.2f ms\n",
+      joins, members, gapMs, idleMean,
+      std::accumulate(net.begin(), net.end(), 0.0) / double(std::max(joins, 1)), median(net),
+      percentile(net, 0.9), percentile(net, 1));
+  std::printf("load after %s\n", qPrintable(load()));
+  return 0;
 }
 
 }  // namespace
@@ -342,8 +520,14 @@ int main(int argc, char **argv) {
   const QCommandLineOption rateOption("rate", "Bytes a second the partner reads.", "bytes");
   const QCommandLineOption linkOnlyOption("link-only", "Only the link, up for this long.", "seconds");
   const QCommandLineOption stayOption("stay", "The link stays up this long after the mode.", "seconds");
-  parser.addOptions({serverOption, proxyOption, pidOption, homeOption, turnsOption, picturesOption, countOption,
-                     fileOption, receiveOption, rateOption, linkOnlyOption, stayOption});
+  const QCommandLineOption tableOption("table-burst", "Hands in each burst at a table; no partner.", "hands");
+  const QCommandLineOption roundsOption("rounds", "Bursts at the table.", "n", "4");
+  const QCommandLineOption roomOption("room-joins", "Joins into a room; no partner.", "n");
+  const QCommandLineOption membersOption("members", "Members in the room before the joins.", "n", "5000");
+  const QCommandLineOption gapOption("gap", "Milliseconds between two joins.", "ms", "200");
+  parser.addOptions({serverOption, proxyOption, pidOption, homeOption, turnsOption, picturesOption,
+                     countOption, fileOption, receiveOption, rateOption, linkOnlyOption, stayOption,
+                     tableOption, roundsOption, roomOption, membersOption, gapOption});
   parser.process(app);
 
   PingingProxy proxy;
@@ -352,18 +536,18 @@ int main(int argc, char **argv) {
   std::printf("proxy on %u; waiting for the member to sign on\n", proxy.port());
   std::fflush(stdout);
 
-  const auto runUntil = [&](const std::function<bool()> &done, qint64 ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-  };
   if (!runUntil([&] { return proxy.signedOn.load(); }, 120000)) return 2;
   std::printf("the member signed on\n");
   std::fflush(stdout);
   runUntil([] { return false; }, 3000);  // the windows open
   const qint64 pid = readProc(parser.value(pidOption)).trimmed().toLongLong();
   if (pid <= 0) return 3;
+  if (parser.isSet(tableOption))
+    return tableBurst(proxy, Watched(pid), parser.value(tableOption).toInt(),
+                      parser.value(roundsOption).toInt());
+  if (parser.isSet(roomOption))
+    return roomJoins(proxy, Watched(pid), parser.value(membersOption).toInt(),
+                     parser.value(roomOption).toInt(), parser.value(gapOption).toInt());
 
   // The partner signs on and offers the link.
   QTcpServer linkServer;
@@ -384,7 +568,8 @@ int main(int argc, char **argv) {
   if (!runUntil([&] { return bob.outcome() == LoadMember::Outcome::Done; }, 30000)) return 5;
   std::printf("the partner signed on\n");
   std::fflush(stdout);
-  bob.send(out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer, QString::number(linkServer.serverPort())));
+  bob.send(out::DirectSignal(QStringLiteral("Alice"), out::LinkCode::Offer,
+                             QString::number(linkServer.serverPort())));
   if (!runUntil([&] { return linkServer.hasPendingConnections(); }, 30000)) return 6;
   QTcpSocket *link = linkServer.nextPendingConnection();
   std::printf("the member's program connected to the link\n");
@@ -422,7 +607,8 @@ int main(int argc, char **argv) {
     std::vector<QByteArray> frames;
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
-      const QString name = QStringLiteral("p%1.%2").arg(i + 1, 2, 10, QChar('0')).arg(kind == "png40" ? "png" : "jpg");
+      const QString name =
+          QStringLiteral("p%1.%2").arg(i + 1, 2, 10, QChar('0')).arg(kind == "png40" ? "png" : "jpg");
       frames.push_back(*fileframe::head(name, bytes.size(), tag) + bytes + fileframe::kTrailer.toByteArray());
       total += bytes.size();
     }
@@ -476,7 +662,8 @@ int main(int argc, char **argv) {
                 double(bytes) / 1e3 / (done - began));
   } else {
     const qint64 seconds =
-        (parser.isSet(receiveOption) ? parser.value(receiveOption) : parser.value(linkOnlyOption)).toLongLong();
+        (parser.isSet(receiveOption) ? parser.value(receiveOption) : parser.value(linkOnlyOption))
+            .toLongLong();
     std::printf("ready for the member; watching for %lld s\n", seconds);
     std::fflush(stdout);
     runUntil([] { return false; }, seconds * 1000);
@@ -490,11 +677,13 @@ int main(int argc, char **argv) {
     runUntil([&] { return firstBytes > 0; }, parser.value(stayOption).toLongLong() * 1000);
     std::printf("the member's first bytes at %.0f ms since the epoch\n", firstBytes);
   }
-  QGuiApplication::primaryScreen()->grabWindow(0).save(QFileInfo(parser.value(pidOption)).dir().filePath("screen.png"));
+  QGuiApplication::primaryScreen()->grabWindow(0).save(
+      QFileInfo(parser.value(pidOption)).dir().filePath("screen.png"));
   std::printf("load before %s, after %s\n", qPrintable(loadBefore), qPrintable(load()));
   std::printf("program processor time %.2f s (UI thread %.2f s) over %.1f s\n", tavemo.cpuMs() / 1000,
               tavemo.uiCpuSinceStartMs() / 1000, (done - began) / 1000);
-  std::printf("resident peak growth %lld KiB (sampled %lld KiB)\n", tavemo.growthKb(), tavemo.sampledGrowthKb());
+  std::printf("resident peak growth %lld KiB (sampled %lld KiB)\n", tavemo.growthKb(),
+              tavemo.sampledGrowthKb());
   double longestWall = 0, longestOwn = 0;
   std::vector<double> walls;
   for (const auto &a : proxy.answers()) {
@@ -504,8 +693,8 @@ int main(int argc, char **argv) {
     longestOwn = std::max(longestOwn, tavemo.ownMs(a.sent, a.answered));
   }
   std::sort(walls.begin(), walls.end());
-  std::printf("pings every %d ms: %zu answered, longest %.0f ms (own time %.0f ms), median %.0f ms\n", kPingMs,
-              walls.size(), longestWall, longestOwn, walls.empty() ? 0.0 : walls[walls.size() / 2]);
+  std::printf("pings every %d ms: %zu answered, longest %.0f ms (own time %.0f ms), median %.0f ms\n",
+              kPingMs, walls.size(), longestWall, longestOwn, walls.empty() ? 0.0 : walls[walls.size() / 2]);
   if (parser.isSet(turnsOption)) printTurns(parser.value(turnsOption), began, done);
   std::fflush(stdout);
   link->abort();

@@ -10,6 +10,9 @@
 # --then CMD   run CMD (with WORK, HOME_ALICE and WINDOW set) once the link is
 #              up, e.g. to have the member send a file through the window;
 #              what it writes to $WORK/marks.txt is printed at the end
+# --sounds on|off  on: the program plays its sounds into a PulseAudio server
+#              of the run's own with a null sink (as tableburst_bench does);
+#              off: the member's sounds are switched off. Unset: neither.
 # With TAVEMO_LINKPARTNER_KEEP set, the work folder (the program's data, its
 # turns, the logs and a screenshot at the end, screen.png) is kept.
 set -euo pipefail
@@ -18,10 +21,12 @@ bin=${TAVEMO_BUILD_DIR:-build}/bin
 
 width=
 then_cmd=
+sounds=
 while [ $# -gt 0 ]; do
   case $1 in
     --width) width=$2; shift 2 ;;
     --then) then_cmd=$2; shift 2 ;;
+    --sounds) sounds=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "linkpartner.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -61,6 +66,22 @@ proxy=$(port_in "$work/partner.out" 's/^proxy on \([0-9]*\).*/\1/p')
 
 "$bin/tavemo-seed" --home "$work/alice" --port "$proxy" --account Alice
 sed -i 's/^\[%General\]$/&\nautoaccept=1/' "$work/alice/settings.ini"
+case $sounds in
+  off) printf '\n[Sounds]\nPlay=0\n' >>"$work/alice/settings.ini" ;;
+  on)
+    mkdir "$work/pulse"
+    HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio --daemonize=no --exit-idle-time=-1 \
+      --use-pid-file=no -n --log-level=notice --log-target=stderr \
+      -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+      -L "module-null-sink sink_name=tavemo_bench" 2>"$work/pulse.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+    [ -S "$work/pulse/native" ] || { cat "$work/pulse.log" >&2; exit 1; }
+    export PULSE_SERVER=unix:$work/pulse/native
+    ;;
+  '') ;;
+  *) echo "linkpartner.sh: --sounds takes on or off" >&2; exit 2 ;;
+esac
 TAVEMO_HOME=$work/alice LD_PRELOAD=$(realpath "$bin/libturnwatch.so") TAVEMO_TURNWATCH=$work/turns.txt \
   "$bin/tavemo" >"$work/tavemo.log" 2>&1 &
 pids+=($!)

@@ -1,14 +1,21 @@
 // A burst of table frames through the client as the program runs it: 3,000
 // hands of nine frames each (27,000) written to the client's socket at once
 // by a loopback server, then a ping, four times over on the same client.
-// Reports the frames per second up to the answer to each ping, the median of
-// the four bursts, beside the goal of 3,000 with sounds on, the threads
-// started in the first, and the memory when the first burst starts, when it
-// is answered and when the last is: past the first burst (the media library
-// loaded, the table's chat full) flat memory grows no more. The same burst with sounds off is the yardstick:
-// on a busy machine the ratio between the two is steadier than either.
+// A client's figure is the frames per second up to the answer to each
+// ping, the median of its four bursts. Clients with sounds on and with
+// sounds off take turns (on, off, on, off ...), five of each: the on/off
+// ratio of each pair is taken, and their median is reported with their
+// spread beside the goal of 80%, and the median of the sounds-on clients
+// beside the goal of 3,000. On a busy machine either figure swings with the
+// load of the moment, so the machine's load is printed before and after,
+// and a goal is judged only where the load left the client its processors
+// and the figure held still across the clients (bench/burstverdict.h);
+// otherwise the output says it was not judged, and why. The first sounds-on client also gives the threads
+// started in its first burst and the memory when its first burst starts,
+// when it is answered and when the last is: past the first burst (the
+// media library loaded, the table's chat full) flat memory grows no more.
 // The client runs on two processors, the last two the run may use, both
-// bursts alike: a desktop's processors are shared with the member's other
+// kinds alike: a desktop's processors are shared with the member's other
 // programs, and a client spread over a build machine's many would hide what
 // its own threads cost it.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
@@ -18,13 +25,16 @@
 // pinning and a log line for each of the burst's streams would time the
 // server, not the program. The table shows on an X display of the run's own
 // (an Xvfb, on any processor too) with the pointer over it, as a member's
-// table does: what a frame asks of the X server is timed too.
+// table does: what a frame asks of the X server is timed too. What still
+// differs from the real program is printed after the figures;
+// bench/linkpartner.sh times the real program's same burst.
 #include "foundation/windows/pluginsoundplayer.h"
 #include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
 #include "support/threadstarts.h"
 
+#include "burstverdict.h"
 #include "windowsbench.h"
 
 #include <QApplication>
@@ -54,6 +64,8 @@
 #include <unistd.h>
 
 namespace {
+
+using burstverdict::Spread;
 
 constexpr int kHands = 3000;
 constexpr int kFramesPerHand = 9;
@@ -335,10 +347,18 @@ Burst burst(bool sounds) {
   return out;
 }
 
-// Frames a second with sounds on and off, for the lines after the table.
+// Clients of each kind, by turns: on, off, on, off ...
+constexpr int kPairs = 5;
+// The machine's load over the last minute, or -1 where it cannot be read.
+double loadNow() {
+  double load = -1;
+  return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
+// What the run found, for the lines after the table.
 struct Summary {
-  double on = 0;
-  double off = 0;
+  std::vector<double> on, off, ratios;  // frames a second; each pair's on/off
+  double loadBefore = -1, loadAfter = -1;
 };
 Summary &summary() {
   static Summary s;
@@ -350,39 +370,85 @@ void BM_TableBurst(benchmark::State &state) {
     state.SkipWithError(qPrintable(nullSink().error()));
     return;
   }
+  constexpr double frames = kHands * kFramesPerHand;
   for (auto _ : state) {
-    const int streamsBefore = nullSink().streams();
-    const Burst on = burst(true);
-    const int streamsAfter = nullSink().streams();
-    // Less the probe of the count before; -1 where a count failed.
-    const int streams = streamsBefore < 0 || streamsAfter < 0 ? -1 : streamsAfter - streamsBefore - 1;
-    const Burst off = burst(false);
-    for (const Burst *b : {&on, &off}) {
-      if (!b->error.isEmpty()) {
-        state.SkipWithError(qPrintable(b->error));
-        return;
+    Summary s;
+    s.loadBefore = loadNow();
+    Burst first;
+    int streams = -1;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      const int streamsBefore = pair == 0 ? nullSink().streams() : -1;
+      const Burst on = burst(true);
+      if (pair == 0) {
+        const int streamsAfter = nullSink().streams();
+        // Less the probe of the count before; -1 where a count failed.
+        streams = streamsBefore < 0 || streamsAfter < 0 ? -1 : streamsAfter - streamsBefore - 1;
+        first = on;
       }
+      const Burst off = burst(false);
+      for (const Burst *b : {&on, &off}) {
+        if (!b->error.isEmpty()) {
+          state.SkipWithError(qPrintable(b->error));
+          return;
+        }
+      }
+      s.on.push_back(frames / on.seconds);
+      s.off.push_back(frames / off.seconds);
+      s.ratios.push_back(off.seconds / on.seconds);
     }
-    constexpr double frames = kHands * kFramesPerHand;
-    state.SetIterationTime(on.seconds);
-    state.counters["frames_per_s"] = frames / on.seconds;
+    s.loadAfter = loadNow();
+    const Spread on(s.on), ratio(s.ratios);
+    state.SetIterationTime(frames / on.median);
+    state.counters["frames_per_s"] = on.median;
     state.counters["goal_frames_per_s"] = kGoalFramesPerSecond;
-    state.counters["of_goal"] = frames / on.seconds / kGoalFramesPerSecond;
-    state.counters["sounds_off_frames_per_s"] = frames / off.seconds;
-    state.counters["on_vs_off"] = off.seconds / on.seconds;
-    summary() = {frames / on.seconds, frames / off.seconds};
-    state.counters["threads_started"] = on.threads;
-    // The streams of every round with sounds on: each file starts once in a
-    // turn of the client's event loop, and a turn ends with its last sound.
+    state.counters["sounds_off_frames_per_s"] = Spread(s.off).median;
+    state.counters["on_vs_off"] = ratio.median;
+    state.counters["on_vs_off_least"] = ratio.least;
+    state.counters["on_vs_off_most"] = ratio.most;
+    state.counters["load_before"] = s.loadBefore;
+    state.counters["load_after"] = s.loadAfter;
+    state.counters["threads_started"] = first.threads;
+    // The streams of every round of the first client with sounds on: each
+    // file starts once in a turn of the client's event loop, and a turn ends
+    // with its last sound.
     state.counters["sounds_through_sink"] = streams;
-    state.counters["rss_start_MiB"] = on.startMiB;
-    state.counters["rss_first_burst_MiB"] = on.firstMiB;
-    state.counters["rss_end_MiB"] = on.endMiB;
+    state.counters["rss_start_MiB"] = first.startMiB;
+    state.counters["rss_first_burst_MiB"] = first.firstMiB;
+    state.counters["rss_end_MiB"] = first.endMiB;
+    summary() = s;
   }
 }
 
-// Timed: the median burst with sounds on, up to the answer to its ping.
+// Timed: the median client with sounds on, its median burst up to the
+// answer to its ping.
 BENCHMARK(BM_TableBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void printSummary(const Summary &s) {
+  if (s.ratios.empty()) return;
+  const int cpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const Spread on(s.on), off(s.off), ratio(s.ratios);
+  const auto verdict = [&](const Spread &figure, bool met) {
+    return burstverdict::verdict({s.loadBefore, s.loadAfter, cpus}, figure, met);
+  };
+  std::printf(
+      "\n%d hands in one write, painted on X with the pointer over the table, the client pinned; "
+      "%d clients with sounds on and %d with sounds off by turns; the machine's load %.1f before, %.1f "
+      "after, on %d processors:\n"
+      "  sounds on:  median %.0f frames/s (clients %.0f to %.0f; goal >= %.0f, %s)\n"
+      "  sounds off: median %.0f frames/s (clients %.0f to %.0f)\n"
+      "  on as a share of off, each pair: median %.0f%% (pairs %.0f%% to %.0f%%; goal >= %.0f%%, %s)\n",
+      kHands, kPairs, kPairs, s.loadBefore, s.loadAfter, cpus, on.median, on.least, on.most,
+      kGoalFramesPerSecond, verdict(on, on.median >= kGoalFramesPerSecond).c_str(), off.median, off.least,
+      off.most, 100 * ratio.median, 100 * ratio.least, 100 * ratio.most, 100 * kGoalOnVsOff,
+      verdict(ratio, ratio.median >= kGoalOnVsOff).c_str());
+  std::printf(
+      "  unlike the real program: the server here is in the client's own process, on its UI thread (its "
+      "writes count as the client's time), not a process of its own; no window manager; the client "
+      "pinned to two processors, where the program takes any; its main window made but not shown, and "
+      "no sign-on. The real program's figures: tests/x11/withdesktop.sh bench/linkpartner.sh --sounds "
+      "on (or off) -- --table-burst %d\n",
+      kHands);
+}
 
 }  // namespace
 
@@ -406,16 +472,7 @@ int main(int argc, char **argv) {
       "sounds on and off alike; the X and audio servers on any of them\n",
       display.name().c_str(), cpuList(pinned).c_str(), cpuList(startCpus()).c_str());
   RunWindowBenchmarks(argc, argv);
-  const Summary &r = summary();
-  const auto verdict = [](bool met) { return met ? "met" : "missed"; };
-  if (r.on > 0 && r.off > 0)
-    std::printf(
-        "\n%d hands in one write, painted on X with the pointer over the table, the client "
-        "pinned:\n"
-        "  sounds on:  %.0f frames/s (goal >= %.0f, %s)\n"
-        "  sounds off: %.0f frames/s; on = %.0f%% of off (goal >= %.0f%%, %s)\n",
-        kHands, r.on, kGoalFramesPerSecond, verdict(r.on >= kGoalFramesPerSecond), r.off, 100 * r.on / r.off,
-        100 * kGoalOnVsOff, verdict(r.on >= kGoalOnVsOff * r.off));
+  printSummary(summary());
   // Qt's PulseAudio client can fail its own teardown at the program's exit
   // (an assertion of the audio library aborts): the figures are out by
   // then, so the program ends without that teardown.
