@@ -398,7 +398,11 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
       {"the console", [&] { main->item(QStringLiteral("console"))->trigger(); },
        [&]() -> QWidget * { return alice->windows->console(); },
        [&] { return alice->windows->console()->input()->text(); }, QStringLiteral("/")},
-      {"a room", [&] { server.DispatchServerPacket(2, 4, "Lobby"); },
+      {"a room",
+       [&] {
+         alice->windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+         server.DispatchServerPacket(2, 4, "Lobby");
+       },
        [&]() -> QWidget * { return alice->windows->loadedRoom(); },
        [&] {
          ChatRoom *room = alice->windows->loadedRoom();
