@@ -18,6 +18,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "x11/standinbot.h"
 #include "x11/xdesktop.h"
 
 #include <QApplication>
@@ -194,6 +195,7 @@ class ThroughADrop : public xdesktop::DesktopTest {
   xdesktop::Keyboard keyboard;
   std::unique_ptr<DroppingServer> server;
   std::unique_ptr<RoomMember> alice;
+  std::unique_ptr<Bot> bob;
 };
 
 namespace {
@@ -313,12 +315,14 @@ namespace {
 // A window whose input line stays through the drop.
 struct InputLineRow {
   const char *name;
-  bool console;  // else a conversation with Bob
+  bool console;            // else a conversation with Bob
+  const char *onJoinRoom;  // the room the on-join commands join after the relogin
 };
 
 const InputLineRow kInputLineRows[] = {
-    {"TheConsole", true},
-    {"AConversation", false},
+    {"TheConsole", true, nullptr},
+    {"AConversation", false, nullptr},
+    {"AConversationTheOnJoinCommandsOpenARoom", false, "Tavemo General Chat"},
 };
 
 void PrintTo(const InputLineRow &row, std::ostream *out) {
@@ -334,9 +338,17 @@ class LinesTypedWhileTheLinkIsDown : public ThroughADrop,
 // the drop. Each Enter ends its own line: it reaches the server as a message
 // of its own, or, entered while the link was down, is refused aloud with
 // the line shown; never both, never lost, never run together with the next.
-// Once back, Up brings the last refused line back, and Enter sends it.
+// Once back, Up brings the last refused line back, and Enter sends it. A
+// room the on-join commands open after the relogin takes no key.
 TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   const bool console = GetParam().console;
+  const QString onJoinRoom = QString::fromLatin1(GetParam().onJoinRoom);
+  if (!onJoinRoom.isEmpty()) {
+    // After this sign-on's own run of the list.
+    ASSERT_TRUE(waitUntil([&] { return server->log().contains("MailGetInbox"); }));
+    alice->settings.PerformList = {QStringLiteral("/join ") + onJoinRoom};
+    alice->settings.autojoin = 1;
+  }
   QWidget *window = nullptr;
   std::function<QString()> inputText;
   std::function<bool(const QString &)> refusedAloud;
@@ -355,6 +367,9 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
     lead = QStringLiteral("/");
     message = QStringLiteral("SessionCommand");
   } else {
+    // Bob is online: the server sends no notice for each line.
+    bob = std::make_unique<Bot>(server->port(), QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->signedOn());
     ChatPM *pm = alice->windows->pm();
     pm->OpenPMTab(QStringLiteral("Bob"));
     window = pm;

@@ -11,7 +11,6 @@
 #include "connection/outrooms.h"
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chatconfig.h"
-#include "loadmember.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gamelist.h"
@@ -30,6 +29,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/treeclicks.h"
+#include "x11/standinbot.h"
 #include "x11/xdesktop.h"
 
 #include <QAction>
@@ -51,11 +51,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -696,36 +691,6 @@ TEST_F(TheKeyboard, TypingOnThroughADropAndAnAutomaticReconnectLosesNoLine) {
 }
 
 namespace {
-
-// A member of the stand-in with no window on the desktop: signed on over a
-// loopback connection of its own, speaking the client's frames, doing what
-// the test says.
-class Bot {
- public:
-  Bot(quint16 port, const QString &nick) : m_member(nick, nick.toLower() + QStringLiteral("-pass")) {
-    m_member.setGoal(LoadMember::Goal::SignOn);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const QByteArray opening = m_member.opening();
-    if (fd >= 0 &&
-        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 ||
-         ::send(fd, opening.constData(), std::size_t(opening.size()), MSG_NOSIGNAL) != opening.size())) {
-      ::close(fd);
-      fd = -1;
-    }
-    m_member.start(fd, QStringLiteral("no connection"));
-  }
-  bool signedOn() {
-    return waitUntil([&] { return m_member.outcome() == LoadMember::Outcome::Done; });
-  }
-  void send(const OutMessage &m) { m_member.send(m); }
-
- private:
-  LoadMember m_member;
-};
 
 // The lines the stand-in received as `message` (RoomSay, TableSay) for
 // `place`, in order, from its frame log.
