@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <QStringList>
 
 #include <functional>
@@ -68,8 +67,6 @@ class ConnectionLife : public QObject {
   // The automatic relogin stopped: the login window, on screen for it,
   // takes the keyboard.
   void GiveUpRelogin();
-  // Keys typed for a window a drop closed or hid are going nowhere.
-  bool keysHeld() const { return m_keys.held(); }
 
   void LogOff();
   void SwitchAccount(const QString &nick);
@@ -101,6 +98,7 @@ class ConnectionLife : public QObject {
   QPointer<QMessageBox> m_box;
   // The login window is up for a relogin the member did not ask for.
   bool m_quietRelogin = false;
+  // Keys typed for a window a drop closed or hid go nowhere.
   KeyboardHold m_keys;
   // What says why the tables went.
   QPointer<QMessageBox> m_tablesBox;

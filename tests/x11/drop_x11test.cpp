@@ -136,11 +136,12 @@ class ThroughADrop : public xdesktop::DesktopTest {
 
   // The program window that has the X input focus, if any.
   QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
-  // Shown, framed, and given the keyboard by the window manager, `line` in it.
+  // Shown, and picked by the member (the window manager gives it the
+  // keyboard), `line` in it.
   void typeIn(QWidget *window, QWidget *line) {
     window->show();
-    window->raise();
-    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(window); }, 10000));
+    xdesktop::activate(window);
     ASSERT_TRUE(waitUntil(
         [&] { return xdesktop::onScreen(window) && focused() == window && window->isActiveWindow(); },
         10000));
@@ -269,8 +270,10 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindow) {
     EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(), before.join(u'|').toStdString())
         << log.toStdString();
   }
+  QStringList heard;
   for (const QString &line : typed.down + typed.after)
-    EXPECT_FALSE(heardAnywhere(log, line)) << line.toStdString() << " was sent";
+    if (heardAnywhere(log, line)) heard << line;
+  EXPECT_EQ(heard.join(u',').toStdString(), "") << "sent, typed after the drop\n" << log.toStdString();
   ChatRoom *rooms = alice->room();
   ASSERT_NE(rooms, nullptr);
   for (const QPointer<QWidget> &w : windows.shown) {
@@ -392,8 +395,12 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   };
 
   Typed typed;
-  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(
-      QStringLiteral("line-"), [&] { return alice->session.LoggedIn; }, 2, &typed));
+  // Back, and in the room the on-join commands open, if any.
+  const auto back = [&] {
+    return alice->session.LoggedIn &&
+           (onJoinRoom.isEmpty() || alice->users(onJoinRoom).contains(QStringLiteral("Alice")));
+  };
+  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed));
   EXPECT_EQ(focused(), window) << "the window lost the keyboard";
   const QStringList all = typed.before + typed.down + typed.after;
   EXPECT_TRUE(waitUntil([&] { return heard().size() >= typed.before.size() + typed.after.size(); }));
