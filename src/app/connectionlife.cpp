@@ -14,6 +14,7 @@
 #include "mainwindow/windows/chatnewaway.h"
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
+#include "poker/windows/game.h"
 #include "privatemessages/windows/chatpm.h"
 #include "rooms/roomlines.h"
 #include "rooms/windows/chatdb.h"
@@ -111,7 +112,7 @@ void ConnectionLife::OnLoggedIn() {
   if (saveFormPos) saveFormPos(login);
   // After a relogin the program made by itself, the member may be typing
   // elsewhere: the main window comes back behind that window.
-  const bool quiet = m_quietRelogin && !inUse(login);
+  const bool quiet = m_quietRelogin && (!inUse(login) || m_keys.held());
   m_quietRelogin = false;
   login->Unload();
   main->SetMainTitle();
@@ -129,6 +130,7 @@ void ConnectionLife::OnLoggedIn() {
 }
 
 void ConnectionLife::OnDisconnected(bool notify) {
+  const QPointer<QWidget> inUse = QApplication::activeWindow();
   Session *s = m_p.session;
   ChatMain *main = m_p.windows->main();
   // A request the link took with it is never answered: the answers after
@@ -160,6 +162,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   main->ClearBuddyList();
   m_p.windows->accounts()->hideRegister();
   if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
+  const QStringList tables = openTables();
   m_p.windows->closeAllTables();
   m_p.windows->closePasswordPrompts();
   m_p.windows->closeRoomDialogs();
@@ -185,11 +188,13 @@ void ConnectionLife::OnDisconnected(bool notify) {
     login->EnableLoginControls();
   }
   showLoginInsteadOfMain(mainVisible);
+  afterDrop(inUse, inUse != nullptr, tables);
 }
 
 void ConnectionLife::OnPingTimeout() {
   // The session flags and the closed link are KeepAlive's; these are the
   // window steps.
+  const QPointer<QWidget> inUse = QApplication::activeWindow();
   ChatMain *main = m_p.windows->main();
   ChatLogin *login = m_p.windows->login();
   // A request the link took with it is never answered: the answers after
@@ -209,11 +214,35 @@ void ConnectionLife::OnPingTimeout() {
   m_p.windows->pm()->EnableServerActions(false);
   if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
   // The server has let the seats go with the link.
+  const QStringList tables = openTables();
   m_p.windows->closeAllTables();
   const bool mainVisible = main->isVisible();
   login->ResetLoginButton();
   login->EnableLoginControls();
   showLoginInsteadOfMain(mainVisible);
+  afterDrop(inUse, inUse != nullptr, tables);
+}
+
+QStringList ConnectionLife::openTables() const {
+  QStringList out;
+  for (const Game *table : m_p.windows->loadedTables())
+    if (!table->TableName().isEmpty()) out << table->TableName();
+  return out;
+}
+
+void ConnectionLife::afterDrop(const QPointer<QWidget> &inUse, bool hadOne, const QStringList &tables) {
+  // The window the member typed in has gone: the window manager hands the
+  // keyboard to another (the newest, the login window), which the member
+  // did not choose, and the relogin brings back rooms that could take it.
+  const bool taken = hadOne && (!inUse || !inUse->isVisible());
+  if (taken && m_quietRelogin) m_keys.hold();
+  if (tables.isEmpty()) return;
+  QString text = QStringLiteral("The connection to the server was lost, so ") +
+                 (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
+                 tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
+  if (m_keys.held()) text += QStringLiteral("\nWhat you type goes nowhere until you click into a window.");
+  if (m_tablesBox) m_tablesBox->close();
+  m_tablesBox = ShowQuietBox(QMessageBox::Information, QString::fromLatin1(kTablesClosedTitle), text);
 }
 
 bool ConnectionLife::reloginFollows() const {
@@ -229,6 +258,8 @@ bool ConnectionLife::inUse(const QWidget *window) {
 
 void ConnectionLife::GiveUpRelogin() {
   m_quietRelogin = false;
+  // The login window is the member's again: it takes the keys.
+  m_keys.release();
   ChatLogin *login = m_p.windows->loadedLogin();
   if (!login || !login->isVisible()) return;
   login->raise();
@@ -269,6 +300,7 @@ void ConnectionLife::ExitApplication(QWidget *form, bool saveFlag) {
 }
 
 void ConnectionLife::LogOff() {
+  m_keys.release();
   if (saveFormPos) saveFormPos(m_p.windows->main());
   if (m_p.link) m_p.link->close();
   // Before the transition, which reads it for the login window's show.
@@ -277,6 +309,7 @@ void ConnectionLife::LogOff() {
 }
 
 void ConnectionLife::SwitchAccount(const QString &nick) {
+  m_keys.release();
   if (m_p.session) m_p.session->ReconnectWanted = false;
   if (m_p.link) m_p.link->close();
   OnDisconnected(true);
@@ -285,6 +318,7 @@ void ConnectionLife::SwitchAccount(const QString &nick) {
 }
 
 void ConnectionLife::ReloginCurrentNick() {
+  m_keys.release();
   // The nick of this login, kept before the transition, so the relogin is
   // as the same member.
   const QString nick = m_p.session ? m_p.session->MyNick : QString();

@@ -2,9 +2,11 @@
 
 #include "connection/connecttarget.h"
 #include "connection/serverconnection.h"
+#include "foundation/windows/keyboardhold.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,6 +37,7 @@ class ConnectionLife : public QObject {
 
   static constexpr const char *kBoxTitle = "Tavemo Chat Service";
   static constexpr const char *kOfflineTip = "Tavemo Chat Offline (?\?)";
+  static constexpr const char *kTablesClosedTitle = "Table Closed";
 
   ConnectionLife(const Parts &parts, QObject *parent = nullptr);
 
@@ -85,9 +88,18 @@ class ConnectionLife : public QObject {
   bool reloginFollows() const;
   // The window or one of its dialogs has the keyboard.
   static bool inUse(const QWidget *window);
+  // The names of the tables open, which a drop closes.
+  QStringList openTables() const;
+  // After a drop's window steps: `inUse` the window that had the keyboard
+  // before them (`hadOne`), `tables` the tables they closed.
+  void afterDrop(const QPointer<QWidget> &inUse, bool hadOne, const QStringList &tables);
 
   Parts m_p;
   QPointer<QMessageBox> m_box;
   // The login window is up for a relogin the member did not ask for.
   bool m_quietRelogin = false;
+  // Keys typed for a window a drop closed or hid go nowhere.
+  KeyboardHold m_keys;
+  // What says why the tables went.
+  QPointer<QMessageBox> m_tablesBox;
 };

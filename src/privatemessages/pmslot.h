@@ -2,6 +2,7 @@
 
 #include "directconnect/directenv.h"
 #include "privatemessages/typingsampler.h"
+#include "rooms/inputhistory.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,8 @@ class DirectConnection;
 
 // What one conversation keeps apart from its widgets: the partner, the
 // member's typing state and its sampler (which tells the partner of every
-// change), the partner's typing text, and the tab's direct link.
+// change), the partner's typing text, the tab's direct link, and the lines
+// that did not go out, for Up to bring back.
 class PmSlot : public QObject {
   Q_OBJECT
  public:
@@ -27,6 +29,7 @@ class PmSlot : public QObject {
   QString partner() const { return m_partner; }
   TypingSampler &typing() { return m_typing; }
   DirectConnection &link() { return *m_link; }
+  InputHistory &notSent() { return m_notSent; }
 
   QString ownTyping() const { return ownTypingText(m_typing.state().status()); }
   QString peerTyping() const { return m_peerTyping; }
@@ -49,4 +52,5 @@ class PmSlot : public QObject {
   TypingSampler m_typing;
   DirectConnection *m_link;
   QString m_peerTyping = QString::fromLatin1(kPeerUnknown);
+  InputHistory m_notSent;
 };

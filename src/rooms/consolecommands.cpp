@@ -20,6 +20,14 @@ void ConsoleCommands::send(const OutMessage &message) const {
 }
 
 ConsoleCommands::Input ConsoleCommands::Send(const QString &line) {
+  const QString command = line.trimmed().toLower();
+  const bool local =
+      line.isEmpty() || command == QLatin1String("/clear") || command == QLatin1String(kGameMenuCommand);
+  // A closed link would swallow the line without a word.
+  if (!local && m_hooks.linkUp && !m_hooks.linkUp()) {
+    if (m_hooks.append) m_hooks.append(m_history.refuse(line, NotSentWhy::LinkDown));
+    return Input::Reset;
+  }
   if (const std::optional<QString> room = ConsoleJoinRoom(line)) {
     ConsoleRooms *r = rooms();
     if (r && r->IsInRoom(*room)) {
@@ -31,7 +39,6 @@ ConsoleCommands::Input ConsoleCommands::Send(const QString &line) {
     return Input::Reset;
   }
   if (line.isEmpty()) return Input::Keep;
-  const QString command = line.trimmed().toLower();
   if (command == QLatin1String("/clear")) return Input::Clear;
   if (command == QLatin1String(kGameMenuCommand)) {
     if (m_hooks.append)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/outmessage.h"
+#include "rooms/inputhistory.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ class ConsoleCommands {
     std::function<void(const QString &nick, const QStringList &rooms)> pickInviteRoom;
     // The joins the member asked for: "/join" typed, not a perform command.
     JoinRequests *joins = nullptr;
+    // Whether the server can be talked to; none: always.
+    std::function<bool()> linkUp = {};
   };
 
   // What the input line holds afterwards.
@@ -54,7 +57,9 @@ class ConsoleCommands {
 
   explicit ConsoleCommands(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
-  // The Send button with the input line's text.
+  // The Send button with the input line's text. While the link is down a
+  // line for the server is refused aloud: the output says so, and Up
+  // brings it back (history()).
   Input Send(const QString &line);
   // A line run silently (a perform command): a join of a room that has a
   // tab is dropped; no local command; nothing printed.
@@ -62,12 +67,16 @@ class ConsoleCommands {
 
   static constexpr const char *kGameMenuCommand = "/wqkdt";
 
+  // The lines refused, for Up and Down.
+  InputHistory &history() { return m_history; }
+
  private:
   ConsoleRooms *rooms() const;
   void send(const OutMessage &message) const;
   void invite(const QString &nick);
 
   Hooks m_hooks;
+  InputHistory m_history;
 };
 
 // "/join " as its first six characters, letter case ignored: the room, kept

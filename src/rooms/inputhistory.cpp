@@ -17,3 +17,14 @@ std::optional<QString> InputHistory::down() {
   ++m_cursor;
   return m_entries.value(m_cursor - 1);
 }
+
+QString NotSentWords(const QString &typed, NotSentWhy why) {
+  const QString reason = why == NotSentWhy::LinkDown ? QStringLiteral("the connection is down")
+                                                     : QStringLiteral("you are not in this room");
+  return QStringLiteral("Not sent, ") + reason + QStringLiteral(" (Up brings it back): ") + typed;
+}
+
+QString InputHistory::refuse(const QString &typed, NotSentWhy why) {
+  DoHistory(typed);
+  return NotSentWords(typed, why);
+}

@@ -72,19 +72,9 @@ RoomLineParts Invited(const QString &room, const QString &nick) {
           false};
 }
 
-RoomLineParts NotSent(const QString &room, const QString &typed, bool linkDown) {
-  const QString why =
-      linkDown ? QStringLiteral("the connection is down") : QStringLiteral("you are not in this room");
+RoomLineParts NotSent(const QString &room, const QString &words) {
   // Shown as typed, never as markup.
-  return {
-      room,
-      QStringLiteral("Console: "),
-      QStringLiteral("Not sent, ") + why + QStringLiteral(" (Up brings it back): ") + typed.toHtmlEscaped(),
-      0xFF00FF,
-      0xC000C0,
-      false,
-      2,
-      false};
+  return {room, QStringLiteral("Console: "), words.toHtmlEscaped(), 0xFF00FF, 0xC000C0, false, 2, false};
 }
 
 }  // namespace roomnotice

@@ -55,7 +55,7 @@ RoomLineParts Rejoining(const QString &room, int seconds);
 RoomLineParts PmInRoom(const QString &room, const QString &nick, const QString &text);
 // "/invite ": the member's note of whom he invited where.
 RoomLineParts Invited(const QString &room, const QString &nick);
-// A line the member entered that did not go out: the connection is down
-// (`linkDown`) or the room is cut off.
-RoomLineParts NotSent(const QString &room, const QString &typed, bool linkDown);
+// A line the member entered that did not go out, `words` (plain text, see
+// InputHistory::refuse) saying so.
+RoomLineParts NotSent(const QString &room, const QString &words);
 }  // namespace roomnotice

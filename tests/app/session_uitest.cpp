@@ -93,6 +93,13 @@ struct Program {
   }
 };
 
+// A line entered in the console is refused with a line that shows it.
+bool consoleRefusesAloud(ChatDB *console, const QString &line) {
+  console->input()->setText(line);
+  console->Send();
+  return console->outputText().endsWith(QStringLiteral("(Up brings it back): ") + line);
+}
+
 }  // namespace
 
 TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
@@ -148,7 +155,7 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
   EXPECT_FALSE(p.main()->item(QStringLiteral("loginoff"))->isEnabled());
   EXPECT_FALSE(p.startup.net()->keepAlive.watchdogRunning());
-  EXPECT_FALSE(p.startup.windows()->loadedConsole()->isEnabled());
+  EXPECT_TRUE(consoleRefusesAloud(p.startup.windows()->loadedConsole(), QStringLiteral("/who")));
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
 }
@@ -254,8 +261,8 @@ TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
   ASSERT_EQ(p.main()->buddyTree()->topLevelItemCount(), 1);
   EXPECT_EQ(p.main()->buddyTree()->topLevelItem(0)->text(0), QStringLiteral("Buddies (0)"));
   EXPECT_FALSE(p.main()->buddies().IsBuddy(QStringLiteral("bob")));
-  // The console takes no input until the next login.
-  EXPECT_FALSE(p.startup.windows()->loadedConsole()->isEnabled());
+  // The console refuses a line aloud until the next login.
+  EXPECT_TRUE(consoleRefusesAloud(p.startup.windows()->loadedConsole(), QStringLiteral("/who")));
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
   EXPECT_TRUE(p.main()->isVisible());

@@ -314,12 +314,34 @@ TEST_F(PmWindow, SendingEchoesTheTextSafelySendsItAsTypedAndNeverTwice) {
   ASSERT_NE(pm->findChild<QMessageBox *>(), nullptr);
   box()->clear();
 
-  // Logged off: Enter does nothing and the text stays.
+  // Logged off: each Enter ends its own line, refused aloud; Up on the
+  // box's first line brings the refused lines back, newest first, and
+  // elsewhere moves the caret.
   pm->EnableServerActions(false);
-  type(QStringLiteral("later"));
+  type(QStringLiteral("pm04"));
+  enter();
+  type(QStringLiteral("pm05"));
   enter();
   EXPECT_EQ(sentPms().size(), 2);
-  EXPECT_EQ(box()->toPlainText(), "later");
+  EXPECT_EQ(box()->toPlainText(), QString());
+  for (const char *line : {"pm04", "pm05"})
+    EXPECT_TRUE(text("Ann").contains(QStringLiteral("Not sent, the connection is down (Up brings it back): ") +
+                                     QLatin1String(line)))
+        << text("Ann").toStdString();
+  QTest::keyClick(box(), Qt::Key_Up);
+  EXPECT_EQ(box()->toPlainText(), "pm05");
+  QTest::keyClick(box(), Qt::Key_Up);
+  EXPECT_EQ(box()->toPlainText(), "pm04");
+  box()->setPlainText(QStringLiteral("one\ntwo"));
+  box()->moveCursor(QTextCursor::End);
+  QTest::keyClick(box(), Qt::Key_Up);
+  EXPECT_EQ(box()->toPlainText(), "one\ntwo") << "Up on the second line moves the caret";
+  box()->setPlainText(QStringLiteral("pm04"));
+  pm->EnableServerActions(true);
+  enter();
+  EXPECT_EQ(sentPms().size(), 3);
+  EXPECT_EQ(sentPms().last(), "Ann:pm04");
+  pm->EnableServerActions(false);
   EXPECT_FALSE(pm->blockButton()->isEnabled());
   EXPECT_FALSE(pm->profileButton()->isEnabled());
   EXPECT_FALSE(pm->toolbar()->smileyButton()->isEnabled());

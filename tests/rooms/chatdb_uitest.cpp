@@ -114,17 +114,39 @@ TEST_F(Console, ClosingOnlyHidesAndTheMenuClearsTheWindow) {
   EXPECT_EQ(console.input()->text(), QStringLiteral("/"));
 }
 
-TEST_F(Console, ADisabledConsoleTakesNoInputAndStopsItsPerformRun) {
+// Cut off, the console keeps its input line: a line entered is refused
+// aloud, Up brings it back and Down beeps at the newest; a perform run
+// under way stops.
+TEST_F(Console, CutOffItKeepsItsInputRefusesALineAloudAndStopsItsPerformRun) {
   Clock::setScale(0.02);
   settings.PerformList = {QStringLiteral("/join Lobby"), QStringLiteral("/join Games")};
   console.RunPerformList(PerformPlan::Trigger::OwnAddress);
   ASSERT_EQ(sender.sent.size(), 1);
   console.EnableConsole(false);
-  EXPECT_FALSE(console.isEnabled());
-  EXPECT_FALSE(console.input()->isEnabled());
+  EXPECT_TRUE(console.isEnabled());
+  EXPECT_TRUE(console.input()->isEnabled());
   EXPECT_FALSE(console.performPlan().running());
   QTest::qWait(Clock::interval(3 * PerformPlan::kPauseMs));
   EXPECT_EQ(sender.sent.size(), 1);
+
+  type(QStringLiteral("/who"));
+  type(QStringLiteral("/time"));
+  EXPECT_EQ(sender.sent.size(), 1);
+  EXPECT_EQ(console.input()->text(), QStringLiteral("/"));
+  EXPECT_TRUE(console.outputText().endsWith(
+      QStringLiteral("Not sent, the connection is down (Up brings it back): /who\n"
+                     "Not sent, the connection is down (Up brings it back): /time")))
+      << console.outputText().toStdString();
+  QTest::keyClick(console.input(), Qt::Key_Up);
+  EXPECT_EQ(console.input()->text(), QStringLiteral("/time"));
+  QTest::keyClick(console.input(), Qt::Key_Up);
+  EXPECT_EQ(console.input()->text(), QStringLiteral("/who"));
+  QTest::keyClick(console.input(), Qt::Key_Down);
+  EXPECT_EQ(console.input()->text(), QStringLiteral("/time"));
+
+  console.EnableConsole(true);
+  QTest::keyClick(console.input(), Qt::Key_Return);
+  EXPECT_EQ(sender.sent.value(1), out::SessionCommand(QStringLiteral("/time")));
 }
 
 TEST_F(Console, ThePerformListRunsOncePerLoginAndLeavesTheMembersTypingAlone) {

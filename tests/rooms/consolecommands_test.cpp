@@ -65,6 +65,51 @@ TEST(ConsoleCommands, TheSendButtonFollowsTheLinesRules) {
   }
 }
 
+// While the link is down every line for the server is refused aloud and
+// kept for Up; the local ones still act.
+TEST(ConsoleCommands, WhileTheLinkIsDownALineForTheServerIsRefusedAloud) {
+  const struct {
+    const char *line;
+    bool refused;
+    Input input;
+  } cases[] = {
+      {"/who", true, Input::Reset},        {"/join Lobby", true, Input::Reset},
+      {"/join games", true, Input::Reset}, {"/invite bob", true, Input::Reset},
+      {"   ", true, Input::Reset},         {"", false, Input::Keep},
+      {" /clear ", false, Input::Clear},   {"/wqkdt", false, Input::Reset},
+  };
+  for (const auto &c : cases) {
+    Console console;
+    bool up = false;
+    console.commands =
+        ConsoleCommands{ConsoleCommands::Hooks{&console.sender,
+                                               [&]() -> ConsoleRooms * { return &console.rooms; },
+                                               [&](const QString &text) { console.printed.append(text); },
+                                               [] { return QStringLiteral("Alice"); },
+                                               [] {},
+                                               {},
+                                               nullptr,
+                                               [&] { return up; }}};
+    console.rooms.captions = {QStringLiteral("Games")};
+    console.rooms.withUsers = {QStringLiteral("games")};
+    const QString line = QLatin1String(c.line);
+    EXPECT_EQ(console.commands.Send(line), c.input) << c.line;
+    EXPECT_EQ(console.printed.contains(
+                  QStringLiteral("Not sent, the connection is down (Up brings it back): ") + line),
+              c.refused)
+        << c.line << " " << console.printed.join(u'|').toStdString();
+    if (c.refused) {
+      EXPECT_TRUE(console.sender.sent.isEmpty()) << c.line;
+      EXPECT_EQ(console.commands.history().up(), std::optional<QString>(line)) << c.line;
+    }
+    // Back up, the same line goes.
+    up = true;
+    console.printed.clear();
+    console.commands.Send(line);
+    EXPECT_FALSE(console.printed.join(u'|').contains(QStringLiteral("Not sent"))) << c.line;
+  }
+}
+
 TEST(ConsoleCommands, InvitationsGoToTheOnlyRoomOrToThePicker) {
   const struct {
     QStringList rooms;

@@ -11,7 +11,6 @@
 #include "connection/outrooms.h"
 #include "connection/windows/chatlogin.h"
 #include "foundation/windows/chatconfig.h"
-#include "loadmember.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
 #include "poker/windows/gameinvite.h"
@@ -32,6 +31,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/treeclicks.h"
+#include "x11/standinbot.h"
 #include "x11/xdesktop.h"
 
 #include <QAction>
@@ -54,11 +54,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -401,7 +396,11 @@ TEST_F(TheKeyboard, WindowsOpenWithTheKeyboardInTheirInputLine) {
       {"the console", [&] { main->item(QStringLiteral("console"))->trigger(); },
        [&]() -> QWidget * { return alice->windows->console(); },
        [&] { return alice->windows->console()->input()->text(); }, QStringLiteral("/")},
-      {"a room", [&] { server.DispatchServerPacket(2, 4, "Lobby"); },
+      {"a room",
+       [&] {
+         alice->windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+         server.DispatchServerPacket(2, 4, "Lobby");
+       },
        [&]() -> QWidget * { return alice->windows->loadedRoom(); },
        [&] {
          ChatRoom *room = alice->windows->loadedRoom();
@@ -695,40 +694,6 @@ TEST_F(TheKeyboard, TypingOnThroughADropAndAnAutomaticReconnectLosesNoLine) {
 }
 
 namespace {
-
-// A member of the stand-in with no window on the desktop: signed on over a
-// loopback connection of its own, speaking the client's frames, doing what
-// the test says.
-class Bot {
- public:
-  // Signs on as `nick`, or with `Goal::Register` makes the account `nick`
-  // and leaves.
-  Bot(quint16 port, const QString &nick, LoadMember::Goal goal = LoadMember::Goal::SignOn)
-      : m_member(nick, nick.toLower() + QStringLiteral("-pass")) {
-    m_member.setGoal(goal);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const QByteArray opening = m_member.opening();
-    if (fd >= 0 &&
-        (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 ||
-         ::send(fd, opening.constData(), std::size_t(opening.size()), MSG_NOSIGNAL) != opening.size())) {
-      ::close(fd);
-      fd = -1;
-    }
-    m_member.start(fd, QStringLiteral("no connection"));
-  }
-  // Signed on, or with `Goal::Register` registered.
-  bool signedOn() {
-    return waitUntil([&] { return m_member.outcome() == LoadMember::Outcome::Done; });
-  }
-  void send(const OutMessage &m) { m_member.send(m); }
-
- private:
-  LoadMember m_member;
-};
 
 // The lines the stand-in received as `message` (RoomSay, TableSay) for
 // `place`, in order, from its frame log.

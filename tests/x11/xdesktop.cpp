@@ -324,6 +324,15 @@ bool Keyboard::press(QChar character) {
   constexpr uint32_t kTab = 0xff09;
   const uint32_t sym = character == u'\n' ? kReturn : character == u'\t' ? kTab : character.unicode();
   if (sym != kReturn && sym != kTab && (sym < 0x20 || sym > 0x7e)) return false;
+  return pressSym(sym);
+}
+
+bool Keyboard::pressUp() {
+  constexpr uint32_t kUp = 0xff52;
+  return pressSym(kUp);
+}
+
+bool Keyboard::pressSym(uint32_t sym) {
   const auto key = m_keys.constFind(sym);
   if (key == m_keys.cend()) return false;
   const uint32_t to = focus();

@@ -112,12 +112,15 @@ class Keyboard {
   // '\t' for Tab),
   // with Shift where the keyboard needs it; false when it has no key.
   bool press(QChar character);
+  // Presses the Up arrow.
+  bool pressUp();
   // The window that has the input focus, or 0 for none, the root or the
   // pointer's window.
   uint32_t focus();
 
  private:
   uint32_t serverTime();
+  bool pressSym(uint32_t sym);
 
   xcb_connection_t *m_connection;
   uint32_t m_root = 0;

@@ -211,6 +211,7 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
 
   // chatpminput.cpp: keys, Send, typing labels.
   bool inputKey(QPlainTextEdit *input, QKeyEvent *event);
+  bool historyKey(QPlainTextEdit *box, const QKeyEvent *event);
   bool pageKey(int key);
   bool send(const OutMessage &message);
   QString myNick() const;

@@ -12,7 +12,9 @@
 #include "privatemessages/pmslot.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
+#include "rooms/roomlines.h"
 #include "rooms/windows/clearpages.h"
+#include "rooms/windows/historykeys.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -73,28 +75,37 @@ void ChatPM::Send() {
   if (!box || !state) return;
   const QString partner = state->partner();
   const QString typed = box->toPlainText();
-  switch (inputKind(typed)) {
-    case InputKind::Empty:
-      return;
-    case InputKind::Clear:
-      box->clear();
-      if (ConversationView *v = view(slot)) ClearChatBrowser(*v, scheme());
-      box->setFocus();
-      return;
-    case InputKind::Back:
-      send(out::SessionCommand(QStringLiteral("/back")));
-      box->clear();
-      return;
-    case InputKind::Away:
-      if (!CheckWireText(QStringLiteral("Away message"), typed, this)) return;
-      // Emptied first: an Enter that comes while the line is drawn finds
-      // nothing left to send.
-      box->clear();
-      send(out::SessionCommand(WireText(typed)));
-      line(partner, myNick() + u':', QStringLiteral("  ") + AwayEchoText(typed), kAwayNick, kAwayText, true);
-      return;
-    case InputKind::Message:
-      break;
+  const InputKind kind = inputKind(typed);
+  if (kind == InputKind::Empty) return;
+  if (kind == InputKind::Clear) {
+    box->clear();
+    if (ConversationView *v = view(slot)) ClearChatBrowser(*v, scheme());
+    box->setFocus();
+    return;
+  }
+  // A closed link would swallow the line, or the next Enter would send it
+  // run together with the next: it is refused aloud, and Up brings it back.
+  if (!m_serverActions) {
+    box->clear();
+    const RoomLineParts notice =
+        roomnotice::NotSent(partner, state->notSent().refuse(typed, NotSentWhy::LinkDown));
+    line(partner, notice.label, notice.text, notice.nickColour, notice.textColour, notice.bold);
+    box->setFocus();
+    return;
+  }
+  if (kind == InputKind::Back) {
+    send(out::SessionCommand(QStringLiteral("/back")));
+    box->clear();
+    return;
+  }
+  if (kind == InputKind::Away) {
+    if (!CheckWireText(QStringLiteral("Away message"), typed, this)) return;
+    // Emptied first: an Enter that comes while the line is drawn finds
+    // nothing left to send.
+    box->clear();
+    send(out::SessionCommand(WireText(typed)));
+    line(partner, myNick() + u':', QStringLiteral("  ") + AwayEchoText(typed), kAwayNick, kAwayText, true);
+    return;
   }
   if (!CheckWireText(QStringLiteral("Nick"), partner, this) ||
       !CheckWireText(QStringLiteral("Message"), typed, this))
@@ -118,6 +129,23 @@ void ChatPM::linkKey() {
     l->LinkClick();
 }
 
+// Up on the box's first line and Down on its last walk the lines that did
+// not go out, once there is one; elsewhere they move the caret.
+bool ChatPM::historyKey(QPlainTextEdit *box, const QKeyEvent *event) {
+  const int key = event->key();
+  if ((key != Qt::Key_Up && key != Qt::Key_Down) || event->modifiers() != Qt::NoModifier) return false;
+  PmSlot *state = nullptr;
+  for (const auto &[slot, w] : m_slots)
+    if (w.input == box) state = slotState(slot);
+  if (!state || state->notSent().entries().isEmpty()) return false;
+  QTextCursor caret = box->textCursor();
+  if (caret.movePosition(key == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down)) return false;
+  return HistoryKey(event, state->notSent(), [box](const QString &entry) {
+    box->setPlainText(entry);
+    box->moveCursor(QTextCursor::End);
+  });
+}
+
 // Page Up and Page Down select the next and the previous tab, wrapping.
 bool ChatPM::pageKey(int key) {
   if (key != Qt::Key_PageUp && key != Qt::Key_PageDown) return false;
@@ -133,9 +161,10 @@ bool ChatPM::inputKey(QPlainTextEdit *box, QKeyEvent *event) {
   if (isEnter(key)) {
     // Shift+Enter is the box's own: a line break.
     if (event->modifiers() & Qt::ShiftModifier) return false;
-    if (!box->toPlainText().trimmed().isEmpty() && m_sendButton->isEnabled()) Send();
+    if (!box->toPlainText().trimmed().isEmpty()) Send();
     return true;
   }
+  if (historyKey(box, event)) return true;
   if (key == Qt::Key_Escape) {
     CloseCurrentTab();
     return true;

@@ -10,9 +10,11 @@
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
 #include "mainwindow/windows/servicewidgets.h"
+#include "rooms/windows/historykeys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,19 +109,19 @@ ChatDB::ChatDB(ChatSettings *settings, Sender *sender, Session *session, JoinReq
   hooks.pickInviteRoom = [this](const QString &nick, const QStringList &rooms) {
     Q_EMIT inviteRoomPickRequested(nick, rooms);
   };
+  hooks.linkUp = [this] { return m_linkUp; };
   m_commands = std::make_unique<ConsoleCommands>(std::move(hooks));
   m_showTimer.setSingleShot(true);
   connect(&m_showTimer, &QTimer::timeout, this, &ChatDB::showPending);
 
   connect(m_send, &QPushButton::clicked, this, &ChatDB::Send);
   connect(m_input, &QLineEdit::returnPressed, this, &ChatDB::Send);
+  m_input->installEventFilter(this);
   connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
   connect(clear, &QAction::triggered, this, &ChatDB::clearWindow);
   connect(m_output, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { m_menu->popup(m_output->viewport()->mapToGlobal(pos)); });
 
-  // Nothing to talk to before the first login.
-  setEnabled(false);
   setWindowPicture(this, m_titleStrip);
   if (m_settings) ApplyTransparency(this, *m_settings);
   RestoreFormPos(this, false);
@@ -242,10 +244,20 @@ void ChatDB::RunPerformList(PerformPlan::Trigger trigger) {
 }
 
 void ChatDB::EnableConsole(bool on) {
-  setEnabled(on);
+  // The window stays usable: a line typed meanwhile is refused aloud
+  // instead of vanishing.
+  m_linkUp = on;
   if (!on) m_plan.stop();
-  // A disabled window takes no focus: the line gets it once it can.
-  if (on && isVisible()) m_input->setFocus();
+}
+
+bool ChatDB::eventFilter(QObject *watched, QEvent *event) {
+  // Up and Down bring back a refused line once there is one.
+  if (watched == m_input && event->type() == QEvent::KeyPress && !m_commands->history().entries().isEmpty())
+    return HistoryKey(static_cast<QKeyEvent *>(event), m_commands->history(), [this](const QString &entry) {
+      m_input->setText(entry);
+      m_input->end(false);
+    });
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChatDB::showEvent(QShowEvent *event) {

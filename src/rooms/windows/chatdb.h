@@ -57,8 +57,8 @@ class ChatDB : public QWidget, public Skinnable {
   // A new login: the next sign-on runs the perform list again.
   void ArmPerformList() { m_plan.arm(); }
   const PerformPlan &performPlan() const { return m_plan; }
-  // The whole window takes input or refuses it; refusing stops a perform
-  // run that is under way.
+  // The link is up or down: while it is down the lines for the server are
+  // refused aloud (Up brings them back), and a perform run under way stops.
   void EnableConsole(bool on);
   void DoSkin() override;
 
@@ -80,6 +80,7 @@ class ChatDB : public QWidget, public Skinnable {
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void resetInput();
@@ -95,6 +96,7 @@ class ChatDB : public QWidget, public Skinnable {
   std::function<ConsoleRooms *()> m_rooms;
   std::unique_ptr<ConsoleCommands> m_commands;
   PerformPlan m_plan;
+  bool m_linkUp = false;
   QWidget *m_frame = nullptr;
   QWidget *m_titleStrip = nullptr;
   QLabel *m_title = nullptr;

@@ -274,7 +274,12 @@ void ChatRoom::AddLine(const RoomLineParts &line) {
 
 void ChatRoom::OpenRoomTab(const QString &room, Opening opening) {
   if (isMinimized()) showNormal();
-  show();
+  // A window the program opens by itself (a rejoin, an on-join command)
+  // would otherwise take the keyboard from the window in use.
+  if (opening == Opening::Quiet)
+    ShowWithoutKeyboard(this);
+  else
+    show();
   const RoomTabs::Opened opened = m_tabs.open(room);
   m_switching = true;
   switch (opened.how) {

@@ -16,6 +16,7 @@
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/chatview.h"
 #include "rooms/windows/clearpages.h"
+#include "rooms/windows/historykeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,8 +57,9 @@ void ChatRoom::Send() {
   const bool needsRoom = command.kind == RoomCommandKind::Text || command.kind == RoomCommandKind::Invite;
   if (tab->state != RoomState::On && (needsRoom || (linkDown && command.kind == RoomCommandKind::Join))) {
     line->clear();
-    DoHistory(typed);
-    AddLine(roomnotice::NotSent(room, typed, linkDown));
+    const NotSentWhy why = linkDown ? NotSentWhy::LinkDown : NotSentWhy::NotInRoom;
+    AddLine(
+        roomnotice::NotSent(room, m_s.history ? m_s.history->refuse(typed, why) : NotSentWords(typed, why)));
     return;
   }
 
@@ -156,19 +158,17 @@ void ChatRoom::onInputKey(int roomIndex, QKeyEvent *event, bool &consumed) {
       Send();
       return;
     case Qt::Key_Up:
-    case Qt::Key_Down: {
+    case Qt::Key_Down:
       consumed = true;
-      const std::optional<QString> entry = !m_s.history                 ? std::nullopt
-                                           : event->key() == Qt::Key_Up ? m_s.history->up()
-                                                                        : m_s.history->down();
-      if (!entry) {
+      if (!m_s.history) {
         QApplication::beep();
         return;
       }
-      line->setText(*entry);
-      line->end(false);
+      HistoryKey(event, *m_s.history, [line](const QString &entry) {
+        line->setText(entry);
+        line->end(false);
+      });
       return;
-    }
     default:
       return;
   }

@@ -1,0 +1,435 @@
+// Typing on through a drop, on an X11 desktop with a window manager: the
+// stand-in stops and is back on the same port two seconds later, and the
+// client logs in again by itself. Keys are pressed through the X server and
+// go to the window the window manager gave the focus, as a real keyboard's
+// do; the words are checked in the stand-in's frame log.
+
+#include "app/connectionlife.h"
+#include "connection/outpoker.h"
+#include "foundation/windows/chatconfig.h"
+#include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
+#include "poker/windows/tablechat.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatroom.h"
+#include "support/roommember.h"
+#include "support/standinprocess.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "x11/standinbot.h"
+#include "x11/xdesktop.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+// A member typing steadily: a key every 25 ms.
+constexpr int kKeyMs = 25;
+// Long enough for the window manager to hand the focus to a new window.
+constexpr int kSettleMs = 400;
+
+const QString kLobby = QStringLiteral("Lobby");
+const QString kOnJoinRoom = QStringLiteral("Tavemo General Chat");
+const QString kTable = QStringLiteral("AliceTable");
+
+// The stand-in on one loopback port, stopped and started again there.
+class DroppingServer {
+ public:
+  DroppingServer() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    m_port = probe.serverPort();
+    probe.close();
+    start();
+  }
+  quint16 port() const { return m_port; }
+  bool up() const { return m_now && m_now->port() == m_port; }
+  void start() {
+    m_now = std::make_unique<StandinProcess>(
+        QStringLiteral(STANDIN_PROGRAM),
+        QStringList{QStringLiteral("--log"), QStringLiteral("--port"), QString::number(m_port)});
+  }
+  bool stop() {
+    const bool stopped = m_now->stop();
+    m_heard += m_now->output();
+    m_now.reset();
+    return stopped;
+  }
+  // The frame log of every run so far.
+  QByteArray log() { return m_heard + (m_now ? m_now->output() : QByteArray()); }
+
+ private:
+  quint16 m_port = 0;
+  std::unique_ptr<StandinProcess> m_now;
+  QByteArray m_heard;
+};
+
+// The texts of the frames named `message` the member's client sent, in order.
+QStringList sent(const QByteArray &log, const QString &message) {
+  const QString head = QStringLiteral(" <- ");
+  const QString name = u' ' + message + u' ';
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QString line = QString::fromLatin1(row).trimmed();
+    const qsizetype at = line.indexOf(head);
+    if (at < 0) continue;
+    const qsizetype named = line.indexOf(name, at);
+    if (named >= 0) out << line.mid(named + name.size());
+  }
+  return out;
+}
+
+// Whether any frame the member's client sent holds `words`.
+bool heardAnywhere(const QByteArray &log, const QString &words) {
+  for (const QByteArray &row : log.split('\n'))
+    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
+  return false;
+}
+
+// Every window of the program that comes on screen, caught as it shows.
+class ShownWindows : public QObject {
+ public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  QList<QPointer<QWidget>> shown;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      if (auto *w = qobject_cast<QWidget *>(watched);
+          w && w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+        shown << w;
+    return false;
+  }
+};
+
+}  // namespace
+
+class ThroughADrop : public xdesktop::DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    server = std::make_unique<DroppingServer>();
+    ASSERT_TRUE(server->up()) << server->log().toStdString();
+    ASSERT_EQ(seed({"--port", QString::number(server->port()), "--account", "Alice"}), 0);
+    alice = std::make_unique<RoomMember>(QStringLiteral("Alice"));
+    ASSERT_EQ(alice->settings.autoreconnect, 1);
+    alice->logIn();
+  }
+
+  // The program window that has the X input focus, if any.
+  QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
+  // Shown, and picked by the member (the window manager gives it the
+  // keyboard), `line` in it.
+  void typeIn(QWidget *window, QWidget *line) {
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(window); }, 10000));
+    xdesktop::activate(window);
+    ASSERT_TRUE(waitUntil(
+        [&] { return xdesktop::onScreen(window) && focused() == window && window->isActiveWindow(); },
+        10000));
+    line->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return line->hasFocus(); }));
+  }
+  // Types `text` a key at a time, the program running between the keys.
+  void type(const QString &text) {
+    for (QChar c : text) {
+      ASSERT_TRUE(keyboard.press(c)) << "no key for " << QString(c).toStdString();
+      QTest::qWait(kKeyMs);
+    }
+  }
+  // The member clicks into `widget` with the mouse.
+  void clickInto(QWidget *widget) {
+    xdesktop::Mouse mouse;
+    ASSERT_TRUE(mouse.usable());
+    mouse.moveTo(widget->mapToGlobal(widget->rect().center()));
+    mouse.press();
+    mouse.release();
+    mouse.sync();
+    ASSERT_TRUE(waitUntil([&] { return widget->hasFocus() && focused() == widget->window(); }, 10000))
+        << "the click did not give it the keyboard";
+  }
+
+  // Lines of `prefix` and a number, about one a second, into whatever has
+  // the keyboard: two with the server up; the server stops; two more; it
+  // starts again; on until `back` holds; then `after` more.
+  struct Typed {
+    QStringList before, down, after;  // `down`: from the stop until back
+  };
+  void typeThroughADrop(const QString &prefix, const std::function<bool()> &back, int after, Typed *typed) {
+    int n = 0;
+    const auto typeLine = [&](QStringList &into) {
+      const QString line = prefix + QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'));
+      type(line + u'\n');
+      into << line;
+      QTest::qWait(800);
+    };
+    for (int i = 0; i < 2; ++i) typeLine(typed->before);
+    ASSERT_TRUE(server->stop());
+    for (int i = 0; i < 2; ++i) typeLine(typed->down);
+    server->start();
+    ASSERT_TRUE(server->up()) << server->log().toStdString();
+    for (int i = 0; i < 30 && !back(); ++i) typeLine(typed->down);
+    ASSERT_TRUE(back()) << "not back after " << n << " lines\n" << server->log().toStdString();
+    for (int i = 0; i < after; ++i) typeLine(typed->after);
+    QTest::qWait(kSettleMs);
+  }
+
+  TempHome home;
+  xdesktop::Keyboard keyboard;
+  std::unique_ptr<DroppingServer> server;
+  std::unique_ptr<RoomMember> alice;
+  std::unique_ptr<Bot> bob;
+};
+
+namespace {
+
+// Where the member types as the drop comes, and the room the relogin brings
+// back, if any.
+struct ClosedWindowRow {
+  const char *name;
+  bool atTable;            // at a table, which the drop closes; else the buddy list, which it hides
+  const char *room;        // the room the member is in, rejoined after the relogin
+  const char *onJoinRoom;  // the room the on-join commands join after the relogin
+};
+
+const ClosedWindowRow kClosedWindowRows[] = {
+    {"AtATableInARoomToo", true, "Lobby", nullptr},
+    {"AtATableTheOnJoinCommandsOpenARoom", true, nullptr, "Tavemo General Chat"},
+    {"InTheBuddyListInARoomToo", false, "Lobby", nullptr},
+};
+
+void PrintTo(const ClosedWindowRow &row, std::ostream *out) {
+  *out << row.name;
+}
+
+}  // namespace
+
+class KeysForAWindowTheDropTook : public ThroughADrop,
+                                  public ::testing::WithParamInterface<ClosedWindowRow> {};
+
+// The member types a line a second at a table (or in the buddy list); the
+// drop closes the table (hides the buddy list). The keys typed from then on
+// act nowhere: no button of the login window is pressed, no window opens,
+// no line is said in the room the relogin brings back; a box says why the
+// table went. The member's click into the room gives it the keyboard again.
+TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindow) {
+  const ClosedWindowRow &row = GetParam();
+  const QString room = QString::fromLatin1(row.room ? row.room : row.onJoinRoom);
+  if (row.room) {
+    alice->windows->JoinRoom(room, RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(alice->hasUsers(room, {"Alice"})) << server->log().toStdString();
+  }
+  if (row.onJoinRoom) {
+    // After this sign-on's own run of the list.
+    ASSERT_TRUE(waitUntil([&] { return server->log().contains("MailGetInbox"); }));
+    alice->settings.PerformList = {QStringLiteral("/join ") + room};
+    alice->settings.autojoin = 1;
+  }
+  ChatMain *main = alice->windows->main();
+  if (row.atTable) {
+    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
+    Game *table = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      table = alice->windows->FindTableWindow(kTable).value(0);
+      return table != nullptr;
+    })) << server->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIn(table, table->chat()->input()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(typeIn(main, main->buddyTree()));
+  }
+
+  ShownWindows windows;
+  Typed typed;
+  const auto back = [&] {
+    return alice->session.LoggedIn && alice->users(room).contains(QStringLiteral("Alice"));
+  };
+  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("gone-"), back, 3, &typed));
+  const QByteArray log = server->log();
+  if (row.atTable) {
+    const QString head = kTable + QStringLiteral("\\x01");
+    QStringList before;
+    for (const QString &line : typed.before) before << head + line;
+    EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(), before.join(u'|').toStdString())
+        << log.toStdString();
+  }
+  QStringList heard;
+  for (const QString &line : typed.down + typed.after)
+    if (heardAnywhere(log, line)) heard << line;
+  EXPECT_EQ(heard.join(u',').toStdString(), "") << "sent, typed after the drop\n" << log.toStdString();
+  ChatRoom *rooms = alice->room();
+  ASSERT_NE(rooms, nullptr);
+  for (const QPointer<QWidget> &w : windows.shown) {
+    if (!w) continue;
+    const auto *box = qobject_cast<QMessageBox *>(w.data());
+    const bool programs = w == alice->login || w == main || w == rooms ||
+                          (box && (box->windowTitle() == QLatin1String(ConnectionLife::kBoxTitle) ||
+                                   box->windowTitle() == QLatin1String(ConnectionLife::kTablesClosedTitle)));
+    EXPECT_TRUE(programs) << "a key opened " << w->windowTitle().toStdString();
+  }
+  const ChatConfig *config = alice->windows->loadedConfig();
+  EXPECT_FALSE(config && config->isVisible()) << "the settings opened";
+  if (row.atTable) {
+    const bool told = std::any_of(windows.shown.begin(), windows.shown.end(), [](const QPointer<QWidget> &w) {
+      const auto *box = qobject_cast<QMessageBox *>(w.data());
+      return box && box->isVisible() && box->text().contains(kTable) && box->text().contains(u"connection");
+    });
+    EXPECT_TRUE(told) << "nothing says why the table went";
+  }
+
+  // The member clicks into the room: the keys are its again.
+  QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
+  rooms->raise();
+  ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(rooms); }));
+  ASSERT_NO_FATAL_FAILURE(clickInto(input));
+  // The hand goes back to the keyboard.
+  QTest::qWait(kSettleMs);
+  type(QStringLiteral("after-the-click\n"));
+  const QString said = room + QStringLiteral(":after-the-click");
+  EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
+      << server->log().toStdString();
+  xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeysForAWindowTheDropTook, ::testing::ValuesIn(kClosedWindowRows),
+                         [](const ::testing::TestParamInfo<ClosedWindowRow> &info) {
+                           return std::string(info.param.name);
+                         });
+
+namespace {
+
+// A window whose input line stays through the drop.
+struct InputLineRow {
+  const char *name;
+  bool console;            // else a conversation with Bob
+  const char *onJoinRoom;  // the room the on-join commands join after the relogin
+};
+
+const InputLineRow kInputLineRows[] = {
+    {"TheConsole", true, nullptr},
+    {"AConversation", false, nullptr},
+    {"AConversationTheOnJoinCommandsOpenARoom", false, "Tavemo General Chat"},
+};
+
+void PrintTo(const InputLineRow &row, std::ostream *out) {
+  *out << row.name;
+}
+
+}  // namespace
+
+class LinesTypedWhileTheLinkIsDown : public ThroughADrop,
+                                     public ::testing::WithParamInterface<InputLineRow> {};
+
+// The member types a line a second in the console or a conversation through
+// the drop. Each Enter ends its own line: it reaches the server as a message
+// of its own, or, entered while the link was down, is refused aloud with
+// the line shown; never both, never lost, never run together with the next.
+// Once back, Up brings the last refused line back, and Enter sends it. A
+// room the on-join commands open after the relogin takes no key.
+TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
+  const bool console = GetParam().console;
+  const QString onJoinRoom = QString::fromLatin1(GetParam().onJoinRoom);
+  if (!onJoinRoom.isEmpty()) {
+    // After this sign-on's own run of the list.
+    ASSERT_TRUE(waitUntil([&] { return server->log().contains("MailGetInbox"); }));
+    alice->settings.PerformList = {QStringLiteral("/join ") + onJoinRoom};
+    alice->settings.autojoin = 1;
+  }
+  QWidget *window = nullptr;
+  std::function<QString()> inputText;
+  std::function<bool(const QString &)> refusedAloud;
+  // What the server hears before a line typed.
+  QString lead;
+  QString message;
+  if (console) {
+    ChatDB *db = alice->windows->console();
+    window = db;
+    ASSERT_NO_FATAL_FAILURE(typeIn(db, db->input()));
+    inputText = [db] { return db->input()->text(); };
+    refusedAloud = [db](const QString &line) {
+      return db->outputText().contains(
+          QStringLiteral("Not sent, the connection is down (Up brings it back): ") + line);
+    };
+    lead = QStringLiteral("/");
+    message = QStringLiteral("SessionCommand");
+  } else {
+    // Bob is online: the server sends no notice for each line.
+    bob = std::make_unique<Bot>(server->port(), QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->signedOn());
+    ChatPM *pm = alice->windows->pm();
+    pm->OpenPMTab(QStringLiteral("Bob"));
+    window = pm;
+    ASSERT_NO_FATAL_FAILURE(typeIn(pm, pm->input(pm->selectedSlot())));
+    inputText = [pm] { return pm->input(pm->selectedSlot())->toPlainText(); };
+    refusedAloud = [pm](const QString &line) {
+      const auto &lines = pm->view(pm->selectedSlot())->page().lines();
+      return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+        return l.contains(QStringLiteral("Not sent, the connection is down (Up brings it back): ") + line);
+      });
+    };
+    lead = QStringLiteral("Bob:");
+    message = QStringLiteral("PmSend");
+  }
+  const auto heard = [&] {
+    QStringList out;
+    for (const QString &text : sent(server->log(), message))
+      if (text.startsWith(lead + QStringLiteral("line-"))) out << text;
+    return out;
+  };
+
+  Typed typed;
+  // Back, and in the room the on-join commands open, if any.
+  const auto back = [&] {
+    return alice->session.LoggedIn &&
+           (onJoinRoom.isEmpty() || alice->users(onJoinRoom).contains(QStringLiteral("Alice")));
+  };
+  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed));
+  EXPECT_EQ(focused(), window) << "the window lost the keyboard";
+  const QStringList all = typed.before + typed.down + typed.after;
+  EXPECT_TRUE(waitUntil([&] { return heard().size() >= typed.before.size() + typed.after.size(); }));
+  QStringList fates;
+  QString lastRefused;
+  for (const QString &line : all) {
+    const bool sentAlone = heard().count(lead + line) == 1;
+    const bool refused = refusedAloud(console ? u'/' + line : line);
+    if (refused) lastRefused = line;
+    fates << line + u'=' + (sentAlone && !refused ? u's' : !sentAlone && refused ? u'r' : u'?');
+  }
+  EXPECT_FALSE(fates.join(u',').contains(u'?')) << fates.join(u',').toStdString();
+  // Nothing else went: no two lines run together.
+  for (const QString &text : heard()) EXPECT_TRUE(all.contains(text.mid(lead.size()))) << text.toStdString();
+  for (const QString &line : typed.before + typed.after) EXPECT_TRUE(heard().contains(lead + line));
+  ASSERT_FALSE(lastRefused.isEmpty()) << "no line was refused while the link was down";
+
+  // Up brings the last refused line back; Enter sends it.
+  ASSERT_TRUE(keyboard.pressUp());
+  EXPECT_TRUE(waitUntil([&] { return inputText() == (console ? u'/' + lastRefused : lastRefused); }))
+      << inputText().toStdString();
+  const qsizetype before = heard().size();
+  type(QStringLiteral("\n"));
+  EXPECT_TRUE(waitUntil([&] { return heard().size() > before; }));
+  EXPECT_EQ(heard().value(before).toStdString(), (lead + lastRefused).toStdString());
+  xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinesTypedWhileTheLinkIsDown, ::testing::ValuesIn(kInputLineRows),
+                         [](const ::testing::TestParamInfo<InputLineRow> &info) {
+                           return std::string(info.param.name);
+                         });
