@@ -97,15 +97,12 @@ struct Program {
   QString received(const QString &name, const QByteArray &bytes) {
     const QString path = home.path(QStringLiteral("downloaded/") + name);
     EXPECT_TRUE(writeFile(path, bytes));
-    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile(QStringLiteral("Ann"), path, name, {}));
+    showReceivedFile(pm, slot, path, name);
     return path;
   }
   QString mine(const QString &name) const { return QDir(members.path()).filePath(name); }
   void saveAs(const QString &source, const QString &chosen) {
-    QFileDialog *dialog = askSaveFileAs(pm, slot, source);
-    ASSERT_NE(dialog, nullptr);
-    Q_EMIT dialog->fileSelected(chosen);
-    dialog->close();
+    ASSERT_TRUE(saveFileAs(pm, slot, source, chosen));
   }
 };
 

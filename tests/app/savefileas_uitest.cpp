@@ -59,17 +59,14 @@ class SaveFileAs : public ::testing::Test {
   QString received(const QString &name, const QByteArray &bytes) {
     const QString path = rig.home.path(QStringLiteral("downloaded/") + name);
     EXPECT_TRUE(writeFile(path, bytes));
-    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile(QStringLiteral("Ann"), path, name, {}));
+    showReceivedFile(pm, slot, path, name);
     return path;
   }
   QString mine(const QString &name) const { return QDir(members.path()).filePath(name); }
 
   // ...and names `chosen` in it; a file already there is asked about first.
   void saveAs(const QString &source, const QString &chosen) {
-    QFileDialog *dialog = askSaveFileAs(pm, slot, source);
-    ASSERT_NE(dialog, nullptr);
-    Q_EMIT dialog->fileSelected(chosen);
-    dialog->close();
+    ASSERT_TRUE(saveFileAs(pm, slot, source, chosen));
   }
   // The member answers the question about the file already there.
   void overwrite() {

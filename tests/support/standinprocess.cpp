@@ -87,3 +87,9 @@ void StandinProcess::kill() {
   m_process.waitForFinished(5000);
   output();
 }
+
+bool heardAnywhere(const QByteArray &log, const QString &words) {
+  for (const QByteArray &row : log.split('\n'))
+    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
+  return false;
+}

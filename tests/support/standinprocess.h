@@ -41,3 +41,6 @@ class StandinProcess {
   quint16 m_webPort = 0;
   bool m_paused = false;
 };
+
+// Whether a client sent `words` in any frame of the server's `--log` output.
+bool heardAnywhere(const QByteArray &log, const QString &words);

@@ -95,13 +95,6 @@ QStringList sent(const QByteArray &log, const QString &message) {
   return out;
 }
 
-// Whether any frame the member's client sent holds `words`.
-bool heardAnywhere(const QByteArray &log, const QString &words) {
-  for (const QByteArray &row : log.split('\n'))
-    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
-  return false;
-}
-
 // Every window of the program that comes on screen, caught as it shows.
 class ShownWindows : public QObject {
  public:

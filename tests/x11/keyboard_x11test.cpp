@@ -710,13 +710,6 @@ QStringList saidAt(const QByteArray &log, const QString &message, const QString 
   return out;
 }
 
-// Whether the member's client sent `words` in any frame at all.
-bool heardAnywhere(const QByteArray &log, const QString &words) {
-  for (const QByteArray &row : log.split('\n'))
-    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
-  return false;
-}
-
 // The box on screen titled `title` whose text holds `part`, if any.
 QMessageBox *boxSaying(const BoxTrap &boxes, const QString &title, const QString &part) {
   for (const QPointer<QMessageBox> &box : boxes.shown)
