@@ -151,9 +151,13 @@ void ServerLink::close() {
 }
 
 bool ServerLink::SendPacket(const OutMessage &message) {
-  if (state() != Connected) {
-    // A stalled link ends through its notice, which closing would cancel.
-    if (!m_stalled) close();
+  if (const int now = state(); now != Connected) {
+    // Only a connection whose end was told is closed. An attempt under way
+    // (or whose failure is still to be told) is left to finish: a window
+    // sending while the relogin connects, a typing report say, would end it
+    // with no event, and no further attempt would follow. A stalled link
+    // ends through its notice, which closing would cancel.
+    if (now == Closing || (now == Error && !m_stalled)) close();
     return false;
   }
   const auto frame = BuildServerPacket(message.payload, message.type, message.subtype, m_tag);

@@ -63,7 +63,8 @@ class ServerLink : public QObject, public Sender {
   int packetTag() const { return m_tag; }
 
   // Frames the payload and hands it to the socket in one piece. Not
-  // connected: closes the socket, drops the message and returns false. A
+  // connected: drops the message and returns false, and closes a connection
+  // whose end was told (never an attempt still under way). A
   // send the socket refuses returns false too, and so does one that would
   // leave more than kMaxUnsentBytes waiting: that one ends the connection.
   // Every message but the typing report (subtype 16) counts on the flood

@@ -4,6 +4,7 @@
 #include "app/windowregistry.h"
 #include "connection/windows/chatlogin.h"
 #include "connection/windows/chatsrvmsg.h"
+#include "connection/outrooms.h"
 #include "connection/secretstore.h"
 #include "connection/serverlink.h"
 #include "foundation/chatsettings.h"
@@ -158,6 +159,32 @@ TEST(Session, LogsInInOrderAndAServerCloseGivesTheLoggedOffStateAndTheRelogin) {
   EXPECT_TRUE(consoleRefusesAloud(p.startup.windows()->loadedConsole(), QStringLiteral("/who")));
   ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
   p.logIn(server, "Alice", "alice-pass");
+}
+
+// The member types on in a conversation while the client logs in again by
+// itself: the typing reports the window sends while the relogin connects
+// are lost, not the attempt, which logs the member in.
+TEST(Session, AWindowSendingWhileTheReloginConnectsLeavesTheReloginToLogIn) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+
+  ServerLink &link = p.startup.net()->link;
+  Sender &windowsSend = link;
+  int sentWhileConnecting = 0;
+  QObject::connect(&link, &ServerLink::stateChanged, &server, [&] {
+    if (link.state() != ServerLink::Connecting) return;
+    ++sentWhileConnecting;
+    EXPECT_FALSE(windowsSend.SendPacket(out::PmSendTyping(QStringLiteral("Bob"), out::TypingCode::Typing)));
+  });
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn; }));
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  p.logIn(server, "Alice", "alice-pass");
+  EXPECT_GE(sentWhileConnecting, 1);
+  EXPECT_EQ(server.countOf(2, 16), 0);
 }
 
 // A server that stops reading while the client keeps sending (a long mail

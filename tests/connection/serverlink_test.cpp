@@ -63,13 +63,36 @@ TEST(ServerLink, ClosedSocketSendsNothing) {
   EXPECT_EQ(room.value(), 0);
 }
 
-TEST(ServerLink, SendWhileConnectingEndsTheAttempt) {
+// A window that sends while the link connects (a typing report while the
+// relogin is under way) loses its message, not the attempt: the link still
+// connects, and only what is sent once connected reaches the server.
+TEST(ServerLink, ASendWhileConnectingIsDroppedAndTheAttemptGoesOn) {
   Peer peer;
   ServerLink link;
+  int connects = 0;
+  QObject::connect(&link, &ServerLink::connected, [&] { ++connects; });
   link.connectTo(QStringLiteral("127.0.0.1"), peer.port());
   ASSERT_EQ(link.state(), ServerLink::Connecting);
-  EXPECT_FALSE(link.SendPacket(OutMessage{1, 4, "x"}));
-  EXPECT_EQ(link.state(), ServerLink::Closed);
+  EXPECT_FALSE(link.SendPacket(OutMessage{2, 16, "bob:1"}));
+  EXPECT_EQ(link.state(), ServerLink::Connecting);
+  ASSERT_TRUE(waitUntil([&] { return link.state() == ServerLink::Connected && peer.conn; }));
+  EXPECT_EQ(connects, 1);
+  EXPECT_TRUE(link.SendPacket(OutMessage{1, 4, "6.1.0"}));
+  const QByteArray hello = *BuildServerPacket("6.1.0", 1, 4);
+  EXPECT_TRUE(waitUntil([&] { return peer.received.size() >= hello.size(); }));
+  EXPECT_EQ(peer.received, hello);
+}
+
+// A host that cannot be an address fails on the next turn; a send before
+// it does not swallow the failure.
+TEST(ServerLink, ASendBeforeABadAddressFailsLeavesTheFailureToBeTold) {
+  ServerLink link;
+  QList<int> errors;
+  QObject::connect(&link, &ServerLink::socketError, [&](int number, const QString &) { errors << number; });
+  link.connectTo(QStringLiteral("not an address"), 5678);
+  EXPECT_FALSE(link.SendPacket(OutMessage{2, 16, "bob:1"}));
+  EXPECT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_EQ(errors, QList<int>{linkerror::kBadAddress});
 }
 
 TEST(ServerLink, FramesGoOutWholeAndCountOnTheMeters) {
@@ -156,7 +179,8 @@ TEST(ServerLink, WithoutTheNetworkLibraryAConnectFailsSayingWhy) {
   link.connectTo(QStringLiteral("127.0.0.1"), 4000);
   ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
   EXPECT_EQ(errors.front().first, linkerror::kNetworkDown);
-  EXPECT_TRUE(errors.front().second.contains(QStringLiteral("network library"))) << errors.front().second.toStdString();
+  EXPECT_TRUE(errors.front().second.contains(QStringLiteral("network library")))
+      << errors.front().second.toStdString();
   EXPECT_EQ(link.state(), ServerLink::Error);
   EXPECT_FALSE(link.SendPacket(OutMessage{1, 4, "6.1.0"}));
   link.close();

@@ -134,6 +134,9 @@ class ThroughADrop : public xdesktop::DesktopTest {
   void typeIn(QWidget *window, QWidget *line) {
     window->show();
     ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(window); }, 10000));
+    // A window the program just opened (the room a join brought) takes the
+    // focus as it maps: the member's pick comes after it, not before.
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
     xdesktop::activate(window);
     ASSERT_TRUE(waitUntil(
         [&] { return xdesktop::onScreen(window) && focused() == window && window->isActiveWindow(); },
