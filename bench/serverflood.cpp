@@ -39,14 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-qint64 statusBytes(QByteArrayView key) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-  return 0;
-}
-
 QByteArray frame(int type, int subtype, const QByteArray &payload) {
   return ScriptedServer::frame(type, subtype, payload);
 }

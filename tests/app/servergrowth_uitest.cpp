@@ -32,16 +32,6 @@ constexpr qint64 kSlowestAnswerMs = 5000;
 // does half a second after its reader has caught up, at most once a second.
 constexpr int kSettleMs = 2500;
 
-// A figure of the process's status in bytes, as ps shows it: what it holds
-// (VmRSS), or the most it has held since resetPeak() (VmHWM).
-qint64 statusBytes(QByteArrayView key) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-  return 0;
-}
-
 qint64 residentBytes() {
   return statusBytes("VmRSS:");
 }

@@ -74,8 +74,7 @@ double threadOwnMs() {
 }
 
 RunDelays::RunDelays()
-    : m_path("/proc/self/task/" + QByteArray::number(qint64(::gettid())) + "/schedstat"),
-      m_sampler([this] {
+    : m_path("/proc/self/task/" + QByteArray::number(qint64(::gettid())) + "/schedstat"), m_sampler([this] {
         while (!m_stop) {
           const qint64 delay = runDelayNs(m_path.constData());
           const qint64 at = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -110,4 +109,12 @@ double RunDelays::delayMsAt(qint64 atMs) const {
 
 double RunDelays::ownMs(qint64 fromMs, qint64 toMs) const {
   return double(toMs - fromMs) - (delayMsAt(toMs) - delayMsAt(fromMs));
+}
+
+qint64 statusBytes(QByteArrayView key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+  return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QList>
 
@@ -30,3 +31,7 @@ double threadOwnMs();
 
 // Bytes from a list of codes, for writing wire bytes in tables.
 QByteArray bytesOf(std::initializer_list<int> codes);
+
+// A figure of this process's status in bytes, as ps shows it: "VmRSS:" what
+// it holds, "VmHWM:" the most it has held. 0 where it cannot be read.
+qint64 statusBytes(QByteArrayView key);
