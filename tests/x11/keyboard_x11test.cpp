@@ -754,6 +754,8 @@ class KeysForAJoin : public TheKeyboard {
     alice.logIn();
     alice.windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
     ASSERT_TRUE(alice.hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server.output().toStdString();
+    // The room has come forward, as the member sees it before acting.
+    ASSERT_TRUE(inUse(alice.room()));
     main = alice.windows->main();
   }
 
@@ -779,6 +781,8 @@ class KeysForAJoin : public TheKeyboard {
   }
   // The member clicks into `window`: the window manager gives it the keyboard.
   bool clickedInto(QWidget *window) {
+    // After what the program itself brought forward, as the member's click is.
+    xdesktop::syncWithWindowManager();
     xdesktop::activate(window);
     if (waitUntil([&] { return focused() == window && window->isActiveWindow(); }, 10000)) return true;
     QStringList shown;
