@@ -7,6 +7,7 @@
 // its answer from the moment the network took it. A flood that grows the
 // client past 2 GB is stopped there.
 
+#include "connection/framesplitter.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
 #include "support/ui/startedprogram.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -150,19 +150,16 @@ class FloodServer {
         char buffer[4096];
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
-        m_in.append(buffer, n);
-        while (m_in.size() >= 10) {
-          const qsizetype whole = 10 + qFromBigEndian<quint32>(m_in.constData() + 2);
-          if (m_in.size() < whole) break;
-          if (qFromBigEndian<quint16>(m_in.constData() + 6) == 1 &&
-              qFromBigEndian<quint16>(m_in.constData() + 8) == 10) {
+        m_in.append(QByteArrayView(buffer, n));
+        FrameSplitter::Frame f;
+        while (m_in.next(f) == FrameSplitter::Status::Frame) {
+          if (f.type() == 1 && f.subtype() == 10) {
             const size_t i = size_t(pongs++);
             if (i < pingTaken.size()) {
               const std::lock_guard lock(mutex);
               waits.push_back(std::chrono::duration<double>(Clock::now() - pingTaken[i]).count());
             }
           }
-          m_in.remove(0, whole);
         }
       }
       if (over && pongs == pings) break;
@@ -184,20 +181,15 @@ class FloodServer {
   // Reads until a frame of that kind comes from the client.
   bool expect(int type, int subtype) {
     for (;;) {
-      while (m_in.size() >= 10) {
-        const qsizetype whole = 10 + qFromBigEndian<quint32>(m_in.constData() + 2);
-        if (m_in.size() < whole) break;
-        const bool match = qFromBigEndian<quint16>(m_in.constData() + 6) == type &&
-                           qFromBigEndian<quint16>(m_in.constData() + 8) == subtype;
-        m_in.remove(0, whole);
-        if (match) return true;
-      }
+      FrameSplitter::Frame f;
+      while (m_in.next(f) == FrameSplitter::Status::Frame)
+        if (f.type() == type && f.subtype() == subtype) return true;
       pollfd p{m_fd, POLLIN, 0};
       if (stop || ::poll(&p, 1, 10000) <= 0) return false;
       char buffer[4096];
       const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
       if (n <= 0) return false;
-      m_in.append(buffer, n);
+      m_in.append(QByteArrayView(buffer, n));
     }
   }
 
@@ -205,7 +197,7 @@ class FloodServer {
   int m_fd = -1;
   int m_seconds = 60;
   std::atomic<bool> m_go{false};
-  QByteArray m_in;
+  FrameSplitter m_in;  // the client's frames
   std::thread m_thread;
 };
 

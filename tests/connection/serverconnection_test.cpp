@@ -1,4 +1,5 @@
 #include "connection/serverconnection.h"
+#include "connection/framesplitter.h"
 #include "connection/linkerrors.h"
 #include "support/clientrig.h"
 #include "support/scriptedserver.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QtEndian>
 
 #include <atomic>
 #include <chrono>
@@ -89,7 +89,7 @@ class FloodServer {
     if (fd < 0) return;
     QByteArray out;
     qsizetype outAt = 0;
-    QByteArray in;
+    FrameSplitter in;  // the client's frames
     int next = 0;
     while (!m_stop) {
       if (outAt == out.size() && next < frames) {
@@ -115,16 +115,10 @@ class FloodServer {
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
-        in.append(buffer, n);
-        // The client's frames: "*", tag, length, type, subtype, payload.
-        while (in.size() >= 10) {
-          const qsizetype whole = 10 + qFromBigEndian<quint32>(in.constData() + 2);
-          if (in.size() < whole) break;
-          if (qFromBigEndian<quint16>(in.constData() + 6) == 1 &&
-              qFromBigEndian<quint16>(in.constData() + 8) == 10)
-            ++pongs;
-          in.remove(0, whole);
-        }
+        in.append(QByteArrayView(buffer, n));
+        FrameSplitter::Frame f;
+        while (in.next(f) == FrameSplitter::Status::Frame)
+          if (f.type() == 1 && f.subtype() == 10) ++pongs;
       }
     }
     ::close(fd);
