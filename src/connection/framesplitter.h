@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 // Cuts the bytes of one connection into whole frames, in order.
@@ -150,6 +151,17 @@ class FrameSplitter {
     return m_block ? QByteArrayView(m_block->bytes() + m_head, m_tail - m_head) : QByteArrayView();
   }
   void discard(qsizetype n);
+  // The whole size of the frame the buffered bytes start, once its header
+  // is there: 0 before, or when they start no frame. A payload past
+  // frame::kMaxPayload counts as that much.
+  qsizetype headFrameSize() const {
+    const QByteArrayView ahead = pending();
+    if (ahead.size() < frame::kHeaderSize) return 0;
+    const uchar *p = reinterpret_cast<const uchar *>(ahead.data());
+    if (p[0] != uchar(frame::kStartMark) || p[1] != m_tag) return 0;
+    return frame::kHeaderSize +
+           qsizetype(std::min<quint32>(qFromBigEndian<quint32>(p + 2), frame::kMaxPayload));
+  }
 
   bool damaged() const { return m_damaged; }
   QString damageReason() const { return m_damage; }

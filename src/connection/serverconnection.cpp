@@ -159,14 +159,10 @@ void ServerConnection::ReadServerPackets() {
 }
 
 qint64 ServerConnection::roomAhead() const {
-  const QByteArrayView ahead = m_splitter.pending();
   qint64 bound = kMostAhead;
   // A frame larger than the bound is taken whole (not a proxy's reply).
-  if (!m_tunnelPending && ahead.size() >= frame::kHeaderSize && ahead.front() == frame::kStartMark)
-    bound = std::max<qint64>(
-        bound,
-        frame::kHeaderSize + std::min<qint64>(qFromBigEndian<quint32>(ahead.data() + 2), frame::kMaxPayload));
-  return std::max<qint64>(0, bound - ahead.size());
+  if (!m_tunnelPending) bound = std::max<qint64>(bound, m_splitter.headFrameSize());
+  return std::max<qint64>(0, bound - m_splitter.pending().size());
 }
 
 void ServerConnection::readerCaughtUp() {

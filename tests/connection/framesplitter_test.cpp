@@ -197,6 +197,32 @@ TEST(FrameSplitter, LengthAtTheBoundWaitsForItsBytes) {
   EXPECT_TRUE(r.frames.empty());
 }
 
+// What a reader bounds its read-ahead by: the frame at the head is known
+// once its header is there, however little of its payload came.
+TEST(FrameSplitter, HeadFrameSizeIsKnownFromTheHeaderAlone) {
+  const QByteArray frame = frameOf(QByteArray(300, 'x'), 2, 7);
+  QByteArray huge = bytesOf({42, 20});
+  huge += EncodeNum4(frame::kMaxPayload + 1).value;
+  huge += bytesOf({0, 2, 0, 7});
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    qsizetype size;
+  } cases[] = {
+      {"nothing", {}, 0},
+      {"part of a header", frame.left(frame::kHeaderSize - 1), 0},
+      {"a header alone", frame.left(frame::kHeaderSize), frame.size()},
+      {"a frame and part of the next", frame + frame.left(12), frame.size()},
+      {"not a frame", QByteArray("HTTP/1.1 200 OK\r\n"), 0},
+      {"a length past the most", huge, frame::kHeaderSize + frame::kMaxPayload},
+  };
+  for (const auto &c : cases) {
+    FrameSplitter splitter;
+    splitter.append(c.bytes);
+    EXPECT_EQ(splitter.headFrameSize(), c.size) << c.name;
+  }
+}
+
 TEST(FrameSplitter, DiscardDropsBytesBeforeFraming) {
   FrameSplitter s;
   const QByteArray reply = "HTTP/1.0 200 OK\r\n\r\n";
