@@ -626,8 +626,9 @@ TEST_P(ReceiveTurns, AFileAtFullSpeedIsTakenInBoundedTurns) {
              blocks, GetParam().closeAfter);
   bob.link->ShowOffer(QStringLiteral("127.0.0.1:%1").arg(alice.port()));
   bob.link->LinkClick();
-  // The slow disk's time is the thread's own (SlowDisk): it counts.
-  const LoopGaps gaps(threadOwnMs);
+  // The slow disk spends the thread's processor time (SlowDisk), so it
+  // counts; a real disk's stalls under a loaded machine do not.
+  const LoopGaps gaps(threadCpuMs);
 
   const QString lost = "<b>Connection Has Been Lost..</b>";
   if (GetParam().disk == FastFile::Disk::Full) {
