@@ -111,9 +111,16 @@ void spendProcessorMs(qint64 ms) {
   }
 }
 
+thread_local qint64 slowSpent = 0;
+
+void spendOnSlowDisk(qint64 ms) {
+  spendProcessorMs(ms);
+  slowSpent += ms;
+}
+
 // A sync of `fd` on the slow disk costs its thread processor time.
 void slowSync(int fd) {
-  if (diskSlow && slowSyncMs > 0 && fileUnder(slowFolder, fd)) spendProcessorMs(slowSyncMs);
+  if (diskSlow && slowSyncMs > 0 && fileUnder(slowFolder, fd)) spendOnSlowDisk(slowSyncMs);
 }
 
 void countDown(std::atomic<int> &left) {
@@ -190,6 +197,10 @@ SlowDisk::SlowDisk(const QString &folder, int ms, qint64 perBytes, int syncMs) {
 
 SlowDisk::~SlowDisk() {
   diskSlow = false;
+}
+
+double SlowDisk::spentMs() {
+  return double(slowSpent);
 }
 
 ReadOnlyDisk::ReadOnlyDisk(const QString &folder) {
@@ -301,7 +312,7 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count) {
   }
   if (diskSlow && count > 0 && fileUnder(slowFolder, fd)) {
     const qint64 per = slowPerBytes;
-    spendProcessorMs(slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1));
+    spendOnSlowDisk(slowMs * (per > 0 ? (qint64(count) + per - 1) / per : 1));
   }
   return ::syscall(SYS_write, fd, bytes, count);
 }

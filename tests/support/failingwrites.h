@@ -82,6 +82,10 @@ class SlowDisk {
   ~SlowDisk();
   SlowDisk(const SlowDisk &) = delete;
   SlowDisk &operator=(const SlowDisk &) = delete;
+  // What the slow disk has made the calling thread spend so far, in
+  // milliseconds: a clock of the disk's share of a turn alone, which the
+  // kernel's work for other sockets on a loaded machine does not stretch.
+  static double spentMs();
 };
 
 // While it lives, `folder` behaves as on a read-only disk: opening a file in
