@@ -1056,6 +1056,14 @@ TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
          return clickedInto(main) ? openList(false, QStringLiteral("Poker Talk")) : nullptr;
        },
        [](QWidget *list) { doubleClick(static_cast<ListDialog *>(list), QStringLiteral("Poker Talk")); }},
+      {"Enter on the password prompt of a protected room", "Hushroom",
+       [&]() -> QWidget * {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         ChatPassword *prompt = nullptr;
+         waitUntil([&] { return (prompt = qobject_cast<ChatPassword *>(focused())) != nullptr; });
+         return prompt;
+       },
+       [&](QWidget *) { type(QStringLiteral("hush\n")); }},
   };
   int n = 0;
   for (const auto &row : rows) {

@@ -36,6 +36,15 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
     if (m_onX && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
   }
 
+  // The window is in use again: it stays.
+  void cancel() {
+    if (m_done) return;
+    m_done = true;
+    m_wait.stop();
+    if (m_window) m_window->removeEventFilter(this);
+    deleteLater();
+  }
+
   void finish() {
     if (m_done) return;
     m_done = true;
@@ -88,4 +97,10 @@ void CloseOnceKeyboardMoves(QWidget *window, const std::function<void()> &takeKe
     }
   }
   window->close();
+}
+
+void KeepOpen(QWidget *window) {
+  if (!window) return;
+  for (QObject *child : window->children())
+    if (auto *handOver = dynamic_cast<HandOver *>(child)) handOver->cancel();
 }

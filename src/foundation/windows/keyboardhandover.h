@@ -13,3 +13,7 @@ class QWidget;
 // active. A window without the keyboard closes at once; one the keyboard
 // never leaves closes after a second.
 void CloseOnceKeyboardMoves(QWidget *window, const std::function<void()> &takeKeyboard = {});
+
+// `window` is asked for again: a close CloseOnceKeyboardMoves left waiting
+// is called off.
+void KeepOpen(QWidget *window);
