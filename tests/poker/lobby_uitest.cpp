@@ -160,7 +160,8 @@ TEST(TableList, JoinSendsTheNameOrAsksForThePasswordOnceTheProgressEnds) {
     QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral(" pw "));
     QTest::keyClick(prompt->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Return);
     EXPECT_EQ(l.sent(), QList<OutMessage>{out::TableJoin(QStringLiteral("Den"), QStringLiteral(" pw "))});
-    EXPECT_EQ(l.prompt(), nullptr);
+    // It keeps the keyboard until the table's window takes it; none comes here.
+    EXPECT_TRUE(waitUntil([&] { return l.prompt() == nullptr; }));
   }
 }
 

@@ -1021,6 +1021,74 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
   }
 }
 
+// On a loaded machine the window manager falls behind the program: the room
+// window asked forward may count as active in the program at once, while the
+// window manager has not yet moved the keyboard to it. The window the member
+// asked from keeps the keyboard until then; were it closed first, the X
+// server would leave the keyboard with no window and the keys typed
+// meanwhile would be lost. Every key lands in the room, in order.
+TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    const char *place;
+    std::function<QWidget *()> ready;  // the window the member acts in, in use
+    std::function<void(QWidget *)> act;
+  } rows[] = {
+      {"Accept on a room invitation", "Heldroom",
+       [&]() -> QWidget * {
+         bob->send(out::RoomJoin(QStringLiteral("Heldroom")));
+         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Heldroom")));
+         ChatInvite *card = nullptr;
+         const bool shown = waitUntil([&] {
+           card = alice.windows->loadedInvitation(QStringLiteral("Heldroom"));
+           return card && xdesktop::onScreen(card);
+         });
+         return shown && clickedInto(card) ? card : nullptr;
+       },
+       [](QWidget *card) {
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       }},
+      {"a double click on a room in the room list", "Poker Talk",
+       [&]() -> QWidget * {
+         return clickedInto(main) ? openList(false, QStringLiteral("Poker Talk")) : nullptr;
+       },
+       [](QWidget *list) { doubleClick(static_cast<ListDialog *>(list), QStringLiteral("Poker Talk")); }},
+      {"Enter on the password prompt of a protected room", "Hushroom",
+       [&]() -> QWidget * {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         ChatPassword *prompt = nullptr;
+         waitUntil([&] { return (prompt = qobject_cast<ChatPassword *>(focused())) != nullptr; });
+         return prompt;
+       },
+       [&](QWidget *) { type(QStringLiteral("hush\n")); }},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-while-held-%1").arg(++n);
+    const Landing landing{QStringLiteral("RoomSay"), QString::fromLatin1(row.place)};
+    const qsizetype before = saidThere(landing).size();
+    const QPointer<QWidget> from = row.ready();
+    ASSERT_TRUE(from) << "the window to act in is not in use";
+    {
+      xdesktop::HeldWindowManager held;
+      if (!held.held()) GTEST_SKIP() << "no window manager to hold";
+      row.act(from);
+      type(words.left(6));
+      // The place has opened and is asked forward; the window manager,
+      // held, has not moved the keyboard. The member types on.
+      ASSERT_TRUE(waitUntil([&] { return room->tabs().find(landing.place).has_value(); }))
+          << "the place did not open";
+      type(words.mid(6) + u'\n');
+    }
+    expectLanding(words, landing, before, boxes);
+    EXPECT_TRUE(waitUntil([&] { return !from || !from->isVisible(); })) << "the window asked from stayed";
+  }
+}
+
 // The server answers late, or never: keys typed at once for a join still go
 // to the place when its answer comes after five seconds; when none comes in
 // time a box shows them unsent, and the answer that comes after never

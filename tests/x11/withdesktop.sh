@@ -26,7 +26,8 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 stop() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  # A test may have left it held (stopped): it ends only once it runs again.
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && kill -CONT "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -69,7 +70,8 @@ if [ ! -e "$work/wm-ready" ]; then
   exit 1
 fi
 
-QT_QPA_PLATFORM=xcb "$@"
+# The tests that hold the window manager, as a loaded machine does, find it here.
+TAVEMO_WM_PID=$wm_pid QT_QPA_PLATFORM=xcb "$@"
 status=$?
 if [ "$status" -ne 0 ] && [ -s "$work/openbox.log" ]; then
   echo "--- window manager log:" >&2

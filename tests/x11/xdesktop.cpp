@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -14,7 +16,11 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
+
+#include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -238,6 +244,61 @@ bool syncWithWindowManager() {
       [&] { return wmState(&probe) == 1 && onScreen(&probe) && probe.windowHandle()->isExposed(); }, 10000);
   probe.hide();
   return managed;
+}
+
+namespace {
+
+// The process `pid` has stopped.
+bool stopped(int pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype name = line.lastIndexOf(')');
+  return name >= 0 && line.mid(name + 2, 1) == "T";
+}
+
+// The X server answers `c` within `ms`: no client holds it grabbed.
+bool answersWithin(xcb_connection_t *c, int ms) {
+  const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+  xcb_flush(c);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < ms) {
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+      std::free(reply);
+      std::free(error);
+      return true;
+    }
+    pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&socket, 1, 10);
+  }
+  xcb_discard_reply(c, cookie.sequence);
+  return false;
+}
+
+}  // namespace
+
+HeldWindowManager::HeldWindowManager() : m_connection(xcb_connect(nullptr, nullptr)) {
+  const int pid = qEnvironmentVariableIntValue("TAVEMO_WM_PID");
+  if (pid <= 0 || xcb_connection_has_error(m_connection)) return;
+  m_pid = pid;
+  syncWithWindowManager();
+  for (int attempt = 0; attempt < 20 && !m_held; ++attempt) {
+    // What the last task (the probe going) left it to do.
+    QTest::qWait(50);
+    ::kill(m_pid, SIGSTOP);
+    // Stopped in the middle of a task, it may hold the server grabbed: it
+    // finishes the task, and is held again after it.
+    m_held = waitUntil([&] { return stopped(m_pid); }, 1000) && answersWithin(m_connection, 300);
+    if (!m_held) ::kill(m_pid, SIGCONT);
+  }
+}
+
+HeldWindowManager::~HeldWindowManager() {
+  if (m_pid > 0) ::kill(m_pid, SIGCONT);
+  xcb_disconnect(m_connection);
 }
 
 void dragBy(QWidget *window, QPoint step, int steps) {

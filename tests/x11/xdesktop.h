@@ -87,6 +87,24 @@ void dragTo(const QWidget *window, const QPoint &frameTopLeft);
 // order, and Qt is waited on until it has the probe's exposure.
 bool syncWithWindowManager();
 
+// The window manager held, as a loaded machine holds it: from the start to
+// the end of the hold it handles nothing, and what the program asks of it
+// waits, while the X server goes on. It is held between two of its tasks,
+// never with the server grabbed. Needs withdesktop.sh.
+class HeldWindowManager {
+ public:
+  HeldWindowManager();
+  ~HeldWindowManager();
+  HeldWindowManager(const HeldWindowManager &) = delete;
+  HeldWindowManager &operator=(const HeldWindowManager &) = delete;
+  bool held() const { return m_held; }
+
+ private:
+  xcb_connection_t *m_connection;
+  int m_pid = 0;
+  bool m_held = false;
+};
+
 // The member drags the window by its title bar from where it stands, `step`
 // pixels at a time, `steps` times: the pointer goes along and the window
 // manager moves the frame after it; then the pointer rests until the drag

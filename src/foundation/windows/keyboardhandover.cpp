@@ -2,23 +2,47 @@
 
 #include "foundation/clock.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 namespace {
 
 // Longer than a window manager takes to move the keyboard.
 constexpr int kHandOverMs = 1000;
 
-class HandOver : public QObject {
+// On X the window counts as left only once the X server moved the focus off
+// it: Qt marks the window asked for active as soon as it asks the window
+// manager, before the manager has moved the focus, and a focused window that
+// closes then takes the focus with it.
+class HandOver : public QObject, public QAbstractNativeEventFilter {
  public:
-  explicit HandOver(QWidget *window) : QObject(window), m_window(window) {
+  explicit HandOver(QWidget *window)
+      : QObject(window), m_window(window), m_onX(QGuiApplication::platformName() == QLatin1String("xcb")) {
     window->installEventFilter(this);
+    if (m_onX) QCoreApplication::instance()->installNativeEventFilter(this);
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &HandOver::finish);
     m_wait.start(Clock::interval(kHandOverMs));
+  }
+
+  ~HandOver() override {
+    if (m_onX && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  // The window is in use again: it stays.
+  void cancel() {
+    if (m_done) return;
+    m_done = true;
+    m_wait.stop();
+    if (m_window) m_window->removeEventFilter(this);
+    deleteLater();
   }
 
   void finish() {
@@ -34,12 +58,28 @@ class HandOver : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == m_window && event->type() == QEvent::WindowDeactivate) finish();
+    if (!m_onX && watched == m_window && event->type() == QEvent::WindowDeactivate) finish();
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+    if (m_done || !m_window || type != "xcb_generic_event_t") return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+    const auto *out = static_cast<const xcb_focus_out_event_t *>(message);
+    // A grab's own focus events, and those of the pointer or a child
+    // window, leave the focus where it was.
+    const bool moved = (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
+                       out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER;
+    // Closed after Qt has handled the event, not in the middle of it.
+    if (moved && out->event == m_window->internalWinId())
+      QMetaObject::invokeMethod(this, &HandOver::finish, Qt::QueuedConnection);
     return false;
   }
 
  private:
   QPointer<QWidget> m_window;
+  const bool m_onX;
   QTimer m_wait;
   bool m_done = false;
 };
@@ -57,4 +97,10 @@ void CloseOnceKeyboardMoves(QWidget *window, const std::function<void()> &takeKe
     }
   }
   window->close();
+}
+
+void KeepOpen(QWidget *window) {
+  if (!window) return;
+  for (QObject *child : window->children())
+    if (auto *handOver = dynamic_cast<HandOver *>(child)) handOver->cancel();
 }

@@ -5,6 +5,7 @@
 #include "connection/sender.h"
 #include "foundation/chatsettings.h"
 #include "foundation/windows/escapekey.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/plaintext.h"
 #include "foundation/windows/skin.h"
@@ -70,6 +71,7 @@ ChatPassword::ChatPassword(Sender *sender, ChatSettings *settings, QWidget *pare
 }
 
 void ChatPassword::AskPassword(const QString &name, bool isTable) {
+  KeepOpen(this);
   m_name = name;
   m_isTable = isTable;
   // Names are the server's: one line, the name cut in the middle to the
@@ -120,5 +122,6 @@ void ChatPassword::enter() {
       m_joins->asked(m_name);
   }
   if (m_sender) m_sender->SendPacket(join);
-  close();
+  // The prompt keeps the keyboard until the place's window takes it.
+  CloseOnceKeyboardMoves(this);
 }
