@@ -1064,6 +1064,16 @@ TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
          return prompt;
        },
        [&](QWidget *) { type(QStringLiteral("hush\n")); }},
+      {"Enter on the menu's prompt for a room", "Heldprompt",
+       [&]() -> QWidget * {
+         if (!clickedInto(main)) return nullptr;
+         main->item(QStringLiteral("joinroom"))->trigger();
+         QInputDialog *prompt = nullptr;
+         waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; });
+         if (prompt) prompt->setTextValue(QString());
+         return prompt;
+       },
+       [&](QWidget *) { type(QStringLiteral("Heldprompt\n")); }},
   };
   int n = 0;
   for (const auto &row : rows) {
