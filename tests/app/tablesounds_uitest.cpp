@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -45,15 +46,21 @@ std::string names(const QStringList &list) {
 
 // Which files the media library's sound effects start, seen from Qt's side:
 // every signal of an effect tells whether it plays now. The effects play on
-// a thread of their own.
+// a thread of their own, which goes on reporting (a file loaded, a sound
+// cut off) while a watch ends: the reports and the watch's end take one
+// lock that outlives every watch, so a watch goes only between reports.
+// Qt's hook stays set once set: an emission reads it twice, and one taken
+// away in between is followed as null (on Qt's loading thread, say).
 class EffectWatch {
  public:
   EffectWatch() {
+    QMutexLocker lock(&s_lock);
     s_watch = this;
-    qt_register_signal_spy_callbacks(&m_callbacks);
+    s_hold = Hold::None;
+    qt_register_signal_spy_callbacks(&s_callbacks);
   }
   ~EffectWatch() {
-    qt_register_signal_spy_callbacks(nullptr);
+    QMutexLocker lock(&s_lock);
     s_watch = nullptr;
   }
   EffectWatch(const EffectWatch &) = delete;
@@ -61,21 +68,30 @@ class EffectWatch {
 
   // The file of each start, in order.
   QStringList started() const {
-    QMutexLocker lock(&m_lock);
+    QMutexLocker lock(&s_lock);
     return m_started;
   }
   // The most effects that played at the same time.
   int mostAtOnce() const {
-    QMutexLocker lock(&m_lock);
+    QMutexLocker lock(&s_lock);
     return m_mostAtOnce;
   }
+
+  // The next report stops before it is noted, as a loaded machine can stop
+  // the sound thread there, until the test lets it go on; it goes on a
+  // moment later, by when the test has ended the watch.
+  static void holdNextReport() { s_hold = Hold::Next; }
+  static bool reportHeld() { return s_hold == Hold::Held; }
+  static void letReportGoOn() { s_hold = Hold::None; }
 
  private:
   static void signal(QObject *caller, int, void **) {
     auto *effect = qobject_cast<QSoundEffect *>(caller);
-    if (!effect || !s_watch) return;
+    if (!effect) return;
+    QMutexLocker lock(&s_lock);
+    if (!s_watch) return;
+    hold();
     EffectWatch &w = *s_watch;
-    QMutexLocker lock(&w.m_lock);
     bool &was = w.m_playing[effect];
     if (effect->isPlaying() && !was)
       w.m_started << QFileInfo(effect->source().toLocalFile()).completeBaseName();
@@ -84,9 +100,21 @@ class EffectWatch {
         std::max(w.m_mostAtOnce, static_cast<int>(std::count(w.m_playing.begin(), w.m_playing.end(), true)));
   }
 
+  static void hold() {
+    Hold next = Hold::Next;
+    if (!s_hold.compare_exchange_strong(next, Hold::Held)) return;
+    const QDeadlineTimer deadline(10000);
+    while (s_hold == Hold::Held && !deadline.hasExpired()) QThread::msleep(1);
+    QThread::msleep(20);
+  }
+
+  // Qt reads the callbacks all through an emission, which may still be on
+  // its way on another thread when the watch ends.
+  static inline QSignalSpyCallbackSet s_callbacks{&EffectWatch::signal, nullptr, nullptr, nullptr};
+  static inline QBasicMutex s_lock;
   static inline EffectWatch *s_watch = nullptr;
-  QSignalSpyCallbackSet m_callbacks{&EffectWatch::signal, nullptr, nullptr, nullptr};
-  mutable QMutex m_lock;
+  enum class Hold { None, Next, Held };
+  static inline std::atomic<Hold> s_hold = Hold::None;  // read without the lock, which a held report has
   QHash<QSoundEffect *, bool> m_playing;
   QStringList m_started;
   int m_mostAtOnce = 0;
@@ -227,13 +255,20 @@ TEST(TableSounds, ATurnStartsEachFileOnceAndEndsWithTheLastSoundAskedFor) {
 // A file that cannot be played gives the default sound instead, at every
 // try, and plays itself once it was put right. The turn's end does not try
 // the file again when its default already plays, even when the sound thread
-// heard of the failure before the UI thread reached the turn's end.
+// heard of the failure before the UI thread reached the turn's end. The
+// test's end does not wait for the sound thread, which may still be
+// reporting the last sound.
 TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
   struct Case {
     const char *what;
-    bool loopHeld;  // the UI thread is busy until the default has started
+    bool loopHeld;          // the UI thread is busy until the default has started
+    bool endWhileReported;  // the case ends while the sound thread reports
   };
-  const Case cases[] = {{"the loop turning", false}, {"the loop held", true}};
+  const Case cases[] = {
+      {"the loop turning", false, false},
+      {"the loop held", true, false},
+      {"the sound thread in a report at the end", false, true},
+  };
   for (const Case &k : cases) {
     Client c;
     EffectWatch watch;
@@ -270,6 +305,12 @@ TEST(TableSounds, ARaiseWhoseFileCannotBePlayedGivesTheDefaultSoundEachTime) {
     EXPECT_EQ(names(before), "default default default") << k.what << ": " << names(watch.started());
     EXPECT_EQ(names(watch.started().mid(tried)), "broken them_check") << k.what;
     EXPECT_LE(watch.mostAtOnce(), 1) << k.what;
+    if (k.endWhileReported) {
+      EffectWatch::holdNextReport();
+      c.receive(9, {"Table1", "20", "Bob", "Raise"});
+      ASSERT_TRUE(waitUntil(&EffectWatch::reportHeld)) << k.what;
+      EffectWatch::letReportGoOn();
+    }
   }
 }
 
