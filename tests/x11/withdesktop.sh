@@ -33,6 +33,18 @@ stop() {
 }
 trap stop EXIT
 
+# await PID TEST...: waits up to a minute for TEST to hold while PID lives.
+await() {
+  local pid=$1
+  shift
+  for _ in $(seq 1200); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  "$@"
+}
+
 # Xvfb picks a free display and writes its number once it accepts clients.
 # On a loaded machine it may take many seconds; where two start at once both
 # may pick one display, and the later one ends: it is started again.
@@ -40,12 +52,7 @@ for attempt in 1 2 3; do
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 1200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] && break
+  await "$xvfb_pid" test -s "$work/display" && break
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
   echo "withdesktop.sh: Xvfb did not start (try $attempt):" >&2
@@ -59,12 +66,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # The window manager runs its start-up command once it has taken the screen.
 HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 1200); do
-  [ -e "$work/wm-ready" ] && break
-  kill -0 "$wm_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -e "$work/wm-ready" ]; then
+if ! await "$wm_pid" test -e "$work/wm-ready"; then
   cat "$work/openbox.log" >&2
   echo "withdesktop.sh: the window manager did not start" >&2
   exit 1
