@@ -32,6 +32,7 @@
 #include "poker/windows/game.h"
 #include "support/scriptedserver.h"
 #include "support/soundingclient.h"
+#include "support/testhelpers.h"
 #include "support/threadstarts.h"
 
 #include "burstverdict.h"
@@ -75,11 +76,7 @@ constexpr double kGoalOnVsOff = 0.8;
 constexpr int kRounds = 4;
 
 double residentMiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
+  return double(statusBytes("VmRSS:")) / (1024.0 * 1024.0);
 }
 
 // The processors the run could use before the client was pinned.

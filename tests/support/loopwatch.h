@@ -116,13 +116,10 @@ class PeakMemory {
   }
 
  private:
+  // A live process holds some memory: 0 is a figure that could not be read.
   static qint64 kb(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-      if (line.startsWith(field))
-        return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    const qint64 bytes = statusBytes(field);
+    return bytes > 0 ? bytes / 1024 : -1;
   }
 
   qint64 m_base = -1;
