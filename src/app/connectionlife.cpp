@@ -122,6 +122,9 @@ void ConnectionLife::OnLoggedIn() {
     ShowWithoutKeyboard(main);
   else
     main->show();
+  // The buddy list comes back over where the box that says why the tables
+  // went stands: the box stays in sight.
+  if (m_tablesBox) m_tablesBox->raise();
   main->ShowTrayImage(4);
   main->ResizeIT();
   if (m_p.keepAlive && !m_p.keepAlive->watchdogRunning()) m_p.keepAlive->startWatchdog();
@@ -135,8 +138,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   ChatMain *main = m_p.windows->main();
   // A request the link took with it is never answered: the answers after
   // the next sign-on are the program's own rejoins.
-  m_p.windows->joinRequests().clear();
-  m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::LinkLost);
+  m_p.windows->joinTypeAhead().linkLost();
   if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
   // The panel keeps the count the member last saw; the list is emptied below.
   const ChatMail *mail = m_p.windows->loadedMail();
@@ -199,8 +201,7 @@ void ConnectionLife::OnPingTimeout() {
   ChatLogin *login = m_p.windows->login();
   // A request the link took with it is never answered: the answers after
   // the next sign-on are the program's own rejoins.
-  m_p.windows->joinRequests().clear();
-  m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::LinkLost);
+  m_p.windows->joinTypeAhead().linkLost();
   main->ClearBuddyList(BuddyModel::Clear::Reset);
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
@@ -237,10 +238,9 @@ void ConnectionLife::afterDrop(const QPointer<QWidget> &inUse, bool hadOne, cons
   const bool taken = hadOne && (!inUse || !inUse->isVisible());
   if (taken && m_quietRelogin) m_keys.hold();
   if (tables.isEmpty()) return;
-  QString text = QStringLiteral("The connection to the server was lost, so ") +
-                 (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
-                 tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
-  if (m_keys.held()) text += QStringLiteral("\nWhat you type goes nowhere until you click into a window.");
+  const QString text = QStringLiteral("The connection to the server was lost, so ") +
+                       (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
+                       tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
   if (m_tablesBox) m_tablesBox->close();
   m_tablesBox = ShowQuietBox(QMessageBox::Information, QString::fromLatin1(kTablesClosedTitle), text);
 }

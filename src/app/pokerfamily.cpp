@@ -55,7 +55,7 @@ QList<Game *> PokerFamily::loadedTables() const {
 }
 
 void PokerFamily::RefuseTable(const QString &table) {
-  m_windows.joinTypeAhead().miss(JoinTypeAhead::Miss::CannotOpen, JoinPlace::Table, table);
+  m_windows.joinTypeAhead().missed(JoinPlace::Table, table, JoinTypeAhead::Miss::CannotOpen);
   tableLobby()->RefuseTooManyTables(table);
 }
 
@@ -83,7 +83,6 @@ TableLobby *PokerFamily::tableLobby() {
     s.tables = &m_windows;
     s.joins = &m_windows.joinRequests();
     s.typeAhead = &m_windows.joinTypeAhead();
-    s.keepKeyboard = [this] { m_windows.main()->activateWindow(); };
     s.sharedPasswordPrompt = [this] { return m_windows.passwordPrompt(); };
     s.newPasswordPrompt = [this] { return m_windows.newPasswordPrompt(); };
     s.mainShown = [this] { return m_windows.mainVisible(); };

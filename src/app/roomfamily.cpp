@@ -29,7 +29,6 @@
 
 RoomFamily::RoomFamily(WindowRegistry &windows, WindowKeeper &keeper) : WindowFamily(windows, keeper) {
   fillRoomHooks();
-  m_joinRequests.setOnAsked([this](JoinPlace place, const QString &name) { m_typeAhead.hold(place, name); });
   m_typeAhead.setShowUnsent([](const QString &title, const QString &text) {
     // Comes by itself: it takes no key, and its text can be taken back.
     QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, text);
@@ -108,8 +107,7 @@ void RoomFamily::ShowAlreadyInRoom(const QString &name) {
   ChatRoom *rooms = room();
   rooms->ShowAlreadyInRoom(name);
   // Keys typed before the room's window has the keyboard go there too.
-  if (rooms->tabs().find(name))
-    m_typeAhead.alreadyOpen(JoinPlace::Room, name, rooms->input(rooms->selectedRoomIndex()));
+  if (rooms->tabs().find(name)) m_typeAhead.alreadyOpen(rooms->input(rooms->selectedRoomIndex()));
 }
 
 QString RoomFamily::ListActiveRooms() {
@@ -199,11 +197,6 @@ ChatJoin *RoomFamily::roomList() {
   s.passwordPrompt = [this] { return passwordPrompt(); };
   s.openCreate = [this] { OpenCreateRoom(); };
   s.joins = &m_joinRequests;
-  s.holdKeys = [this](const QString &name) { m_typeAhead.hold(JoinPlace::Room, name); };
-  s.keepKeyboard = [this] {
-    QWidget *next = m_room && m_room->isVisible() ? static_cast<QWidget *>(m_room) : m_windows.main();
-    next->activateWindow();
-  };
   m_roomList = new ChatJoin(std::move(s));
   // Each close destroys the list; the next use makes a fresh one.
   m_keeper.keepAnew(m_roomList);

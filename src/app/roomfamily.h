@@ -129,7 +129,7 @@ class RoomFamily : public WindowFamily {
   RoomHooks m_roomHooks;
   InputHistory m_roomHistory;
   JoinRequests m_joinRequests;
-  JoinTypeAhead m_typeAhead;
+  JoinTypeAhead m_typeAhead{m_joinRequests};
   QPointer<ChatJoin> m_roomList;
   QPointer<ChatCreate> m_createRoom;
   QPointer<ChatSmile> m_smile;

@@ -15,18 +15,21 @@ void RoomHandlers::registerWith(Dispatcher &d) {
   // Filled whether or not the list is on screen: a hidden one loads unseen.
   d.on<in::RoomListing>([this](const in::RoomListing &m) { m_p.windows->roomList()->FillRoomList(m); });
   d.on<in::RoomJoined>([this](const in::RoomJoined &m) -> StepResult {
-    // The answer to the member's own request comes forward; a join the
-    // server or the program made by itself opens quietly.
-    const bool asked = m_p.windows->joinRequests().answered(m.text);
+    // The answer to the member's own request comes forward while the
+    // member's keys wait for it; a join the server or the program made by
+    // itself, or one the member typed on past, opens quietly.
+    JoinTypeAhead &keys = m_p.windows->joinTypeAhead();
+    const JoinTypeAhead::Entry entry = keys.entry(JoinPlace::Room, m.text, JoinTypeAhead::Entry::Quiet);
     ChatRoom *rooms = m_p.windows->room();
     if (rooms->tabs().full() && !rooms->tabs().find(m.text)) {
-      if (asked) m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::CannotOpen);
+      keys.missed(JoinPlace::Room, m.text, JoinTypeAhead::Miss::CannotOpen);
       return Failure::overflow(roomstatus::RoomRefusedText(m.text));
     }
     rooms->ApplyModeratorRights();
-    rooms->OpenRoomTab(m.text, asked ? ChatRoom::Opening::Forward : ChatRoom::Opening::Quiet);
-    if (asked)
-      m_p.windows->joinTypeAhead().open(JoinPlace::Room, m.text, rooms->input(rooms->selectedRoomIndex()));
+    rooms->OpenRoomTab(m.text, entry == JoinTypeAhead::Entry::Forward ? ChatRoom::Opening::Forward
+                                                                      : ChatRoom::Opening::Quiet);
+    if (const std::optional<int> at = rooms->tabs().find(m.text))
+      keys.entered(JoinPlace::Room, m.text, rooms->input(rooms->tabs().at(*at).index));
     return std::nullopt;
   });
   d.on<in::RoomUsers>([this](const in::RoomUsers &m) -> StepResult {

@@ -82,14 +82,15 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::AccountStoredPassword>(
       [this](const in::AccountStoredPassword &m) { m_p.windows->login()->UpdateStoredPassword(m.text); });
   d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { ShowSuccess(m_success, m.text); });
-  // A server refuses a join with a notice, in words of its own: any notice
-  // while a join waits ends the wait, and what was typed for it stays unsent.
+  // A server refuses a join with a notice, in words of its own that name
+  // the place: that join's wait ends, and what was typed for it stays
+  // unsent. A notice that names no place asked for ends no wait.
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
-    m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::Refused);
+    m_p.windows->joinTypeAhead().refusedBy(m.text);
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
   });
   d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
-    m_p.windows->joinTypeAhead().miss(JoinTypeAhead::Miss::Refused);
+    m_p.windows->joinTypeAhead().refusedBy(m.text);
     m_attention.show({.title = QStringLiteral("Attention!"), .text = m.text});
   });
 }

@@ -217,8 +217,10 @@ class WindowRegistry : public QObject,
   QWidget *loginWindow() override;
   ChatBuddylistTooltip *buddyTooltip() override { return m_members.buddyTooltip(); }
   QString openTableName() override { return m_poker.openTableName(); }
-  void joinAsked(const QString &room) override { m_rooms.joinRequests().asked(room); }
-  void tableJoinAsked(const QString &table) override { m_rooms.joinRequests().askedTable(table); }
+  void joinAsked(const QString &room, QWidget *from) override { m_rooms.joinRequests().asked(room, from); }
+  void tableJoinAsked(const QString &table, QWidget *from) override {
+    m_rooms.joinRequests().askedTable(table, from);
+  }
 
   // A window made by another window joins the theme, the transparency and
   // the exit steps.

@@ -167,7 +167,7 @@ QString RoomTabs::ListActiveRooms() const {
   return rooms;
 }
 
-RoomTabs::Opened RoomTabs::open(const QString &room) {
+RoomTabs::Opened RoomTabs::open(const QString &room, bool selectIt) {
   Opened opened{Opened::How::Added, -1, 0};
   for (int i = 0; i < count() && opened.position < 0; ++i) {
     RoomTab &t = m_tabs[i];
@@ -188,7 +188,11 @@ RoomTabs::Opened RoomTabs::open(const QString &room) {
     opened = {Opened::How::Added, count() - 1, t.index};
   }
   m_tabs[opened.position].state = RoomState::On;
-  select(opened.position);
+  const RoomTab *shown = selectedTab();
+  if (selectIt || !shown || !shown->isRoom() || opened.position == m_selected)
+    select(opened.position);
+  else if (m_tabs[opened.position].image == kSelectedTabImage)
+    m_tabs[opened.position].image = kOtherTabImage;
   return opened;
 }
 

@@ -141,8 +141,9 @@ class RoomTabs {
     int index;
   };
   // The server confirmed a join: the room's tab is found, or the design tab
-  // taken over, or a tab added at the end. It is "on" and selected.
-  Opened open(const QString &room);
+  // taken over, or a tab added at the end. It is "on", and selected unless
+  // `select` is false and another room's tab is.
+  Opened open(const QString &room, bool select = true);
   // The selected tab shows picture 2; the one that was selected goes back to
   // 1 (an unread 3 stays).
   void select(int position);

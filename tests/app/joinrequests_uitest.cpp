@@ -161,11 +161,11 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
     way.ask(name);
     if (HasFatalFailure()) return;
     ASSERT_EQ(joinsSent(before), QStringList{name});
-    EXPECT_EQ(windows.joinRequests().pending(name), way.members);
+    EXPECT_EQ(windows.joinRequests().pending(JoinPlace::Room, name), way.members);
 
     // The server answers in its own letter case.
     dispatch(2, 4, name.toUpper().toLatin1());
-    EXPECT_FALSE(windows.joinRequests().pending(name)) << "the answer left the request open";
+    EXPECT_FALSE(windows.joinRequests().pending(JoinPlace::Room, name)) << "the answer left the request open";
     EXPECT_EQ(room->tabs().selectedTab()->caption.toStdString(), name.toUpper().toStdString());
     if (way.members) {
       EXPECT_TRUE(waitUntil([&] { return room->isActiveWindow(); })) << "the room stayed behind";
@@ -183,12 +183,12 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
 // signed on is the member's, even before the server's sign-on message.
 TEST_F(JoinRequestsTest, TheEndOfAConnectionForgetsTheRequestsMadeBeforeIt) {
   alice->windows->JoinRoom(QStringLiteral("Asked Room"), RoomDirectory::JoinAsk::RoomLink);
-  ASSERT_TRUE(alice->windows->joinRequests().pending(QStringLiteral("asked room")));
+  ASSERT_TRUE(alice->windows->joinRequests().pending(JoinPlace::Room, QStringLiteral("asked room")));
   alice->net->life->OnDisconnected(true);
-  EXPECT_FALSE(alice->windows->joinRequests().pending(QStringLiteral("Asked Room")));
+  EXPECT_FALSE(alice->windows->joinRequests().pending(JoinPlace::Room, QStringLiteral("Asked Room")));
 
   dispatch(1, 5, "<body>ad</body>");
   alice->windows->JoinRoom(QStringLiteral("Asked Room"), RoomDirectory::JoinAsk::RoomLink);
   dispatch(1, 6, "False;False;False;False;False;False;False");
-  EXPECT_TRUE(alice->windows->joinRequests().pending(QStringLiteral("Asked Room")));
+  EXPECT_TRUE(alice->windows->joinRequests().pending(JoinPlace::Room, QStringLiteral("Asked Room")));
 }

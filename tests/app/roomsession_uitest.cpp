@@ -76,6 +76,8 @@ TEST(RoomSession, RoomsFollowTheServerAndComeBackAfterAPingTimeout) {
   EXPECT_TRUE(room->isVisible());
   ASSERT_TRUE(waitUntil([&] { return room->IsInRoom(QStringLiteral("poker talk")); }));
   EXPECT_EQ(room->ListActiveRooms(), QStringLiteral("Lobby;Poker Talk;"));
+  // The member picks the newer room's tab.
+  room->selectTab(*room->tabs().find(QStringLiteral("Poker Talk")));
 
   // The server's flood limit: every open meter empties to the new maximum;
   // a limit out of range changes nothing. Each answer to a ping counts on

@@ -11,6 +11,7 @@
 #include "poker/windows/tablelobby.h"
 #include "rooms/windows/chatpassword.h"
 #include "support/testhelpers.h"
+#include "support/ui/keyboardtaker.h"
 #include "tablefixture.h"
 
 #include <QApplication>
@@ -145,12 +146,17 @@ TEST(TableList, JoinSendsTheNameOrAsksForThePasswordOnceTheProgressEnds) {
     EXPECT_FALSE(list->findChild<QPushButton *>(QStringLiteral("XPButton3"))->isEnabled());
     EXPECT_EQ(list->progressText(), QStringLiteral("Please Wait...(0%)"));
     EXPECT_TRUE(l.sent().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !alive; }));
     if (!c.isProtected) {
+      ASSERT_TRUE(waitUntil([&] { return !l.sent().isEmpty(); }));
       EXPECT_EQ(l.sent(), QList<OutMessage>{out::TableJoin(QStringLiteral("Open Table"))});
       EXPECT_EQ(l.prompt(), nullptr);
+      // The list keeps the keyboard until the table's window takes it.
+      ASSERT_TRUE(alive && alive->isVisible()) << "the list went before the table came";
+      const auto taker = takeTheKeyboard();
+      EXPECT_TRUE(waitUntil([&] { return !alive; }));
       continue;
     }
+    ASSERT_TRUE(waitUntil([&] { return !alive; }));
     // The prompt sends the join, with the password typed, untrimmed.
     EXPECT_TRUE(l.sent().isEmpty());
     ChatPassword *prompt = l.prompt();
@@ -160,7 +166,10 @@ TEST(TableList, JoinSendsTheNameOrAsksForThePasswordOnceTheProgressEnds) {
     QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("Text1")), QStringLiteral(" pw "));
     QTest::keyClick(prompt->findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Return);
     EXPECT_EQ(l.sent(), QList<OutMessage>{out::TableJoin(QStringLiteral("Den"), QStringLiteral(" pw "))});
-    // It keeps the keyboard until the table's window takes it; none comes here.
+    // It keeps the keyboard until the table's window takes it.
+    QTest::qWait(100);
+    ASSERT_NE(l.prompt(), nullptr) << "the prompt went before the table came";
+    const auto taker = takeTheKeyboard();
     EXPECT_TRUE(waitUntil([&] { return l.prompt() == nullptr; }));
   }
 }

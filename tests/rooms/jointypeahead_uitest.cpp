@@ -1,10 +1,12 @@
 // The keys the member types for a join until its place opens. Keys come
-// through the window system, as a keyboard's do, to the window in use.
+// through the window system, as a keyboard's do, to the window they are
+// typed in.
 
 #include "rooms/windows/jointypeahead.h"
 #include "support/scaledclock.h"
 #include "support/testhelpers.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,52 +19,82 @@ struct Box {
   QString text;
 };
 
+// A window of one input line, and what Enter said in it.
+struct Line : QLineEdit {
+  Line() {
+    QObject::connect(this, &QLineEdit::returnPressed, [this] {
+      said << text();
+      clear();
+    });
+  }
+  QStringList said;
+};
+
 class TypeAhead : public ::testing::Test {
  protected:
   TypeAhead() {
     keys.setShowUnsent([this](const QString &title, const QString &text) { boxes.append({title, text}); });
-    inUse.show();
-    inUse.activateWindow();
-    inUse.setFocus();
-    QObject::connect(&place, &QLineEdit::returnPressed, [this] {
-      said << place.text();
-      place.clear();
-    });
-    QObject::connect(&inUse, &QLineEdit::returnPressed, [this] {
-      saidInUse << inUse.text();
-      inUse.clear();
-    });
+    other.show();
+    asked.show();
+    use(asked);
   }
-  // `text` typed into the window in use: "\n" is Enter, "\b" Backspace.
-  void type(const QString &text) {
+  // The member turns to `window`: the window manager activates it.
+  static void use(Line &window) {
+    window.activateWindow();
+    window.setFocus();
+    EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+  }
+  // `text` typed into `window`: "\n" is Enter, "\b" Backspace.
+  static void type(Line &window, const QString &text) {
     for (QChar c : text) {
       if (c == u'\n')
-        QTest::keyClick(inUse.windowHandle(), Qt::Key_Return);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
       else if (c == u'\b')
-        QTest::keyClick(inUse.windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Backspace);
       else
-        QTest::keyClick(inUse.windowHandle(), c.toLatin1());
+        QTest::keyClick(window.windowHandle(), c.toLatin1());
     }
+  }
+  void type(const QString &text) { type(asked, text); }
+  // Letters an input method composed (a dead key and its letter), which
+  // come to the focused widget rather than as keys.
+  static void compose(Line &window, const QString &letters) {
+    QInputMethodEvent event;
+    event.setCommitString(letters);
+    QCoreApplication::sendEvent(&window, &event);
+  }
+  static void click(Line &window) {
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton);
   }
   // Longer than the pause that ends the member's burst.
   static void pause() { QTest::qWait(Clock::interval(3000)); }
+  // The server's answer opens `name` into `line`, as the program opens it.
+  JoinTypeAhead::Entry open(JoinPlace placeKind, const QString &name, Line &line) {
+    const JoinTypeAhead::Entry entry = keys.entry(placeKind, name, JoinTypeAhead::Entry::Quiet);
+    keys.entered(placeKind, name, &line);
+    return entry;
+  }
 
   ScaledClock clock{0.02};
-  JoinTypeAhead keys;
-  QLineEdit inUse;  // the window the member types in
-  QLineEdit place;  // the input line of the place asked for
-  QStringList said, saidInUse;
+  JoinRequests requests;
+  JoinTypeAhead keys{requests};
+  Line asked;  // the window the member asks from and types in
+  Line other;  // another window of the program: a conversation
+  Line place;  // the input line of the place asked for
   QList<Box> boxes;
 };
 
 // Refused while the member types: nothing typed for the place is sent or
 // left anywhere, Enter included, also what the burst types on after the
 // refusal; one box shows every line as the keys edited it. The keys after
-// the burst are the window's again.
+// the burst are the window's again. A notice that names another place ends
+// nothing.
 TEST_F(TypeAhead, ARefusedJoinSendsNothingAndShowsTheWholeBurst) {
-  keys.hold(JoinPlace::Room, QStringLiteral("Banroom"));
+  requests.asked(QStringLiteral("Banroom"));
   type(QStringLiteral("helo\blo\nand "));
-  keys.miss(JoinTypeAhead::Miss::Refused);
+  EXPECT_FALSE(keys.refusedBy(QStringLiteral("Bob is not online.")));
+  EXPECT_TRUE(keys.refusedBy(QStringLiteral("You are banned from the channel Banroom.")));
   type(QStringLiteral("more\n"));
   EXPECT_TRUE(boxes.isEmpty()) << "the box came while the member still typed";
   pause();
@@ -72,15 +104,16 @@ TEST_F(TypeAhead, ARefusedJoinSendsNothingAndShowsTheWholeBurst) {
       boxes[0].text.startsWith(QStringLiteral("The server did not let you into the channel Banroom.")))
       << boxes[0].text.toStdString();
   EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(":\n\nhello\nand more"))) << boxes[0].text.toStdString();
-  EXPECT_TRUE(saidInUse.isEmpty());
-  EXPECT_EQ(inUse.text(), QString());
+  EXPECT_TRUE(asked.said.isEmpty());
+  EXPECT_EQ(asked.text(), QString());
 
   type(QStringLiteral("next\n"));
-  EXPECT_EQ(saidInUse, QStringList{"next"});
+  EXPECT_EQ(asked.said, QStringList{"next"});
   EXPECT_FALSE(keys.holding());
 }
 
-// Each way a join ends without its place, with what its box says.
+// Each way a join ends without its place, with what its box says: the link's
+// end tells at once, a refusal once the member's burst ends with a click.
 TEST_F(TypeAhead, EveryMissSaysWhyAndAClickEndsTheBurst) {
   const struct {
     JoinTypeAhead::Miss why;
@@ -94,49 +127,127 @@ TEST_F(TypeAhead, EveryMissSaysWhyAndAClickEndsTheBurst) {
   };
   for (const auto &c : cases) {
     boxes.clear();
-    keys.hold(c.place, QStringLiteral("Den"));
+    requests.ask(c.place, QStringLiteral("Den"));
     type(QStringLiteral("hi\n"));
-    keys.miss(c.why);
-    QTest::mousePress(inUse.windowHandle(), Qt::LeftButton);
-    QTest::mouseRelease(inUse.windowHandle(), Qt::LeftButton);
+    if (c.why == JoinTypeAhead::Miss::LinkLost)
+      keys.linkLost();
+    else
+      keys.missed(c.place, QStringLiteral("den"), c.why);
+    click(asked);
     ASSERT_EQ(boxes.size(), 1) << c.says;
     EXPECT_TRUE(boxes[0].text.startsWith(QLatin1String(c.says))) << boxes[0].text.toStdString();
-    EXPECT_TRUE(saidInUse.isEmpty());
+    EXPECT_TRUE(asked.said.isEmpty());
   }
 }
 
-// No answer in time is a miss too; one that comes in time, however late,
-// gets every key, and a join asked anew takes the keys from there on.
-TEST_F(TypeAhead, TheAnswerInTimeGetsTheKeysAndNoAnswerIsAMiss) {
-  keys.hold(JoinPlace::Room, QStringLiteral("Slow"));
+// An answer in time, however late, gets every key and comes forward; no
+// answer in time is a miss, and the answer after it opens quietly and sends
+// nothing. A second join ends the first's hold: each place gets only the
+// keys typed for it.
+TEST_F(TypeAhead, EachAnswerGetsTheKeysTypedForItsJoinOnly) {
+  requests.asked(QStringLiteral("Slow"));
   type(QStringLiteral("late\n"));
   QTest::qWait(Clock::interval(5000));
-  keys.open(JoinPlace::Room, QStringLiteral("SLOW"), &place);
-  EXPECT_EQ(said, QStringList{"late"});
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("SLOW"), place), JoinTypeAhead::Entry::Forward);
+  EXPECT_EQ(place.said, QStringList{"late"});
   EXPECT_TRUE(boxes.isEmpty());
 
-  keys.hold(JoinPlace::Room, QStringLiteral("Never"));
+  use(asked);
+  requests.asked(QStringLiteral("Never"));
   type(QStringLiteral("lost\n"));
   ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
   EXPECT_TRUE(
       boxes[0].text.startsWith(QStringLiteral("The server did not answer your join of the channel Never")));
   EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nlost")));
-  keys.open(JoinPlace::Room, QStringLiteral("Never"), &place);
-  EXPECT_EQ(said, QStringList{"late"}) << "the keys went with the box";
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Never"), place), JoinTypeAhead::Entry::Quiet);
+  EXPECT_EQ(place.said, QStringList{"late"}) << "the keys went with the box";
 
-  // A miss whose burst is cut short by a new join: its box comes at once.
   boxes.clear();
-  keys.hold(JoinPlace::Table, QStringLiteral("First"));
+  Line first, second;
+  requests.askedTable(QStringLiteral("First"));
   type(QStringLiteral("one\n"));
-  keys.miss(JoinTypeAhead::Miss::Refused);
-  keys.hold(JoinPlace::Table, QStringLiteral("Second"));
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\none")));
+  requests.askedTable(QStringLiteral("Second"));
   type(QStringLiteral("two\n"));
-  keys.miss(JoinTypeAhead::Miss::Refused, JoinPlace::Room, QStringLiteral("Second"));
-  keys.open(JoinPlace::Table, QStringLiteral("second"), &place);
-  EXPECT_EQ(said, (QStringList{"late", "two"}));
-  EXPECT_TRUE(saidInUse.isEmpty());
+  // The second's answer first, then the first's.
+  EXPECT_EQ(open(JoinPlace::Table, QStringLiteral("second"), second), JoinTypeAhead::Entry::Forward);
+  EXPECT_EQ(open(JoinPlace::Table, QStringLiteral("first"), first), JoinTypeAhead::Entry::Quiet);
+  EXPECT_EQ(first.said, QStringList{"one"});
+  EXPECT_EQ(second.said, QStringList{"two"});
+  EXPECT_TRUE(asked.said.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+
+  // A refusal of the first after the second was asked: its box holds its
+  // own keys only, at once.
+  requests.asked(QStringLiteral("Third"));
+  type(QStringLiteral("three\n"));
+  requests.asked(QStringLiteral("Fourth"));
+  type(QStringLiteral("four\n"));
+  EXPECT_TRUE(keys.refusedBy(QStringLiteral("You are banned from the channel Third.")));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nthree"))) << boxes[0].text.toStdString();
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Fourth"), place), JoinTypeAhead::Entry::Forward);
+  EXPECT_EQ(place.said, (QStringList{"late", "four"}));
+}
+
+// The member turns to another window while a join waits, by a click or by
+// the window manager's activation: the keys typed there stay there, and
+// the place gets what was held when its answer comes, which opens it
+// without the keyboard. A late refusal takes nothing of that window's.
+TEST_F(TypeAhead, KeysTypedInAnotherWindowStayThere) {
+  for (const bool byClick : {true, false}) {
+    SCOPED_TRACE(byClick ? "a click" : "an activation");
+    use(asked);
+    place.said.clear();
+    other.said.clear();
+    boxes.clear();
+    requests.asked(QStringLiteral("Room"));
+    type(QStringLiteral("for the room"));
+    if (byClick)
+      click(other);
+    else
+      use(other);
+    type(other, QStringLiteral("for Bob\n"));
+    EXPECT_EQ(other.said, QStringList{"for Bob"});
+    EXPECT_FALSE(keys.holding());
+    EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Room"), place), JoinTypeAhead::Entry::Quiet);
+    EXPECT_EQ(place.text(), QStringLiteral("for the room"));
+    place.clear();
+
+    use(asked);
+    requests.asked(QStringLiteral("Banroom"));
+    type(QStringLiteral("held\n"));
+    use(other);
+    type(other, QStringLiteral("mine\n"));
+    EXPECT_TRUE(keys.refusedBy(QStringLiteral("You are banned from the channel Banroom.")));
+    type(other, QStringLiteral("still mine\n"));
+    EXPECT_EQ(other.said, (QStringList{"for Bob", "mine", "still mine"}));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nheld"))) << boxes[0].text.toStdString();
+  }
+}
+
+// Letters an input method composes (dead keys: "é" from ´ and e) are held
+// in order with the keys around them, for the place and for the box.
+TEST_F(TypeAhead, ComposedLettersAreHeldInOrder) {
+  requests.asked(QStringLiteral("Café"));
+  type(QStringLiteral("caf"));
+  compose(asked, QStringLiteral("é"));
+  type(QStringLiteral(" ol"));
+  compose(asked, QStringLiteral("á"));
+  type(QStringLiteral("\n"));
+  EXPECT_EQ(asked.text(), QString()) << "a letter reached the window asked from";
+  open(JoinPlace::Room, QStringLiteral("Café"), place);
+  EXPECT_EQ(place.said, QStringList{"café olá"});
+
+  use(asked);
+  requests.asked(QStringLiteral("Banroom"));
+  compose(asked, QStringLiteral("à"));
+  type(QStringLiteral("\n"));
+  EXPECT_TRUE(keys.refusedBy(QStringLiteral("No entry to Banroom.")));
+  pause();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nà"))) << boxes[0].text.toStdString();
+  EXPECT_TRUE(asked.said.isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "rooms/windows/chatsmile.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "support/ui/keyboardtaker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,12 +154,17 @@ TEST(ChatJoin, JoinGoesToTheRowChosenAtTheClickAfterTheProgress) {
     l.window->FillRoomList(listing(kRooms));
     l.window->Join();
     EXPECT_TRUE(l.sender.sent.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !l.window; }));
+    ASSERT_TRUE(waitUntil([&] { return !l.window || !l.window->joining(); }));
     EXPECT_EQ(l.sender.sent, c.sent);
     if (!c.prompted) {
       EXPECT_FALSE(l.prompt);
+      // The list keeps the keyboard until the room's window takes it.
+      ASSERT_TRUE(l.window && l.window->isVisible()) << "the list went before the room came";
+      const auto taker = takeTheKeyboard();
+      EXPECT_TRUE(waitUntil([&] { return !l.window; }));
       continue;
     }
+    ASSERT_TRUE(waitUntil([&] { return !l.window; }));
     ASSERT_TRUE(l.prompt);
     EXPECT_TRUE(l.prompt->isVisible());
     EXPECT_EQ(l.prompt->name(), QLatin1String(c.prompted));
@@ -177,7 +183,8 @@ TEST(ChatJoin, HidingAndShowingKeepsTheChosenRowAndTheScrollPlace) {
   FastClock fast;
   QList<QStringList> many;
   for (int i = 0; i < 500; ++i)
-    many.append({QString::number(1000 - i), QStringLiteral("Room%1").arg(i, 3, 10, QChar('0')), "False", "", "False"});
+    many.append({QString::number(1000 - i), QStringLiteral("Room%1").arg(i, 3, 10, QChar('0')), "False", "",
+                 "False"});
   List l;
   l.window->FillRoomList(listing(many));
   l.window->show();
@@ -218,8 +225,10 @@ TEST(ChatJoin, HidingAndShowingKeepsTheChosenRowAndTheScrollPlace) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(l.window->currentRow(), target.row());
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-  ASSERT_TRUE(waitUntil([&] { return !l.window; }));
+  ASSERT_TRUE(waitUntil([&] { return !l.sender.sent.isEmpty(); }));
   EXPECT_EQ(l.sender.sent, QList<OutMessage>{out::RoomJoin(room)});
+  const auto taker = takeTheKeyboard();
+  EXPECT_TRUE(waitUntil([&] { return !l.window; }));
 }
 
 TEST(ChatJoin, ARoomAlreadyJoinedIsShownAndNothingIsSent) {

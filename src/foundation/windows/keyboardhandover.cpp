@@ -1,21 +1,15 @@
 #include "foundation/windows/keyboardhandover.h"
 
-#include "foundation/clock.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
 namespace {
-
-// Longer than a window manager takes to move the keyboard.
-constexpr int kHandOverMs = 1000;
 
 // On X the window counts as left only once the X server moved the focus off
 // it: Qt marks the window asked for active as soon as it asks the window
@@ -27,9 +21,6 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
       : QObject(window), m_window(window), m_onX(QGuiApplication::platformName() == QLatin1String("xcb")) {
     window->installEventFilter(this);
     if (m_onX) QCoreApplication::instance()->installNativeEventFilter(this);
-    m_wait.setSingleShot(true);
-    connect(&m_wait, &QTimer::timeout, this, &HandOver::finish);
-    m_wait.start(Clock::interval(kHandOverMs));
   }
 
   ~HandOver() override {
@@ -40,7 +31,6 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
   void cancel() {
     if (m_done) return;
     m_done = true;
-    m_wait.stop();
     if (m_window) m_window->removeEventFilter(this);
     deleteLater();
   }
@@ -48,7 +38,6 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
   void finish() {
     if (m_done) return;
     m_done = true;
-    m_wait.stop();
     deleteLater();
     if (m_window) {
       m_window->removeEventFilter(this);
@@ -80,21 +69,18 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
  private:
   QPointer<QWidget> m_window;
   const bool m_onX;
-  QTimer m_wait;
   bool m_done = false;
 };
 
 }  // namespace
 
-void CloseOnceKeyboardMoves(QWidget *window, const std::function<void()> &takeKeyboard) {
+void CloseOnceKeyboardMoves(QWidget *window) {
   if (!window) return;
-  if (window->isActiveWindow()) {
-    if (takeKeyboard) takeKeyboard();
-    // Asked already: the window may have let the keyboard go at once.
-    if (window->isActiveWindow()) {
-      new HandOver(window);
-      return;
-    }
+  if (window->isVisible() && window->isActiveWindow()) {
+    // Asked again while a hand-over waits: one is enough.
+    KeepOpen(window);
+    new HandOver(window);
+    return;
   }
   window->close();
 }
@@ -103,4 +89,10 @@ void KeepOpen(QWidget *window) {
   if (!window) return;
   for (QObject *child : window->children())
     if (auto *handOver = dynamic_cast<HandOver *>(child)) handOver->cancel();
+}
+
+void CloseHandedOver(QWidget *window) {
+  if (!window) return;
+  for (QObject *child : window->children())
+    if (auto *handOver = dynamic_cast<HandOver *>(child)) handOver->finish();
 }

@@ -1,42 +1,108 @@
 #include "foundation/windows/keyboardhold.h"
 
+#include "foundation/windows/typedkeys.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QToolTip>
+#include <QWidget>
 
-KeyboardHold::KeyboardHold(QObject *parent) : QObject(parent) {}
+namespace {
+
+constexpr int kNoticeWidth = 360;
+
+}  // namespace
+
+KeyboardHold::KeyboardHold(QObject *parent) : QObject(parent), m_clicks([this] { release(); }) {}
 
 KeyboardHold::~KeyboardHold() {
   release();
+  delete m_notice;
 }
 
 void KeyboardHold::hold() {
   if (m_held || !qApp) return;
   m_held = true;
   qApp->installEventFilter(this);
+  m_clicks.watch(true);
+  if (QWidget *window = QApplication::activeWindow()) tell(window);
 }
 
 void KeyboardHold::release() {
   if (!m_held) return;
   m_held = false;
+  m_clicks.watch(false);
   if (qApp) qApp->removeEventFilter(this);
+  if (m_notice) m_notice->hide();
+}
+
+const QLabel *KeyboardHold::notice() const {
+  return m_notice && m_notice->isVisible() ? m_notice.data() : nullptr;
+}
+
+void KeyboardHold::tell(QWidget *window) {
+  if (!window || window == m_notice) return;
+  if (!m_notice) {
+    // Above every window, framed by nothing, taking no key and no focus.
+    m_notice = new QLabel(QString::fromLatin1(kNotice), nullptr,
+                          Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    m_notice->setObjectName(QStringLiteral("keyboardHoldNotice"));
+    m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(6);
+    m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_notice->setPalette(QToolTip::palette());
+    m_notice->setAutoFillBackground(true);
+  }
+  QWidget *at = window->focusWidget() && window->focusWidget()->isVisible() ? window->focusWidget() : window;
+  const int width = qBound(200, at->width(), kNoticeWidth);
+  m_notice->setFixedWidth(width);
+  m_notice->setFixedHeight(m_notice->heightForWidth(width));
+  // Just above the line the member types in, or below it without room.
+  const QRect line(at->mapToGlobal(QPoint(0, 0)), at->size());
+  const QRect area = at->screen() ? at->screen()->availableGeometry() : QRect();
+  QPoint place(line.left(), line.top() - m_notice->height());
+  if (area.isValid() && place.y() < area.top()) place.setY(line.bottom() + 1);
+  if (area.isValid()) {
+    place.setX(qBound(area.left(), place.x(), area.right() - width));
+    place.setY(qBound(area.top(), place.y(), area.bottom() - m_notice->height()));
+  }
+  m_notice->move(place);
+  m_notice->show();
+  m_notice->raise();
 }
 
 bool KeyboardHold::eventFilter(QObject *watched, QEvent *event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      return watched->isWidgetType();
-    case QEvent::ShortcutOverride:
-      // Taken here, so no shortcut or menu key acts on it; the key press
-      // that follows is dropped above.
-      if (!watched->isWidgetType()) return false;
-      event->accept();
-      return true;
     case QEvent::MouseButtonPress:
       if (watched->isWidgetType()) release();
       return false;
-    default:
+    case QEvent::WindowActivate:
+      if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+        tell(static_cast<QWidget *>(watched));
       return false;
+    case QEvent::ApplicationDeactivate:
+      if (m_notice) m_notice->hide();
+      return false;
+    default:
+      break;
   }
+  const typedkeys::Kind kind = typedkeys::kindOf(watched, event);
+  if (kind == typedkeys::Kind::None) return false;
+  // Taken here, so no shortcut or menu key acts on it; the key press that
+  // follows is dropped below.
+  if (kind == typedkeys::Kind::Override) {
+    event->accept();
+    return true;
+  }
+  if (kind == typedkeys::Kind::Press && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    release();
+    return true;
+  }
+  if (kind == typedkeys::Kind::Press || kind == typedkeys::Kind::Composed) tell(typedkeys::windowOf(watched));
+  return true;
 }

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "foundation/windows/frameclicks.h"
+
 #include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QWidget;
 
 // Keys typed for a window the program closed or hid by itself (a drop
 // closes the tables and hides the buddy list while the member types there)
-// go nowhere: while held, no key reaches any window of the program, nor
-// its shortcuts, whichever window the window manager gave the keyboard to
-// meanwhile (the newest: the login window, a room that came back). The
-// member's click into a window of the program ends the hold, and the keys
-// go where the member clicked.
+// go nowhere: while held, no key reaches any window of the program, nor its
+// shortcuts, nor an input method's letters, whichever window the window
+// manager gave the keyboard to meanwhile (the newest: the login window, a
+// room that came back). The window that has the keyboard says so. The
+// member's click into a window of the program, its frame or title bar,
+// ends the hold, and so does Escape; the keys after go where the keyboard
+// is.
 class KeyboardHold : public QObject {
  public:
   explicit KeyboardHold(QObject *parent = nullptr);
@@ -16,13 +24,25 @@ class KeyboardHold : public QObject {
   KeyboardHold(const KeyboardHold &) = delete;
   KeyboardHold &operator=(const KeyboardHold &) = delete;
 
+  static constexpr const char *kNotice =
+      "The connection to the server was lost and the window you typed in went. What you type goes "
+      "nowhere until you click into a window or press Escape.";
+
   void hold();
   void release();
   bool held() const { return m_held; }
+  // The note that says so, while shown: for tests.
+  const QLabel *notice() const;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  // Says so where the member looks: over the window that has the keyboard,
+  // at its focused widget.
+  void tell(QWidget *window);
+
   bool m_held = false;
+  FrameClicks m_clicks;
+  QPointer<QLabel> m_notice;
 };

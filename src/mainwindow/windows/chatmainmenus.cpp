@@ -196,7 +196,7 @@ void ChatMain::onJoinRoom() {
   box->setTextValue(QStringLiteral("Tavemo General Chat"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &room) {
     if (room.isEmpty()) return;
-    if (m_peers) m_peers->joinAsked(room);
+    if (m_peers) m_peers->joinAsked(room, this);
     send(out::RoomJoin(room));
   });
   box->open();
@@ -208,7 +208,7 @@ void ChatMain::onJoinTable() {
   box->setTextValue(QStringLiteral("Texas Hold'em Table"));
   connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
     if (table.isEmpty() || !CheckWireText(QStringLiteral("Table Name"), table, this)) return;
-    if (m_peers) m_peers->tableJoinAsked(table);
+    if (m_peers) m_peers->tableJoinAsked(table, this);
     send(out::TableJoin(table));
   });
   box->open();

@@ -42,10 +42,16 @@ class PeerWindows {
   // The table name of the first open poker table window (in the order the
   // windows were made), or an empty text when none is open.
   virtual QString openTableName() { return {}; }
-  // The member asked the server to join `room` (the menu's prompt): the
-  // answer brings the room window forward.
-  virtual void joinAsked(const QString &room) { (void)room; }
-  // The member asked the server for a seat at `table` (the menu's prompt):
-  // the keys typed meanwhile wait for its window.
-  virtual void tableJoinAsked(const QString &table) { (void)table; }
+  // The member asked the server to join `room` in the prompt of window
+  // `from`'s menu: the answer brings the room window forward.
+  virtual void joinAsked(const QString &room, QWidget *from) {
+    (void)room;
+    (void)from;
+  }
+  // The member asked the server for a seat at `table` in the prompt of
+  // window `from`'s menu: the keys typed meanwhile wait for its window.
+  virtual void tableJoinAsked(const QString &table, QWidget *from) {
+    (void)table;
+    (void)from;
+  }
 };

@@ -65,7 +65,6 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry, qint3
   return styled(new QLabel(parent), name, geometry, colour, bold, pixelSize);
 }
 
-
 // Colours are the system's 0xBBGGRR numbers.
 constexpr qint32 kBlack = 0x000000;
 constexpr qint32 kWhite = 0xFFFFFF;
@@ -199,9 +198,8 @@ void Game::buildTable() {
   m_banner = new RoundedPlate({QColor(20, 24, 40, 225), QColor(255, 199, 215), 2, 8}, m_felt);
   m_banner->setObjectName(QStringLiteral("Picture1"));
   m_banner->setGeometry(layout::banner());
-  m_bannerText =
-      label(m_banner, QStringLiteral("Label6"), QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)),
-            kWhite, true, 12);
+  m_bannerText = label(m_banner, QStringLiteral("Label6"),
+                       QRect(QPoint(3, 2), layout::banner().size() - QSize(6, 4)), kWhite, true, 12);
   m_bannerText->setWordWrap(true);
   m_bannerText->setAlignment(Qt::AlignCenter);
   m_banner->hide();
@@ -311,7 +309,7 @@ QString Game::potCaption() const {
 
 // --- seats ---
 
-void Game::OpenTable(const in::TableOpened &table) {
+void Game::OpenTable(const in::TableOpened &table, bool quiet) {
   if (!m_opened) {
     m_opened = true;
     m_tableName = table.table;
@@ -322,7 +320,10 @@ void Game::OpenTable(const in::TableOpened &table) {
   DrawPot(table.pot);
   // A table opens with the keyboard in its chat line.
   const bool opening = !isVisible();
-  show();
+  if (opening && quiet)
+    ShowWithoutKeyboard(this);
+  else
+    show();
   if (opening) m_chat->input()->setFocus();
   const QString me = myNick().toLower();
   for (int s = 1; s <= poker::kSeats; ++s) m_model.seats[s].occupied = false;

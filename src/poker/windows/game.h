@@ -80,7 +80,9 @@ class Game : public QWidget, public Skinnable, public GameLineTarget {
   // The server's snapshot of the table. Again on an open window, it is drawn
   // over what the window shows: its seats replace those shown, while the
   // name, the cards already down and the chat stay.
-  void OpenTable(const in::TableOpened &table);
+  // A new window opens with the keyboard in its chat line, or without
+  // taking the keyboard from the window in use when `quiet`.
+  void OpenTable(const in::TableOpened &table, bool quiet = false);
   void SetSeat(const in::SeatRecord &record);
   void UpdateSeats(const QList<in::SeatRecord> &records);
   void RefreshSeats(const QList<in::SeatRecord> &records);

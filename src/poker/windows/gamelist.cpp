@@ -162,7 +162,7 @@ void gameList::finishJoin() {
   } else {
     m_lobby.joinAsked(m_joinTable);
     m_lobby.send(out::TableJoin(m_joinTable));
-    handKeyboardOver(m_lobby.services().keepKeyboard);
+    handKeyboardOver();
   }
 }
 

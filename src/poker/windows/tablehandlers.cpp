@@ -50,9 +50,13 @@ void registerTableHandlers(Dispatcher &d, TableWindows &windows) {
         return;
       case poker::TableOpening::Open:
         if (Game *g = w->OpenTableWindow()) {
-          g->OpenTable(m);
-          if (JoinTypeAhead *keys = w->tableTypeAhead())
-            keys->open(JoinPlace::Table, m.table, g->chat()->input());
+          // A table the server seats the member at comes forward; one the
+          // member asked for and typed on past opens quietly.
+          JoinTypeAhead *keys = w->tableTypeAhead();
+          const bool quiet = keys && keys->entry(JoinPlace::Table, m.table, JoinTypeAhead::Entry::Forward) ==
+                                         JoinTypeAhead::Entry::Quiet;
+          g->OpenTable(m, quiet);
+          if (keys) keys->entered(JoinPlace::Table, m.table, g->chat()->input());
         }
         return;
       case poker::TableOpening::Refuse:

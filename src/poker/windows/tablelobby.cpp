@@ -134,8 +134,7 @@ QMessageBox *TableLobby::RefuseAlreadyAtTable(const QString &table) {
     window->activateWindow();
     // The member addressed the table: what he types at once is its chat's,
     // and the box above it takes none of it.
-    if (m_services.typeAhead)
-      m_services.typeAhead->alreadyOpen(JoinPlace::Table, table, window->chat()->input());
+    if (m_services.typeAhead) m_services.typeAhead->alreadyOpen(window->chat()->input());
   }
   return ShowQuietBox(QMessageBox::NoIcon, QStringLiteral("Error: Already located on table.."),
                       QStringLiteral("You are already located on table: ") + table + QLatin1Char('!'),

@@ -40,9 +40,6 @@ class TableLobby : public QObject {
     // The joins the member asks for, and where the keys typed for them wait.
     JoinRequests *joins = nullptr;
     JoinTypeAhead *typeAhead = nullptr;
-    // Takes the keyboard from the table list as it closes, so no key falls
-    // between its window and the table's.
-    std::function<void()> keepKeyboard;
     // The prompt the room list shares, and a new prompt of its own; without
     // them the lobby makes its own.
     std::function<ChatPassword *()> sharedPasswordPrompt;

@@ -87,9 +87,10 @@ void ChatPM::Send() {
   // run together with the next: it is refused aloud, and Up brings it back.
   if (!m_serverActions) {
     box->clear();
+    // The conversation's own status, not the console's.
     const RoomLineParts notice =
         roomnotice::NotSent(partner, state->notSent().refuse(typed, NotSentWhy::LinkDown));
-    line(partner, notice.label, notice.text, notice.nickColour, notice.textColour, notice.bold);
+    line(partner, QStringLiteral("Status: "), notice.text, notice.nickColour, notice.textColour, notice.bold);
     box->setFocus();
     return;
   }

@@ -122,7 +122,7 @@ void ChatJoin::Join() {
     return;
   }
   // The password prompt takes the keys of a protected room.
-  if (!m_joinProtected && m_s.holdKeys) m_s.holdKeys(m_joinRoom);
+  if (!m_joinProtected && m_s.joins) m_s.joins->asked(m_joinRoom);
   startJoin();
 }
 
@@ -134,7 +134,7 @@ void ChatJoin::finishJoin() {
   } else if (m_s.sender) {
     if (m_s.joins) m_s.joins->asked(m_joinRoom);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
-    handKeyboardOver(m_s.keepKeyboard);
+    handKeyboardOver();
   }
 }
 

@@ -30,13 +30,9 @@ class ChatJoin : public ListDialog {
     std::function<ChatPassword *()> passwordPrompt;
     // The creation dialog, shown with its main-window item checked.
     std::function<void()> openCreate;
-    // The joins the member asked for.
+    // The joins the member asked for: from the member's click on, what he
+    // types in the list goes to the room asked for.
     JoinRequests *joins = nullptr;
-    // From the member's click on, what he types goes to the room asked for.
-    std::function<void(const QString &room)> holdKeys;
-    // Takes the keyboard from the list as it closes, so no key falls
-    // between its window and the room's.
-    std::function<void()> keepKeyboard;
   };
 
   explicit ChatJoin(Services services, QWidget *parent = nullptr);

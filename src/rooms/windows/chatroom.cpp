@@ -275,12 +275,14 @@ void ChatRoom::AddLine(const RoomLineParts &line) {
 void ChatRoom::OpenRoomTab(const QString &room, Opening opening) {
   if (isMinimized()) showNormal();
   // A window the program opens by itself (a rejoin, an on-join command)
-  // would otherwise take the keyboard from the window in use.
+  // would otherwise take the keyboard from the window in use; in the room
+  // window itself, the tab the member types in stays.
+  const bool typingHere = opening == Opening::Quiet && isActiveWindow();
   if (opening == Opening::Quiet)
     ShowWithoutKeyboard(this);
   else
     show();
-  const RoomTabs::Opened opened = m_tabs.open(room);
+  const RoomTabs::Opened opened = m_tabs.open(room, !typingHere);
   m_switching = true;
   switch (opened.how) {
     case RoomTabs::Opened::How::Existing:
@@ -294,7 +296,7 @@ void ChatRoom::OpenRoomTab(const QString &room, Opening opening) {
       makePage(opened.index);
       break;
   }
-  m_strip->setCurrentIndex(opened.position);
+  m_strip->setCurrentIndex(m_tabs.selected());
   m_switching = false;
   m_send->setEnabled(true);
   m_smiley->setEnabled(true);
@@ -507,16 +509,23 @@ void ChatRoom::selectTab(int position) {
 // --- leaving and closing ---
 
 void ChatRoom::LeaveRoom() {
+  leaveTab(m_tabs.selected());
+}
+
+void ChatRoom::leaveTab(int position) {
   if (m_tabs.count() < 2) {
     close();
     return;
   }
-  const RoomTab *tab = m_tabs.selectedTab();
-  if (!tab) return;
-  const int position = m_tabs.selected();
-  send(out::RoomLeave(tab->caption));
-  dropPage(tab->index);
+  if (position < 0 || position >= m_tabs.count()) return;
+  const RoomTab tab = m_tabs.at(position);
+  const RoomTab *shown = m_tabs.selectedTab();
+  const QString stays = shown && m_tabs.selected() != position ? shown->caption : QString();
+  send(out::RoomLeave(tab.caption));
+  dropPage(tab.index);
   m_tabs.remove(position);
+  if (!stays.isEmpty())
+    if (const std::optional<int> at = m_tabs.find(stays)) m_tabs.select(*at);
   m_switching = true;
   m_strip->removeTab(position);
   m_strip->setCurrentIndex(m_tabs.selected());

@@ -216,6 +216,12 @@ class ChatRoom : public QWidget, public Skinnable, public RoomLineTarget, public
   bool onUserListEvent(QTreeView *list, QEvent *event);
   void onViewLink(const ViewLink &link);
   void onInputKey(int roomIndex, QKeyEvent *event, bool &consumed);
+  // Enter in the input of the tab with `roomIndex`: a command of the window
+  // or a line for that tab's room, shown or not (a room opened behind the
+  // tab in use gets the keys typed for it).
+  void sendFrom(int roomIndex);
+  // Leaves the room at `position`; the tab shown stays shown.
+  void leaveTab(int position);
   void alreadyIn(const QString &room, int position, RoomDirectory::JoinAsk ask);
   void askVote();
   bool send(const OutMessage &message);

@@ -34,10 +34,15 @@ void ChatRoom::DoHistory(const QString &text) {
 }
 
 void ChatRoom::Send() {
-  const RoomTab *tab = m_tabs.selectedTab();
-  if (!tab || !tab->isRoom()) return;
+  if (const RoomTab *tab = m_tabs.selectedTab()) sendFrom(tab->index);
+}
+
+void ChatRoom::sendFrom(int roomIndex) {
+  const std::optional<int> position = m_tabs.positionOf(roomIndex);
+  if (!position) return;
+  const RoomTab *tab = &m_tabs.at(*position);
+  if (!tab->isRoom()) return;
   const QString room = tab->caption;
-  const int roomIndex = tab->index;
   QLineEdit *line = input(roomIndex);
   if (!line || !line->isEnabled()) return;
   // The line is read once; what it asked for is done at most once.
@@ -103,13 +108,14 @@ void ChatRoom::Send() {
       return;
     case RoomCommandKind::Clear:
       done();
-      ClearView();
+      if (const auto page = m_pages.constFind(roomIndex); page != m_pages.cend() && page->view)
+        ClearChatBrowser(*page->view, Skin::schemeOf(m_s.settings));
       return;
     case RoomCommandKind::Exit:
       if (hooks && hooks->exitApplication) hooks->exitApplication();
       return;
     case RoomCommandKind::Leave:
-      LeaveRoom();
+      leaveTab(*position);
       return;
     case RoomCommandKind::Blank:
       return;
@@ -155,7 +161,7 @@ void ChatRoom::onInputKey(int roomIndex, QKeyEvent *event, bool &consumed) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       consumed = true;
-      Send();
+      sendFrom(roomIndex);
       return;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -1,23 +1,33 @@
 #include "rooms/windows/jointypeahead.h"
 
 #include "foundation/clock.h"
+#include "foundation/windows/keyboardhandover.h"
+#include "foundation/windows/typedkeys.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
-// Longer than a server takes to answer a join.
-constexpr int kAnswerMs = 10000;
 // A pause in the member's typing that ends a burst.
 constexpr int kPauseMs = 1500;
 // The longest a burst after a miss is held, however the member types on.
 constexpr int kMostMissMs = 10000;
-// The most keys held: a page of text, not a flood from a stuck key.
+// The most keys held for a join: a page of text, not a flood from a stuck key.
 constexpr std::size_t kMostKeys = 4000;
+
+// Keys the hold sends on, and those it replays to read them, pass it.
+int g_sending = 0;
+
+struct Sending {
+  Sending() { ++g_sending; }
+  ~Sending() { --g_sending; }
+  Sending(const Sending &) = delete;
+  Sending &operator=(const Sending &) = delete;
+};
 
 bool isEnter(const QKeyEvent &key) {
   return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
@@ -25,101 +35,240 @@ bool isEnter(const QKeyEvent &key) {
 
 }  // namespace
 
-JoinTypeAhead::JoinTypeAhead(QObject *parent) : QObject(parent) {
-  m_answer.setSingleShot(true);
-  connect(&m_answer, &QTimer::timeout, this, [this] { miss(Miss::NoAnswer); });
+JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
+    : QObject(parent), m_requests(requests) {
+  m_requests.setOnAsked(
+      [this](const JoinRequests::Request &request, QObject *from) { asked(request, from); });
+  m_requests.setOnGivenUp([this](const JoinRequests::Request &request) { givenUp(request); });
   m_pause.setSingleShot(true);
-  connect(&m_pause, &QTimer::timeout, this, &JoinTypeAhead::finishMiss);
+  connect(&m_pause, &QTimer::timeout, this, &JoinTypeAhead::finishBurst);
 }
 
 JoinTypeAhead::~JoinTypeAhead() {
-  stop();
+  m_requests.setOnAsked({});
+  m_requests.setOnGivenUp({});
+  setMode(Mode::None);
 }
 
-void JoinTypeAhead::hold(JoinPlace place, const QString &name) {
-  if (name.isEmpty()) return;
+void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWindow) {
   // A new join: what the last one missed is told now, and the keys from
   // here on are the new one's.
-  if (m_missed) finishMiss();
-  if (!holding()) qApp->installEventFilter(this);
-  if (place != m_place || m_name.compare(name, Qt::CaseInsensitive) != 0) m_line = nullptr;
-  m_place = place;
-  m_name = name;
-  m_answer.start(Clock::interval(kAnswerMs));
+  if (m_mode == Mode::Burst) finishBurst();
+  Kept &kept = m_kept[request.id];
+  kept.place = request.place;
+  kept.name = request.name;
+  // The member acts in the window that has the keyboard, unless the
+  // caller names it; a prompt that closes as it asks leaves the keyboard to
+  // the window behind it.
+  QWidget *named =
+      fromWindow && fromWindow->isWidgetType() ? static_cast<QWidget *>(fromWindow)->window() : nullptr;
+  QWidget *from = named ? named : QApplication::activeWindow();
+  m_origin = from;
+  m_behind = from && from->parentWidget() ? from->parentWidget()->window() : nullptr;
+  m_line = nullptr;
+  m_id = request.id;
+  setMode(Mode::Collect);
 }
 
-void JoinTypeAhead::open(JoinPlace place, const QString &name, QWidget *line) {
-  if (!holding() || !line || place != m_place || m_name.compare(name, Qt::CaseInsensitive) != 0) return;
-  // Answered late, even after a miss: the keys are still the place's.
-  m_missed = false;
-  m_pause.stop();
-  m_answer.stop();
+void JoinTypeAhead::givenUp(const JoinRequests::Request &request) {
+  miss(request, Miss::NoAnswer);
+}
+
+JoinTypeAhead::Entry JoinTypeAhead::entry(JoinPlace place, const QString &name, Entry unasked) const {
+  const std::optional<JoinRequests::Request> request = m_requests.find(place, name);
+  if (!request) return unasked;
+  return request->state == JoinRequests::State::Holding ? Entry::Forward : Entry::Quiet;
+}
+
+void JoinTypeAhead::entered(JoinPlace place, const QString &name, QWidget *line) {
+  const std::optional<JoinRequests::Request> request = m_requests.answer(place, name);
+  if (!request) return;
+  Kept kept;
+  if (const auto it = m_kept.find(request->id); it != m_kept.end()) {
+    kept = std::move(it->second);
+    m_kept.erase(it);
+  }
+  // Told already that it did not come: the member has the keys in a box.
+  if (request->state == JoinRequests::State::GivenUp) return;
+  const bool holder = m_mode == Mode::Collect && m_id == request->id;
+  if (holder) {
+    m_line = line;
+    setMode(Mode::Deliver);
+  }
+  {
+    const QPointer<QWidget> to = line;
+    const Sending sending;
+    for (const std::unique_ptr<QEvent> &key : kept.keys) {
+      if (!to) break;
+      std::unique_ptr<QEvent> copy(key->clone());
+      QCoreApplication::sendEvent(to, copy.get());
+    }
+  }
+  // The place's window has the keyboard, and the window asked from no
+  // longer can: the keys after go there by themselves.
+  if (holder && m_line && m_line->window()->isActiveWindow() &&
+      (!m_origin || !m_origin->isVisible() || m_origin == m_line->window()))
+    setMode(Mode::None);
+}
+
+void JoinTypeAhead::missed(JoinPlace place, const QString &name, Miss why) {
+  if (const std::optional<JoinRequests::Request> request = m_requests.answer(place, name)) {
+    if (request->state == JoinRequests::State::GivenUp)
+      m_kept.erase(request->id);
+    else
+      miss(*request, why);
+  }
+}
+
+bool JoinTypeAhead::refusedBy(const QString &notice) {
+  const std::optional<JoinRequests::Request> request = m_requests.refusedBy(notice);
+  if (!request) return false;
+  if (request->state == JoinRequests::State::GivenUp)
+    m_kept.erase(request->id);
+  else
+    miss(*request, Miss::Refused);
+  return true;
+}
+
+void JoinTypeAhead::linkLost() {
+  for (const JoinRequests::Request &request : m_requests.clear()) {
+    if (request.state == JoinRequests::State::GivenUp)
+      m_kept.erase(request.id);
+    else
+      miss(request, Miss::LinkLost);
+  }
+  // The drop takes the windows the member typed in: its own hold, if any,
+  // has the keys from here.
+  if (m_mode == Mode::Burst) finishBurst();
+  setMode(Mode::None);
+}
+
+void JoinTypeAhead::alreadyOpen(QWidget *line) {
+  if (m_mode == Mode::Burst) finishBurst();
+  m_requests.endHold();
+  QWidget *from = QApplication::activeWindow();
+  m_origin = from;
+  m_behind = from && from->parentWidget() ? from->parentWidget()->window() : nullptr;
+  m_id = 0;
   m_line = line;
-  std::vector<std::unique_ptr<QKeyEvent>> keys;
-  keys.swap(m_keys);
-  for (const std::unique_ptr<QKeyEvent> &key : keys) deliver(key.get());
-  if (m_line && m_line->window()->isActiveWindow()) stop();
+  setMode(Mode::Deliver);
 }
 
-void JoinTypeAhead::miss(Miss why) {
-  if (!waiting()) return;
-  m_missed = true;
-  m_why = why;
-  m_answer.stop();
-  m_sinceMiss.start();
-  m_pause.start(Clock::interval(kPauseMs));
+void JoinTypeAhead::miss(const JoinRequests::Request &request, Miss why) {
+  Kept kept;
+  if (const auto it = m_kept.find(request.id); it != m_kept.end()) {
+    kept = std::move(it->second);
+    m_kept.erase(it);
+  }
+  kept.place = request.place;
+  kept.name = request.name;
+  if (m_mode == Mode::Collect && m_id == request.id && why != Miss::LinkLost) {
+    // The member may still be typing for it: the burst goes into its box.
+    m_burst = std::move(kept);
+    m_why = why;
+    m_sinceMiss.start();
+    m_pause.start(Clock::interval(kPauseMs));
+    setMode(Mode::Burst);
+    return;
+  }
+  if (m_mode == Mode::Collect && m_id == request.id) setMode(Mode::None);
+  showUnsent(kept, why);
 }
 
-void JoinTypeAhead::miss(Miss why, JoinPlace place, const QString &name) {
-  if (place == m_place && m_name.compare(name, Qt::CaseInsensitive) == 0) miss(why);
+void JoinTypeAhead::finishBurst() {
+  if (m_mode != Mode::Burst) return;
+  const Kept burst = std::move(m_burst);
+  m_burst = Kept();
+  const QPointer<QWidget> from = m_origin;
+  setMode(Mode::None);
+  // The list or prompt asked from goes, as it would have with the place.
+  CloseHandedOver(from);
+  showUnsent(burst, m_why);
 }
 
-void JoinTypeAhead::alreadyOpen(JoinPlace place, const QString &name, QWidget *line) {
-  hold(place, name);
-  open(place, name, line);
+void JoinTypeAhead::showUnsent(const Kept &kept, Miss why) {
+  const QStringList lines = typedLines(kept.keys);
+  if (!lines.isEmpty() && m_showUnsent)
+    m_showUnsent(QStringLiteral("Error: Not Sent.."), unsentText(kept.place, kept.name, why, lines));
 }
 
-void JoinTypeAhead::deliver(QKeyEvent *key) {
+void JoinTypeAhead::setMode(Mode mode) {
+  if (m_mode == Mode::None && mode != Mode::None) qApp->installEventFilter(this);
+  if (m_mode != Mode::None && mode == Mode::None && qApp) qApp->removeEventFilter(this);
+  if (mode != Mode::Burst) m_pause.stop();
+  m_mode = mode;
+  if (mode == Mode::None) {
+    m_id = 0;
+    m_origin = nullptr;
+    m_behind = nullptr;
+    m_line = nullptr;
+  }
+}
+
+const QWidget *JoinTypeAhead::origin() const {
+  if (m_origin && m_origin->isVisible()) return m_origin;
+  return m_behind;
+}
+
+bool JoinTypeAhead::takes(const QWidget *window) const {
+  // A key that reaches no window of the program, or one going away.
+  if (!window || !window->isVisible() || !QGuiApplication::focusWindow()) return true;
+  return window == origin();
+}
+
+void JoinTypeAhead::turnedTo(const QWidget *window, bool click) {
+  switch (m_mode) {
+    case Mode::None:
+      return;
+    case Mode::Collect:
+      if (window && window == origin()) return;
+      // What was held stays the place's; the keys from here are the window's.
+      m_requests.endHold();
+      setMode(Mode::None);
+      return;
+    case Mode::Deliver:
+      if (m_line && window == m_line->window()) {
+        // Qt counts a window active before the window manager has moved the
+        // keyboard: the window asked from takes keys until it goes.
+        if (click || !m_origin || !m_origin->isVisible()) setMode(Mode::None);
+        return;
+      }
+      if (window && window == origin()) return;
+      setMode(Mode::None);
+      return;
+    case Mode::Burst:
+      if (click || window != origin()) finishBurst();
+      return;
+  }
+}
+
+void JoinTypeAhead::keep(std::vector<std::unique_ptr<QEvent>> &into, const QEvent *event) {
+  if (into.size() < kMostKeys) into.emplace_back(event->clone());
+}
+
+void JoinTypeAhead::deliver(const QEvent *event) {
   if (!m_line) return;
-  std::unique_ptr<QEvent> copy(key->clone());
+  const Sending sending;
+  std::unique_ptr<QEvent> copy(event->clone());
   QCoreApplication::sendEvent(m_line, copy.get());
 }
 
-void JoinTypeAhead::finishMiss() {
-  const QStringList lines = typedLines(m_keys);
-  const JoinPlace place = m_place;
-  const QString name = m_name;
-  const Miss why = m_why;
-  stop();
-  if (!lines.isEmpty() && m_showUnsent)
-    m_showUnsent(QStringLiteral("Error: Not Sent.."), unsentText(place, name, why, lines));
-}
-
-void JoinTypeAhead::stop() {
-  if (holding()) qApp->removeEventFilter(this);
-  m_name.clear();
-  m_line = nullptr;
-  m_keys.clear();
-  m_answer.stop();
-  m_pause.stop();
-  m_missed = false;
-}
-
-QStringList JoinTypeAhead::typedLines(const std::vector<std::unique_ptr<QKeyEvent>> &keys) {
+QStringList JoinTypeAhead::typedLines(const std::vector<std::unique_ptr<QEvent>> &keys) {
   // The keys edit a line as the input line would have: a Backspace takes
   // back what it took back there.
+  const Sending sending;
   QLineEdit editor;
   QStringList lines;
   const auto endLine = [&] {
     if (!editor.text().isEmpty()) lines << editor.text();
     editor.clear();
   };
-  for (const std::unique_ptr<QKeyEvent> &key : keys) {
-    if (key->type() != QEvent::KeyPress) continue;
-    if (isEnter(*key)) {
+  for (const std::unique_ptr<QEvent> &key : keys) {
+    if (key->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent &>(*key))) {
       endLine();
       continue;
     }
+    if (key->type() != QEvent::KeyPress && key->type() != QEvent::InputMethod) continue;
     std::unique_ptr<QEvent> copy(key->clone());
     QCoreApplication::sendEvent(&editor, copy.get());
   }
@@ -151,46 +300,48 @@ QString JoinTypeAhead::unsentText(JoinPlace place, const QString &name, Miss why
 }
 
 bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
+  if (g_sending > 0) return false;
   const QEvent::Type type = event->type();
-  // The place's window has the keyboard: the keys after go there by
-  // themselves, and a window the member turns to next keeps its own.
-  if (type == QEvent::WindowActivate && m_line && watched == m_line->window()) {
-    stop();
+  if (type == QEvent::MouseButtonPress && event->spontaneous() && watched->isWidgetType()) {
+    turnedTo(static_cast<QWidget *>(watched)->window(), true);
     return false;
   }
-  // After a miss, a click is the member turning to a window: the burst is over.
-  if (m_missed && type == QEvent::MouseButtonPress && event->spontaneous()) {
-    finishMiss();
+  if (type == QEvent::WindowActivate && watched->isWidgetType() &&
+      static_cast<QWidget *>(watched)->isWindow()) {
+    turnedTo(static_cast<QWidget *>(watched), false);
     return false;
   }
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-    return false;
-  // Keys from the keyboard reach the window first; the ones handed on
-  // here are sent, not spontaneous, and pass.
-  if (!event->spontaneous()) return false;
-  if (m_line && m_line->window()->isActiveWindow()) {
-    stop();
+  const typedkeys::Kind kind = typedkeys::kindOf(watched, event);
+  if (kind == typedkeys::Kind::None) return false;
+  const QWidget *window = typedkeys::windowOf(watched);
+  // The place's window has the keyboard: its keys are its own.
+  if (m_mode == Mode::Deliver && m_line && window == m_line->window()) {
+    setMode(Mode::None);
     return false;
   }
-  // A shortcut of the window in use would act on the key before it is held.
-  if (type == QEvent::ShortcutOverride) {
+  if (!takes(window)) return false;
+  // A shortcut of the window would act on the key before it is held.
+  if (kind == typedkeys::Kind::Override) {
     event->accept();
     return true;
   }
-  if (!qobject_cast<QWindow *>(watched)) return false;
-  if (type == QEvent::KeyPress) {
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (m_line) {
-      deliver(key);
-    } else {
-      if (m_keys.size() < kMostKeys) m_keys.emplace_back(static_cast<QKeyEvent *>(key->clone()));
-      if (m_missed) {
-        if (m_sinceMiss.elapsed() >= Clock::interval(kMostMissMs))
-          finishMiss();
-        else
-          m_pause.start(Clock::interval(kPauseMs));
-      }
-    }
+  switch (m_mode) {
+    case Mode::Collect:
+      if (kind != typedkeys::Kind::Release) keep(m_kept[m_id].keys, event);
+      break;
+    case Mode::Burst:
+      if (kind == typedkeys::Kind::Release) break;
+      keep(m_burst.keys, event);
+      if (m_sinceMiss.elapsed() >= Clock::interval(kMostMissMs))
+        finishBurst();
+      else
+        m_pause.start(Clock::interval(kPauseMs));
+      break;
+    case Mode::Deliver:
+      deliver(event);
+      break;
+    case Mode::None:
+      return false;
   }
   return true;
 }

@@ -10,48 +10,57 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
-class QKeyEvent;
+class QEvent;
 class QWidget;
 
 // The keys the member types between asking to join a room or a table and
-// that place's input line having the keyboard. Until the server answers,
-// the keyboard is still with the list, the prompt or the window behind
-// them, and the place comes forward only with the answer: the keys are held
-// in order, go into its input line as it opens, and so do keys that reach
-// another window until the place's window has the keyboard.
+// that place's input line having the keyboard. A key goes to the window it
+// was typed in, with one exception: until the answer, the window the join
+// was asked from (the list, the prompt, the invitation, which stays until
+// the place's window takes the keyboard) types for the place, and so does a
+// key that reaches no window of the program. Those keys are held in order,
+// input-method letters too, and go into the place's input line as it opens.
 //
-// A join that is refused or not answered in time never gets them: nothing
-// held is sent anywhere, Enter included. The member typing on "at once"
-// after the refusal still types for the place asked, so the keys of that
-// burst are held too; once the member pauses (or clicks), one box shows all
-// of it, to be read and taken, and later keys go where the keyboard is.
+// The member's click into, or activation of, any other window ends the
+// hold at once: the keys typed there stay there, and what was held goes to
+// the place when its answer comes, which then opens it without the
+// keyboard. A second join ends the first's hold. A join that is refused or
+// not answered in time never gets its keys: nothing held is sent anywhere,
+// Enter included, and a box shows them to be read and taken. The member
+// typing on "at once" in the window asked from after a refusal still types
+// for the place asked, so the keys of that burst go into the same box.
 class JoinTypeAhead : public QObject {
  public:
   // Why the place asked for does not open.
   enum class Miss { Refused, LinkLost, NoAnswer, CannotOpen };
+  // How a place the server lets the member into opens.
+  enum class Entry { Forward, Quiet };
 
-  explicit JoinTypeAhead(QObject *parent = nullptr);
+  explicit JoinTypeAhead(JoinRequests &requests, QObject *parent = nullptr);
   ~JoinTypeAhead() override;
 
-  // The member asked to join `name`: keys from now on are held for it.
-  void hold(JoinPlace place, const QString &name);
-  // `name` opened forward, `line` its input line with the focus.
-  void open(JoinPlace place, const QString &name, QWidget *line);
-  // The place asked for will not open (a server's refusal, the link gone, a
-  // window that cannot open): what is held is never sent. Nothing changes
-  // when no join waits for its answer.
-  void miss(Miss why);
-  // The same for a place known by name: only a wait for that place ends.
-  void miss(Miss why, JoinPlace place, const QString &name);
+  // Forward with the keyboard while the member's keys are held for it;
+  // quietly once the member typed on elsewhere or was told it did not come;
+  // `unasked` for a join the member did not ask for.
+  Entry entry(JoinPlace place, const QString &name, Entry unasked) const;
+  // `name` opened, `line` its input line: what was held for it goes there,
+  // and, until its window has the keyboard, the keys the hold takes.
+  void entered(JoinPlace place, const QString &name, QWidget *line);
+  // The place asked for will not open: what was held is never sent.
+  void missed(JoinPlace place, const QString &name, Miss why);
+  // A server notice that refuses a join names its place: true when it did.
+  bool refusedBy(const QString &notice);
+  // The link ended: no join waiting will be answered.
+  void linkLost();
   // The member asked for a place open already: it comes forward as a box
   // says so, and the keys typed at once go into `line`, not into the box.
-  void alreadyOpen(JoinPlace place, const QString &name, QWidget *line);
-  bool holding() const { return !m_name.isEmpty(); }
-  // A join waits for its answer, keys held for it.
-  bool waiting() const { return holding() && !m_line && !m_missed; }
+  void alreadyOpen(QWidget *line);
+  // Keys are held or handed on for a join.
+  bool holding() const { return m_mode != Mode::None; }
 
   // Shows the box that says what was typed and not sent: its title and
   // text (plain).
@@ -60,7 +69,7 @@ class JoinTypeAhead : public QObject {
   }
 
   // The text the held keys typed, a line per Enter, empty lines left out.
-  static QStringList typedLines(const std::vector<std::unique_ptr<QKeyEvent>> &keys);
+  static QStringList typedLines(const std::vector<std::unique_ptr<QEvent>> &keys);
   // What the box says of `lines` typed for `name` that did not open.
   static QString unsentText(JoinPlace place, const QString &name, Miss why, const QStringList &lines);
 
@@ -68,19 +77,46 @@ class JoinTypeAhead : public QObject {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  void deliver(QKeyEvent *key);
-  void noAnswer();
-  // The burst after a miss is over: the box, then the keys are free.
-  void finishMiss();
-  void stop();
+  // What the member typed for one request.
+  struct Kept {
+    JoinPlace place = JoinPlace::Room;
+    QString name;
+    std::vector<std::unique_ptr<QEvent>> keys;
+  };
+  enum class Mode {
+    None,
+    Collect,  // the holder's keys are kept until its answer
+    Deliver,  // the place opened: the keys go into its line
+    Burst,    // refused while the member typed for it: the keys go into its box
+  };
 
-  JoinPlace m_place = JoinPlace::Room;
-  QString m_name;
-  QPointer<QWidget> m_line;
-  std::vector<std::unique_ptr<QKeyEvent>> m_keys;
-  QTimer m_answer;  // the server's time to answer the join
-  // After a miss: the pause that ends the member's burst, and its bound.
-  bool m_missed = false;
+  void asked(const JoinRequests::Request &request, QObject *from);
+  void givenUp(const JoinRequests::Request &request);
+  void miss(const JoinRequests::Request &request, Miss why);
+  // The member picked `window` (a click, or the window manager's activation).
+  void turnedTo(const QWidget *window, bool click);
+  // The window the hold takes keys from: the one asked from, or the one
+  // behind it once it went.
+  const QWidget *origin() const;
+  // A key reaching `window` is the hold's.
+  bool takes(const QWidget *window) const;
+  void keep(std::vector<std::unique_ptr<QEvent>> &into, const QEvent *event);
+  void deliver(const QEvent *event);
+  void showUnsent(const Kept &kept, Miss why);
+  // The burst after a miss is over: the box, then the keys are free.
+  void finishBurst();
+  void setMode(Mode mode);
+
+  JoinRequests &m_requests;
+  std::map<quint64, Kept> m_kept;  // by request
+  Mode m_mode = Mode::None;
+  quint64 m_id = 0;  // the request collecting
+  QPointer<QWidget> m_origin;
+  QPointer<QWidget> m_behind;
+  QPointer<QWidget> m_line;  // delivering
+  bool m_sending = false;    // the keys the hold sends on pass it
+  // After a miss: what the burst typed, the pause that ends it, and its bound.
+  Kept m_burst;
   Miss m_why = Miss::Refused;
   QTimer m_pause;
   QElapsedTimer m_sinceMiss;

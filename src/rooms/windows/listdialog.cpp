@@ -277,10 +277,9 @@ void ListDialog::joinStep() {
   if (!m_handedOver) close();
 }
 
-void ListDialog::handKeyboardOver(const std::function<void()> &takeKeyboard) {
-  if (!takeKeyboard) return;
+void ListDialog::handKeyboardOver() {
   m_handedOver = true;
-  CloseOnceKeyboardMoves(this, takeKeyboard);
+  CloseOnceKeyboardMoves(this);
 }
 
 void ListDialog::saveLayout() {

@@ -78,10 +78,10 @@ class ListDialog : public QWidget, public Skinnable {
   // and the dialog closes.
   void startJoin();
   void stopJoin() { m_joinTimer.stop(); }
-  // Called from `finishJoin` once the join went out: the dialog closes as
-  // `takeKeyboard` has another window take the keyboard from it (see
-  // CloseOnceKeyboardMoves), not before. Otherwise it closes at once.
-  void handKeyboardOver(const std::function<void()> &takeKeyboard);
+  // Called from `finishJoin` once the join went out: the dialog keeps the
+  // keyboard until the place's window takes it, and closes then (see
+  // CloseOnceKeyboardMoves). Otherwise it closes at once.
+  void handKeyboardOver();
 
   // The small picture at the start of the row shown at `row`.
   virtual QIcon rowPicture(int row) const = 0;

@@ -1,0 +1,26 @@
+#pragma once
+
+class QEvent;
+class QObject;
+class QWidget;
+
+// What the member types, as the program first gets it, for the holds that
+// keep keys from a window: a key pressed or released at its window (the
+// window system's own event, before any widget has it), a shortcut's look
+// at it, or the letters an input method composed (a dead key and its
+// letter, an input method's text), which go to the focused widget instead
+// of coming as keys.
+namespace typedkeys {
+
+enum class Kind { None, Press, Release, Override, Composed };
+
+// What `event` at `watched` is of the member's typing. Composed text the
+// program sends on itself is not told apart here: the caller knows when
+// it sends.
+Kind kindOf(const QObject *watched, const QEvent *event);
+
+// The program's top-level window that `watched`, a widget or a native
+// window, belongs to; null when it is none of the program's widgets.
+QWidget *windowOf(QObject *watched);
+
+}  // namespace typedkeys
