@@ -25,7 +25,8 @@ JoinRequests::JoinRequests() = default;
 JoinRequests::~JoinRequests() = default;
 
 QString JoinRequests::key(JoinPlace place, const QString &name) {
-  return (place == JoinPlace::Room ? QStringLiteral("r:") : QStringLiteral("t:")) + name.toCaseFolded();
+  // The server names a place without the blanks the member typed around it.
+  return (place == JoinPlace::Room ? QStringLiteral("r:") : QStringLiteral("t:")) + name.trimmed().toCaseFolded();
 }
 
 void JoinRequests::ask(JoinPlace place, const QString &name, QObject *from) {
@@ -98,7 +99,8 @@ void JoinRequests::giveUp(const QString &k) {
   if (m_onGivenUp) m_onGivenUp(request);
 }
 
-bool JoinRequests::names(const QString &notice, const QString &name) {
+bool JoinRequests::names(const QString &notice, const QString &typed) {
+  const QString name = typed.trimmed();
   if (name.isEmpty()) return false;
   for (qsizetype at = notice.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
        at = notice.indexOf(name, at + 1, Qt::CaseInsensitive)) {

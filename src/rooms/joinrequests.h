@@ -71,8 +71,8 @@ class JoinRequests {
   QList<Request> clear();
 
   bool pending(JoinPlace place, const QString &name) const { return find(place, name).has_value(); }
-  // Whether `notice` names `name`: as a whole, letter case aside, not as a
-  // part of a longer word.
+  // Whether `notice` names `name`: as a whole, letter case and the blanks
+  // around it aside, not as a part of a longer word.
   static bool names(const QString &notice, const QString &name);
 
  private:

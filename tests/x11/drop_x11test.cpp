@@ -18,6 +18,7 @@
 #include "support/standinprocess.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
+#include "x11/keysdesk.h"
 #include "x11/standinbot.h"
 #include "x11/xdesktop.h"
 
@@ -38,11 +39,6 @@
 #include <ostream>
 
 namespace {
-
-// A member typing steadily: a key every 25 ms.
-constexpr int kKeyMs = 25;
-// Long enough for the window manager to hand the focus to a new window.
-constexpr int kSettleMs = 400;
 
 const QString kLobby = QStringLiteral("Lobby");
 const QString kOnJoinRoom = QStringLiteral("Tavemo General Chat");
@@ -79,21 +75,6 @@ class DroppingServer {
   std::unique_ptr<StandinProcess> m_now;
   QByteArray m_heard;
 };
-
-// The texts of the frames named `message` the member's client sent, in order.
-QStringList sent(const QByteArray &log, const QString &message) {
-  const QString head = QStringLiteral(" <- ");
-  const QString name = u' ' + message + u' ';
-  QStringList out;
-  for (const QByteArray &row : log.split('\n')) {
-    const QString line = QString::fromLatin1(row).trimmed();
-    const qsizetype at = line.indexOf(head);
-    if (at < 0) continue;
-    const qsizetype named = line.indexOf(name, at);
-    if (named >= 0) out << line.mid(named + name.size());
-  }
-  return out;
-}
 
 // Every window of the program that comes on screen, caught as it shows.
 class ShownWindows : public QObject {
@@ -151,18 +132,6 @@ class ThroughADrop : public xdesktop::DesktopTest {
       QTest::qWait(kKeyMs);
     }
   }
-  // The member clicks into `widget` with the mouse.
-  void clickInto(QWidget *widget) {
-    xdesktop::Mouse mouse;
-    ASSERT_TRUE(mouse.usable());
-    mouse.moveTo(widget->mapToGlobal(widget->rect().center()));
-    mouse.press();
-    mouse.release();
-    mouse.sync();
-    ASSERT_TRUE(waitUntil([&] { return widget->hasFocus() && focused() == widget->window(); }, 10000))
-        << "the click did not give it the keyboard";
-  }
-
   // Lines of `prefix` and a number, about one a second, into whatever has
   // the keyboard: two with the server up; the server stops; two more; it
   // starts again; on until `back` holds; then `after` more.

@@ -227,6 +227,10 @@ void activate(const QWidget *window) {
   askWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
 }
 
+void toDesktop(const QWidget *window, int desktop) {
+  askWindowManager(window, "_NET_WM_DESKTOP", {static_cast<uint32_t>(desktop), 2});
+}
+
 void dragTo(const QWidget *window, const QPoint &frameTopLeft) {
   // North-west gravity (the frame's corner), x and y given, asked by the
   // member through a pager.
@@ -236,7 +240,10 @@ void dragTo(const QWidget *window, const QPoint &frameTopLeft) {
 }
 
 bool syncWithWindowManager() {
-  QWidget probe;
+  // It takes no focus: the keyboard stays where the member and the
+  // program left it.
+  QWidget probe(nullptr, Qt::WindowDoesNotAcceptFocus);
+  probe.setAttribute(Qt::WA_ShowWithoutActivating);
   probe.setWindowTitle(QStringLiteral("probe"));
   probe.resize(10, 10);
   probe.show();
@@ -335,6 +342,13 @@ Keyboard::Keyboard() : m_connection(xcb_connect(nullptr, nullptr)) {
   const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(m_connection, 0, m_stamp, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+  reload();
+}
+
+void Keyboard::reload() {
+  m_keys.clear();
+  if (xcb_connection_has_error(m_connection)) return;
+  const xcb_setup_t *setup = xcb_get_setup(m_connection);
   const int first = setup->min_keycode;
   const int count = setup->max_keycode - first + 1;
   Reply<xcb_get_keyboard_mapping_reply_t> map(
@@ -415,6 +429,37 @@ bool Keyboard::pressSym(uint32_t sym) {
   return true;
 }
 
+void Keyboard::fake(uint8_t type, uint8_t code) {
+  xcb_test_fake_input(m_connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+bool Keyboard::strike(uint32_t sym) {
+  constexpr uint32_t kShift = 0xffe1;
+  const auto key = m_keys.constFind(sym);
+  const auto shift = m_keys.constFind(kShift);
+  if (key == m_keys.cend() || (key->shift && shift == m_keys.cend())) return false;
+  if (key->shift) fake(XCB_KEY_PRESS, shift->code);
+  fake(XCB_KEY_PRESS, key->code);
+  fake(XCB_KEY_RELEASE, key->code);
+  if (key->shift) fake(XCB_KEY_RELEASE, shift->code);
+  roundTrip(m_connection);
+  return true;
+}
+
+bool Keyboard::altTab() {
+  constexpr uint32_t kAlt = 0xffe9;
+  constexpr uint32_t kTab = 0xff09;
+  const auto alt = m_keys.constFind(kAlt);
+  const auto tab = m_keys.constFind(kTab);
+  if (alt == m_keys.cend() || tab == m_keys.cend()) return false;
+  fake(XCB_KEY_PRESS, alt->code);
+  fake(XCB_KEY_PRESS, tab->code);
+  fake(XCB_KEY_RELEASE, tab->code);
+  fake(XCB_KEY_RELEASE, alt->code);
+  roundTrip(m_connection);
+  return true;
+}
+
 Mouse::Mouse() : m_connection(xcb_connect(nullptr, nullptr)) {
   if (xcb_connection_has_error(m_connection)) return;
   m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -450,6 +495,13 @@ void Mouse::release() {
 
 void Mouse::sync() {
   roundTrip(m_connection);
+}
+
+void Mouse::clickAt(const QPoint &at) {
+  moveTo(at);
+  press();
+  release();
+  sync();
 }
 
 }  // namespace xdesktop

@@ -78,6 +78,9 @@ void iconify(const QWidget *window);
 // Asks the window manager to give the window the focus, as the member
 // clicking it or picking it in a task bar does.
 void activate(const QWidget *window);
+// Asks the window manager to put the window on virtual desktop `desktop`
+// (from 0), as the member does through a pager.
+void toDesktop(const QWidget *window, int desktop);
 // Asks the window manager to move the window's frame there, as a member
 // dragging its title bar does, behind Qt's back.
 void dragTo(const QWidget *window, const QPoint &frameTopLeft);
@@ -132,6 +135,15 @@ class Keyboard {
   bool press(QChar character);
   // Presses the Up arrow.
   bool pressUp();
+  // Presses the key of keysym `sym` (a dead key's, Escape's) through the X
+  // server's test extension, as the device itself does; false when the
+  // keyboard has no such key.
+  bool strike(uint32_t sym);
+  // Holds Alt and presses Tab, as the member switches windows through the
+  // window manager, through the test extension.
+  bool altTab();
+  // Reads the keyboard's keys again, after its layout changed.
+  void reload();
   // The window that has the input focus, or 0 for none, the root or the
   // pointer's window.
   uint32_t focus();
@@ -139,6 +151,7 @@ class Keyboard {
  private:
   uint32_t serverTime();
   bool pressSym(uint32_t sym);
+  void fake(uint8_t type, uint8_t code);
 
   xcb_connection_t *m_connection;
   uint32_t m_root = 0;
@@ -168,6 +181,8 @@ class Mouse {
   void release();
   // Waits until the X server has every event sent so far.
   void sync();
+  // Presses and releases the left button at `at`.
+  void clickAt(const QPoint &at);
 
  private:
   void fake(uint8_t type, uint8_t detail, const QPoint &at = {});

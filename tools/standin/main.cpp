@@ -87,8 +87,12 @@ int main(int argc, char **argv) {
       QStringLiteral("max-per-address"),
       QStringLiteral("Connections not signed on that one address may hold at once; the oldest makes room."),
       QStringLiteral("n"), QString::number(StandinConfig{}.maxPerAddress));
+  const QCommandLineOption joinDelayOption(
+      QStringLiteral("join-delay"),
+      QStringLiteral("Test the client: answer room and table joins this many milliseconds late."),
+      QStringLiteral("ms"), QStringLiteral("0"));
   parser.addOptions({portOption, pingOption, pingMissesOption, dataOption, logOption, seedOption,
-                     handPauseOption, webOption, hostileOption, perAddressOption});
+                     handPauseOption, webOption, hostileOption, perAddressOption, joinDelayOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -136,6 +140,12 @@ int main(int argc, char **argv) {
   config.maxPerAddress = parser.value(perAddressOption).toInt(&ok);
   if (!ok || config.maxPerAddress < 1) {
     err << "tavemo-standin: bad connection bound " << parser.value(perAddressOption) << '\n';
+    return 2;
+  }
+
+  config.joinDelayMs = parser.value(joinDelayOption).toInt(&ok);
+  if (!ok || config.joinDelayMs < 0 || config.joinDelayMs > 600000) {
+    err << "tavemo-standin: bad join delay " << parser.value(joinDelayOption) << '\n';
     return 2;
   }
 

@@ -46,7 +46,10 @@ void RoomService::join(StandinClient &c, const QString &payload) {
   const QList<QString> f = msg::split(payload, ':', 2);
   const QString name = f.value(0).trimmed();
   if (!RoomRegistry::validName(name)) {
-    m_hub.attention(c, QStringLiteral("That is not a channel name."));
+    // Named, so the member's program knows which join it refuses.
+    m_hub.attention(c, name.isEmpty()
+                           ? QStringLiteral("A channel needs a name.")
+                           : QStringLiteral("%1 is not a channel name.").arg(Hub::relayable(name)));
     return;
   }
   Room *room = m_hub.rooms().find(name);
@@ -273,7 +276,8 @@ void RoomService::moderate(StandinClient &c, Room &room, const QString &word, co
         online->send(msg::out::RoomRemoved, in->name);
       }
       leaveAll(*online);
-      m_hub.attention(*online, QStringLiteral("Your account has been %1 by %2: %3").arg(what, c.nick, reason));
+      m_hub.attention(*online,
+                      QStringLiteral("Your account has been %1 by %2: %3").arg(what, c.nick, reason));
       online->closeAfterSending();
     }
   }

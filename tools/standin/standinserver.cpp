@@ -206,6 +206,13 @@ void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByte
   // Unknown pairs, and member messages before sign-on, are dropped.
   if (!withinFloodLimit(*client, msg::Id{type, subtype})) return;
   const QString text = cp1252::toText(payload);
+  const msg::Id id{type, subtype};
+  if (m_config.joinDelayMs > 0 && (id == msg::in::RoomJoin || id == msg::in::TableJoin)) {
+    QTimer::singleShot(m_config.joinDelayMs, client, [this, client, type, subtype, text] {
+      if (client->stage == StandinClient::Stage::SignedOn) m_router.route(*client, type, subtype, text);
+    });
+    return;
+  }
   m_router.route(*client, type, subtype, text);
   if (m_hostile && client->stage == StandinClient::Stage::SignedOn) {
     if (msg::Id{type, subtype} == msg::in::RoomJoin) m_hostile->joined(*client, text);

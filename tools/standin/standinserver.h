@@ -36,6 +36,9 @@ struct StandinConfig {
   // Pings a signed-on member may leave unanswered in a row; the next one
   // ends its link.
   int pingMisses = 5;
+  // Room and table joins are answered this late, as a slow server answers
+  // them, while the member's other messages are answered at once.
+  int joinDelayMs = 0;
 };
 
 // Hands out sockets that read straight into their reader's buffer: Qt's own

@@ -1,0 +1,655 @@
+// Where the keys go that the member types for a join, on an X11 desktop
+// with a window manager: to the place asked for when they reach the window
+// asked from or no window, and otherwise to the window they were typed in.
+// Keys are pressed through the X server and go to the window the window
+// manager gave the focus, as a real keyboard's do; the words are checked in
+// the stand-in's frame log.
+
+#include "x11/keysdesk.h"
+
+// The member asks for a room or a table, on each way there is, and types a
+// line at once, before the answer. The words go to the place asked for when
+// the server lets the member in (or the member is there already: the box
+// that says so takes none of them), and nowhere when it refuses: not into
+// the room behind, not into a box; a box shows them, unsent.
+TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  alice.windows->JoinRoom(QStringLiteral("Help Desk"), RoomDirectory::JoinAsk::RoomLink);
+  ASSERT_TRUE(alice.hasUsers(QStringLiteral("Help Desk"), {"Alice"}));
+  const QString lobby = QStringLiteral("Lobby");
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    std::function<void()> ask;  // the member's act, up to the join asked
+    Landing landing;
+    const char *alsoUp = nullptr;  // a box that must still be up
+  } rows[] = {
+      {"a double click on a room the member is banned from",
+       [&] { fromList(false, QStringLiteral("Banroom"), Pick::DoubleClick); },
+       {}},
+      {"/join of a room the member is banned from",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Banroom\n"));
+       },
+       {}},
+      {"the menu's prompt for a room the member is banned from",
+       [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Banroom")); },
+       {}},
+      {"a room link in a conversation in front, to a room the member is banned from",
+       [&] {
+         ChatPM *pm = alice.windows->pm();
+         pm->OpenPMTab(QStringLiteral("Bob"));
+         ASSERT_TRUE(clickedInto(pm));
+         Q_EMIT pm->view(pm->selectedSlot())->linkClicked(ViewLink{{}, QStringLiteral("tav://Banroom")});
+       },
+       {}},
+      {"Join on a protected room, a wrong password",
+       [&] {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         answerPrompt(QStringLiteral("nope"));
+       },
+       {}},
+      {"Enter on the room the member is in, another in front",
+       [&] {
+         ASSERT_EQ(room->tabs().selectedTab()->caption, QStringLiteral("Help Desk"));
+         fromList(false, lobby, Pick::Enter);
+       },
+       {QStringLiteral("RoomSay"), lobby},
+       "Error: Already located in channel.."},
+      {"/join of a room",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom\n"));
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")}},
+      {"the menu's prompt for a room",
+       [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptroom")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Promptroom")}},
+      {"a room link in a conversation in front",
+       [&] {
+         ChatPM *pm = alice.windows->pm();
+         pm->OpenPMTab(QStringLiteral("Bob"));
+         ASSERT_TRUE(clickedInto(pm));
+         Q_EMIT pm->view(pm->selectedSlot())->linkClicked(ViewLink{{}, QStringLiteral("tav://Linkroom")});
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Linkroom")}},
+      {"the menu's prompt for a table",
+       [&] { fromPrompt(QStringLiteral("jointable"), QStringLiteral("PromptTable")); },
+       {QStringLiteral("TableSay"), QStringLiteral("PromptTable")}},
+      {"Enter on a table",
+       [&] { fromList(true, QStringLiteral("BotTable"), Pick::Enter); },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
+      {"a double click on the table the member is at",
+       [&] { fromList(true, QStringLiteral("BotTable"), Pick::DoubleClick); },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")},
+       "Error: Already located on table.."},
+      {"Join on a protected table, a wrong password",
+       [&] {
+         fromList(true, QStringLiteral("LockTable"), Pick::JoinButton);
+         answerPrompt(QStringLiteral("nope"));
+       },
+       {}},
+      {"the menu's prompt for a protected table",
+       [&] { fromPrompt(QStringLiteral("jointable"), QStringLiteral("LockTable")); },
+       {}},
+      {"Enter on a full table",
+       [&] {
+         // Bob, Carol, Admin and five new members take its eight seats.
+         bob->send(out::TableCreate(QStringLiteral("FullTable"), QString(), QStringLiteral("full")));
+         for (const char *name : {"Carol", "Admin", "Full1", "Full2", "Full3", "Full4", "Full5"}) {
+           const QString nick = QString::fromLatin1(name);
+           if (nick.startsWith(u'F')) {
+             ASSERT_TRUE(Bot(server.port(), nick, LoadMember::Goal::Register).signedOn()) << name;
+           }
+           seated.push_back(std::make_unique<Bot>(server.port(), nick));
+           ASSERT_TRUE(seated.back()->signedOn()) << name;
+           seated.back()->send(out::TableJoin(QStringLiteral("FullTable")));
+         }
+         ASSERT_TRUE(waitUntil([&] { return server.output().count("TableOpened FullTable") == 8; }))
+             << server.output().toStdString();
+         fromList(true, QStringLiteral("FullTable"), Pick::Enter);
+       },
+       {}},
+      {"Accept on a room invitation",
+       [&] {
+         bob->send(out::RoomJoin(QStringLiteral("Bobsroom")));
+         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Bobsroom")));
+         ChatInvite *card = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           card = alice.windows->loadedInvitation(QStringLiteral("Bobsroom"));
+           return card && xdesktop::onScreen(card);
+         })) << "no invitation\n"
+             << server.output().toStdString();
+         ASSERT_TRUE(clickedInto(card));
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")}},
+      {"Accept on a table invitation",
+       [&] {
+         bob->send(out::TableInvite(QStringLiteral("Alice"), QStringLiteral("InviteTable")));
+         GameInvite *card = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           card = alice.windows->tableLobby()->loadedInvitations().value(0);
+           return card && xdesktop::onScreen(card);
+         })) << "no invitation\n"
+             << server.output().toStdString();
+         ASSERT_TRUE(clickedInto(card));
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       },
+       {QStringLiteral("TableSay"), QStringLiteral("InviteTable")}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-at-once-%1").arg(++n);
+    const qsizetype before = saidThere(row.landing).size();
+    row.ask();
+    if (HasFatalFailure()) return;
+    type(words + u'\n');
+    expectLanding(words, row.landing, before, boxes);
+    if (row.alsoUp) {
+      EXPECT_TRUE(waitUntil([&] {
+        return boxSaying(boxes, QLatin1String(row.alsoUp), QString()) != nullptr;
+      })) << "Enter closed the box before it was read";
+    }
+    xdesktop::snapshot(QStringLiteral("join-") + QString::fromLatin1(row.what).replace(u' ', u'-'));
+    for (const QPointer<QMessageBox> &box : boxes.shown)
+      if (box) box->close();
+  }
+}
+
+// On a loaded machine the window manager falls behind the program: the room
+// window asked forward may count as active in the program at once, while the
+// window manager has not yet moved the keyboard to it. The window the member
+// asked from keeps the keyboard until then; were it closed first, the X
+// server would leave the keyboard with no window and the keys typed
+// meanwhile would be lost. Every key lands in the room, in order.
+TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    const char *place;
+    std::function<QWidget *()> ready;  // the window the member acts in, in use
+    std::function<void(QWidget *)> act;
+  } rows[] = {
+      {"Accept on a room invitation", "Heldroom",
+       [&]() -> QWidget * {
+         bob->send(out::RoomJoin(QStringLiteral("Heldroom")));
+         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Heldroom")));
+         ChatInvite *card = nullptr;
+         const bool shown = waitUntil([&] {
+           card = alice.windows->loadedInvitation(QStringLiteral("Heldroom"));
+           return card && xdesktop::onScreen(card);
+         });
+         return shown && clickedInto(card) ? card : nullptr;
+       },
+       [](QWidget *card) {
+         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+       }},
+      {"a double click on a room in the room list", "Poker Talk",
+       [&]() -> QWidget * {
+         return clickedInto(main) ? openList(false, QStringLiteral("Poker Talk")) : nullptr;
+       },
+       [](QWidget *list) { doubleClick(static_cast<ListDialog *>(list), QStringLiteral("Poker Talk")); }},
+      {"Enter on the password prompt of a protected room", "Hushroom",
+       [&]() -> QWidget * {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         ChatPassword *prompt = nullptr;
+         waitUntil([&] { return (prompt = qobject_cast<ChatPassword *>(focused())) != nullptr; });
+         return prompt;
+       },
+       [&](QWidget *) { type(QStringLiteral("hush\n")); }},
+      {"Enter on the menu's prompt for a room", "Heldprompt",
+       [&]() -> QWidget * {
+         if (!clickedInto(main)) return nullptr;
+         main->item(QStringLiteral("joinroom"))->trigger();
+         QInputDialog *prompt = nullptr;
+         waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; });
+         if (prompt) prompt->setTextValue(QString());
+         return prompt;
+       },
+       [&](QWidget *) { type(QStringLiteral("Heldprompt\n")); }},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-while-held-%1").arg(++n);
+    const Landing landing{QStringLiteral("RoomSay"), QString::fromLatin1(row.place)};
+    const qsizetype before = saidThere(landing).size();
+    const QPointer<QWidget> from = row.ready();
+    ASSERT_TRUE(from) << "the window to act in is not in use";
+    {
+      xdesktop::HeldWindowManager held;
+      if (!held.held()) GTEST_SKIP() << "no window manager to hold";
+      row.act(from);
+      type(words.left(6));
+      // The place has opened and is asked forward; the window manager,
+      // held, has not moved the keyboard. The member types on.
+      ASSERT_TRUE(waitUntil([&] { return room->tabs().find(landing.place).has_value(); }))
+          << "the place did not open";
+      type(words.mid(6) + u'\n');
+    }
+    expectLanding(words, landing, before, boxes);
+    EXPECT_TRUE(waitUntil([&] { return !from || !from->isVisible(); })) << "the window asked from stayed";
+  }
+}
+
+// The server answers late, or never: keys typed at once for a join still go
+// to the place when its answer comes after five seconds; when none comes in
+// time a box shows them unsent, and the answer that comes after never
+// sends them.
+TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
+  RoomMember &alice = *aliceClient;
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    bool tables;
+    const char *place;
+    int answerAfterMs;
+    Landing landing;
+  } rows[] = {
+      {"a room answered after five seconds",
+       false,
+       "Poker Talk",
+       5000,
+       {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")}},
+      {"a table answered after five seconds",
+       true,
+       "BotTable",
+       5000,
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
+      {"a room answered only after the member was told", false, "Tavemo General Chat", -1, {}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString words = QStringLiteral("typed-before-the-answer-%1").arg(++n);
+    const QString place = QString::fromLatin1(row.place);
+    const qsizetype before = saidThere(row.landing).size();
+    ASSERT_TRUE(clickedInto(main));
+    ListDialog *list = openList(row.tables, place);
+    ASSERT_TRUE(list) << "the list did not come up in use";
+    server.pause();
+    doubleClick(list, place);
+    type(words + u'\n');
+    if (row.answerAfterMs >= 0) {
+      QTest::qWait(row.answerAfterMs);
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }, 30000))
+          << "no box says the words were not sent";
+    }
+    server.resume();
+    if (row.answerAfterMs < 0) {
+      ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+      QTest::qWait(kSettleMs);
+      EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
+    } else {
+      expectLanding(words, row.landing, before, boxes);
+    }
+  }
+}
+
+namespace {
+
+// The frames from the member's client that hold `words`.
+int heardIn(const QByteArray &log, const QString &words) {
+  int count = 0;
+  for (const QByteArray &row : log.split('\n'))
+    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) ++count;
+  return count;
+}
+
+// How the member turns from the join to another window of the program
+// before its answer, and types there.
+enum class Turn {
+  ClickConversation,     // a click into the conversation with Bob
+  ActivateConversation,  // the conversation picked without a click (Alt+Tab, a task bar)
+  ClickRoom,             // a click into the Lobby's input line
+  ClickConsole,          // a click into the console's input line
+};
+
+}  // namespace
+
+// The member's other windows, open behind the one in use: a conversation
+// with Bob, the console; and where each hears what is typed in it.
+class KeysForAJoinTurning : public KeysForAJoin {
+ protected:
+  void SetUp() override {
+    KeysForAJoin::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    RoomMember &alice = *aliceClient;
+    pm = alice.windows->pm();
+    pm->OpenPMTab(QStringLiteral("Bob"));
+    console = alice.windows->console();
+    console->show();
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(pm) && xdesktop::onScreen(console); }));
+  }
+
+  // The member turns to the window `turn` names: it has the keyboard.
+  void turnTo(Turn turn) {
+    ChatRoom *room = aliceClient->room();
+    switch (turn) {
+      case Turn::ClickConversation:
+        ASSERT_NO_FATAL_FAILURE(clickInto(pm->input(pm->selectedSlot())));
+        break;
+      case Turn::ActivateConversation:
+        pm->input(pm->selectedSlot())->setFocus();
+        xdesktop::activate(pm);
+        ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }, 10000));
+        break;
+      case Turn::ClickRoom:
+        room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));
+        ASSERT_NO_FATAL_FAILURE(clickInto(room->input(room->selectedRoomIndex())));
+        break;
+      case Turn::ClickConsole:
+        ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+        break;
+    }
+  }
+  // The window `turn` names.
+  QWidget *turnedTo(Turn turn) const {
+    switch (turn) {
+      case Turn::ClickConversation:
+      case Turn::ActivateConversation:
+        return pm;
+      case Turn::ClickRoom:
+        return aliceClient->room();
+      case Turn::ClickConsole:
+        return console;
+    }
+    return nullptr;
+  }
+  // Where `words` typed into the window `turn` names are heard: each of
+  // those windows sends them as a message of its own.
+  QStringList heardFrom(Turn turn, const QString &words) {
+    const QByteArray log = server.output();
+    switch (turn) {
+      case Turn::ClickConversation:
+      case Turn::ActivateConversation:
+        return sent(log, QStringLiteral("PmSend")).filter(QStringLiteral("Bob:") + words);
+      case Turn::ClickRoom:
+        return saidAt(log, QStringLiteral("RoomSay"), QStringLiteral("Lobby")).filter(words);
+      case Turn::ClickConsole:
+        return sent(log, QStringLiteral("SessionCommand")).filter(u'/' + words);
+    }
+    return {};
+  }
+
+  ChatPM *pm = nullptr;
+  ChatDB *console = nullptr;
+};
+
+// The member asks for a place and, before its answer, turns to another
+// window and types a line there. The line goes where it was typed, whole,
+// and nowhere else; what was typed for the place in the window asked from
+// goes to the place when the answer lets the member in, which opens it
+// without taking the keyboard, or to a box when it refuses.
+TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  BoxTrap boxes;
+  const struct {
+    const char *what;
+    std::function<void()> ready;  // up to the member's last act, the server still answering
+    std::function<void()> act;    // the act that asks, the server held
+    Landing landing;              // where the words typed for the place go
+    int answerAfterMs;
+    Turn turn;
+  } rows[] = {
+      {"a double click in the room list, answered after 1.5 s, a click into a conversation",
+       [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Poker Talk"))); },
+       [&] {
+         doubleClick(static_cast<ListDialog *>(alice.windows->loadedRoomList()),
+                     QStringLiteral("Poker Talk"));
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")},
+       1500,
+       Turn::ClickConversation},
+      {"Join in the room list, answered after 6 s, the conversation picked without a click",
+       [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Tavemo General Chat"))); },
+       [&] {
+         QTest::mouseClick(alice.windows->loadedRoomList()->button(QStringLiteral("XPButton4")),
+                           Qt::LeftButton);
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Tavemo General Chat")},
+       6000,
+       Turn::ActivateConversation},
+      {"Enter in the table list, answered after 1.5 s, a click into another room",
+       [&] {
+         ListDialog *list = nullptr;
+         ASSERT_TRUE(clickedInto(main) && (list = openList(true, QStringLiteral("BotTable"))));
+         list->list()->setFocus();
+         ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")},
+       1500,
+       Turn::ClickRoom},
+      {"/join in a room, answered after 6 s, a click into the console",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")},
+       6000,
+       Turn::ClickConsole},
+      {"the menu's prompt, answered after 1.5 s, a click into another room",
+       [&] {
+         ASSERT_TRUE(clickedInto(main));
+         main->item(QStringLiteral("joinroom"))->trigger();
+         QInputDialog *prompt = nullptr;
+         ASSERT_TRUE(
+             waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; }));
+         prompt->setTextValue(QString());
+         type(QStringLiteral("Promptroom"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Promptroom")},
+       1500,
+       Turn::ClickRoom},
+      {"a room link in the conversation, answered after 1.5 s, a click into another room",
+       [&] { ASSERT_TRUE(clickedInto(pm)); },
+       [&] {
+         Q_EMIT pm->view(pm->selectedSlot())->linkClicked(ViewLink{{}, QStringLiteral("tav://Linkroom")});
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Linkroom")},
+       1500,
+       Turn::ClickRoom},
+      {"Accept on an invitation, answered after 1.5 s, a click into the conversation",
+       [&] {
+         bob->send(out::RoomJoin(QStringLiteral("Bobsroom")));
+         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Bobsroom")));
+         ChatInvite *card = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           card = alice.windows->loadedInvitation(QStringLiteral("Bobsroom"));
+           return card && xdesktop::onScreen(card);
+         })) << "no invitation";
+         ASSERT_TRUE(clickedInto(card));
+       },
+       [&] {
+         QTest::mouseClick(alice.windows->loadedInvitation(QStringLiteral("Bobsroom"))
+                               ->findChild<QPushButton *>(QStringLiteral("Command2")),
+                           Qt::LeftButton);
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")},
+       1500,
+       Turn::ClickConversation},
+      {"a double click on a room the member is banned from, refused after 1.5 s, a click into a conversation",
+       [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Banroom"))); },
+       [&] {
+         doubleClick(static_cast<ListDialog *>(alice.windows->loadedRoomList()), QStringLiteral("Banroom"));
+       },
+       {},
+       1500,
+       Turn::ClickConversation},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ++n;
+    const QString held = QStringLiteral("typed-for-the-place-%1").arg(n);
+    const QString mine = QStringLiteral("typed-where-turned-%1").arg(n);
+    ASSERT_NO_FATAL_FAILURE(row.ready());
+    server.pause();
+    QElapsedTimer since;
+    since.start();
+    row.act();
+    type(held + u'\n');
+    ASSERT_NO_FATAL_FAILURE(turnTo(row.turn));
+    type(mine + u'\n');
+    QTest::qWait(qMax(0, row.answerAfterMs - static_cast<int>(since.elapsed())));
+    server.resume();
+    // The answer has come: the place opened, or the box said it did not.
+    if (row.landing.message.isEmpty()) {
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }))
+          << "no box shows " << held.toStdString() << " unsent";
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return saidThere(row.landing).contains(held); }))
+          << held.toStdString() << " was not said at " << row.landing.place.toStdString() << "\n"
+          << server.output().toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return heardFrom(row.turn, mine).size() == 1; }))
+        << mine.toStdString() << " did not go where it was typed\n"
+        << server.output().toStdString();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(heardFrom(row.turn, mine).size(), 1) << "said twice";
+    EXPECT_EQ(heardIn(server.output(), mine), 1) << "heard elsewhere too\n" << server.output().toStdString();
+    if (row.landing.message.isEmpty()) EXPECT_FALSE(heardAnywhere(server.output(), held));
+    EXPECT_EQ(boxSaying(boxes, kNotSent, mine), nullptr) << "the box took the words typed elsewhere";
+    EXPECT_EQ(focused(), turnedTo(row.turn)) << "the place took the keyboard from the window turned to";
+    xdesktop::snapshot(QStringLiteral("turned-%1").arg(n));
+    for (const QPointer<QMessageBox> &box : boxes.shown)
+      if (box) box->close();
+  }
+}
+
+// The server answers a join only after the hold gave up (its box told the
+// member what was typed for it), while the member types slowly in a
+// conversation: the place opens without the keyboard, and the line goes
+// to Bob whole, none of it to the place.
+TEST_F(KeysForAJoinTurning, AnAnswerAfterTheHoldGaveUpTakesNoKey) {
+  RoomMember &alice = *aliceClient;
+  BoxTrap boxes;
+  const QString place = QStringLiteral("Poker Talk");
+  ASSERT_TRUE(clickedInto(main));
+  ListDialog *list = openList(false, place);
+  ASSERT_TRUE(list);
+  server.pause();
+  doubleClick(list, place);
+  type(QStringLiteral("typed-before-the-hold-gave-up\n"));
+  ASSERT_TRUE(
+      waitUntil([&] { return boxSaying(boxes, kNotSent, QStringLiteral("typed-before")) != nullptr; }, 30000))
+      << "no box told the member";
+  ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickConversation));
+  const QString line = QStringLiteral("typed-slowly-across-the-answer");
+  const auto typeSlowly = [&](const QString &part) {
+    for (QChar c : part) {
+      ASSERT_TRUE(keyboard.press(c));
+      QTest::qWait(150);
+    }
+  };
+  typeSlowly(line.left(12));
+  server.resume();
+  ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+  typeSlowly(line.mid(12) + u'\n');
+  EXPECT_TRUE(waitUntil([&] { return heardFrom(Turn::ClickConversation, line).size() == 1; }))
+      << server.output().toStdString();
+  QTest::qWait(kSettleMs);
+  EXPECT_TRUE(saidThere({QStringLiteral("RoomSay"), place}).isEmpty()) << server.output().toStdString();
+  EXPECT_EQ(focused(), pm) << "the place took the keyboard";
+}
+
+// A second join while the first waits: each place gets only the keys typed
+// for it, in the window asked from.
+TEST_F(KeysForAJoinTurning, EachOfTwoJoinsGetsTheKeysTypedForIt) {
+  RoomMember &alice = *aliceClient;
+  const QString first = QStringLiteral("Poker Talk");
+  const QString second = QStringLiteral("Tavemo General Chat");
+  ASSERT_TRUE(clickedInto(main));
+  ListDialog *list = openList(false, first);
+  ASSERT_TRUE(list);
+  server.pause();
+  doubleClick(list, first);
+  type(QStringLiteral("for-the-first\n"));
+  ASSERT_TRUE(waitUntil([&] { return !list->joining() && list->list()->isVisible(); }));
+  doubleClick(list, second);
+  type(QStringLiteral("for-the-second\n"));
+  server.resume();
+  ASSERT_TRUE(alice.hasUsers(first, {"Alice"}) && alice.hasUsers(second, {"Alice"}))
+      << server.output().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return saidThere({QStringLiteral("RoomSay"), second}).size() == 1; }));
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), first}).join(u'|').toStdString(), "for-the-first");
+  EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), second}).join(u'|').toStdString(), "for-the-second");
+}
+
+// The window manager keeps the room window back (it is on another virtual
+// desktop) when the joined room opens: the keys typed in the window asked
+// from go to the room, and once the member turns to a conversation, the
+// lines typed there go to Bob.
+TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWindowTurnedTo) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  const QString place = QStringLiteral("Poker Talk");
+  xdesktop::toDesktop(room, 1);
+  ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(room); })) << "the room window stayed on screen";
+  ASSERT_TRUE(clickedInto(main));
+  main->item(QStringLiteral("joinroom"))->trigger();
+  QInputDialog *prompt = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; }));
+  prompt->setTextValue(QString());
+  type(place + u'\n');
+  ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  if (focused() == room) GTEST_SKIP() << "the window manager gave the room the keyboard";
+  type(QStringLiteral("typed-before-turning\n"));
+  ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ActivateConversation));
+  type(QStringLiteral("first-line-for-bob\nsecond-line-for-bob\n"));
+  EXPECT_TRUE(waitUntil([&] {
+    return heardFrom(Turn::ClickConversation, QStringLiteral("first-line-for-bob")).size() == 1 &&
+           heardFrom(Turn::ClickConversation, QStringLiteral("second-line-for-bob")).size() == 1;
+  })) << server.output().toStdString();
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), "typed-before-turning");
+  xdesktop::toDesktop(room, 0);
+}
+
+// A server that answers joins late: a notice about something else (a
+// message to a member who is away) while a join waits ends nothing; the
+// keys typed for the place reach it when its answer comes.
+class SlowJoins : public KeysForAJoinTurning {
+ protected:
+  static void SetUpTestSuite() {
+    s_serverArguments = {QStringLiteral("--log"), QStringLiteral("--join-delay"), QStringLiteral("2500")};
+  }
+  static void TearDownTestSuite() { s_serverArguments = {QStringLiteral("--log")}; }
+};
+
+TEST_F(SlowJoins, ANoticeAboutSomethingElseEndsNoJoin) {
+  RoomMember &alice = *aliceClient;
+  BoxTrap boxes;
+  const QString place = QStringLiteral("Poker Talk");
+  ASSERT_TRUE(clickedInto(main));
+  ListDialog *list = openList(false, place);
+  ASSERT_TRUE(list);
+  doubleClick(list, place);
+  type(QStringLiteral("typed-through-a-notice\n"));
+  alice.windowsSend.SendPacket(out::PmSend(QStringLiteral("Carol"), QStringLiteral("are you there?")));
+  ASSERT_TRUE(waitUntil([&] {
+    return boxSaying(boxes, QStringLiteral("Attention!"), QStringLiteral("Carol"));
+  })) << server.output().toStdString();
+  ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+  EXPECT_TRUE(waitUntil([&] {
+    return saidThere({QStringLiteral("RoomSay"), place}).size() == 1;
+  })) << server.output().toStdString();
+  EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), "typed-through-a-notice");
+  EXPECT_EQ(boxSaying(boxes, kNotSent, QString()), nullptr) << "a box said the room refused";
+}

@@ -1,0 +1,344 @@
+#pragma once
+
+// The desk of the X11 tests of where the member's keys go: Alice's client
+// on a virtual display with a window manager, keys pressed through the X
+// server to the window that has the focus, and what the stand-in heard.
+
+#include "app/connectionparts.h"
+#include "connection/outpoker.h"
+#include "connection/outrooms.h"
+#include "connection/windows/chatlogin.h"
+#include "foundation/windows/chatconfig.h"
+#include "mainwindow/windows/chatmain.h"
+#include "poker/windows/game.h"
+#include "poker/windows/gameinvite.h"
+#include "poker/windows/gamelist.h"
+#include "poker/windows/tablechat.h"
+#include "poker/windows/tablelobby.h"
+#include "privatemessages/pmtabs.h"
+#include "privatemessages/windows/chatpm.h"
+#include "privatemessages/windows/conversationview.h"
+#include "rooms/viewlink.h"
+#include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatinvite.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatpassword.h"
+#include "rooms/windows/chatroom.h"
+#include "support/roommember.h"
+#include "support/standinprocess.h"
+#include "support/temphome.h"
+#include "support/testhelpers.h"
+#include "support/ui/treeclicks.h"
+#include "x11/standinbot.h"
+#include "x11/xdesktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A member typing steadily: a key every 25 ms, four short lines a second.
+inline constexpr int kKeyMs = 25;
+// Long enough for the window manager to hand the focus to a new window.
+inline constexpr int kSettleMs = 400;
+
+// The keyboard test's own desk, for its arrivals.
+struct Arrival;
+struct Desk;
+
+class TheKeyboard : public xdesktop::DesktopTest {
+ protected:
+  // The program window that has the X input focus, if any.
+  QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
+
+  // Shown, framed, and given the keyboard by the window manager.
+  bool inUse(QWidget *window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return waitUntil(
+        [&] { return xdesktop::onScreen(window) && focused() == window && window->isActiveWindow(); }, 10000);
+  }
+
+  void typeThrough(Desk &desk, const Arrival &arrival, bool minimised);
+
+  // The member signed on to the stand-in and in `name`, the room in use with
+  // the keyboard in its input line.
+  void typeInTheRoom(RoomMember &member, const QString &name, StandinProcess &server, ChatRoom **room,
+                     QLineEdit **input) {
+    member.logIn();
+    member.windows->JoinRoom(name, RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(member.hasUsers(name, {member.nick})) << server.output().toStdString();
+    *room = member.room();
+    ASSERT_TRUE(inUse(*room));
+    *input = (*room)->input((*room)->selectedRoomIndex());
+    ASSERT_TRUE((*input)->hasFocus());
+  }
+
+  // Alice logged in as the server's ad banner says, with `buddies` (nicks
+  // of the "work" group) online in her buddy list.
+  static std::unique_ptr<MemberClient> signedOn(std::initializer_list<const char *> buddies) {
+    auto alice = std::make_unique<MemberClient>(QStringLiteral("Alice"), QStringLiteral("alice-pass"));
+    alice->net->wire(*alice->windows);
+    alice->session.MyNick = QStringLiteral("Alice");
+    Dispatcher &server = alice->net->dispatcher;
+    server.DispatchServerPacket(1, 5, "<body>ad</body>");
+    QByteArray list;
+    for (const char *nick : buddies) list += "work." + QByteArray(nick) + ':';
+    server.DispatchServerPacket(2, 12, list);
+    for (const char *nick : buddies)
+      server.DispatchServerPacket(2, 13, "+;work." + QByteArray(nick) + ";True;False;False;1.0;lunch");
+    return alice;
+  }
+
+  // Types `text` a key at a time, the program running between the keys.
+  void type(const QString &text) {
+    for (QChar c : text) {
+      ASSERT_TRUE(keyboard.press(c)) << "no key for " << QString(c).toStdString();
+      QTest::qWait(kKeyMs);
+    }
+  }
+
+  TempHome home;
+  xdesktop::Keyboard keyboard;
+};
+
+// Every message box that comes on screen, caught as it shows.
+class BoxTrap : public QObject {
+ public:
+  BoxTrap() { qApp->installEventFilter(this); }
+  ~BoxTrap() override { qApp->removeEventFilter(this); }
+  QList<QPointer<QMessageBox>> shown;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      if (auto *box = qobject_cast<QMessageBox *>(watched); box && box->isWindow()) shown << box;
+    return false;
+  }
+};
+
+// The room lines the stand-in received, in order, from its frame log.
+inline QStringList linesSaid(const QByteArray &log, const QString &room) {
+  static const QRegularExpression said(QStringLiteral("<- 2/7 \\S+ (.*)$"));
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QRegularExpressionMatch m = said.match(QString::fromLatin1(row).trimmed());
+    if (m.hasMatch() && m.captured(1).startsWith(room + u':')) out << m.captured(1).mid(room.size() + 1);
+  }
+  return out;
+}
+
+// The lines the stand-in received as `message` (RoomSay, TableSay) for
+// `place`, in order, from its frame log.
+inline QStringList saidAt(const QByteArray &log, const QString &message, const QString &place) {
+  const QString head =
+      QStringLiteral("<- ") +
+      (message == QLatin1String("TableSay") ? QStringLiteral("7/5 ") : QStringLiteral("2/7 ")) + message +
+      u' ' + place + (message == QLatin1String("TableSay") ? QStringLiteral("\\x01") : QStringLiteral(":"));
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QString line = QString::fromLatin1(row).trimmed();
+    if (const qsizetype at = line.indexOf(head); at >= 0) out << line.mid(at + head.size());
+  }
+  return out;
+}
+
+// The texts of the frames named `message` the member's client sent, in order.
+inline QStringList sent(const QByteArray &log, const QString &message) {
+  const QString head = QStringLiteral(" <- ");
+  const QString name = u' ' + message + u' ';
+  QStringList out;
+  for (const QByteArray &row : log.split('\n')) {
+    const QString line = QString::fromLatin1(row).trimmed();
+    const qsizetype at = line.indexOf(head);
+    if (at < 0) continue;
+    const qsizetype named = line.indexOf(name, at);
+    if (named >= 0) out << line.mid(named + name.size());
+  }
+  return out;
+}
+
+// The member clicks into `widget` with the mouse, and it has the keyboard.
+inline void clickInto(QWidget *widget) {
+  xdesktop::Mouse mouse;
+  ASSERT_TRUE(mouse.usable());
+  // The member sees the window before clicking it: nothing is over it.
+  widget->window()->raise();
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  mouse.clickAt(widget->mapToGlobal(widget->rect().center()));
+  ASSERT_TRUE(waitUntil([&] { return widget->hasFocus() && widget->window()->isActiveWindow(); }, 10000))
+      << "the click did not give it the keyboard";
+}
+
+// The box on screen titled `title` whose text holds `part`, if any.
+inline QMessageBox *boxSaying(const BoxTrap &boxes, const QString &title, const QString &part) {
+  for (const QPointer<QMessageBox> &box : boxes.shown)
+    if (box && box->isVisible() && box->windowTitle() == title && box->text().contains(part)) return box;
+  return nullptr;
+}
+
+inline const QString kNotSent = QStringLiteral("Error: Not Sent..");
+
+// Where a row's words must be found: said as `message` at `place`, or
+// nowhere (`message` empty) with a box that shows them unsent.
+struct Landing {
+  QString message;
+  QString place;
+};
+
+class KeysForAJoin : public TheKeyboard {
+ protected:
+  void SetUp() override {
+    TheKeyboard::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NE(server.port(), 0) << server.output().toStdString();
+    ASSERT_EQ(seed({"--port", QString::number(server.port()), "--account", "Alice", "--account", "Bob"}), 0);
+    // Bob runs Banroom and bans Alice from it, runs a protected room, and
+    // sits at an open table and a protected one.
+    bob = std::make_unique<Bot>(server.port(), QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->signedOn());
+    bob->send(out::RoomJoin(QStringLiteral("Banroom")));
+    bob->send(out::RoomSay(QStringLiteral("Banroom"), QStringLiteral("/chanban Alice:test")));
+    bob->send(out::RoomCreate(QStringLiteral("Hushroom"), QStringLiteral("hush"), QStringLiteral("quiet")));
+    bob->send(out::TableCreate(QStringLiteral("BotTable"), QString(), QStringLiteral("bots")));
+    bob->send(out::TableCreate(QStringLiteral("InviteTable"), QString(), QStringLiteral("invited")));
+    bob->send(out::TableCreate(QStringLiteral("PromptTable"), QString(), QStringLiteral("asked")));
+    bob->send(
+        out::TableCreate(QStringLiteral("LockTable"), QStringLiteral("lock"), QStringLiteral("locked")));
+    ASSERT_TRUE(waitUntil([&] { return server.output().contains("TableOpened LockTable"); }))
+        << server.output().toStdString();
+    aliceClient = std::make_unique<RoomMember>(QStringLiteral("Alice"));
+    RoomMember &alice = *aliceClient;
+    alice.logIn();
+    alice.windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(alice.hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server.output().toStdString();
+    // The room has come forward, as the member sees it before acting.
+    ASSERT_TRUE(inUse(alice.room()));
+    main = alice.windows->main();
+  }
+
+  // The room list or the table list opened from the menu, in use, `name`
+  // among its rows and chosen.
+  ListDialog *openList(bool tables, const QString &name) {
+    ListDialog *list = nullptr;
+    main->item(QLatin1String(tables ? "mnufindtable" : "findchat"))->trigger();
+    const bool up = waitUntil([&] {
+      list = tables ? static_cast<ListDialog *>(aliceClient->windows->tableLobby()->loadedTableList())
+                    : static_cast<ListDialog *>(aliceClient->windows->loadedRoomList());
+      return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
+    });
+    if (!up) {
+      ADD_FAILURE() << (list ? list->isVisible() ? "the list is up" : "the list is hidden" : "no list")
+                    << ", " << (list && list->findRow(name) >= 0 ? "its row there" : "no row")
+                    << ", the keyboard with "
+                    << (focused() ? focused()->windowTitle().toStdString() : std::string("no window"));
+      return nullptr;
+    }
+    list->setCurrentRow(list->findRow(name));
+    return list;
+  }
+  // The member clicks into `window`: the window manager gives it the keyboard.
+  bool clickedInto(QWidget *window) {
+    // After what the program itself brought forward, as the member's click is.
+    xdesktop::syncWithWindowManager();
+    xdesktop::activate(window);
+    if (waitUntil([&] { return focused() == window && window->isActiveWindow(); }, 10000)) return true;
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown << w->objectName() + u'/' + w->windowTitle();
+    ADD_FAILURE() << "the keyboard is with "
+                  << (focused() ? focused()->windowTitle().toStdString() : std::string("no window of ours"))
+                  << "; shown: " << shown.join(u',').toStdString();
+    return false;
+  }
+  static void doubleClick(ListDialog *list, const QString &name) {
+    doubleClickRow(list->list(), list->list()->model()->index(list->findRow(name), 1));
+  }
+  enum class Pick { DoubleClick, JoinButton, Enter };
+  // The member joins `name` from the room list or the table list, opened
+  // from the buddy list's menu.
+  void fromList(bool tables, const QString &name, Pick pick) {
+    ASSERT_TRUE(clickedInto(main));
+    ListDialog *list = openList(tables, name);
+    ASSERT_TRUE(list) << "the list did not come up in use";
+    switch (pick) {
+      case Pick::DoubleClick:
+        doubleClick(list, name);
+        return;
+      case Pick::JoinButton:
+        QTest::mouseClick(list->button(QStringLiteral("XPButton4")), Qt::LeftButton);
+        return;
+      case Pick::Enter:
+        list->list()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }))
+            << "the rows did not take the keyboard";
+        type(QStringLiteral("\n"));
+        return;
+    }
+  }
+  // The member answers the buddy list menu's prompt `item` with `name` and Enter.
+  void fromPrompt(const QString &item, const QString &name) {
+    ASSERT_TRUE(clickedInto(main));
+    main->item(item)->trigger();
+    QInputDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      prompt = qobject_cast<QInputDialog *>(focused());
+      return prompt != nullptr;
+    })) << "the prompt did not take the keyboard";
+    prompt->setTextValue(QString());
+    type(name + u'\n');
+  }
+  // The password prompt in use: the member types `password` and Enter.
+  void answerPrompt(const QString &password) {
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatPassword *>(focused()) != nullptr; }))
+        << "no password prompt in use";
+    type(password + u'\n');
+  }
+  // What was said at the row's landing so far.
+  QStringList saidThere(const Landing &landing) {
+    return landing.message.isEmpty() ? QStringList()
+                                     : saidAt(server.output(), landing.message, landing.place);
+  }
+  // The words typed at once are found where `landing` says, and only there:
+  // the one line said there since `before` lines, whole.
+  void expectLanding(const QString &words, const Landing &landing, qsizetype before, const BoxTrap &boxes) {
+    if (landing.message.isEmpty()) {
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }))
+          << "no box shows " << words.toStdString() << " unsent";
+      QTest::qWait(kSettleMs);
+      EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
+      return;
+    }
+    EXPECT_TRUE(waitUntil([&] { return saidThere(landing).size() > before; }))
+        << "nothing said at " << landing.place.toStdString() << "\n"
+        << server.output().toStdString();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(saidThere(landing).mid(before).join(u'|').toStdString(), words.toStdString());
+    EXPECT_EQ(boxSaying(boxes, kNotSent, words), nullptr);
+  }
+
+  // A suite's SetUpTestSuite may ask the stand-in for more.
+  static inline QStringList s_serverArguments{QStringLiteral("--log")};
+  StandinProcess server{QStringLiteral(STANDIN_PROGRAM), s_serverArguments};
+  std::unique_ptr<Bot> bob;
+  std::vector<std::unique_ptr<Bot>> seated;  // members at a full table
+  std::unique_ptr<RoomMember> aliceClient;
+  ChatMain *main = nullptr;
+};
