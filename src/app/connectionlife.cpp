@@ -122,9 +122,6 @@ void ConnectionLife::OnLoggedIn() {
     ShowWithoutKeyboard(main);
   else
     main->show();
-  // The buddy list comes back over where the box that says why the tables
-  // went stands: the box stays in sight.
-  if (m_tablesBox) m_tablesBox->raise();
   main->ShowTrayImage(4);
   main->ResizeIT();
   if (m_p.keepAlive && !m_p.keepAlive->watchdogRunning()) m_p.keepAlive->startWatchdog();
@@ -133,7 +130,7 @@ void ConnectionLife::OnLoggedIn() {
 }
 
 void ConnectionLife::OnDisconnected(bool notify) {
-  const QPointer<QWidget> inUse = QApplication::activeWindow();
+  const InUse inUse = windowInUse();
   Session *s = m_p.session;
   ChatMain *main = m_p.windows->main();
   // A request the link took with it is never answered: the answers after
@@ -190,13 +187,13 @@ void ConnectionLife::OnDisconnected(bool notify) {
     login->EnableLoginControls();
   }
   showLoginInsteadOfMain(mainVisible);
-  afterDrop(inUse, inUse != nullptr, tables);
+  afterDrop(inUse, tables);
 }
 
 void ConnectionLife::OnPingTimeout() {
   // The session flags and the closed link are KeepAlive's; these are the
   // window steps.
-  const QPointer<QWidget> inUse = QApplication::activeWindow();
+  const InUse inUse = windowInUse();
   ChatMain *main = m_p.windows->main();
   ChatLogin *login = m_p.windows->login();
   // A request the link took with it is never answered: the answers after
@@ -221,7 +218,7 @@ void ConnectionLife::OnPingTimeout() {
   login->ResetLoginButton();
   login->EnableLoginControls();
   showLoginInsteadOfMain(mainVisible);
-  afterDrop(inUse, inUse != nullptr, tables);
+  afterDrop(inUse, tables);
 }
 
 QStringList ConnectionLife::openTables() const {
@@ -231,18 +228,24 @@ QStringList ConnectionLife::openTables() const {
   return out;
 }
 
-void ConnectionLife::afterDrop(const QPointer<QWidget> &inUse, bool hadOne, const QStringList &tables) {
+ConnectionLife::InUse ConnectionLife::windowInUse() {
+  QWidget *window = QApplication::activeWindow();
+  return {window, window ? window->frameGeometry() : QRect()};
+}
+
+void ConnectionLife::afterDrop(const InUse &inUse, const QStringList &tables) {
   // The window the member typed in has gone: the window manager hands the
   // keyboard to another (the newest, the login window), which the member
   // did not choose, and the relogin brings back rooms that could take it.
-  const bool taken = hadOne && (!inUse || !inUse->isVisible());
-  if (taken && m_quietRelogin) m_keys.hold();
+  const bool taken = !inUse.frame.isNull() && (!inUse.window || !inUse.window->isVisible());
+  if (taken && m_quietRelogin) m_keys.hold(inUse.frame);
   if (tables.isEmpty()) return;
   const QString text = QStringLiteral("The connection to the server was lost, so ") +
                        (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
                        tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
   if (m_tablesBox) m_tablesBox->close();
   m_tablesBox = ShowQuietBox(QMessageBox::Information, QString::fromLatin1(kTablesClosedTitle), text);
+  KeepInSight(m_tablesBox);
 }
 
 bool ConnectionLife::reloginFollows() const {

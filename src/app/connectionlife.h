@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 #include <functional>
@@ -90,9 +91,15 @@ class ConnectionLife : public QObject {
   static bool inUse(const QWidget *window);
   // The names of the tables open, which a drop closes.
   QStringList openTables() const;
+  // The window that had the keyboard as the drop came, and where it stood.
+  struct InUse {
+    QPointer<QWidget> window;
+    QRect frame;  // null when no window of the program had the keyboard
+  };
+  static InUse windowInUse();
   // After a drop's window steps: `inUse` the window that had the keyboard
-  // before them (`hadOne`), `tables` the tables they closed.
-  void afterDrop(const QPointer<QWidget> &inUse, bool hadOne, const QStringList &tables);
+  // before them, `tables` the tables they closed.
+  void afterDrop(const InUse &inUse, const QStringList &tables);
 
   Parts m_p;
   QPointer<QMessageBox> m_box;

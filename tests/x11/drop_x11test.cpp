@@ -7,12 +7,16 @@
 #include "app/connectionlife.h"
 #include "connection/outpoker.h"
 #include "foundation/windows/chatconfig.h"
+#include "mainwindow/windows/chatbuddy.h"
 #include "mainwindow/windows/chatmain.h"
+#include "mainwindow/windows/chatupdateprofile.h"
 #include "poker/windows/game.h"
 #include "poker/windows/tablechat.h"
 #include "privatemessages/windows/chatpm.h"
 #include "privatemessages/windows/conversationview.h"
 #include "rooms/windows/chatdb.h"
+#include "rooms/windows/chatjoin.h"
+#include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
 #include "support/roommember.h"
 #include "support/standinprocess.h"
@@ -22,7 +26,9 @@
 #include "x11/standinbot.h"
 #include "x11/xdesktop.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -66,6 +72,12 @@ class DroppingServer {
     m_heard += m_now->output();
     m_now.reset();
     return stopped;
+  }
+  // Ends it at once, as a crash does, whatever it was sending.
+  void kill() {
+    m_now->kill();
+    m_heard += m_now->output();
+    m_now.reset();
   }
   // The frame log of every run so far.
   QByteArray log() { return m_heard + (m_now ? m_now->output() : QByteArray()); }
@@ -133,27 +145,35 @@ class ThroughADrop : public xdesktop::DesktopTest {
     }
   }
   // Lines of `prefix` and a number, about one a second, into whatever has
-  // the keyboard: two with the server up; the server stops; two more; it
-  // starts again; on until `back` holds; then `after` more.
+  // the keyboard: two with the server up (without Enter where `enterBefore`
+  // is false: nothing acts before the drop); the server drops; two more; it
+  // starts again after `downMs` (killed, not stopped, where `killed`); on until `back` holds; then `after`
+  // more.
   struct Typed {
-    QStringList before, down, after;  // `down`: from the stop until back
+    QStringList before, down, after;  // `down`: from the drop until back
   };
-  void typeThroughADrop(const QString &prefix, const std::function<bool()> &back, int after, Typed *typed) {
+  void typeThroughADrop(const QString &prefix, const std::function<bool()> &back, int after, Typed *typed,
+                        bool killed = false, int downMs = 0, bool enterBefore = true) {
     int n = 0;
-    const auto typeLine = [&](QStringList &into) {
+    const auto typeLine = [&](QStringList &into, bool enter) {
       const QString line = prefix + QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'));
-      type(line + u'\n');
+      type(enter ? line + u'\n' : line);
       into << line;
       QTest::qWait(800);
     };
-    for (int i = 0; i < 2; ++i) typeLine(typed->before);
-    ASSERT_TRUE(server->stop());
-    for (int i = 0; i < 2; ++i) typeLine(typed->down);
+    for (int i = 0; i < 2; ++i) typeLine(typed->before, enterBefore);
+    QElapsedTimer down;
+    down.start();
+    if (killed)
+      server->kill();
+    else
+      ASSERT_TRUE(server->stop());
+    for (int i = 0; i < 2 || down.elapsed() < downMs; ++i) typeLine(typed->down, true);
     server->start();
     ASSERT_TRUE(server->up()) << server->log().toStdString();
-    for (int i = 0; i < 30 && !back(); ++i) typeLine(typed->down);
+    for (int i = 0; i < 40 && !back(); ++i) typeLine(typed->down, true);
     ASSERT_TRUE(back()) << "not back after " << n << " lines\n" << server->log().toStdString();
-    for (int i = 0; i < after; ++i) typeLine(typed->after);
+    for (int i = 0; i < after; ++i) typeLine(typed->after, true);
     QTest::qWait(kSettleMs);
   }
 
@@ -166,36 +186,145 @@ class ThroughADrop : public xdesktop::DesktopTest {
 
 namespace {
 
-// Where the member types as the drop comes, and the room the relogin brings
-// back, if any.
+// The window the member types in as the drop comes: the drop closes a
+// table, a list, a prompt or an editor, and hides the buddy list.
+enum class Typing { Table, BuddyList, RoomList, PasswordPrompt, BuddyEditor, ProfileEditor };
+// How the member gives a window the keys again.
+enum class Ending { Click, TitleBarClick, Escape };
+
 struct ClosedWindowRow {
   const char *name;
-  bool atTable;            // at a table, which the drop closes; else the buddy list, which it hides
+  Typing typing;
   const char *room;        // the room the member is in, rejoined after the relogin
   const char *onJoinRoom;  // the room the on-join commands join after the relogin
+  Ending ending;
+  bool killed = false;  // the server killed, not stopped
+  int downMs = 0;       // how long the server stays down, at least
 };
 
 const ClosedWindowRow kClosedWindowRows[] = {
-    {"AtATableInARoomToo", true, "Lobby", nullptr},
-    {"AtATableTheOnJoinCommandsOpenARoom", true, nullptr, "Tavemo General Chat"},
-    {"InTheBuddyListInARoomToo", false, "Lobby", nullptr},
+    {"AtATableInARoomToo", Typing::Table, "Lobby", nullptr, Ending::Click},
+    {"AtATableTheOnJoinCommandsOpenARoom", Typing::Table, nullptr, "Tavemo General Chat",
+     Ending::TitleBarClick},
+    {"AtATableTheServerKilled", Typing::Table, "Lobby", nullptr, Ending::Escape, true},
+    {"InTheBuddyListInARoomToo", Typing::BuddyList, "Lobby", nullptr, Ending::Escape},
+    {"InTheBuddyListThroughATwentySecondDrop", Typing::BuddyList, "Lobby", nullptr, Ending::TitleBarClick,
+     false, 20000},
+    {"InTheRoomList", Typing::RoomList, "Lobby", nullptr, Ending::TitleBarClick},
+    {"InAPasswordPrompt", Typing::PasswordPrompt, "Lobby", nullptr, Ending::Escape},
+    {"InTheBuddyEditor", Typing::BuddyEditor, "Lobby", nullptr, Ending::Click},
+    {"InTheProfileEditor", Typing::ProfileEditor, nullptr, "Tavemo General Chat", Ending::Escape, true},
 };
 
 void PrintTo(const ClosedWindowRow &row, std::ostream *out) {
   *out << row.name;
 }
 
+// The note that says the keys go nowhere, while it is on screen.
+const QWidget *holdNotice() {
+  for (const QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) return w;
+  return nullptr;
+}
+
+// The note stands where the member looks in `window`: over its frame or
+// just above it.
+bool noticeOver(const QWidget *notice, const QWidget *window) {
+  const QRect frame = xdesktop::frameOnScreen(window);
+  return frame.adjusted(0, -notice->height(), 0, 0).intersects(notice->frameGeometry());
+}
+
 }  // namespace
 
-class KeysForAWindowTheDropTook : public ThroughADrop,
-                                  public ::testing::WithParamInterface<ClosedWindowRow> {};
+class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithParamInterface<ClosedWindowRow> {
+ protected:
+  // Each window of the program the member may be typing in, opened as the
+  // member opens it, in use, the keyboard in the widget typed in.
+  void openTyping(Typing typing) {
+    ChatMain *main = alice->windows->main();
+    switch (typing) {
+      case Typing::Table: {
+        alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
+        Game *table = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+          table = alice->windows->FindTableWindow(kTable).value(0);
+          return table != nullptr;
+        })) << server->log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(typeIn(table, table->chat()->input()));
+        return;
+      }
+      case Typing::BuddyList:
+        ASSERT_NO_FATAL_FAILURE(typeIn(main, main->buddyTree()));
+        return;
+      case Typing::RoomList: {
+        main->item(QStringLiteral("findchat"))->trigger();
+        ChatJoin *list = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (list = alice->windows->loadedRoomList()) && list->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(typeIn(list, list->list()));
+        return;
+      }
+      case Typing::PasswordPrompt: {
+        ChatPassword *prompt = alice->windows->passwordPrompt();
+        prompt->AskPassword(QStringLiteral("Hushroom"), false);
+        ASSERT_NO_FATAL_FAILURE(typeIn(prompt, prompt->findChild<QLineEdit *>(QStringLiteral("Text1"))));
+        return;
+      }
+      case Typing::BuddyEditor: {
+        ChatBuddy *editor = alice->windows->buddyEditor();
+        ASSERT_NO_FATAL_FAILURE(typeIn(editor, editor->tree()));
+        return;
+      }
+      case Typing::ProfileEditor: {
+        ChatUpdateProfile *editor = alice->windows->updateProfile();
+        ASSERT_NO_FATAL_FAILURE(typeIn(editor, editor->findChild<QPlainTextEdit *>()));
+        return;
+      }
+    }
+  }
+  // The member takes the keys back into `input`, in the room window.
+  void endHold(Ending ending, ChatRoom *rooms, QLineEdit *input) {
+    switch (ending) {
+      case Ending::Click:
+        ASSERT_NO_FATAL_FAILURE(clickInto(input));
+        return;
+      case Ending::TitleBarClick: {
+        rooms->raise();
+        input->setFocus();
+        ASSERT_TRUE(xdesktop::syncWithWindowManager());
+        const QRect frame = xdesktop::frameOnScreen(rooms);
+        const int titleBar = rooms->geometry().top() - frame.top();
+        ASSERT_GT(titleBar, 4) << "no title bar";
+        xdesktop::Mouse mouse;
+        ASSERT_TRUE(mouse.usable());
+        mouse.clickAt(QPoint(frame.center().x(), frame.top() + titleBar / 2));
+        ASSERT_TRUE(waitUntil([&] { return focused() == rooms; }, 10000)) << "the click gave it no keyboard";
+        return;
+      }
+      case Ending::Escape:
+        input->setFocus();
+        xdesktop::activate(rooms);
+        ASSERT_TRUE(waitUntil([&] { return focused() == rooms; }, 10000))
+            << "the keyboard with "
+            << (focused() ? focused()->objectName().toStdString() : std::string("none")) << ", active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                             : std::string("none"));
+        // Picked without a click, the room's keys still go nowhere.
+        type(QStringLiteral("typed-before-the-escape\n"));
+        ASSERT_TRUE(keyboard.strike(0xff1b));
+        return;
+    }
+  }
+};
 
-// The member types a line a second at a table (or in the buddy list); the
-// drop closes the table (hides the buddy list). The keys typed from then on
-// act nowhere: no button of the login window is pressed, no window opens,
-// no line is said in the room the relogin brings back; a box says why the
-// table went. The member's click into the room gives it the keyboard again.
-TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindow) {
+// The member types a line a second in a window the drop closes or hides (a
+// table, the buddy list, a list, a prompt, an editor). The keys typed from
+// then on act nowhere: no button of the login window is pressed, no window
+// opens, no line is said in the room the relogin brings back, also after
+// Alt+Tab; the window that has the keyboard says so, and a box says why a
+// table went, in sight. The member's click into the room, or on its title
+// bar, or Escape gives the keyboard back.
+TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPressesEscape) {
   const ClosedWindowRow &row = GetParam();
   const QString room = QString::fromLatin1(row.room ? row.room : row.onJoinRoom);
   if (row.room) {
@@ -209,36 +338,17 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindow) {
     alice->settings.autojoin = 1;
   }
   ChatMain *main = alice->windows->main();
-  if (row.atTable) {
-    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
-    Game *table = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      table = alice->windows->FindTableWindow(kTable).value(0);
-      return table != nullptr;
-    })) << server->log().toStdString();
-    ASSERT_NO_FATAL_FAILURE(typeIn(table, table->chat()->input()));
-  } else {
-    ASSERT_NO_FATAL_FAILURE(typeIn(main, main->buddyTree()));
-  }
+  ASSERT_NO_FATAL_FAILURE(openTyping(row.typing));
+  const bool atTable = row.typing == Typing::Table;
 
   ShownWindows windows;
   Typed typed;
   const auto back = [&] {
     return alice->session.LoggedIn && alice->users(room).contains(QStringLiteral("Alice"));
   };
-  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("gone-"), back, 3, &typed));
-  const QByteArray log = server->log();
-  if (row.atTable) {
-    const QString head = kTable + QStringLiteral("\\x01");
-    QStringList before;
-    for (const QString &line : typed.before) before << head + line;
-    EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(), before.join(u'|').toStdString())
-        << log.toStdString();
-  }
-  QStringList heard;
-  for (const QString &line : typed.down + typed.after)
-    if (heardAnywhere(log, line)) heard << line;
-  EXPECT_EQ(heard.join(u',').toStdString(), "") << "sent, typed after the drop\n" << log.toStdString();
+  // Enter acts only at a table and in the buddy list before the drop.
+  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("gone-"), back, 3, &typed, row.killed, row.downMs,
+                                           atTable || row.typing == Typing::BuddyList));
   ChatRoom *rooms = alice->room();
   ASSERT_NE(rooms, nullptr);
   for (const QPointer<QWidget> &w : windows.shown) {
@@ -251,25 +361,66 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindow) {
   }
   const ChatConfig *config = alice->windows->loadedConfig();
   EXPECT_FALSE(config && config->isVisible()) << "the settings opened";
-  if (row.atTable) {
-    const bool told = std::any_of(windows.shown.begin(), windows.shown.end(), [](const QPointer<QWidget> &w) {
-      const auto *box = qobject_cast<QMessageBox *>(w.data());
-      return box && box->isVisible() && box->text().contains(kTable) && box->text().contains(u"connection");
-    });
-    EXPECT_TRUE(told) << "nothing says why the table went";
+  if (atTable) {
+    const QMessageBox *told = nullptr;
+    for (const QPointer<QWidget> &w : windows.shown)
+      if (const auto *box = qobject_cast<QMessageBox *>(w.data());
+          box && box->isVisible() && box->text().contains(kTable) && box->text().contains(u"connection"))
+        told = box;
+    ASSERT_TRUE(told) << "nothing says why the table went";
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    for (const QWidget *w : {static_cast<const QWidget *>(main), static_cast<const QWidget *>(rooms)})
+      if (w->isVisible() && xdesktop::frameOnScreen(w).intersects(xdesktop::frameOnScreen(told)))
+        EXPECT_TRUE(xdesktop::stackedAbove(told, w)) << "the box is under " << w->objectName().toStdString();
   }
 
-  // The member clicks into the room: the keys are its again.
+  // Told where the member looks, and still so after Alt+Tab.
+  const auto toldInUse = [&](const char *when) {
+    const QWidget *notice = holdNotice();
+    EXPECT_TRUE(notice) << "nothing says the keys go nowhere, " << when << "; the keyboard with "
+                        << (focused() ? focused()->objectName().toStdString()
+                                      : std::string("no window of ours"));
+    if (notice && focused())
+      EXPECT_TRUE(noticeOver(notice, focused()))
+          << "the note is not where the member looks, " << when << ": "
+          << xdesktop::rectText(notice->frameGeometry()).toStdString() << " beside "
+          << focused()->objectName().toStdString() << " at "
+          << xdesktop::rectText(xdesktop::frameOnScreen(focused())).toStdString();
+  };
+  toldInUse("after the relogin");
+  const QWidget *before = focused();
+  ASSERT_TRUE(keyboard.altTab());
+  waitUntil([&] { return focused() != before; }, 2000);
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  type(QStringLiteral("typed-after-alt-tab\n"));
+  toldInUse("after Alt+Tab");
+
   QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
-  rooms->raise();
-  ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(rooms); }));
-  ASSERT_NO_FATAL_FAILURE(clickInto(input));
+  ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
+  EXPECT_TRUE(waitUntil([&] { return holdNotice() == nullptr; })) << "the note stayed";
   // The hand goes back to the keyboard.
   QTest::qWait(kSettleMs);
-  type(QStringLiteral("after-the-click\n"));
-  const QString said = room + QStringLiteral(":after-the-click");
+  type(QStringLiteral("after-the-ending\n"));
+  const QString said = room + QStringLiteral(":after-the-ending");
   EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
       << server->log().toStdString();
+  EXPECT_TRUE(rooms->IsInRoom(room)) << "a key left the room";
+
+  const QByteArray log = server->log();
+  if (atTable) {
+    const QString head = kTable + QStringLiteral("\\x01");
+    QStringList sentBefore;
+    for (const QString &line : typed.before) sentBefore << head + line;
+    EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(),
+              sentBefore.join(u'|').toStdString())
+        << log.toStdString();
+  }
+  QStringList heard;
+  for (const QString &line :
+       typed.down + typed.after +
+           QStringList{QStringLiteral("typed-after-alt-tab"), QStringLiteral("typed-before-the-escape")})
+    if (heardAnywhere(log, line)) heard << line;
+  EXPECT_EQ(heard.join(u',').toStdString(), "") << "sent, typed after the drop\n" << log.toStdString();
   xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(row.name));
 }
 
@@ -382,6 +533,13 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   for (const QString &text : heard()) EXPECT_TRUE(all.contains(text.mid(lead.size()))) << text.toStdString();
   for (const QString &line : typed.before + typed.after) EXPECT_TRUE(heard().contains(lead + line));
   ASSERT_FALSE(lastRefused.isEmpty()) << "no line was refused while the link was down";
+  if (!console) {
+    // The conversation says so itself, not as the console.
+    ChatPM *pm = alice->windows->pm();
+    for (const QString &l : pm->view(pm->selectedSlot())->page().lines())
+      if (l.contains(QStringLiteral("Not sent")))
+        EXPECT_FALSE(l.contains(QStringLiteral("Console:"))) << l.toStdString();
+  }
 
   // Up brings the last refused line back; Enter sends it.
   ASSERT_TRUE(keyboard.pressUp());

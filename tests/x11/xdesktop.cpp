@@ -452,11 +452,18 @@ bool Keyboard::altTab() {
   const auto alt = m_keys.constFind(kAlt);
   const auto tab = m_keys.constFind(kTab);
   if (alt == m_keys.cend() || tab == m_keys.cend()) return false;
+  // A hand's pace: the window manager opens its switcher at Tab and ends it
+  // when Alt comes up, each once it has handled what came before.
   fake(XCB_KEY_PRESS, alt->code);
+  roundTrip(m_connection);
+  QTest::qWait(50);
   fake(XCB_KEY_PRESS, tab->code);
   fake(XCB_KEY_RELEASE, tab->code);
+  roundTrip(m_connection);
+  QTest::qWait(200);
   fake(XCB_KEY_RELEASE, alt->code);
   roundTrip(m_connection);
+  QTest::qWait(200);
   return true;
 }
 

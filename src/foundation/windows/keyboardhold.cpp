@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int kNoticeWidth = 360;
+constexpr const char *kNoticeText =
+    "The connection to the server was lost and the window you typed in went. What you type goes "
+    "nowhere until you click into a window or press Escape.";
 
 }  // namespace
 
@@ -23,12 +27,15 @@ KeyboardHold::~KeyboardHold() {
   delete m_notice;
 }
 
-void KeyboardHold::hold() {
+void KeyboardHold::hold(const QRect &typedAt) {
   if (m_held || !qApp) return;
   m_held = true;
   qApp->installEventFilter(this);
   m_clicks.watch(true);
-  if (QWidget *window = QApplication::activeWindow()) tell(window);
+  if (QWidget *window = QApplication::activeWindow())
+    tell(window);
+  else if (!typedAt.isNull())
+    tellAt(typedAt, QGuiApplication::screenAt(typedAt.center()));
 }
 
 void KeyboardHold::release() {
@@ -39,15 +46,16 @@ void KeyboardHold::release() {
   if (m_notice) m_notice->hide();
 }
 
-const QLabel *KeyboardHold::notice() const {
-  return m_notice && m_notice->isVisible() ? m_notice.data() : nullptr;
-}
-
 void KeyboardHold::tell(QWidget *window) {
   if (!window || window == m_notice) return;
+  QWidget *at = window->focusWidget() && window->focusWidget()->isVisible() ? window->focusWidget() : window;
+  tellAt(QRect(at->mapToGlobal(QPoint(0, 0)), at->size()), at->screen());
+}
+
+void KeyboardHold::tellAt(const QRect &line, const QScreen *screen) {
   if (!m_notice) {
     // Above every window, framed by nothing, taking no key and no focus.
-    m_notice = new QLabel(QString::fromLatin1(kNotice), nullptr,
+    m_notice = new QLabel(QString::fromLatin1(kNoticeText), nullptr,
                           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     m_notice->setObjectName(QStringLiteral("keyboardHoldNotice"));
     m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -58,13 +66,10 @@ void KeyboardHold::tell(QWidget *window) {
     m_notice->setPalette(QToolTip::palette());
     m_notice->setAutoFillBackground(true);
   }
-  QWidget *at = window->focusWidget() && window->focusWidget()->isVisible() ? window->focusWidget() : window;
-  const int width = qBound(200, at->width(), kNoticeWidth);
+  const int width = qBound(200, line.width(), kNoticeWidth);
   m_notice->setFixedWidth(width);
   m_notice->setFixedHeight(m_notice->heightForWidth(width));
-  // Just above the line the member types in, or below it without room.
-  const QRect line(at->mapToGlobal(QPoint(0, 0)), at->size());
-  const QRect area = at->screen() ? at->screen()->availableGeometry() : QRect();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
   QPoint place(line.left(), line.top() - m_notice->height());
   if (area.isValid() && place.y() < area.top()) place.setY(line.bottom() + 1);
   if (area.isValid()) {
@@ -84,9 +89,6 @@ bool KeyboardHold::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::WindowActivate:
       if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
         tell(static_cast<QWidget *>(watched));
-      return false;
-    case QEvent::ApplicationDeactivate:
-      if (m_notice) m_notice->hide();
       return false;
     default:
       break;

@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QLabel;
+class QScreen;
 class QWidget;
 
 // Keys typed for a window the program closed or hid by itself (a drop
@@ -24,15 +26,11 @@ class KeyboardHold : public QObject {
   KeyboardHold(const KeyboardHold &) = delete;
   KeyboardHold &operator=(const KeyboardHold &) = delete;
 
-  static constexpr const char *kNotice =
-      "The connection to the server was lost and the window you typed in went. What you type goes "
-      "nowhere until you click into a window or press Escape.";
-
-  void hold();
+  // `typedAt`: where the window typed in stood, to say so there while no
+  // window of the program has the keyboard.
+  void hold(const QRect &typedAt = {});
   void release();
   bool held() const { return m_held; }
-  // The note that says so, while shown: for tests.
-  const QLabel *notice() const;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,6 +39,8 @@ class KeyboardHold : public QObject {
   // Says so where the member looks: over the window that has the keyboard,
   // at its focused widget.
   void tell(QWidget *window);
+  // Just above `line` (global), or below it without room.
+  void tellAt(const QRect &line, const QScreen *screen);
 
   bool m_held = false;
   FrameClicks m_clicks;

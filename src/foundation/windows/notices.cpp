@@ -3,6 +3,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/windows/plaintext.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -146,9 +147,11 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
   return box;
 }
 
-void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then) {
-  QObject::connect(box, &QMessageBox::finished, receiver,
-                   [box, then = std::move(then)] { then(static_cast<QMessageBox::StandardButton>(box->result())); });
+void WhenBoxCloses(QMessageBox *box, QObject *receiver,
+                   std::function<void(QMessageBox::StandardButton)> then) {
+  QObject::connect(box, &QMessageBox::finished, receiver, [box, then = std::move(then)] {
+    then(static_cast<QMessageBox::StandardButton>(box->result()));
+  });
 }
 
 QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *parent,
@@ -164,8 +167,9 @@ QInputDialog *NewPrompt(const QString &title, const QString &label, QWidget *par
 }
 
 QString UnsendableText(const QString &field, char32_t character) {
-  return QStringLiteral("The %1 cannot contain the character \u201C%2\u201D: only Western European "
-                        "letters and symbols can be sent. Please remove it and try again.")
+  return QStringLiteral(
+             "The %1 cannot contain the character \u201C%2\u201D: only Western European "
+             "letters and symbols can be sent. Please remove it and try again.")
       .arg(field, QString::fromUcs4(&character, 1));
 }
 
@@ -200,6 +204,36 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
   box->setWindowModality(Qt::NonModal);
   box->show();
   return box;
+}
+
+namespace {
+
+class InSight : public QObject {
+ public:
+  explicit InSight(QWidget *box) : QObject(box), m_box(box) { qApp->installEventFilter(this); }
+  ~InSight() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || watched == m_box) return false;
+    const auto *window = static_cast<QWidget *>(watched);
+    const Qt::WindowType type = window->windowType();
+    // Raised once the window manager has the new window, above it.
+    if (window->isWindow() && (type == Qt::Window || type == Qt::Dialog))
+      QMetaObject::invokeMethod(m_box, &QWidget::raise, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QWidget *m_box;
+};
+
+}  // namespace
+
+void KeepInSight(QWidget *box) {
+  if (box) new InSight(box);
 }
 
 void MakeQuiet(QWidget *window) {

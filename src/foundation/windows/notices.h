@@ -32,7 +32,8 @@ QMessageBox *OpenBox(QMessageBox::Icon icon, const QString &title, const QString
                      QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 // When `box` closes, runs `then` with the button pressed, unless `receiver`
 // is gone by then.
-void WhenBoxCloses(QMessageBox *box, QObject *receiver, std::function<void(QMessageBox::StandardButton)> then);
+void WhenBoxCloses(QMessageBox *box, QObject *receiver,
+                   std::function<void(QMessageBox::StandardButton)> then);
 
 // A prompt for one line of text that never blocks: its label plain, as wide
 // as its title needs, deleted when it closes. The caller connects its answer
@@ -68,6 +69,11 @@ bool CheckWireTexts(std::initializer_list<WireField> fields, QWidget *parent = n
 // to use it. Its text plain, deleted when it closes. Returns the box.
 QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                           QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
+
+// Keeps `box` in sight until it closes: a window of the program that
+// shows after it (the buddy list coming back, a room the program opens by
+// itself) comes up under it.
+void KeepInSight(QWidget *box);
 
 // Makes a window the server or a partner opens quiet: from then on it shows
 // without taking the keyboard from the window in use. Qt reads this only
