@@ -394,6 +394,16 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   type(QStringLiteral("typed-after-alt-tab\n"));
   toldInUse("after Alt+Tab");
+  {
+    // Letters of dead keys, which an input method composes, go nowhere too.
+    xdesktop::EuropeanLayout layout(keyboard);
+    ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
+    ASSERT_TRUE(keyboard.typeAccented(QStringLiteral("éà\n"), kKeyMs));
+    QTest::qWait(kSettleMs);
+    const auto *line = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
+    EXPECT_FALSE(line && (line->text().contains(u'é') || line->text().contains(u'à')))
+        << "a composed letter reached " << line->objectName().toStdString();
+  }
 
   QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
   ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
@@ -420,6 +430,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
        typed.down + typed.after +
            QStringList{QStringLiteral("typed-after-alt-tab"), QStringLiteral("typed-before-the-escape")})
     if (heardAnywhere(log, line)) heard << line;
+  if (QString::fromUtf8(log).contains(QStringLiteral("éà"))) heard << QStringLiteral("éà");
   EXPECT_EQ(heard.join(u',').toStdString(), "") << "sent, typed after the drop\n" << log.toStdString();
   xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(row.name));
 }

@@ -653,3 +653,56 @@ TEST_F(SlowJoins, ANoticeAboutSomethingElseEndsNoJoin) {
   EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), "typed-through-a-notice");
   EXPECT_EQ(boxSaying(boxes, kNotSent, QString()), nullptr) << "a box said the room refused";
 }
+
+// Letters typed with dead keys for a join reach the place whole, in order
+// with the keys around them, whether the window asked from composes them
+// (an input line) or takes no input method (a list, a password line).
+TEST_F(KeysForAJoinTurning, LettersTypedWithDeadKeysReachThePlaceWhole) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  xdesktop::EuropeanLayout layout(keyboard);
+  ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
+  const struct {
+    const char *what;
+    std::function<void()> ready;
+    const char *place;
+  } rows[] = {
+      {"a double click in the room list",
+       [&] {
+         ListDialog *list = nullptr;
+         ASSERT_TRUE(clickedInto(main) && (list = openList(false, QStringLiteral("Poker Talk"))));
+         server.pause();
+         doubleClick(list, QStringLiteral("Poker Talk"));
+       },
+       "Poker Talk"},
+      {"/join in a room's input line",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom"));
+         server.pause();
+         type(QStringLiteral("\n"));
+       },
+       "Slashroom"},
+      {"Enter on the password prompt",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton));
+         ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatPassword *>(focused()) != nullptr; }));
+         type(QStringLiteral("hush"));
+         server.pause();
+         type(QStringLiteral("\n"));
+       },
+       "Hushroom"},
+  };
+  const QString words = QStringLiteral("café olá à la fête");
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NO_FATAL_FAILURE(row.ready());
+    ASSERT_TRUE(keyboard.typeAccented(words + u'\n', kKeyMs));
+    server.resume();
+    const Landing landing{QStringLiteral("RoomSay"), QString::fromLatin1(row.place)};
+    EXPECT_TRUE(waitUntil([&] { return !saidThere(landing).isEmpty(); })) << server.output().toStdString();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), words.toStdString());
+  }
+}

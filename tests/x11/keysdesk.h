@@ -154,7 +154,7 @@ inline QStringList saidAt(const QByteArray &log, const QString &message, const Q
       u' ' + place + (message == QLatin1String("TableSay") ? QStringLiteral("\\x01") : QStringLiteral(":"));
   QStringList out;
   for (const QByteArray &row : log.split('\n')) {
-    const QString line = QString::fromLatin1(row).trimmed();
+    const QString line = QString::fromUtf8(row).trimmed();
     if (const qsizetype at = line.indexOf(head); at >= 0) out << line.mid(at + head.size());
   }
   return out;
@@ -166,7 +166,7 @@ inline QStringList sent(const QByteArray &log, const QString &message) {
   const QString name = u' ' + message + u' ';
   QStringList out;
   for (const QByteArray &row : log.split('\n')) {
-    const QString line = QString::fromLatin1(row).trimmed();
+    const QString line = QString::fromUtf8(row).trimmed();
     const qsizetype at = line.indexOf(head);
     if (at < 0) continue;
     const qsizetype named = line.indexOf(name, at);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -465,6 +466,42 @@ bool Keyboard::altTab() {
   roundTrip(m_connection);
   QTest::qWait(200);
   return true;
+}
+
+bool Keyboard::typeAccented(const QString &text, int keyMs) {
+  // The dead keys by the combining accent they type.
+  const QHash<char16_t, uint32_t> deadKeys{{0x300, 0xfe50}, {0x301, 0xfe51}, {0x302, 0xfe52}};
+  for (QChar c : text) {
+    const QString bare = QString(c).normalized(QString::NormalizationForm_D);
+    const uint32_t dead = bare.size() == 2 ? deadKeys.value(bare[1].unicode()) : 0;
+    if (dead && !pressSym(dead)) return false;
+    if (dead) QTest::qWait(keyMs);
+    if (!press(dead ? bare[0] : c)) return false;
+    QTest::qWait(keyMs);
+  }
+  return true;
+}
+
+namespace {
+
+bool setLayout(const QStringList &arguments) {
+  return QProcess::execute(QStringLiteral("setxkbmap"), arguments) == 0;
+}
+
+}  // namespace
+
+EuropeanLayout::EuropeanLayout(Keyboard &keyboard) : m_keyboard(keyboard) {
+  m_ok = setLayout(
+      {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("intl")});
+  m_keyboard.reload();
+  // The program reads the new layout from the X server's notice of it.
+  QTest::qWait(300);
+}
+
+EuropeanLayout::~EuropeanLayout() {
+  setLayout({QStringLiteral("-layout"), QStringLiteral("us")});
+  m_keyboard.reload();
+  QTest::qWait(300);
 }
 
 Mouse::Mouse() : m_connection(xcb_connect(nullptr, nullptr)) {

@@ -135,6 +135,12 @@ class Keyboard {
   bool press(QChar character);
   // Presses the Up arrow.
   bool pressUp();
+  // Presses the key of keysym `sym` (a dead key's), as `press` does.
+  bool pressKeysym(uint32_t sym) { return pressSym(sym); }
+  // Types `text` with the dead keys of a European layout (see
+  // EuropeanLayout): a letter with a grave, acute or circumflex accent as
+  // the accent's dead key, then the letter; waits `keyMs` after each key.
+  bool typeAccented(const QString &text, int keyMs);
   // Presses the key of keysym `sym` (a dead key's, Escape's) through the X
   // server's test extension, as the device itself does; false when the
   // keyboard has no such key.
@@ -161,6 +167,22 @@ class Keyboard {
     bool shift = false;
   };
   QHash<uint32_t, Key> m_keys;  // by keysym
+};
+
+// The keyboard layout of a member who types accents with dead keys (US
+// international: ' and ` are dead keys) while it lives, on the X server
+// and in the program; the US layout again after.
+class EuropeanLayout {
+ public:
+  explicit EuropeanLayout(Keyboard &keyboard);
+  ~EuropeanLayout();
+  EuropeanLayout(const EuropeanLayout &) = delete;
+  EuropeanLayout &operator=(const EuropeanLayout &) = delete;
+  bool ok() const { return m_ok; }
+
+ private:
+  Keyboard &m_keyboard;
+  bool m_ok = false;
 };
 
 // A member's mouse: the pointer moved and the left button pressed and

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 class QEvent;
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -22,5 +25,28 @@ Kind kindOf(const QObject *watched, const QEvent *event);
 // The program's top-level window that `watched`, a widget or a native
 // window, belongs to; null when it is none of the program's widgets.
 QWidget *windowOf(QObject *watched);
+
+// Dead keys and compose sequences that reached a widget taking no input
+// method (a list, a password line) come as keys of their own: held and
+// handed to an input line, they would lose their accents. This composes
+// them as the input method does, from the keyboard's keysyms and the
+// locale's compose table.
+class Composer {
+ public:
+  Composer();
+  ~Composer();
+  Composer(const Composer &) = delete;
+  Composer &operator=(const Composer &) = delete;
+
+  // What the press `key` types: itself, the letters of a sequence it ends
+  // as input-method text, or nothing while a sequence goes on.
+  std::unique_ptr<QEvent> feed(const QKeyEvent &key);
+  // A sequence begun is forgotten.
+  void reset();
+
+ private:
+  struct Table;
+  std::unique_ptr<Table> m_table;  // loaded at the first key
+};
 
 }  // namespace typedkeys

@@ -196,6 +196,7 @@ void JoinTypeAhead::setMode(Mode mode) {
   if (m_mode == Mode::None && mode != Mode::None) qApp->installEventFilter(this);
   if (m_mode != Mode::None && mode == Mode::None && qApp) qApp->removeEventFilter(this);
   if (mode != Mode::Burst) m_pause.stop();
+  if (mode != m_mode) m_compose.reset();
   m_mode = mode;
   if (mode == Mode::None) {
     m_id = 0;
@@ -242,15 +243,22 @@ void JoinTypeAhead::turnedTo(const QWidget *window, bool click) {
   }
 }
 
+std::unique_ptr<QEvent> JoinTypeAhead::composed(const QEvent *event) {
+  if (event->type() == QEvent::KeyPress) return m_compose.feed(static_cast<const QKeyEvent &>(*event));
+  return std::unique_ptr<QEvent>(event->clone());
+}
+
 void JoinTypeAhead::keep(std::vector<std::unique_ptr<QEvent>> &into, const QEvent *event) {
-  if (into.size() < kMostKeys) into.emplace_back(event->clone());
+  if (into.size() >= kMostKeys) return;
+  if (std::unique_ptr<QEvent> typed = composed(event)) into.push_back(std::move(typed));
 }
 
 void JoinTypeAhead::deliver(const QEvent *event) {
   if (!m_line) return;
+  const std::unique_ptr<QEvent> typed = composed(event);
+  if (!typed) return;
   const Sending sending;
-  std::unique_ptr<QEvent> copy(event->clone());
-  QCoreApplication::sendEvent(m_line, copy.get());
+  QCoreApplication::sendEvent(m_line, typed.get());
 }
 
 QStringList JoinTypeAhead::typedLines(const std::vector<std::unique_ptr<QEvent>> &keys) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/typedkeys.h"
 #include "rooms/joinrequests.h"
 
 #include <QElapsedTimer>
@@ -100,6 +101,9 @@ class JoinTypeAhead : public QObject {
   const QWidget *origin() const;
   // A key reaching `window` is the hold's.
   bool takes(const QWidget *window) const;
+  // A key as held or handed on: a press through the dead keys, nothing
+  // while a sequence goes on.
+  std::unique_ptr<QEvent> composed(const QEvent *event);
   void keep(std::vector<std::unique_ptr<QEvent>> &into, const QEvent *event);
   void deliver(const QEvent *event);
   void showUnsent(const Kept &kept, Miss why);
@@ -114,7 +118,8 @@ class JoinTypeAhead : public QObject {
   QPointer<QWidget> m_origin;
   QPointer<QWidget> m_behind;
   QPointer<QWidget> m_line;  // delivering
-  bool m_sending = false;    // the keys the hold sends on pass it
+  // Dead keys the window asked from did not compose are composed as held.
+  typedkeys::Composer m_compose;
   // After a miss: what the burst typed, the pause that ends it, and its bound.
   Kept m_burst;
   Miss m_why = Miss::Refused;
