@@ -434,8 +434,7 @@ TEST_F(Screen, TheInstallerDownloadShowsItsWholeTitle) {
   }));
   downloader->setWindowTitle(UpdaterCaption(100));
   ASSERT_TRUE(shown(downloader));
-  EXPECT_TRUE(titleShowsWhole(downloader))
-      << "frame " << xdesktop::frameOnScreen(downloader).width() << " wide";
+  EXPECT_TRUE(titleShowsWhole(downloader)) << "frame " << xdesktop::frameOnScreen(downloader).width() << " wide";
   downloader->close();
 }
 
@@ -496,9 +495,8 @@ TEST_F(Screen, TheConversationShowsATransfersFiguresWholeAndWhichFileItIs) {
       const ProgressText inText = progressText(in.counters, in.name);
       toolbar->showProgress(out.counters, outText, in.counters, inText);
       QCoreApplication::sendPostedEvents();
-      xdesktop::snapshot(
-          QStringLiteral("transfer-%1-%2").arg(QLatin1String(out.what), QLatin1String(in.what)),
-          QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size()));
+      xdesktop::snapshot(QStringLiteral("transfer-%1-%2").arg(QLatin1String(out.what), QLatin1String(in.what)),
+                         QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size()));
       const QRect smiley(toolbar->smileyButton()->mapTo(toolbar, QPoint(0, 0)),
                          toolbar->smileyButton()->size());
       for (const auto &[label, text, shows] : {std::tuple{toolbar->outText(), outText, out.shows},
