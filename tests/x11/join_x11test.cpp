@@ -116,16 +116,9 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
        {}},
       {"Accept on a room invitation",
        [&] {
-         bob->send(out::RoomJoin(QStringLiteral("Bobsroom")));
-         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Bobsroom")));
-         ChatInvite *card = nullptr;
-         ASSERT_TRUE(waitUntil([&] {
-           card = alice.windows->loadedInvitation(QStringLiteral("Bobsroom"));
-           return card && xdesktop::onScreen(card);
-         })) << "no invitation\n"
-             << server.output().toStdString();
-         ASSERT_TRUE(clickedInto(card));
-         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+         ChatInvite *card = invitedTo(QStringLiteral("Bobsroom"));
+         ASSERT_TRUE(card);
+         accept(card);
        },
        {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")}},
       {"Accept on a table invitation",
@@ -179,19 +172,8 @@ TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
     std::function<void(QWidget *)> act;
   } rows[] = {
       {"Accept on a room invitation", "Heldroom",
-       [&]() -> QWidget * {
-         bob->send(out::RoomJoin(QStringLiteral("Heldroom")));
-         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Heldroom")));
-         ChatInvite *card = nullptr;
-         const bool shown = waitUntil([&] {
-           card = alice.windows->loadedInvitation(QStringLiteral("Heldroom"));
-           return card && xdesktop::onScreen(card);
-         });
-         return shown && clickedInto(card) ? card : nullptr;
-       },
-       [](QWidget *card) {
-         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
-       }},
+       [&]() -> QWidget * { return invitedTo(QStringLiteral("Heldroom")); },
+       [](QWidget *card) { accept(card); }},
       {"a double click on a room in the room list", "Poker Talk",
        [&]() -> QWidget * {
          return clickedInto(main) ? openList(false, QStringLiteral("Poker Talk")) : nullptr;
@@ -206,14 +188,7 @@ TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
        },
        [&](QWidget *) { type(QStringLiteral("hush\n")); }},
       {"Enter on the menu's prompt for a room", "Heldprompt",
-       [&]() -> QWidget * {
-         if (!clickedInto(main)) return nullptr;
-         main->item(QStringLiteral("joinroom"))->trigger();
-         QInputDialog *prompt = nullptr;
-         waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; });
-         if (prompt) prompt->setTextValue(QString());
-         return prompt;
-       },
+       [&]() -> QWidget * { return openPrompt(QStringLiteral("joinroom")); },
        [&](QWidget *) { type(QStringLiteral("Heldprompt\n")); }},
   };
   int n = 0;
@@ -443,12 +418,7 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        Turn::ClickConsole},
       {"the menu's prompt, answered after 1.5 s, a click into another room",
        [&] {
-         ASSERT_TRUE(clickedInto(main));
-         main->item(QStringLiteral("joinroom"))->trigger();
-         QInputDialog *prompt = nullptr;
-         ASSERT_TRUE(
-             waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; }));
-         prompt->setTextValue(QString());
+         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
          type(QStringLiteral("Promptroom"));
        },
        [&] { type(QStringLiteral("\n")); },
@@ -464,21 +434,8 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::ClickRoom},
       {"Accept on an invitation, answered after 1.5 s, a click into the conversation",
-       [&] {
-         bob->send(out::RoomJoin(QStringLiteral("Bobsroom")));
-         bob->send(out::RoomInvite(QStringLiteral("Alice"), QStringLiteral("Bobsroom")));
-         ChatInvite *card = nullptr;
-         ASSERT_TRUE(waitUntil([&] {
-           card = alice.windows->loadedInvitation(QStringLiteral("Bobsroom"));
-           return card && xdesktop::onScreen(card);
-         })) << "no invitation";
-         ASSERT_TRUE(clickedInto(card));
-       },
-       [&] {
-         QTest::mouseClick(alice.windows->loadedInvitation(QStringLiteral("Bobsroom"))
-                               ->findChild<QPushButton *>(QStringLiteral("Command2")),
-                           Qt::LeftButton);
-       },
+       [&] { ASSERT_TRUE(invitedTo(QStringLiteral("Bobsroom"))); },
+       [&] { accept(alice.windows->loadedInvitation(QStringLiteral("Bobsroom"))); },
        {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")},
        1500,
        Turn::ClickConversation},
@@ -601,11 +558,7 @@ TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWin
   const QString place = QStringLiteral("Poker Talk");
   xdesktop::toDesktop(room, 1);
   ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(room); })) << "the room window stayed on screen";
-  ASSERT_TRUE(clickedInto(main));
-  main->item(QStringLiteral("joinroom"))->trigger();
-  QInputDialog *prompt = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; }));
-  prompt->setTextValue(QString());
+  ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
   type(place + u'\n');
   ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
   ASSERT_TRUE(xdesktop::syncWithWindowManager());

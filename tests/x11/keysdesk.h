@@ -293,17 +293,41 @@ class KeysForAJoin : public TheKeyboard {
         return;
     }
   }
-  // The member answers the buddy list menu's prompt `item` with `name` and Enter.
-  void fromPrompt(const QString &item, const QString &name) {
-    ASSERT_TRUE(clickedInto(main));
+  // The buddy list menu's prompt `item` in use, emptied; null when it did
+  // not come.
+  QInputDialog *openPrompt(const QString &item) {
+    if (!clickedInto(main)) return nullptr;
     main->item(item)->trigger();
     QInputDialog *prompt = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      prompt = qobject_cast<QInputDialog *>(focused());
-      return prompt != nullptr;
-    })) << "the prompt did not take the keyboard";
+    if (!waitUntil([&] { return (prompt = qobject_cast<QInputDialog *>(focused())) != nullptr; })) {
+      ADD_FAILURE() << "the prompt did not take the keyboard";
+      return nullptr;
+    }
     prompt->setTextValue(QString());
+    return prompt;
+  }
+  // The member answers the buddy list menu's prompt `item` with `name` and Enter.
+  void fromPrompt(const QString &item, const QString &name) {
+    ASSERT_TRUE(openPrompt(item));
     type(name + u'\n');
+  }
+  // Bob invites Alice into `room`: the invitation on screen, in use; null
+  // when it did not come.
+  ChatInvite *invitedTo(const QString &room) {
+    bob->send(out::RoomJoin(room));
+    bob->send(out::RoomInvite(QStringLiteral("Alice"), room));
+    ChatInvite *card = nullptr;
+    if (!waitUntil([&] {
+          card = aliceClient->windows->loadedInvitation(room);
+          return card && xdesktop::onScreen(card);
+        })) {
+      ADD_FAILURE() << "no invitation\n" << server.output().toStdString();
+      return nullptr;
+    }
+    return clickedInto(card) ? card : nullptr;
+  }
+  static void accept(QWidget *card) {
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
   }
   // The password prompt in use: the member types `password` and Enter.
   void answerPrompt(const QString &password) {
