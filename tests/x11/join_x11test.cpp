@@ -287,6 +287,7 @@ enum class Turn {
   ActivateConversation,  // the conversation picked without a click (Alt+Tab, a task bar)
   ClickRoom,             // a click into the Lobby's input line
   ClickConsole,          // a click into the console's input line
+  AltTabToRoom,          // Alt+Tab back to the room window, the window in use before
 };
 
 }  // namespace
@@ -325,6 +326,12 @@ class KeysForAJoinTurning : public KeysForAJoin {
       case Turn::ClickConsole:
         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
         break;
+      case Turn::AltTabToRoom:
+        ASSERT_TRUE(keyboard.altTab());
+        ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000))
+            << "Alt+Tab gave the keyboard to "
+            << (focused() ? focused()->objectName().toStdString() : std::string("no window of ours"));
+        break;
     }
   }
   // The window `turn` names.
@@ -334,6 +341,7 @@ class KeysForAJoinTurning : public KeysForAJoin {
       case Turn::ActivateConversation:
         return pm;
       case Turn::ClickRoom:
+      case Turn::AltTabToRoom:
         return aliceClient->room();
       case Turn::ClickConsole:
         return console;
@@ -349,6 +357,7 @@ class KeysForAJoinTurning : public KeysForAJoin {
       case Turn::ActivateConversation:
         return sent(log, QStringLiteral("PmSend")).filter(QStringLiteral("Bob:") + words);
       case Turn::ClickRoom:
+      case Turn::AltTabToRoom:
         return saidAt(log, QStringLiteral("RoomSay"), QStringLiteral("Lobby")).filter(words);
       case Turn::ClickConsole:
         return sent(log, QStringLiteral("SessionCommand")).filter(u'/' + words);
@@ -439,6 +448,24 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")},
        1500,
        Turn::ClickConversation},
+      {"a double click in the room list opened from a room, answered after 1.5 s, Alt+Tab back to the room",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/findchan\n"));
+         ListDialog *list = nullptr;
+         ASSERT_TRUE(waitUntil([&] {
+           list = alice.windows->loadedRoomList();
+           return list && list->findRow(QStringLiteral("Help Desk")) >= 0 && focused() == list &&
+                  list->isActiveWindow();
+         })) << "the list did not come up in use";
+         list->setCurrentRow(list->findRow(QStringLiteral("Help Desk")));
+       },
+       [&] { doubleClick(alice.windows->loadedRoomList(), QStringLiteral("Help Desk")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Help Desk")},
+       1500,
+       Turn::AltTabToRoom},
       {"a double click on a room the member is banned from, refused after 1.5 s, a click into a conversation",
        [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Banroom"))); },
        [&] {

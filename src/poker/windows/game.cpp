@@ -436,7 +436,7 @@ void Game::chatLinkClicked(const ViewLink &link) {
     case LinkAction::JoinRoom: {
       const QString room = JoinRoomName(link.target);
       if (room.isEmpty() || !CheckWireText(QStringLiteral("Room"), room, this)) break;
-      if (m_services.joins) m_services.joins->asked(room);
+      if (m_services.joins) m_services.joins->asked(room, this);
       send(out::RoomJoin(room));
       break;
     }

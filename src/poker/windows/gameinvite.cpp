@@ -27,7 +27,7 @@ void GameInvite::Accept() {
     // The member types the password; the flag is never sent as one.
     m_lobby.AskTablePassword(table(), true);
   } else {
-    m_lobby.joinAsked(table());
+    m_lobby.joinAsked(table(), this);
     m_lobby.send(out::TableJoin(table()));
     // The invitation keeps the keyboard until the table's window takes it:
     // a window asked for it meanwhile loses keys in the window manager's move.

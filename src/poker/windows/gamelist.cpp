@@ -151,7 +151,7 @@ void gameList::Join() {
   }
   m_joinProtected = rowIcon(row) == static_cast<int>(poker::TableIcon::Protected);
   // The password prompt takes the keys of a protected table.
-  if (!m_joinProtected) m_lobby.joinAsked(m_joinTable);
+  if (!m_joinProtected) m_lobby.joinAsked(m_joinTable, this);
   startJoin();
 }
 
@@ -160,7 +160,7 @@ void gameList::finishJoin() {
   if (m_joinProtected) {
     m_lobby.AskTablePassword(m_joinTable, false);
   } else {
-    m_lobby.joinAsked(m_joinTable);
+    m_lobby.joinAsked(m_joinTable, this);
     m_lobby.send(out::TableJoin(m_joinTable));
     handKeyboardOver();
   }

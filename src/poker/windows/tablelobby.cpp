@@ -36,8 +36,8 @@ void TableLobby::adopt(QWidget *window) const {
   if (m_services.adopt) m_services.adopt(window);
 }
 
-void TableLobby::joinAsked(const QString &table) const {
-  if (m_services.joins) m_services.joins->askedTable(table);
+void TableLobby::joinAsked(const QString &table, QWidget *from) const {
+  if (m_services.joins) m_services.joins->askedTable(table, from);
 }
 
 QString TableLobby::myNick() const {

@@ -85,9 +85,9 @@ class TableLobby : public QObject {
   // the shared one, or one of its own.
   void AskTablePassword(const QString &table, bool ownPrompt);
 
-  // The member asked for a seat at `table`: the keys typed from now on
-  // wait for its window.
-  void joinAsked(const QString &table) const;
+  // The member asked for a seat at `table` in window `from`: the keys typed
+  // there from now on wait for the table's window.
+  void joinAsked(const QString &table, QWidget *from) const;
   QString myNick() const;
   bool send(const OutMessage &message) const;
   void playSound(int soundEvent) const;

@@ -34,7 +34,7 @@ void ChatInvite::Accept() {
     // The member types the password; the invitation sends nothing itself.
     if (m_s.askPassword) m_s.askPassword(room());
   } else if (m_s.sender) {
-    if (m_s.joins) m_s.joins->asked(room());
+    if (m_s.joins) m_s.joins->asked(room(), this);
     m_s.sender->SendPacket(out::RoomJoin(room()));
     // The invitation keeps the keyboard until the room's window takes it.
     CloseOnceKeyboardMoves(this);

@@ -122,7 +122,7 @@ void ChatJoin::Join() {
     return;
   }
   // The password prompt takes the keys of a protected room.
-  if (!m_joinProtected && m_s.joins) m_s.joins->asked(m_joinRoom);
+  if (!m_joinProtected && m_s.joins) m_s.joins->asked(m_joinRoom, this);
   startJoin();
 }
 
@@ -132,7 +132,7 @@ void ChatJoin::finishJoin() {
     if (ChatPassword *prompt = m_s.passwordPrompt ? m_s.passwordPrompt() : nullptr)
       prompt->AskPassword(m_joinRoom, false);
   } else if (m_s.sender) {
-    if (m_s.joins) m_s.joins->asked(m_joinRoom);
+    if (m_s.joins) m_s.joins->asked(m_joinRoom, this);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
     handKeyboardOver();
   }

@@ -117,9 +117,9 @@ void ChatPassword::enter() {
   const OutMessage join = m_isTable ? out::TableJoin(m_name, password) : out::RoomJoin(m_name, password);
   if (m_joins) {
     if (m_isTable)
-      m_joins->askedTable(m_name);
+      m_joins->askedTable(m_name, this);
     else
-      m_joins->asked(m_name);
+      m_joins->asked(m_name, this);
   }
   if (m_sender) m_sender->SendPacket(join);
   // The prompt keeps the keyboard until the place's window takes it.

@@ -77,7 +77,7 @@ void ChatRoom::sendFrom(int roomIndex) {
       }
       if (!CheckWireText(QStringLiteral("channel name"), command.argument, this)) return;
       done();
-      if (m_s.joins) m_s.joins->asked(command.argument);
+      if (m_s.joins) m_s.joins->asked(command.argument, this);
       send(out::RoomJoin(command.argument));
       return;
     case RoomCommandKind::Invite:

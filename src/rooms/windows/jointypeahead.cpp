@@ -57,9 +57,9 @@ void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWin
   Kept &kept = m_kept[request.id];
   kept.place = request.place;
   kept.name = request.name;
-  // The member acts in the window that has the keyboard, unless the
-  // caller names it; a prompt that closes as it asks leaves the keyboard to
-  // the window behind it.
+  // The member acts in the window that asks, or in the window that has the
+  // keyboard where the caller does not say; a prompt that closes as it
+  // asks leaves the keyboard to the window behind it.
   QWidget *named =
       fromWindow && fromWindow->isWidgetType() ? static_cast<QWidget *>(fromWindow)->window() : nullptr;
   QWidget *from = named ? named : QApplication::activeWindow();
