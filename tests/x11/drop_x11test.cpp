@@ -369,9 +369,11 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
         told = box;
     ASSERT_TRUE(told) << "nothing says why the table went";
     ASSERT_TRUE(xdesktop::syncWithWindowManager());
-    for (const QWidget *w : {static_cast<const QWidget *>(main), static_cast<const QWidget *>(rooms)})
-      if (w->isVisible() && xdesktop::frameOnScreen(w).intersects(xdesktop::frameOnScreen(told)))
+    for (const QWidget *w : {static_cast<const QWidget *>(main), static_cast<const QWidget *>(rooms)}) {
+      if (w->isVisible() && xdesktop::frameOnScreen(w).intersects(xdesktop::frameOnScreen(told))) {
         EXPECT_TRUE(xdesktop::stackedAbove(told, w)) << "the box is under " << w->objectName().toStdString();
+      }
+    }
   }
 
   // Told where the member looks, and still so after Alt+Tab.
@@ -380,12 +382,13 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
     EXPECT_TRUE(notice) << "nothing says the keys go nowhere, " << when << "; the keyboard with "
                         << (focused() ? focused()->objectName().toStdString()
                                       : std::string("no window of ours"));
-    if (notice && focused())
+    if (notice && focused()) {
       EXPECT_TRUE(noticeOver(notice, focused()))
           << "the note is not where the member looks, " << when << ": "
           << xdesktop::rectText(notice->frameGeometry()).toStdString() << " beside "
           << focused()->objectName().toStdString() << " at "
           << xdesktop::rectText(xdesktop::frameOnScreen(focused())).toStdString();
+    }
   };
   toldInUse("after the relogin");
   const QWidget *before = focused();
@@ -547,9 +550,11 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   if (!console) {
     // The conversation says so itself, not as the console.
     ChatPM *pm = alice->windows->pm();
-    for (const QString &l : pm->view(pm->selectedSlot())->page().lines())
-      if (l.contains(QStringLiteral("Not sent")))
+    for (const QString &l : pm->view(pm->selectedSlot())->page().lines()) {
+      if (l.contains(QStringLiteral("Not sent"))) {
         EXPECT_FALSE(l.contains(QStringLiteral("Console:"))) << l.toStdString();
+      }
+    }
   }
 
   // Up brings the last refused line back; Enter sends it.

@@ -506,7 +506,9 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
     QTest::qWait(kSettleMs);
     EXPECT_EQ(heardFrom(row.turn, mine).size(), 1) << "said twice";
     EXPECT_EQ(heardIn(server.output(), mine), 1) << "heard elsewhere too\n" << server.output().toStdString();
-    if (row.landing.message.isEmpty()) EXPECT_FALSE(heardAnywhere(server.output(), held));
+    if (row.landing.message.isEmpty()) {
+      EXPECT_FALSE(heardAnywhere(server.output(), held));
+    }
     EXPECT_EQ(boxSaying(boxes, kNotSent, mine), nullptr) << "the box took the words typed elsewhere";
     EXPECT_EQ(focused(), turnedTo(row.turn)) << "the place took the keyboard from the window turned to";
     xdesktop::snapshot(QStringLiteral("turned-%1").arg(n));
