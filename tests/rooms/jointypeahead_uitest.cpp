@@ -7,6 +7,7 @@
 #include "support/testhelpers.h"
 
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -28,6 +29,22 @@ struct Line : QLineEdit {
     });
   }
   QStringList said;
+};
+
+// Counts the presses of one key that reach a widget.
+class KeyCounter : public QObject {
+ public:
+  KeyCounter(int key, int *count, QObject *parent) : QObject(parent), m_key(key), m_count(count) {}
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key) ++*m_count;
+    return false;
+  }
+
+ private:
+  int m_key;
+  int *m_count;
 };
 
 class TypeAhead : public ::testing::Test {
@@ -248,6 +265,44 @@ TEST_F(TypeAhead, ComposedLettersAreHeldInOrder) {
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nà"))) << boxes[0].text.toStdString();
   EXPECT_TRUE(asked.said.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Escape is the member closing or leaving what is in front: it is never
+// held for the place, and the hold ends with it; what was held before is
+// still the place's.
+TEST_F(TypeAhead, EscapeEndsTheHoldAndActsWhereTyped) {
+  int escapes = 0;
+  asked.installEventFilter(new KeyCounter(Qt::Key_Escape, &escapes, &asked));
+  requests.asked(QStringLiteral("Room"));
+  type(QStringLiteral("held"));
+  QTest::keyClick(asked.windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(escapes, 1) << "Escape was held";
+  EXPECT_FALSE(keys.holding());
+  type(QStringLiteral("mine"));
+  EXPECT_EQ(asked.text(), QStringLiteral("mine"));
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Room"), place), JoinTypeAhead::Entry::Quiet);
+  EXPECT_EQ(place.text(), QStringLiteral("held"));
+}
+
+// Once the place's window has had the keyboard, the member turning back
+// to the window asked from types there again.
+TEST_F(TypeAhead, TheWindowAskedFromIsTheMembersOnceThePlaceHadTheKeyboard) {
+  place.show();
+  use(place);
+  use(asked);
+  requests.asked(QStringLiteral("Room"));
+  type(QStringLiteral("held"));
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Room"), place), JoinTypeAhead::Entry::Forward);
+  use(place);
+  use(asked);
+  type(QStringLiteral("mine"));
+  EXPECT_EQ(asked.text(), QStringLiteral("mine"));
+  EXPECT_EQ(place.text(), QStringLiteral("held"));
+  EXPECT_FALSE(keys.holding());
 }
 
 }  // namespace

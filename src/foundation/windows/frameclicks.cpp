@@ -54,7 +54,7 @@ FrameClicks::~FrameClicks() {
 }
 
 void FrameClicks::watch(bool on) {
-  if (on == m_watching) return;
+  if (on == m_watching || !qApp) return;
   xcb_connection_t *c = xConnection();
   if (!c) return;
   if (on && !m_opcode) {

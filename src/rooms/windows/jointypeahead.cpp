@@ -33,6 +33,12 @@ bool isEnter(const QKeyEvent &key) {
   return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+bool isEscape(const QEvent *event) {
+  return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride ||
+          event->type() == QEvent::KeyRelease) &&
+         static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape;
+}
+
 }  // namespace
 
 JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
@@ -196,7 +202,10 @@ void JoinTypeAhead::setMode(Mode mode) {
   if (m_mode == Mode::None && mode != Mode::None) qApp->installEventFilter(this);
   if (m_mode != Mode::None && mode == Mode::None && qApp) qApp->removeEventFilter(this);
   if (mode != Mode::Burst) m_pause.stop();
-  if (mode != m_mode) m_compose.reset();
+  if (mode != m_mode) {
+    m_compose.reset();
+    m_placeActivated = false;
+  }
   m_mode = mode;
   if (mode == Mode::None) {
     m_id = 0;
@@ -231,10 +240,11 @@ void JoinTypeAhead::turnedTo(const QWidget *window, bool click) {
       if (m_line && window == m_line->window()) {
         // Qt counts a window active before the window manager has moved the
         // keyboard: the window asked from takes keys until it goes.
+        m_placeActivated = true;
         if (click || !m_origin || !m_origin->isVisible()) setMode(Mode::None);
         return;
       }
-      if (window && window == origin()) return;
+      if (window && window == origin() && !m_placeActivated) return;
       setMode(Mode::None);
       return;
     case Mode::Burst:
@@ -328,6 +338,12 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   if (!takes(window)) return false;
+  if (isEscape(event)) {
+    // The member closes or leaves what is in front: no more keys for the
+    // place, and what was held stays its own.
+    if (kind == typedkeys::Kind::Press) turnedTo(nullptr, true);
+    return false;
+  }
   // A shortcut of the window would act on the key before it is held.
   if (kind == typedkeys::Kind::Override) {
     event->accept();

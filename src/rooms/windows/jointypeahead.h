@@ -34,6 +34,7 @@ class QWidget;
 // Enter included, and a box shows them to be read and taken. The member
 // typing on "at once" in the window asked from after a refusal still types
 // for the place asked, so the keys of that burst go into the same box.
+// Escape is the member's: it ends the hold and acts where it was typed.
 class JoinTypeAhead : public QObject {
  public:
   // Why the place asked for does not open.
@@ -118,6 +119,9 @@ class JoinTypeAhead : public QObject {
   QPointer<QWidget> m_origin;
   QPointer<QWidget> m_behind;
   QPointer<QWidget> m_line;  // delivering
+  // The place's window was activated: a window activated after it is the
+  // member's turn, the window asked from too.
+  bool m_placeActivated = false;
   // Dead keys the window asked from did not compose are composed as held.
   typedkeys::Composer m_compose;
   // After a miss: what the burst typed, the pause that ends it, and its bound.
