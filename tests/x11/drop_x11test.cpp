@@ -214,6 +214,16 @@ const ClosedWindowRow kClosedWindowRows[] = {
     {"InAPasswordPrompt", Typing::PasswordPrompt, "Lobby", nullptr, Ending::Escape},
     {"InTheBuddyEditor", Typing::BuddyEditor, "Lobby", nullptr, Ending::Click},
     {"InTheProfileEditor", Typing::ProfileEditor, nullptr, "Tavemo General Chat", Ending::Escape, true},
+    // Each window through another kind of drop.
+    {"AtATableThroughATwentySecondDrop", Typing::Table, "Lobby", nullptr, Ending::TitleBarClick, false,
+     20000},
+    {"InTheBuddyListTheServerKilled", Typing::BuddyList, "Lobby", nullptr, Ending::Click, true},
+    {"InTheRoomListTheServerKilled", Typing::RoomList, nullptr, "Tavemo General Chat", Ending::Escape, true},
+    {"InAPasswordPromptThroughATwentySecondDrop", Typing::PasswordPrompt, "Lobby", nullptr, Ending::Click,
+     false, 20000},
+    {"InTheBuddyEditorTheServerKilled", Typing::BuddyEditor, "Lobby", nullptr, Ending::TitleBarClick, true},
+    {"InTheProfileEditorThroughATwentySecondDrop", Typing::ProfileEditor, "Lobby", nullptr,
+     Ending::TitleBarClick, false, 20000},
 };
 
 void PrintTo(const ClosedWindowRow &row, std::ostream *out) {

@@ -577,6 +577,90 @@ TEST_F(KeysForAJoinTurning, EachOfTwoJoinsGetsTheKeysTypedForIt) {
   EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), second}).join(u'|').toStdString(), "for-the-second");
 }
 
+namespace {
+
+// The payload of the last frame the stand-in sent that starts `head` (its
+// name and the text after it), as the client read it.
+QByteArray lastFrameSent(const QByteArray &log, const QString &head) {
+  QByteArray payload;
+  const QByteArray marker = " -> ";
+  for (const QByteArray &row : log.split('\n')) {
+    const qsizetype at = row.indexOf(marker);
+    if (at < 0) continue;
+    const QList<QByteArray> fields = row.mid(at + marker.size()).split(' ');
+    if (fields.size() < 3) continue;
+    const QByteArray text = row.mid(at + marker.size() + fields[0].size() + fields[1].size() + 2);
+    if (!QString::fromLatin1(fields[1] + ' ' + text).startsWith(head)) continue;
+    payload.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+        payload += static_cast<char>(text.mid(i + 2, 2).toInt(nullptr, 16));
+        i += 3;
+      } else {
+        payload += text[i];
+      }
+    }
+  }
+  return payload;
+}
+
+}  // namespace
+
+// The server answers a join twice. The first answer opens the place and
+// takes the keys typed for it; the second, which comes while the member
+// types in a conversation, opens nothing more and takes no key.
+TEST_F(KeysForAJoinTurning, AnAnswerThatComesTwiceTakesTheKeysOnce) {
+  RoomMember &alice = *aliceClient;
+  const struct {
+    bool tables;
+    const char *place;
+    Landing landing;
+    int type, subtype;
+    const char *answer;
+  } rows[] = {
+      {false,
+       "Poker Talk",
+       {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")},
+       2,
+       4,
+       "RoomJoined Poker Talk"},
+      {true,
+       "BotTable",
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")},
+       7,
+       1,
+       "TableOpened BotTable"},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.place);
+    ++n;
+    const QString held = QStringLiteral("typed-for-the-first-answer-%1").arg(n);
+    const QString mine = QStringLiteral("typed-across-the-second-%1").arg(n);
+    const QString place = QString::fromLatin1(row.place);
+    ASSERT_TRUE(clickedInto(main));
+    ListDialog *list = openList(row.tables, place);
+    ASSERT_TRUE(list);
+    server.pause();
+    doubleClick(list, place);
+    type(held + u'\n');
+    server.resume();
+    ASSERT_TRUE(waitUntil([&] { return saidThere(row.landing).contains(held); }))
+        << server.output().toStdString();
+    const QByteArray answer = lastFrameSent(server.output(), QString::fromLatin1(row.answer));
+    ASSERT_FALSE(answer.isEmpty()) << server.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickConversation));
+    type(mine.left(8));
+    alice.net->dispatcher.DispatchServerPacket(row.type, row.subtype, answer);
+    type(mine.mid(8) + u'\n');
+    EXPECT_TRUE(waitUntil([&] { return heardFrom(Turn::ClickConversation, mine).size() == 1; }))
+        << server.output().toStdString();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(saidThere(row.landing).join(u'|').toStdString(), held.toStdString());
+    EXPECT_EQ(focused(), pm) << "the second answer took the keyboard";
+  }
+}
+
 // The window manager keeps the room window back (it is on another virtual
 // desktop) when the joined room opens: the keys typed in the window asked
 // from go to the room, and once the member turns to a conversation, the
