@@ -456,16 +456,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeysForAWindowTheDropTook, ::testing::ValuesIn(kC
 namespace {
 
 // A window whose input line stays through the drop.
+enum class Line { Console, Conversation, Room };
+
 struct InputLineRow {
   const char *name;
-  bool console;            // else a conversation with Bob
+  Line line;
   const char *onJoinRoom;  // the room the on-join commands join after the relogin
+  bool killed = false;     // the server killed, not stopped
+  int downMs = 0;          // how long the server stays down, at least
 };
 
 const InputLineRow kInputLineRows[] = {
-    {"TheConsole", true, nullptr},
-    {"AConversation", false, nullptr},
-    {"AConversationTheOnJoinCommandsOpenARoom", false, "Tavemo General Chat"},
+    {"TheConsole", Line::Console, nullptr},
+    {"AConversation", Line::Conversation, nullptr},
+    {"AConversationTheOnJoinCommandsOpenARoom", Line::Conversation, "Tavemo General Chat"},
+    {"TheConsoleTheServerKilled", Line::Console, nullptr, true},
+    {"AConversationThroughATwentySecondDrop", Line::Conversation, nullptr, false, 20000},
+    {"ARoomTheServerKilled", Line::Room, nullptr, true},
+    {"ARoomThroughATwentySecondDrop", Line::Room, "Tavemo General Chat", false, 20000},
 };
 
 void PrintTo(const InputLineRow &row, std::ostream *out) {
@@ -477,15 +485,16 @@ void PrintTo(const InputLineRow &row, std::ostream *out) {
 class LinesTypedWhileTheLinkIsDown : public ThroughADrop,
                                      public ::testing::WithParamInterface<InputLineRow> {};
 
-// The member types a line a second in the console or a conversation through
+// The member types a line a second in the console, a conversation or a room through
 // the drop. Each Enter ends its own line: it reaches the server as a message
 // of its own, or, entered while the link was down, is refused aloud with
 // the line shown; never both, never lost, never run together with the next.
 // Once back, Up brings the last refused line back, and Enter sends it. A
 // room the on-join commands open after the relogin takes no key.
 TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
-  const bool console = GetParam().console;
-  const QString onJoinRoom = QString::fromLatin1(GetParam().onJoinRoom);
+  const InputLineRow &row = GetParam();
+  const bool console = row.line == Line::Console;
+  const QString onJoinRoom = QString::fromLatin1(row.onJoinRoom);
   if (!onJoinRoom.isEmpty()) {
     // After this sign-on's own run of the list.
     ASSERT_TRUE(waitUntil([&] { return server->log().contains("MailGetInbox"); }));
@@ -509,6 +518,25 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
     };
     lead = QStringLiteral("/");
     message = QStringLiteral("SessionCommand");
+  } else if (row.line == Line::Room) {
+    const QString lobby = QStringLiteral("Lobby");
+    alice->windows->JoinRoom(lobby, RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(alice->hasUsers(lobby, {"Alice"})) << server->log().toStdString();
+    ChatRoom *rooms = alice->room();
+    const int index = rooms->FindRoomTab(lobby).value_or(0);
+    window = rooms;
+    ASSERT_NO_FATAL_FAILURE(typeIn(rooms, rooms->input(index)));
+    inputText = [rooms, index] { return rooms->input(index)->text(); };
+    // Back on the link but not yet in the room again, the room says that.
+    refusedAloud = [rooms, index](const QString &line) {
+      const auto &lines = rooms->view(index)->page().lines();
+      return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+        return l.contains(QStringLiteral("Not sent, ")) &&
+               l.contains(QStringLiteral(" (Up brings it back): ") + line);
+      });
+    };
+    lead = lobby + u':';
+    message = QStringLiteral("RoomSay");
   } else {
     // Bob is online: the server sends no notice for each line.
     bob = std::make_unique<Bot>(server->port(), QStringLiteral("Bob"));
@@ -535,12 +563,14 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   };
 
   Typed typed;
-  // Back, and in the room the on-join commands open, if any.
+  // Back, in the room typed in and the room the on-join commands open, if any.
   const auto back = [&] {
     return alice->session.LoggedIn &&
+           (row.line != Line::Room ||
+            alice->users(QStringLiteral("Lobby")).contains(QStringLiteral("Alice"))) &&
            (onJoinRoom.isEmpty() || alice->users(onJoinRoom).contains(QStringLiteral("Alice")));
   };
-  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed));
+  ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed, row.killed, row.downMs));
   EXPECT_EQ(focused(), window) << "the window lost the keyboard";
   const QStringList all = typed.before + typed.down + typed.after;
   EXPECT_TRUE(waitUntil([&] { return heard().size() >= typed.before.size() + typed.after.size(); }));
@@ -557,7 +587,7 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   for (const QString &text : heard()) EXPECT_TRUE(all.contains(text.mid(lead.size()))) << text.toStdString();
   for (const QString &line : typed.before + typed.after) EXPECT_TRUE(heard().contains(lead + line));
   ASSERT_FALSE(lastRefused.isEmpty()) << "no line was refused while the link was down";
-  if (!console) {
+  if (row.line == Line::Conversation) {
     // The conversation says so itself, not as the console.
     ChatPM *pm = alice->windows->pm();
     for (const QString &l : pm->view(pm->selectedSlot())->page().lines()) {
@@ -567,15 +597,22 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
     }
   }
 
-  // Up brings the last refused line back; Enter sends it.
-  ASSERT_TRUE(keyboard.pressUp());
-  EXPECT_TRUE(waitUntil([&] { return inputText() == (console ? u'/' + lastRefused : lastRefused); }))
-      << inputText().toStdString();
+  // Up brings the last refused line back, past the lines sent after it
+  // where the history keeps those too; Enter sends it.
+  const QString want = console ? u'/' + lastRefused : lastRefused;
+  bool brought = false;
+  for (qsizetype i = all.indexOf(lastRefused); i < all.size() && !brought; ++i) {
+    const QString shown = inputText();
+    ASSERT_TRUE(keyboard.pressUp());
+    if (!waitUntil([&] { return inputText() != shown; })) break;
+    brought = inputText() == want;
+  }
+  EXPECT_TRUE(brought) << inputText().toStdString() << "; " << fates.join(u',').toStdString();
   const qsizetype before = heard().size();
   type(QStringLiteral("\n"));
   EXPECT_TRUE(waitUntil([&] { return heard().size() > before; }));
   EXPECT_EQ(heard().value(before).toStdString(), (lead + lastRefused).toStdString());
-  xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(GetParam().name));
+  xdesktop::snapshot(QStringLiteral("drop-") + QLatin1String(row.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LinesTypedWhileTheLinkIsDown, ::testing::ValuesIn(kInputLineRows),
