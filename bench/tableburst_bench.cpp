@@ -1,6 +1,7 @@
 // A burst of table frames through the client as the program runs it: 3,000
 // hands of nine frames each (27,000) written to the client's socket at once
-// by a loopback server, then a ping, four times over on the same client.
+// by a loopback server on a thread of its own, as a server process would be,
+// then a ping, four times over on the same client.
 // A client's figure is the frames per second up to the answer to each
 // ping, the median of its four bursts. Clients with sounds on and with
 // sounds off take turns (on, off, on, off ...), five of each: the on/off
@@ -17,7 +18,9 @@
 // The client runs on two processors, the last two the run may use, both
 // kinds alike: a desktop's processors are shared with the member's other
 // programs, and a client spread over a build machine's many would hide what
-// its own threads cost it.
+// its own threads cost it. The server's thread runs on any of them: on the
+// client's UI thread its writes would add the same time to sounds on and
+// off and pull their ratio towards one.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
 // with one null sink, so that Qt takes its whole way to a device, as on a
 // member's desktop, instead of stopping early for want of one. As there, the
@@ -28,6 +31,7 @@
 // table does: what a frame asks of the X server is timed too. What still
 // differs from the real program is printed after the figures;
 // bench/linkpartner.sh times the real program's same burst.
+#include "connection/framesplitter.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "poker/windows/game.h"
 #include "support/scriptedserver.h"
@@ -44,6 +48,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -51,6 +57,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +257,79 @@ NullSink &nullSink() {
   return *nullSinkSlot();
 }
 
+// The chat server as the client meets it: on loopback, its work on no
+// thread of the client's. It runs on a thread of its own, on any of the
+// run's processors, and takes one client; it writes what it is given in one
+// write and counts the client's answers to pings.
+class BurstServer {
+ public:
+  BurstServer() {
+    m_home.moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(&m_home, [this] { listen(); }, Qt::BlockingQueuedConnection);
+  }
+  ~BurstServer() {
+    QThread *back = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        &m_home,
+        [this, back] {
+          qDeleteAll(m_home.children());
+          m_home.moveToThread(back);
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+  }
+  BurstServer(const BurstServer &) = delete;
+  BurstServer &operator=(const BurstServer &) = delete;
+
+  quint16 port() const { return m_port; }
+  bool hasClient() const { return m_connected; }
+  int pingAnswers() const { return m_pings; }
+  void send(const QByteArray &bytes) {
+    QMetaObject::invokeMethod(&m_home, [this, bytes] {
+      if (!m_client) return;
+      m_client->write(bytes);
+      m_client->flush();
+    });
+  }
+
+ private:
+  void listen() {
+    // A new thread inherits the client's two processors; a server process
+    // would have them all.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : startCpus()) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    auto *server = new QTcpServer(&m_home);
+    if (!server->listen(QHostAddress::LocalHost, 0)) return;
+    m_port = server->serverPort();
+    QObject::connect(server, &QTcpServer::newConnection, &m_home, [this, server] {
+      while (QTcpSocket *next = server->nextPendingConnection()) {
+        m_client = next;
+        m_splitter.reset();
+        QObject::connect(next, &QTcpSocket::readyRead, &m_home, [this, next] { read(next); });
+        m_connected = true;
+      }
+    });
+  }
+  void read(QTcpSocket *socket) {
+    m_splitter.append(socket->readAll());
+    ServerPacket p;
+    while (m_splitter.next(p) == FrameSplitter::Status::Frame)
+      if (p.type == 1 && p.subtype == 10) ++m_pings;
+  }
+
+  QThread m_thread;
+  QObject m_home;  // lives on the server's thread, and its sockets with it
+  QTcpSocket *m_client = nullptr;
+  FrameSplitter m_splitter;
+  quint16 m_port = 0;
+  std::atomic<bool> m_connected = false;
+  std::atomic<int> m_pings = 0;
+};
+
 // One member's client with the program's sounds.
 struct Client : SoundingClient {
   Client() : SoundingClient(std::make_unique<PluginSoundPlayer>()) { session.PacketTag = 20; }
@@ -304,10 +384,12 @@ Burst burst(bool sounds) {
   Burst out;
   Client client;
   if (!sounds) client.settings.setCheck(&ChatSettings::Play, 0);
-  ScriptedServer server;
+  BurstServer server;
+  if (server.port() == 0) return {.error = QStringLiteral("the server could not listen")};
   client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-  if (!server.waitForClient()) return {.error = QStringLiteral("the client did not connect")};
-  server.send(7, 1, fields(SoundingClient::tableWithBob()));
+  if (!waitFor([&] { return server.hasClient(); }, 5000))
+    return {.error = QStringLiteral("the client did not connect")};
+  server.send(ScriptedServer::frame(7, 1, fields(SoundingClient::tableWithBob())));
   if (!waitFor([&] { return !client.windows->loadedTables().isEmpty(); }, 5000))
     return {.error = QStringLiteral("no table window")};
   // The pointer over the table, as the member's is while he plays.
@@ -329,8 +411,8 @@ Burst burst(bool sounds) {
   for (int round = 1; round <= kRounds; ++round) {
     QElapsedTimer clock;
     clock.start();
-    server.sendRaw(bytes);
-    if (!waitFor([&] { return server.countOf(1, 10) >= round; }, 600000))
+    server.send(bytes);
+    if (!waitFor([&] { return server.pingAnswers() >= round; }, 600000))
       return {.error = QStringLiteral("no answer to the ping")};
     seconds.push_back(clock.nsecsElapsed() / 1e9);
     if (round == 1) {
@@ -439,8 +521,8 @@ void printSummary(const Summary &s) {
       off.most, 100 * ratio.median, 100 * ratio.least, 100 * ratio.most, 100 * kGoalOnVsOff,
       verdict(ratio, ratio.median >= kGoalOnVsOff).c_str());
   std::printf(
-      "  unlike the real program: the server here is in the client's own process, on its UI thread (its "
-      "writes count as the client's time), not a process of its own; no window manager; the client "
+      "  unlike the real program: the server here is a thread of the client's process (on any "
+      "processor, off its UI thread), not a process of its own; no window manager; the client "
       "pinned to two processors, where the program takes any; its main window made but not shown, and "
       "no sign-on. The real program's figures: tests/x11/withdesktop.sh bench/linkpartner.sh --sounds "
       "on (or off) -- --table-burst %d\n",

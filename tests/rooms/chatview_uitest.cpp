@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -481,18 +482,23 @@ TEST_F(ChatViews, ASlowPaintSpacesTheShowingsOut) {
   EXPECT_LE(showings, elapsed.elapsed() / (3 * kPaintMs) + 2) << n << " lines";
 }
 
+// The spell is quiet once the longest wait the view makes after a showing
+// (three frames) is over, timed from when the test saw the showing, which
+// is after the view's own mark: a loaded machine only lengthens it.
 TEST_F(ChatViews, ALineAfterAQuietSpellShowsAtTheEndOfItsTurn) {
-  for (int i = 0; i < 3; ++i) {
+  const int quietMs = 3 * (static_cast<int>(std::ceil(frameMs())) + 1);
+  view.appendLine(numbered(0));
+  ASSERT_TRUE(waitUntil([&] { return view.document()->blockCount() == 1; }));
+  for (int i = 1; i <= 3; ++i) {
+    QElapsedTimer spell;
+    spell.start();
+    ASSERT_TRUE(waitUntil([&] { return spell.elapsed() > quietMs; }));
     view.appendLine(numbered(i));
-    waitUntil([] { return false; }, static_cast<int>(2 * frameMs()) + 5);
     QCoreApplication::processEvents();
+    ASSERT_FALSE(view.page().hasUpdate()) << "line " << i << " left for a later turn";
     EXPECT_EQ(view.document()->blockCount(), i + 1);
     EXPECT_TRUE(blockTexts().last().contains(mark(i)));
   }
-  view.appendLine(numbered(3));
-  QCoreApplication::processEvents();
-  ASSERT_FALSE(view.page().hasUpdate());
-  EXPECT_EQ(view.document()->blockCount(), 4);
 }
 
 // The rule, however the lines come: after each showing the view holds
