@@ -306,3 +306,36 @@ TEST_F(TypeAhead, TheWindowAskedFromIsTheMembersOnceThePlaceHadTheKeyboard) {
 }
 
 }  // namespace
+
+// The member types a join among the keys held for another ("/join Two"
+// while One's answer has not come), as fast as the line allows. The keys
+// typed after it are Two's, not One's; typed before the member turned
+// away, it takes no keyboard when its own answer comes.
+TEST_F(TypeAhead, AJoinTypedAmongTheHeldKeysGetsTheKeysTypedAfterIt) {
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "the member turned away" : "the member typed on");
+    const QString one = turned ? QStringLiteral("Three") : QStringLiteral("One");
+    const QString two = turned ? QStringLiteral("Four") : QStringLiteral("Two");
+    Line first, second;
+    // The place's input line asks for a place as /join does.
+    QObject::connect(&first, &QLineEdit::returnPressed, [&] {
+      if (first.said.last().startsWith(QStringLiteral("/join ")))
+        requests.asked(first.said.last().mid(6), &first);
+    });
+    use(asked);
+    requests.asked(one);
+    type(QStringLiteral("for-one\n/join ") + two + QStringLiteral("\nfor-two\n"));
+    if (turned) {
+      use(other);
+      type(other, QStringLiteral("mine\n"));
+    }
+    const JoinTypeAhead::Entry opens = turned ? JoinTypeAhead::Entry::Quiet : JoinTypeAhead::Entry::Forward;
+    EXPECT_EQ(open(JoinPlace::Room, one, first), opens);
+    EXPECT_EQ(first.said.join(u'|'), QStringLiteral("for-one|/join ") + two);
+    EXPECT_EQ(open(JoinPlace::Room, two, second), opens);
+    EXPECT_EQ(second.said.join(u'|').toStdString(), "for-two");
+    EXPECT_EQ(other.said.join(u'|').toStdString(), turned ? "mine" : "");
+    EXPECT_TRUE(boxes.isEmpty());
+    other.said.clear();
+  }
+}

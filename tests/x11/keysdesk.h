@@ -345,7 +345,8 @@ class KeysForAJoin : public TheKeyboard {
   void expectLanding(const QString &words, const Landing &landing, qsizetype before, const BoxTrap &boxes) {
     if (landing.message.isEmpty()) {
       EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }))
-          << "no box shows " << words.toStdString() << " unsent";
+          << "no box shows " << words.toStdString() << " unsent\n"
+          << server.output().toStdString();
       QTest::qWait(kSettleMs);
       EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
       return;

@@ -20,7 +20,20 @@ constexpr const char *kNoticeText =
 
 }  // namespace
 
-KeyboardHold::KeyboardHold(QObject *parent) : QObject(parent), m_clicks([this] { release(); }) {}
+KeyboardHold::KeyboardHold(QObject *parent) : QObject(parent), m_clicks([this] { release(); }) {
+  // Made once, up front: a drop then shows it without building a window.
+  // Above every window, framed by nothing, taking no key and no focus.
+  m_notice = new QLabel(QString::fromLatin1(kNoticeText), nullptr,
+                        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  m_notice->setObjectName(QStringLiteral("keyboardHoldNotice"));
+  m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+  m_notice->setTextFormat(Qt::PlainText);
+  m_notice->setWordWrap(true);
+  m_notice->setMargin(6);
+  m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+  m_notice->setPalette(QToolTip::palette());
+  m_notice->setAutoFillBackground(true);
+}
 
 KeyboardHold::~KeyboardHold() {
   release();
@@ -53,19 +66,7 @@ void KeyboardHold::tell(QWidget *window) {
 }
 
 void KeyboardHold::tellAt(const QRect &line, const QScreen *screen) {
-  if (!m_notice) {
-    // Above every window, framed by nothing, taking no key and no focus.
-    m_notice = new QLabel(QString::fromLatin1(kNoticeText), nullptr,
-                          Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    m_notice->setObjectName(QStringLiteral("keyboardHoldNotice"));
-    m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setWordWrap(true);
-    m_notice->setMargin(6);
-    m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_notice->setPalette(QToolTip::palette());
-    m_notice->setAutoFillBackground(true);
-  }
+  if (!m_notice) return;
   const int width = qBound(200, line.width(), kNoticeWidth);
   m_notice->setFixedWidth(width);
   m_notice->setFixedHeight(m_notice->heightForWidth(width));

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <iterator>
+
 namespace {
 
 // A pause in the member's typing that ends a burst.
@@ -104,15 +106,26 @@ void JoinTypeAhead::entered(JoinPlace place, const QString &name, QWidget *line)
   {
     const QPointer<QWidget> to = line;
     const Sending sending;
-    for (const std::unique_ptr<QEvent> &key : kept.keys) {
-      if (!to) break;
-      std::unique_ptr<QEvent> copy(key->clone());
+    const quint64 collecting = m_mode == Mode::Collect ? m_id : 0;
+    for (auto key = kept.keys.begin(); key != kept.keys.end() && to; ++key) {
+      std::unique_ptr<QEvent> copy((*key)->clone());
       QCoreApplication::sendEvent(to, copy.get());
+      if (m_mode != Mode::Collect || m_id == collecting) continue;
+      // A join typed among the held keys asked for another place: the keys
+      // typed after it are that place's.
+      std::vector<std::unique_ptr<QEvent>> &next = m_kept[m_id].keys;
+      next.insert(next.begin(), std::make_move_iterator(key + 1), std::make_move_iterator(kept.keys.end()));
+      // Typed before the member turned away, it asks for nothing now.
+      if (!holder) {
+        m_requests.endHold();
+        setMode(Mode::None);
+      }
+      return;
     }
   }
   // The place's window has the keyboard, and the window asked from no
   // longer can: the keys after go there by themselves.
-  if (holder && m_line && m_line->window()->isActiveWindow() &&
+  if (holder && m_mode == Mode::Deliver && m_line && m_line->window()->isActiveWindow() &&
       (!m_origin || !m_origin->isVisible() || m_origin == m_line->window()))
     setMode(Mode::None);
 }
