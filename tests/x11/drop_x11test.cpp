@@ -461,9 +461,10 @@ enum class Line { Console, Conversation, Room };
 struct InputLineRow {
   const char *name;
   Line line;
-  const char *onJoinRoom;  // the room the on-join commands join after the relogin
-  bool killed = false;     // the server killed, not stopped
-  int downMs = 0;          // how long the server stays down, at least
+  const char *onJoinRoom;      // the room the on-join commands join after the relogin
+  bool killed = false;         // the server killed, not stopped
+  int downMs = 0;              // how long the server stays down, at least
+  bool roomMinimised = false;  // in the Lobby too, its window minimised
 };
 
 const InputLineRow kInputLineRows[] = {
@@ -474,6 +475,7 @@ const InputLineRow kInputLineRows[] = {
     {"AConversationThroughATwentySecondDrop", Line::Conversation, nullptr, false, 20000},
     {"ARoomTheServerKilled", Line::Room, nullptr, true},
     {"ARoomThroughATwentySecondDrop", Line::Room, "Tavemo General Chat", false, 20000},
+    {"AConversationTheRoomWindowMinimised", Line::Conversation, nullptr, true, 0, true},
 };
 
 void PrintTo(const InputLineRow &row, std::ostream *out) {
@@ -500,6 +502,12 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
     ASSERT_TRUE(waitUntil([&] { return server->log().contains("MailGetInbox"); }));
     alice->settings.PerformList = {QStringLiteral("/join ") + onJoinRoom};
     alice->settings.autojoin = 1;
+  }
+  if (row.roomMinimised) {
+    alice->windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
+    ASSERT_TRUE(alice->hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server->log().toStdString();
+    alice->room()->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(alice->room()); }));
   }
   QWidget *window = nullptr;
   std::function<QString()> inputText;
@@ -566,12 +574,15 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   // Back, in the room typed in and the room the on-join commands open, if any.
   const auto back = [&] {
     return alice->session.LoggedIn &&
-           (row.line != Line::Room ||
+           ((row.line != Line::Room && !row.roomMinimised) ||
             alice->users(QStringLiteral("Lobby")).contains(QStringLiteral("Alice"))) &&
            (onJoinRoom.isEmpty() || alice->users(onJoinRoom).contains(QStringLiteral("Alice")));
   };
   ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed, row.killed, row.downMs));
   EXPECT_EQ(focused(), window) << "the window lost the keyboard";
+  if (row.roomMinimised) {
+    EXPECT_TRUE(alice->room()->isMinimized()) << "the rejoin brought the room window back";
+  }
   const QStringList all = typed.before + typed.down + typed.after;
   EXPECT_TRUE(waitUntil([&] { return heard().size() >= typed.before.size() + typed.after.size(); }));
   QStringList fates;

@@ -273,10 +273,11 @@ void ChatRoom::AddLine(const RoomLineParts &line) {
 // --- the server's messages and the session ---
 
 void ChatRoom::OpenRoomTab(const QString &room, Opening opening) {
-  if (isMinimized()) showNormal();
   // A window the program opens by itself (a rejoin, an on-join command)
-  // would otherwise take the keyboard from the window in use; in the room
-  // window itself, the tab the member types in stays.
+  // would otherwise take the keyboard from the window in use: one the
+  // member minimised stays so, and in the room window itself, the tab the
+  // member types in stays.
+  if (opening == Opening::Forward && isMinimized()) showNormal();
   const bool typingHere = opening == Opening::Quiet && isActiveWindow();
   if (opening == Opening::Quiet)
     ShowWithoutKeyboard(this);
