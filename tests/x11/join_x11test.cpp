@@ -288,7 +288,13 @@ enum class Turn {
   ClickRoom,             // a click into the Lobby's input line
   ClickConsole,          // a click into the console's input line
   AltTabToRoom,          // Alt+Tab back to the room window, the window in use before
+  ClickOtherProgram,     // a click into a window of another program
+  ActivateOtherProgram,  // another program's window picked without a click
 };
+
+bool elsewhere(Turn turn) {
+  return turn == Turn::ClickOtherProgram || turn == Turn::ActivateOtherProgram;
+}
 
 }  // namespace
 
@@ -326,6 +332,23 @@ class KeysForAJoinTurning : public KeysForAJoin {
       case Turn::ClickConsole:
         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
         break;
+      case Turn::ClickOtherProgram:
+      case Turn::ActivateOtherProgram: {
+        other = std::make_unique<xdesktop::OtherProgram>(QRect(880, 660, 320, 220));
+        ASSERT_TRUE(waitUntil([&] { return other->shown(); })) << "the other program's window did not show";
+        ASSERT_TRUE(xdesktop::syncWithWindowManager());
+        if (turn == Turn::ClickOtherProgram) {
+          xdesktop::Mouse mouse;
+          ASSERT_TRUE(mouse.usable());
+          mouse.clickAt(other->rect().center());
+        } else {
+          other->activate();
+        }
+        ASSERT_TRUE(waitUntil([&] { return other->hasKeyboard(); }, 10000))
+            << "the other program's window did not take the keyboard: focus " << keyboard.focus() << ", it "
+            << other->id();
+        break;
+      }
       case Turn::AltTabToRoom:
         ASSERT_TRUE(keyboard.altTab());
         ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000))
@@ -345,6 +368,9 @@ class KeysForAJoinTurning : public KeysForAJoin {
         return aliceClient->room();
       case Turn::ClickConsole:
         return console;
+      case Turn::ClickOtherProgram:
+      case Turn::ActivateOtherProgram:
+        return nullptr;
     }
     return nullptr;
   }
@@ -361,12 +387,16 @@ class KeysForAJoinTurning : public KeysForAJoin {
         return saidAt(log, QStringLiteral("RoomSay"), QStringLiteral("Lobby")).filter(words);
       case Turn::ClickConsole:
         return sent(log, QStringLiteral("SessionCommand")).filter(u'/' + words);
+      case Turn::ClickOtherProgram:
+      case Turn::ActivateOtherProgram:
+        return {};
     }
     return {};
   }
 
   ChatPM *pm = nullptr;
   ChatDB *console = nullptr;
+  std::unique_ptr<xdesktop::OtherProgram> other;
 };
 
 // The member asks for a place and, before its answer, turns to another
@@ -466,6 +496,25 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        {QStringLiteral("RoomSay"), QStringLiteral("Help Desk")},
        1500,
        Turn::AltTabToRoom},
+      {"/join in a room, answered after 1.5 s, a click into another program's window",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Elsewhereroom"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Elsewhereroom")},
+       1500,
+       Turn::ClickOtherProgram},
+      {"a double click in the room list, answered after 6 s, another program's window picked without a click",
+       [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Poker Talk"))); },
+       [&] {
+         doubleClick(static_cast<ListDialog *>(alice.windows->loadedRoomList()),
+                     QStringLiteral("Poker Talk"));
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")},
+       6000,
+       Turn::ActivateOtherProgram},
       {"a double click on a room the member is banned from, refused after 1.5 s, a click into a conversation",
        [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Banroom"))); },
        [&] {
@@ -500,12 +549,20 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
           << held.toStdString() << " was not said at " << row.landing.place.toStdString() << "\n"
           << server.output().toStdString();
     }
-    EXPECT_TRUE(waitUntil([&] { return heardFrom(row.turn, mine).size() == 1; }))
-        << mine.toStdString() << " did not go where it was typed\n"
-        << server.output().toStdString();
-    QTest::qWait(kSettleMs);
-    EXPECT_EQ(heardFrom(row.turn, mine).size(), 1) << "said twice";
-    EXPECT_EQ(heardIn(server.output(), mine), 1) << "heard elsewhere too\n" << server.output().toStdString();
+    if (elsewhere(row.turn)) {
+      // Typed into the other program: the program hears none of it.
+      QTest::qWait(kSettleMs);
+      EXPECT_EQ(heardIn(server.output(), mine), 0) << server.output().toStdString();
+      EXPECT_TRUE(other->hasKeyboard()) << "the place took the keyboard from the other program";
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return heardFrom(row.turn, mine).size() == 1; }))
+          << mine.toStdString() << " did not go where it was typed\n"
+          << server.output().toStdString();
+      QTest::qWait(kSettleMs);
+      EXPECT_EQ(heardFrom(row.turn, mine).size(), 1) << "said twice";
+      EXPECT_EQ(heardIn(server.output(), mine), 1) << "heard elsewhere too\n"
+                                                   << server.output().toStdString();
+    }
     if (row.landing.message.isEmpty()) {
       EXPECT_FALSE(heardAnywhere(server.output(), held));
     }
@@ -514,6 +571,7 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
     xdesktop::snapshot(QStringLiteral("turned-%1").arg(n));
     for (const QPointer<QMessageBox> &box : boxes.shown)
       if (box) box->close();
+    other.reset();
   }
 }
 
@@ -771,4 +829,26 @@ TEST_F(KeysForAJoinTurning, LettersTypedWithDeadKeysReachThePlaceWhole) {
     QTest::qWait(kSettleMs);
     EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), words.toStdString());
   }
+}
+
+// A dead key struck for a join just before its answer, its letter typed
+// once the place has the keyboard: the place gets the letter whole.
+TEST_F(KeysForAJoinTurning, ADeadKeyStruckAsThePlaceOpensMarksTheLetterAfter) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  xdesktop::EuropeanLayout layout(keyboard);
+  ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
+  const QString place = QStringLiteral("Deadroom");
+  ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
+  type(place);
+  server.pause();
+  type(QStringLiteral("\na"));
+  ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
+  server.resume();
+  ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000)) << "the place did not take the keyboard";
+  ASSERT_TRUE(keyboard.typeAccented(QStringLiteral("e\n"), kKeyMs));
+  const Landing landing{QStringLiteral("RoomSay"), place};
+  EXPECT_TRUE(waitUntil([&] { return !saidThere(landing).isEmpty(); })) << server.output().toStdString();
+  EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), "a\u00e9");
 }

@@ -218,6 +218,69 @@ void askWindowManager(const QWidget *window, const char *type, std::initializer_
 
 }  // namespace
 
+OtherProgram::OtherProgram(const QRect &where) : m_where(where) {
+  m_c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(m_c)) return;
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+  m_window = xcb_generate_id(m_c);
+  const uint32_t values[] = {screen->white_pixel};
+  xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, static_cast<int16_t>(where.x()),
+                    static_cast<int16_t>(where.y()), static_cast<uint16_t>(where.width()),
+                    static_cast<uint16_t>(where.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL, values);
+  const char title[] = "another program";
+  xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      sizeof title - 1, title);
+  // It takes the keyboard when picked, as a terminal does.
+  const uint32_t hints[9] = {1, 1};  // InputHint, input
+  xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                      hints);
+  xcb_map_window(m_c, m_window);
+  xcb_flush(m_c);
+}
+
+OtherProgram::~OtherProgram() {
+  if (m_window) xcb_destroy_window(m_c, m_window);
+  xcb_disconnect(m_c);
+}
+
+bool OtherProgram::shown() const {
+  if (!m_window) return false;
+  xcb_get_window_attributes_reply_t *a =
+      xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_window), nullptr);
+  const bool mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return mapped;
+}
+
+QRect OtherProgram::rect() const {
+  xcb_translate_coordinates_reply_t *at =
+      xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, root(), 0, 0), nullptr);
+  const QRect r = at ? QRect(at->dst_x, at->dst_y, m_where.width(), m_where.height()) : m_where;
+  std::free(at);
+  return r;
+}
+
+bool OtherProgram::hasKeyboard() const {
+  xcb_get_input_focus_reply_t *f = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+  const bool mine = f && f->focus == m_window;
+  std::free(f);
+  return mine;
+}
+
+void OtherProgram::activate() {
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = m_window;
+  event.type = atom("_NET_ACTIVE_WINDOW");
+  event.data.data32[0] = 2;
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(m_c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char *>(&event));
+  xcb_flush(m_c);
+}
+
 void iconify(const QWidget *window) {
   askWindowManager(window, "WM_CHANGE_STATE", {3});  // IconicState
 }

@@ -54,6 +54,26 @@ bool stackedAbove(const QWidget *upper, const QWidget *lower);
 // The top-level window that `window` (an X window id) lies in, as Qt knows
 // it, or null: which of the program's windows has the X input focus.
 QWidget *programWindow(uint32_t window);
+// A window of another program: a connection of its own to the X server,
+// so the window manager frames and focuses it as any other client's.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const QRect &where);
+  ~OtherProgram();
+  OtherProgram(const OtherProgram &) = delete;
+  OtherProgram &operator=(const OtherProgram &) = delete;
+  bool shown() const;  // framed and mapped by the window manager
+  bool hasKeyboard() const;
+  QRect rect() const;  // where the window manager put it
+  uint32_t id() const { return m_window; }
+  // Picked without a click, as Alt+Tab or a task bar picks it.
+  void activate();
+
+ private:
+  xcb_connection_t *m_c = nullptr;
+  uint32_t m_window = 0;
+  QRect m_where;
+};
 // Counts the times the window or its present frame is mapped, seen through
 // a connection of its own, so nothing Qt does with its events can hide one.
 class MapWatch {

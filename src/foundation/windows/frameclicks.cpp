@@ -18,8 +18,13 @@ xcb_connection_t *xConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-// Raw button presses from every master pointer, or none.
+// Raw button presses from every master pointer, or none: selected once for
+// every watcher of the connection.
+int g_watchers = 0;
+
 void selectRawPresses(xcb_connection_t *c, bool on) {
+  g_watchers += on ? 1 : -1;
+  if (g_watchers != (on ? 1 : 0)) return;
   struct {
     xcb_input_event_mask_t head;
     uint32_t mask;
@@ -44,10 +49,41 @@ xcb_window_t topOf(xcb_connection_t *c, xcb_window_t window) {
   return XCB_NONE;
 }
 
+// The child of the root under the pointer or holding `window` is one of the
+// program's windows or their frames.
+bool isProgramWindow(xcb_connection_t *c, xcb_window_t top) {
+  if (top == XCB_NONE) return false;
+  for (const QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && topOf(c, w->winId()) == top)
+      return true;
+  return false;
+}
+
+xcb_window_t underPointer(xcb_connection_t *c) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  if (!pointer) return XCB_NONE;
+  const xcb_window_t under = pointer->child;
+  std::free(pointer);
+  return under;
+}
+
+// The window the window manager names active, XCB_NONE when none is.
+xcb_window_t activeWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom) {
+  xcb_get_property_reply_t *reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  if (!reply) return XCB_NONE;
+  xcb_window_t window = XCB_NONE;
+  if (xcb_get_property_value_length(reply) >= int(sizeof(xcb_window_t)))
+    window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+  std::free(reply);
+  return window;
+}
+
 }  // namespace
 
-FrameClicks::FrameClicks(std::function<void()> onClick, QObject *parent)
-    : QObject(parent), m_onClick(std::move(onClick)) {}
+FrameClicks::FrameClicks(std::function<void(Where)> onTurn, QObject *parent)
+    : QObject(parent), m_onTurn(std::move(onTurn)) {}
 
 FrameClicks::~FrameClicks() {
   watch(false);
@@ -62,6 +98,13 @@ void FrameClicks::watch(bool on) {
     if (!input || !input->present) return;
     m_opcode = input->major_opcode;
   }
+  if (on && !m_activeAtom) {
+    static const char kName[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    if (atom) m_activeAtom = atom->atom;
+    std::free(atom);
+  }
   m_watching = on;
   selectRawPresses(c, on);
   if (on)
@@ -70,29 +113,29 @@ void FrameClicks::watch(bool on) {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool FrameClicks::overProgramWindow() const {
-  xcb_connection_t *c = xConnection();
-  if (!c) return false;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
-  if (!pointer) return false;
-  const xcb_window_t under = pointer->child;
-  std::free(pointer);
-  if (under == XCB_NONE) return false;
-  for (const QWidget *w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && topOf(c, w->winId()) == under)
-      return true;
-  return false;
-}
-
 bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintptr *) {
   if (!m_watching || type != "xcb_generic_event_t") return false;
   const auto *event = static_cast<const xcb_generic_event_t *>(message);
-  if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
+  const uint8_t kind = event->response_type & 0x7f;
+  if (kind == XCB_PROPERTY_NOTIFY) {
+    // Another program's window picked without a click (Alt+Tab, a task
+    // bar); none active is no window, and one of ours the caller sees.
+    const auto *note = static_cast<const xcb_property_notify_event_t *>(message);
+    if (!m_activeAtom || note->atom != m_activeAtom || note->state != XCB_PROPERTY_NEW_VALUE) return false;
+    xcb_connection_t *c = xConnection();
+    const xcb_window_t active = c ? activeWindow(c, note->window, m_activeAtom) : XCB_NONE;
+    if (active != XCB_NONE && !isProgramWindow(c, topOf(c, active)) && m_onTurn) m_onTurn(Where::Elsewhere);
+    return false;
+  }
+  if (kind != XCB_GE_GENERIC) return false;
   const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
   if (generic->extension != m_opcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) return false;
   // A click only: the wheel's buttons turn it.
   const auto *press = static_cast<const xcb_input_raw_button_press_event_t *>(message);
-  if (press->detail >= 1 && press->detail <= 3 && overProgramWindow() && m_onClick) m_onClick();
+  if (press->detail < 1 || press->detail > 3) return true;
+  xcb_connection_t *c = xConnection();
+  const xcb_window_t under = c ? underPointer(c) : XCB_NONE;
+  // A click on the bare desktop picks no window.
+  if (under != XCB_NONE && m_onTurn) m_onTurn(isProgramWindow(c, under) ? Where::Ours : Where::Elsewhere);
   return true;
 }

@@ -20,7 +20,10 @@ constexpr const char *kNoticeText =
 
 }  // namespace
 
-KeyboardHold::KeyboardHold(QObject *parent) : QObject(parent), m_clicks([this] { release(); }) {
+KeyboardHold::KeyboardHold(QObject *parent)
+    : QObject(parent), m_clicks([this](FrameClicks::Where where) {
+        if (where == FrameClicks::Where::Ours) release();
+      }) {
   // Made once, up front: a drop then shows it without building a window.
   // Above every window, framed by nothing, taking no key and no focus.
   m_notice = new QLabel(QString::fromLatin1(kNoticeText), nullptr,

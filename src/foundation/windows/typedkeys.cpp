@@ -57,6 +57,10 @@ void Composer::reset() {
   if (m_table && m_table->state) xkb_compose_state_reset(m_table->state);
 }
 
+bool Composer::composing() const {
+  return m_table && m_table->state && xkb_compose_state_get_status(m_table->state) == XKB_COMPOSE_COMPOSING;
+}
+
 std::unique_ptr<QEvent> Composer::feed(const QKeyEvent &key) {
   const xkb_keysym_t sym = key.nativeVirtualKey();
   if (!m_table && sym) {

@@ -43,6 +43,8 @@ class Composer {
   std::unique_ptr<QEvent> feed(const QKeyEvent &key);
   // A sequence begun is forgotten.
   void reset();
+  // A sequence is begun and not yet ended.
+  bool composing() const;
 
  private:
   struct Table;

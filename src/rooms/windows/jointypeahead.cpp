@@ -44,7 +44,9 @@ bool isEscape(const QEvent *event) {
 }  // namespace
 
 JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
-    : QObject(parent), m_requests(requests) {
+    : QObject(parent), m_requests(requests), m_turns([this](FrameClicks::Where where) {
+        if (where == FrameClicks::Where::Elsewhere) turnedTo(nullptr, true);
+      }) {
   m_requests.setOnAsked(
       [this](const JoinRequests::Request &request, QObject *from) { asked(request, from); });
   m_requests.setOnGivenUp([this](const JoinRequests::Request &request) { givenUp(request); });
@@ -75,6 +77,7 @@ void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWin
   m_behind = from && from->parentWidget() ? from->parentWidget()->window() : nullptr;
   m_line = nullptr;
   m_id = request.id;
+  m_compose.reset();
   setMode(Mode::Collect);
 }
 
@@ -214,9 +217,11 @@ void JoinTypeAhead::showUnsent(const Kept &kept, Miss why) {
 void JoinTypeAhead::setMode(Mode mode) {
   if (m_mode == Mode::None && mode != Mode::None) qApp->installEventFilter(this);
   if (m_mode != Mode::None && mode == Mode::None && qApp) qApp->removeEventFilter(this);
+  m_turns.watch(mode != Mode::None);
   if (mode != Mode::Burst) m_pause.stop();
   if (mode != m_mode) {
-    m_compose.reset();
+    // A dead key typed for the place ends its sequence there.
+    if (mode == Mode::None) m_compose.reset();
     m_placeActivated = false;
   }
   m_mode = mode;
@@ -345,10 +350,15 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   const typedkeys::Kind kind = typedkeys::kindOf(watched, event);
   if (kind == typedkeys::Kind::None) return false;
   const QWidget *window = typedkeys::windowOf(watched);
-  // The place's window has the keyboard: its keys are its own.
+  // The place's window has the keyboard: its keys are its own, once a dead
+  // key typed for it has its letter.
   if (m_mode == Mode::Deliver && m_line && window == m_line->window()) {
-    setMode(Mode::None);
-    return false;
+    if (!m_compose.composing()) {
+      setMode(Mode::None);
+      return false;
+    }
+    if (kind == typedkeys::Kind::Press) deliver(event);
+    return true;
   }
   if (!takes(window)) return false;
   if (isEscape(event)) {

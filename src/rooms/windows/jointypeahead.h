@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/windows/frameclicks.h"
 #include "foundation/windows/typedkeys.h"
 #include "rooms/joinrequests.h"
 
@@ -124,6 +125,9 @@ class JoinTypeAhead : public QObject {
   bool m_placeActivated = false;
   // Dead keys the window asked from did not compose are composed as held.
   typedkeys::Composer m_compose;
+  // The member's turning to another program's window, which the program's
+  // own events do not show.
+  FrameClicks m_turns;
   // After a miss: what the burst typed, the pause that ends it, and its bound.
   Kept m_burst;
   Miss m_why = Miss::Refused;
