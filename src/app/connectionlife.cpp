@@ -289,6 +289,8 @@ void ConnectionLife::showLoginInsteadOfMain(bool mainVisible) {
     main->ShowTrayImage(1);
   }
   main->hide();
+  // Hidden after the list, so none hands the keyboard back to it.
+  main->ClosePrompts();
   if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
 }
 

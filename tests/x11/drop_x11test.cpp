@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -187,8 +188,9 @@ class ThroughADrop : public xdesktop::DesktopTest {
 namespace {
 
 // The window the member types in as the drop comes: the drop closes a
-// table, a list, a prompt or an editor, and hides the buddy list.
-enum class Typing { Table, BuddyList, RoomList, PasswordPrompt, BuddyEditor, ProfileEditor };
+// table, a list, a prompt (the buddy list's Join prompt among them) or an
+// editor, and hides the buddy list.
+enum class Typing { Table, BuddyList, RoomList, PasswordPrompt, JoinPrompt, BuddyEditor, ProfileEditor };
 // How the member gives a window the keys again.
 enum class Ending { Click, TitleBarClick, Escape };
 
@@ -198,8 +200,9 @@ struct ClosedWindowRow {
   const char *room;        // the room the member is in, rejoined after the relogin
   const char *onJoinRoom;  // the room the on-join commands join after the relogin
   Ending ending;
-  bool killed = false;  // the server killed, not stopped
-  int downMs = 0;       // how long the server stays down, at least
+  bool killed = false;    // the server killed, not stopped
+  int downMs = 0;         // how long the server stays down, at least
+  bool tableToo = false;  // a table of the member's own open beside, closed by the drop
 };
 
 const ClosedWindowRow kClosedWindowRows[] = {
@@ -224,6 +227,10 @@ const ClosedWindowRow kClosedWindowRows[] = {
     {"InTheBuddyEditorTheServerKilled", Typing::BuddyEditor, "Lobby", nullptr, Ending::TitleBarClick, true},
     {"InTheProfileEditorThroughATwentySecondDrop", Typing::ProfileEditor, "Lobby", nullptr,
      Ending::TitleBarClick, false, 20000},
+    // The buddy list's prompt, which Qt leaves on screen as the list hides.
+    {"InTheJoinPromptTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::TitleBarClick, true},
+    {"InTheJoinPromptBesideATableTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::Click, true,
+     2000, true},
 };
 
 void PrintTo(const ClosedWindowRow &row, std::ostream *out) {
@@ -248,19 +255,30 @@ bool noticeOver(const QWidget *notice, const QWidget *window) {
 
 class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithParamInterface<ClosedWindowRow> {
  protected:
+  // The member's own table, opened.
+  void openTable(Game **table) {
+    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
+    ASSERT_TRUE(waitUntil([&] {
+      *table = alice->windows->FindTableWindow(kTable).value(0);
+      return *table != nullptr;
+    })) << server->log().toStdString();
+  }
   // Each window of the program the member may be typing in, opened as the
   // member opens it, in use, the keyboard in the widget typed in.
   void openTyping(Typing typing) {
     ChatMain *main = alice->windows->main();
     switch (typing) {
       case Typing::Table: {
-        alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
         Game *table = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-          table = alice->windows->FindTableWindow(kTable).value(0);
-          return table != nullptr;
-        })) << server->log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openTable(&table));
         ASSERT_NO_FATAL_FAILURE(typeIn(table, table->chat()->input()));
+        return;
+      }
+      case Typing::JoinPrompt: {
+        main->item(QStringLiteral("joinroom"))->trigger();
+        QInputDialog *prompt = main->findChild<QInputDialog *>(QStringLiteral("joinroomBox"));
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeIn(prompt, prompt->findChild<QLineEdit *>()));
         return;
       }
       case Typing::BuddyList:
@@ -348,8 +366,14 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
     alice->settings.autojoin = 1;
   }
   ChatMain *main = alice->windows->main();
+  if (row.tableToo) {
+    Game *table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTable(&table));
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(table); }, 10000));
+  }
   ASSERT_NO_FATAL_FAILURE(openTyping(row.typing));
   const bool atTable = row.typing == Typing::Table;
+  const bool tableOpen = atTable || row.tableToo;
 
   ShownWindows windows;
   Typed typed;
@@ -371,7 +395,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   }
   const ChatConfig *config = alice->windows->loadedConfig();
   EXPECT_FALSE(config && config->isVisible()) << "the settings opened";
-  if (atTable) {
+  if (tableOpen) {
     const QMessageBox *told = nullptr;
     for (const QPointer<QWidget> &w : windows.shown)
       if (const auto *box = qobject_cast<QMessageBox *>(w.data());
@@ -430,10 +454,12 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   EXPECT_TRUE(rooms->IsInRoom(room)) << "a key left the room";
 
   const QByteArray log = server->log();
-  if (atTable) {
+  if (tableOpen) {
     const QString head = kTable + QStringLiteral("\\x01");
     QStringList sentBefore;
-    for (const QString &line : typed.before) sentBefore << head + line;
+    if (atTable) {
+      for (const QString &line : typed.before) sentBefore << head + line;
+    }
     EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(),
               sentBefore.join(u'|').toStdString())
         << log.toStdString();
