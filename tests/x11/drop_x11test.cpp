@@ -351,7 +351,8 @@ class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithPar
 // opens, no line is said in the room the relogin brings back, also after
 // Alt+Tab; the window that has the keyboard says so, and a box says why a
 // table went, in sight. The member's click into the room, or on its title
-// bar, or Escape gives the keyboard back.
+// bar, or Escape gives the keyboard back; a dead key struck while held
+// marks no letter after.
 TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPressesEscape) {
   const ClosedWindowRow &row = GetParam();
   const QString room = QString::fromLatin1(row.room ? row.room : row.onJoinRoom);
@@ -431,6 +432,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   type(QStringLiteral("typed-after-alt-tab\n"));
   toldInUse("after Alt+Tab");
+  QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
   {
     // Letters of dead keys, which an input method composes, go nowhere too.
     xdesktop::EuropeanLayout layout(keyboard);
@@ -440,17 +442,24 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
     const auto *line = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
     EXPECT_FALSE(line && (line->text().contains(u'é') || line->text().contains(u'à')))
         << "a composed letter reached " << line->objectName().toStdString();
-  }
 
-  QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
-  ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
-  EXPECT_TRUE(waitUntil([&] { return holdNotice() == nullptr; })) << "the note stayed";
-  // The hand goes back to the keyboard.
-  QTest::qWait(kSettleMs);
-  type(QStringLiteral("after-the-ending\n"));
-  const QString said = room + QStringLiteral(":after-the-ending");
-  EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
-      << server->log().toStdString();
+    // A dead key struck in the room, picked without a click, goes nowhere
+    // whole: the letter typed after the hold keeps no accent.
+    input->setFocus();
+    xdesktop::activate(rooms);
+    ASSERT_TRUE(waitUntil([&] { return focused() == rooms && rooms->isActiveWindow(); }, 10000));
+    ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
+    QTest::qWait(kSettleMs);
+
+    ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
+    EXPECT_TRUE(waitUntil([&] { return holdNotice() == nullptr; })) << "the note stayed";
+    // The hand goes back to the keyboard.
+    QTest::qWait(kSettleMs);
+    type(QStringLiteral("e-after-the-ending\n"));
+    const QString said = room + QStringLiteral(":e-after-the-ending");
+    EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
+        << server->log().toStdString();
+  }
   EXPECT_TRUE(rooms->IsInRoom(room)) << "a key left the room";
 
   const QByteArray log = server->log();
