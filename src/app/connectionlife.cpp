@@ -234,6 +234,9 @@ ConnectionLife::InUse ConnectionLife::windowInUse() {
 }
 
 void ConnectionLife::afterDrop(const InUse &inUse, const QStringList &tables) {
+  // No relogin follows this one (the server refused it): the keys held
+  // for it are the login window's again.
+  if (!m_quietRelogin && m_keys.held()) GiveUpRelogin();
   // The window the member typed in has gone: the window manager hands the
   // keyboard to another (the newest, the login window), which the member
   // did not choose, and the relogin brings back rooms that could take it.
@@ -286,6 +289,8 @@ void ConnectionLife::showLoginInsteadOfMain(bool mainVisible) {
     main->ShowTrayImage(1);
   }
   main->hide();
+  // Hidden after the list, so none hands the keyboard back to it.
+  main->ClosePrompts();
   if (m_p.keepAlive) m_p.keepAlive->stopWatchdog();
 }
 

@@ -296,6 +296,44 @@ TEST(Session, ASilentServerTimesOutAndTheReloginSucceeds) {
   EXPECT_TRUE(p.startup.windows()->loadedConsole()->isEnabled());
 }
 
+// The drop hid the buddy list the member typed in, so the keys after it go
+// nowhere while the client logs in again by itself. The server refuses
+// that login: the relogin is given up, the hold with it, and the login
+// window takes the keys at once.
+TEST(Session, ARefusedReloginEndsTheHoldOnTheKeys) {
+  ScriptedServer server;
+  Program p(server.port());
+  ASSERT_TRUE(p.passwordsIn());
+  p.login()->loginButton()->click();
+  p.logIn(server, "Alice", "alice-pass");
+  p.main()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.main()));
+  p.main()->buddyTree()->setFocus();
+  const auto noted = [] {
+    for (const QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) return true;
+    return false;
+  };
+
+  server.closeClient();
+  ASSERT_TRUE(waitUntil([&] { return !p.session().LoggedIn && p.login()->isVisible(); }));
+  ASSERT_TRUE(noted()) << "the drop started no hold";
+  ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+  ASSERT_TRUE(server.expectNext(1, 4, ClientVersionText().toLatin1()));
+  server.send(1, 4, latin("Please log in."));
+  ASSERT_TRUE(server.expectNext(1, 1, latin("Alice:alice-pass")));
+  server.send(4, 3, latin("Login refused: wrong password for Alice."));
+  server.closeClient();
+  ASSERT_TRUE(waitUntil(
+      [&] { return !p.session().ReconnectWanted && p.login()->caption() == QStringLiteral("&Login"); }));
+
+  EXPECT_TRUE(waitUntil([&] { return !noted(); })) << "the note stayed";
+  ASSERT_TRUE(waitUntil([&] { return p.login()->isActiveWindow(); })) << "the login window has no keyboard";
+  QTest::keyClick(p.login()->windowHandle(), Qt::Key_Return);
+  // Enter pressed the button that has the keyboard there.
+  EXPECT_TRUE(p.login()->pendingPrompt() || p.startup.configWindow()->isVisible()) << "Enter went nowhere";
+}
+
 TEST(Session, SwitchingAccountLogsInAsTheOtherAndLogOffStaysOff) {
   ScriptedServer server;
   Program p(server.port());

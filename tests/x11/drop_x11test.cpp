@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -187,8 +188,9 @@ class ThroughADrop : public xdesktop::DesktopTest {
 namespace {
 
 // The window the member types in as the drop comes: the drop closes a
-// table, a list, a prompt or an editor, and hides the buddy list.
-enum class Typing { Table, BuddyList, RoomList, PasswordPrompt, BuddyEditor, ProfileEditor };
+// table, a list, a prompt (the buddy list's Join prompt among them) or an
+// editor, and hides the buddy list.
+enum class Typing { Table, BuddyList, RoomList, PasswordPrompt, JoinPrompt, BuddyEditor, ProfileEditor };
 // How the member gives a window the keys again.
 enum class Ending { Click, TitleBarClick, Escape };
 
@@ -198,8 +200,9 @@ struct ClosedWindowRow {
   const char *room;        // the room the member is in, rejoined after the relogin
   const char *onJoinRoom;  // the room the on-join commands join after the relogin
   Ending ending;
-  bool killed = false;  // the server killed, not stopped
-  int downMs = 0;       // how long the server stays down, at least
+  bool killed = false;    // the server killed, not stopped
+  int downMs = 0;         // how long the server stays down, at least
+  bool tableToo = false;  // a table of the member's own open beside, closed by the drop
 };
 
 const ClosedWindowRow kClosedWindowRows[] = {
@@ -224,6 +227,10 @@ const ClosedWindowRow kClosedWindowRows[] = {
     {"InTheBuddyEditorTheServerKilled", Typing::BuddyEditor, "Lobby", nullptr, Ending::TitleBarClick, true},
     {"InTheProfileEditorThroughATwentySecondDrop", Typing::ProfileEditor, "Lobby", nullptr,
      Ending::TitleBarClick, false, 20000},
+    // The buddy list's prompt, which Qt leaves on screen as the list hides.
+    {"InTheJoinPromptTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::TitleBarClick, true},
+    {"InTheJoinPromptBesideATableTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::Click, true,
+     2000, true},
 };
 
 void PrintTo(const ClosedWindowRow &row, std::ostream *out) {
@@ -248,19 +255,30 @@ bool noticeOver(const QWidget *notice, const QWidget *window) {
 
 class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithParamInterface<ClosedWindowRow> {
  protected:
+  // The member's own table, opened.
+  void openTable(Game **table) {
+    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
+    ASSERT_TRUE(waitUntil([&] {
+      *table = alice->windows->FindTableWindow(kTable).value(0);
+      return *table != nullptr;
+    })) << server->log().toStdString();
+  }
   // Each window of the program the member may be typing in, opened as the
   // member opens it, in use, the keyboard in the widget typed in.
   void openTyping(Typing typing) {
     ChatMain *main = alice->windows->main();
     switch (typing) {
       case Typing::Table: {
-        alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
         Game *table = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-          table = alice->windows->FindTableWindow(kTable).value(0);
-          return table != nullptr;
-        })) << server->log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openTable(&table));
         ASSERT_NO_FATAL_FAILURE(typeIn(table, table->chat()->input()));
+        return;
+      }
+      case Typing::JoinPrompt: {
+        main->item(QStringLiteral("joinroom"))->trigger();
+        QInputDialog *prompt = main->findChild<QInputDialog *>(QStringLiteral("joinroomBox"));
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeIn(prompt, prompt->findChild<QLineEdit *>()));
         return;
       }
       case Typing::BuddyList:
@@ -333,7 +351,8 @@ class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithPar
 // opens, no line is said in the room the relogin brings back, also after
 // Alt+Tab; the window that has the keyboard says so, and a box says why a
 // table went, in sight. The member's click into the room, or on its title
-// bar, or Escape gives the keyboard back.
+// bar, or Escape gives the keyboard back; a dead key struck while held
+// marks no letter after.
 TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPressesEscape) {
   const ClosedWindowRow &row = GetParam();
   const QString room = QString::fromLatin1(row.room ? row.room : row.onJoinRoom);
@@ -348,8 +367,14 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
     alice->settings.autojoin = 1;
   }
   ChatMain *main = alice->windows->main();
+  if (row.tableToo) {
+    Game *table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTable(&table));
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(table); }, 10000));
+  }
   ASSERT_NO_FATAL_FAILURE(openTyping(row.typing));
   const bool atTable = row.typing == Typing::Table;
+  const bool tableOpen = atTable || row.tableToo;
 
   ShownWindows windows;
   Typed typed;
@@ -371,7 +396,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   }
   const ChatConfig *config = alice->windows->loadedConfig();
   EXPECT_FALSE(config && config->isVisible()) << "the settings opened";
-  if (atTable) {
+  if (tableOpen) {
     const QMessageBox *told = nullptr;
     for (const QPointer<QWidget> &w : windows.shown)
       if (const auto *box = qobject_cast<QMessageBox *>(w.data());
@@ -407,6 +432,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   type(QStringLiteral("typed-after-alt-tab\n"));
   toldInUse("after Alt+Tab");
+  QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
   {
     // Letters of dead keys, which an input method composes, go nowhere too.
     xdesktop::EuropeanLayout layout(keyboard);
@@ -416,24 +442,33 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
     const auto *line = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
     EXPECT_FALSE(line && (line->text().contains(u'é') || line->text().contains(u'à')))
         << "a composed letter reached " << line->objectName().toStdString();
-  }
 
-  QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
-  ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
-  EXPECT_TRUE(waitUntil([&] { return holdNotice() == nullptr; })) << "the note stayed";
-  // The hand goes back to the keyboard.
-  QTest::qWait(kSettleMs);
-  type(QStringLiteral("after-the-ending\n"));
-  const QString said = room + QStringLiteral(":after-the-ending");
-  EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
-      << server->log().toStdString();
+    // A dead key struck in the room, picked without a click, goes nowhere
+    // whole: the letter typed after the hold keeps no accent.
+    input->setFocus();
+    xdesktop::activate(rooms);
+    ASSERT_TRUE(waitUntil([&] { return focused() == rooms && rooms->isActiveWindow(); }, 10000));
+    ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
+    QTest::qWait(kSettleMs);
+
+    ASSERT_NO_FATAL_FAILURE(endHold(row.ending, rooms, input));
+    EXPECT_TRUE(waitUntil([&] { return holdNotice() == nullptr; })) << "the note stayed";
+    // The hand goes back to the keyboard.
+    QTest::qWait(kSettleMs);
+    type(QStringLiteral("e-after-the-ending\n"));
+    const QString said = room + QStringLiteral(":e-after-the-ending");
+    EXPECT_TRUE(waitUntil([&] { return sent(server->log(), QStringLiteral("RoomSay")).contains(said); }))
+        << server->log().toStdString();
+  }
   EXPECT_TRUE(rooms->IsInRoom(room)) << "a key left the room";
 
   const QByteArray log = server->log();
-  if (atTable) {
+  if (tableOpen) {
     const QString head = kTable + QStringLiteral("\\x01");
     QStringList sentBefore;
-    for (const QString &line : typed.before) sentBefore << head + line;
+    if (atTable) {
+      for (const QString &line : typed.before) sentBefore << head + line;
+    }
     EXPECT_EQ(sent(log, QStringLiteral("TableSay")).join(u'|').toStdString(),
               sentBefore.join(u'|').toStdString())
         << log.toStdString();

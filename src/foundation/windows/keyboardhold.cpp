@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -46,6 +47,7 @@ KeyboardHold::~KeyboardHold() {
 void KeyboardHold::hold(const QRect &typedAt) {
   if (m_held || !qApp) return;
   m_held = true;
+  forgetComposition();
   qApp->installEventFilter(this);
   m_clicks.watch(true);
   if (QWidget *window = QApplication::activeWindow())
@@ -60,6 +62,14 @@ void KeyboardHold::release() {
   m_clicks.watch(false);
   if (qApp) qApp->removeEventFilter(this);
   if (m_notice) m_notice->hide();
+  // A dead key struck while held is dropped whole, not left to mark the
+  // first letter after.
+  forgetComposition();
+}
+
+void KeyboardHold::forgetComposition() {
+  if (!qApp) return;
+  if (QInputMethod *method = QGuiApplication::inputMethod()) method->reset();
 }
 
 void KeyboardHold::tell(QWidget *window) {

@@ -41,6 +41,9 @@ class KeyboardHold : public QObject {
   void tell(QWidget *window);
   // Just above `line` (global), or below it without room.
   void tellAt(const QRect &line, const QScreen *screen);
+  // The input method's sequence begun (a dead key's) is forgotten: the
+  // input method takes the keys before the hold sees them.
+  static void forgetComposition();
 
   bool m_held = false;
   FrameClicks m_clicks;

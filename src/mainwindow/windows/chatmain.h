@@ -132,6 +132,9 @@ class ChatMain : public QMainWindow, public Skinnable {
   QTreeWidgetItem *groupItem(const QString &key) const;
   // The add-buddy prompt while it is open.
   QInputDialog *pendingPrompt() const;
+  // Closes the prompts the list opened (join a room or a table, add a
+  // buddy): a drop hides the list, and Qt leaves its dialogs on screen.
+  void ClosePrompts();
 
   // --- smileys ---
   // Appends a smiley picture; a file that cannot be read keeps its place as

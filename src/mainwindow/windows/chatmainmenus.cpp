@@ -214,6 +214,10 @@ void ChatMain::onJoinTable() {
   box->open();
 }
 
+void ChatMain::ClosePrompts() {
+  for (QInputDialog *prompt : findChildren<QInputDialog *>(Qt::FindDirectChildrenOnly)) prompt->close();
+}
+
 void ChatMain::openMailPage() {
   // The inbox text decides, even when it is a count left from before a log-off.
   Q_EMIT mailPageRequested(menus::InboxOpensCompose(inboxPanel()) ? 1 : 0, true);
