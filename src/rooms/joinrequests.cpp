@@ -26,7 +26,8 @@ JoinRequests::~JoinRequests() = default;
 
 QString JoinRequests::key(JoinPlace place, const QString &name) {
   // The server names a place without the blanks the member typed around it.
-  return (place == JoinPlace::Room ? QStringLiteral("r:") : QStringLiteral("t:")) + name.trimmed().toCaseFolded();
+  return (place == JoinPlace::Room ? QStringLiteral("r:") : QStringLiteral("t:")) +
+         name.trimmed().toCaseFolded();
 }
 
 void JoinRequests::ask(JoinPlace place, const QString &name, QObject *from) {
@@ -100,6 +101,14 @@ void JoinRequests::giveUp(const QString &k) {
 }
 
 bool JoinRequests::names(const QString &notice, const QString &typed) {
+  // A server that repeats a name in its text may drop the signs its
+  // messages use as separators.
+  QString bare = typed;
+  bare.remove(u':').remove(u';');
+  return namesAsTyped(notice, typed) || (bare != typed && namesAsTyped(notice, bare));
+}
+
+bool JoinRequests::namesAsTyped(const QString &notice, const QString &typed) {
   const QString name = typed.trimmed();
   if (name.isEmpty()) return false;
   for (qsizetype at = notice.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;

@@ -72,11 +72,13 @@ class JoinRequests {
 
   bool pending(JoinPlace place, const QString &name) const { return find(place, name).has_value(); }
   // Whether `notice` names `name`: as a whole, letter case and the blanks
-  // around it aside, not as a part of a longer word.
+  // around it aside, not as a part of a longer word; a server may drop
+  // the signs its messages use as separators from it.
   static bool names(const QString &notice, const QString &name);
 
  private:
   struct Entry;
+  static bool namesAsTyped(const QString &notice, const QString &typed);
   static QString key(JoinPlace place, const QString &name);
   void giveUp(const QString &key);
 

@@ -27,6 +27,10 @@ TEST(JoinRequestNames, ANoticeNamesAPlaceOnlyAsAWhole) {
       {"The channel MyLobby needs the right password.", "Lobby", false},
       {"Bob is not online.", "Lobby", false},
       {"The channel #1 is full.", "#1", true},
+      {"qr is not a channel name.", "q;r", true},
+      {"q;r is not a channel name.", "q;r", true},
+      {"ab is not a channel name.", "a:b", true},
+      {"qrs is not a channel name.", "q;r", false},
       {"", "Lobby", false},
       {"Anything at all", "", false},
   };
