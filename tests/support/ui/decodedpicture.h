@@ -12,12 +12,14 @@
 // The picture a conversation view shows for `url` once its decode is done,
 // asked for as the view's layout asks; the pending placeholder if it is
 // not done within the wait.
-inline QImage decodedPicture(ConversationView *view, const QUrl &url) {
+inline QImage decodedPicture(ConversationView *view, const QUrl &url, int timeoutMs = 5000) {
   QImage picture;
-  waitUntil([&] {
-    picture = view->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
-    return picture.cacheKey() != ConversationView::pendingImage().cacheKey();
-  });
+  waitUntil(
+      [&] {
+        picture = view->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+        return picture.cacheKey() != ConversationView::pendingImage().cacheKey();
+      },
+      timeoutMs);
   return picture;
 }
 
