@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cmath>
@@ -165,6 +167,16 @@ int main(int argc, char **argv) {
   // The system bounds the memory, not Qt's own count.
   QImageReader::setAllocationLimit(0);
   loadReaders();
+  // Qt scales and converts a large picture in pieces on its pool's threads
+  // and waits for them: a thread that cannot start under the memory bound
+  // would leave the decode waiting for ever. The pool's one thread is
+  // started now, counted at rest, and kept.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(1);
+  pool->setExpiryTimeout(-1);
+  QSemaphore started;
+  pool->start([&started] { started.release(); });
+  started.acquire();
   const qint64 room = addressSpace() + kDecodeRoom;
   const rlimit memory{rlim_t(room), rlim_t(room)};
   ::setrlimit(RLIMIT_AS, &memory);
