@@ -100,6 +100,13 @@ class PmWindow : public ::testing::Test {
     session.LoggedIn = true;
     session.PacketTag = 20;
     settings.timestamp = 0;
+    makeWindow();
+  }
+  ~PmWindow() override { delete pm.data(); }
+
+  // The window as the program's registry makes it, again after a close
+  // deleted it.
+  void makeWindow() {
     ChatPM::Services s;
     s.session = &session;
     s.settings = &settings;
@@ -113,7 +120,6 @@ class PmWindow : public ::testing::Test {
     s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
     pm = new ChatPM(s);
   }
-  ~PmWindow() override { delete pm.data(); }
 
   // Payloads sent as type/subtype, in order.
   QList<QByteArray> sent(int type, int subtype) const {
@@ -862,7 +868,7 @@ TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
     home.writeFile(QStringLiteral("downloaded/") + r.name, r.bytes);
     Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, r.name, r.info));
     v->flush();
-    const QImage shown = decodedPicture(v, QUrl::fromLocalFile(path), 60000);
+    const QImage shown = decodedPicture(v, lineAddress(v, path), 60000);
     EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
     EXPECT_EQ(shown.height(), 16) << r.name;
     EXPECT_GT(shown.width(), 16 + 20) << r.name << ": the mark and a word";
@@ -923,7 +929,7 @@ TEST_F(PmWindow, AClearDropsTheDecodesQueuedForTheLinesItRemoved) {
   before += opened();
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
   v->flush();
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(folder + "/after.png")).size(), QSize(30, 20));
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, folder + "/after.png")).size(), QSize(30, 20));
   const QStringList after = opened();
   ::close(watch);
   QStringList cleared;
@@ -993,32 +999,22 @@ qint64 statusBytesOf(pid_t pid, const char *field) {
   return -1;
 }
 
-qint64 cpuTicks(pid_t pid);
-
-// The decoder once it is busy at a decode: its processor time has grown
-// since the call, whether it is the decoder that was idle then or a new one.
-pid_t busyDecoder() {
-  pid_t pid = decoderPid();
-  qint64 base = pid ? cpuTicks(pid) : 0;
+// The decoder that is reading the file at `path` (it holds the file open
+// for as long as it decodes it), once it is; 0 if none does within the wait.
+pid_t decoderReading(const QString &path, int timeoutMs = 30000) {
+  const QString file = QFileInfo(path).canonicalFilePath();
+  pid_t reading = 0;
   waitUntil(
       [&] {
-        if (const pid_t now = decoderPid(); now != pid) {
-          pid = now;
-          base = 0;
-        }
-        return pid && cpuTicks(pid) > base + 20;
+        const pid_t pid = decoderPid();
+        if (!pid || file.isEmpty()) return false;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+          if (QFile::symLinkTarget(fds + u'/' + fd) == file) reading = pid;
+        return reading != 0;
       },
-      30000);
-  return pid && cpuTicks(pid) > base + 20 ? pid : 0;
-}
-
-// The processor time `pid` has taken, in clock ticks.
-qint64 cpuTicks(pid_t pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray line = stat.readAll();
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+      timeoutMs);
+  return reading;
 }
 
 // A picture ImageMagick's convert makes, as cameras and phones write them:
@@ -1093,7 +1089,7 @@ TEST_P(PmOrdinaryPhoto, ShowsAtTheSizeItsLineGivesIt) {
   Q_EMIT pm->link(slot)->lineAdded(
       pmline::receivedFile("Ann", path, name, {photo.size.width(), photo.size.height()}));
   v->flush();
-  const QImage shown = decodedPicture(v, QUrl::fromLocalFile(path), 60000);
+  const QImage shown = decodedPicture(v, lineAddress(v, path), 60000);
   std::cout << photo.what << ": shown after " << shownAfter.elapsed() << " ms" << std::endl;
   ASSERT_FALSE(ConversationView::isMark(shown)) << "refused";
   EXPECT_EQ(shown.size(), QSize(400, photo.size.height() * 400 / photo.size.width()));
@@ -1161,7 +1157,7 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
             decoderPeakKb = std::max(decoderPeakKb, statusBytesOf(pid, "VmHWM:") / 1024);
           shown = v->document()
                       ->resource(QTextDocument::ImageResource,
-                                 QUrl::fromLocalFile(home.path(QStringLiteral("downloaded/") + r.name)))
+                                 lineAddress(v, home.path(QStringLiteral("downloaded/") + r.name)))
                       .value<QImage>();
           return shown.cacheKey() != ConversationView::pendingImage().cacheKey();
         },
@@ -1174,7 +1170,7 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
     else
       EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
   }
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(after), 60000).size(), QSize(30, 20));
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, after), 60000).size(), QSize(30, 20));
   std::cout << "client's peak grown by " << memory.grownKb() << " kB; decoder's peak " << decoderPeakKb << " kB"
             << std::endl;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -1184,7 +1180,7 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
 
 // A decoder that crashes mid-decode costs that picture's line only: the
 // line says so, and the next picture is decoded by a decoder started again.
-TEST_F(PmWindow, DISABLED_ADecoderThatCrashesCostsOnlyItsLine) {
+TEST_F(PmWindow, ADecoderThatCrashesCostsOnlyItsLine) {
   int slot = 0;
   ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
   ConversationView *v = pm->view(slot);
@@ -1194,19 +1190,20 @@ TEST_F(PmWindow, DISABLED_ADecoderThatCrashesCostsOnlyItsLine) {
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", slow, "slow.jpg", {1600, 1200}));
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", after, "after.png", {30, 20}));
   v->flush();
-  const pid_t crashed = busyDecoder();
+  // The decoder at this picture, not one left idle by an earlier test.
+  const pid_t crashed = decoderReading(slow);
   ASSERT_NE(crashed, 0) << "the decode under way";
   ASSERT_EQ(::kill(crashed, SIGSEGV), 0);
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(slow), 30000),
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, slow), 30000),
             ConversationView::refusedImage(ConversationView::Refusal::Unreadable));
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(after), 30000).size(), QSize(30, 20));
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, after), 30000).size(), QSize(30, 20));
   EXPECT_NE(decoderPid(), crashed);
 }
 
 // A clear, or the conversation's close, stops the decode under way and
 // drops those queued, and the bytes kept for their lines go at once; the
 // program's next picture decodes.
-TEST_F(PmWindow, DISABLED_AClearOrACloseStopsTheDecodesAndLetsGoOfTheKeptBytes) {
+TEST_F(PmWindow, AClearOrACloseStopsTheDecodesAndLetsGoOfTheKeptBytes) {
   const struct {
     const char *what;
     std::function<void()> end;
@@ -1226,9 +1223,11 @@ TEST_F(PmWindow, DISABLED_AClearOrACloseStopsTheDecodesAndLetsGoOfTheKeptBytes) 
       return QDir(folder).entryList({QStringLiteral(".tavemo-temp-*")}, QDir::Files | QDir::Hidden).size();
     };
     home.writeFile("downloaded/slow.jpg", withEmptyScans(100000));
+    QString slowKept;
     const auto line = [&](const QString &name) {
       PmLine l = pmline::receivedFile("Ann", folder + u'/' + name, name, {});
       l.kept = KeptFile::keep(folder + u'/' + name);
+      if (slowKept.isEmpty() && l.kept) slowKept = l.kept->path();
       Q_EMIT pm->link(slot)->lineAdded(l);
     };
     line(QStringLiteral("slow.jpg"));
@@ -1238,18 +1237,20 @@ TEST_F(PmWindow, DISABLED_AClearOrACloseStopsTheDecodesAndLetsGoOfTheKeptBytes) 
     }
     pm->view(slot)->flush();
     QFile::remove(folder + "/big.jpg");
-    const pid_t busy = busyDecoder();
+    const pid_t busy = decoderReading(slowKept);
     ASSERT_NE(busy, 0) << e.what;
     ASSERT_EQ(kept(), 4) << e.what;
     e.end();
     EXPECT_TRUE(waitUntil([&] { return kept() == 0; })) << e.what << ": kept bytes left";
     EXPECT_TRUE(waitUntil([&] { return decoderPid() != busy; })) << e.what << ": the decode goes on";
-    // The next picture decodes.
+    // The next picture decodes, in the window made again where the close
+    // deleted it.
+    if (!pm) makeWindow();
     ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
     home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
     Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
     pm->view(slot)->flush();
-    EXPECT_EQ(decodedPicture(pm->view(slot), QUrl::fromLocalFile(folder + "/after.png"), 30000).size(),
+    EXPECT_EQ(decodedPicture(pm->view(slot), lineAddress(pm->view(slot), folder + "/after.png"), 30000).size(),
               QSize(30, 20))
         << e.what;
     pm->ClearCurrent();

@@ -32,3 +32,14 @@ inline QList<QUrl> pictureAddresses(ConversationView *view) {
         urls.append(QUrl(it.fragment().charFormat().toImageFormat().name()));
   return urls;
 }
+
+// The address of the picture of the last line that shows the file at
+// `path` (a line's address tells its arrival apart from others of the same
+// name); empty where no line shows it.
+inline QUrl lineAddress(ConversationView *view, const QString &path) {
+  const QList<QUrl> urls = pictureAddresses(view);
+  const QUrl file = QUrl::fromLocalFile(path);
+  for (auto it = urls.crbegin(); it != urls.crend(); ++it)
+    if (it->adjusted(QUrl::RemoveFragment) == file) return *it;
+  return {};
+}
