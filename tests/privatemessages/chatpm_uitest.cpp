@@ -23,6 +23,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/decodedpicture.h"
+#include "support/ui/decoderprocess.h"
 #include "support/ui/rowwatch.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -782,14 +783,6 @@ TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
         << url.toString().toStdString() << ": no longer held, decoded again if asked for";
 }
 
-// A progressive photo followed by `scans` empty scans: a decoder only warns
-// at each and goes on, for minutes.
-QByteArray withEmptyScans(int scans) {
-  const QByteArray photo = pictureBytes(QSize(1600, 1200), QColor(90, 120, 150), "jpeg", true);
-  const QByteArray empty("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
-  return photo.chopped(2) + empty.repeated(scans) + photo.right(2);
-}
-
 // An icon whose one entry says 16 x 16 and holds a 4000 x 4000 PNG.
 QByteArray iconHoldingALargePng() {
   const QByteArray png = pictureBytes(QSize(4000, 4000), Qt::green, "png");
@@ -971,25 +964,6 @@ TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
   EXPECT_EQ(decodedPicture(v, urls[2]).pixelColor(15, 10), QColor(Qt::red));
 }
 
-// The picture decoder's process, a child of this one; 0 while none runs.
-pid_t decoderPid() {
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-  for (const QString &entry : entries) {
-    bool number = false;
-    const pid_t pid = entry.toInt(&number);
-    if (!number) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (line.contains("(tavemo-picture") && fields.size() > 1 && fields[0] != "Z" &&
-        fields[1].toInt() == ::getpid())
-      return pid;
-  }
-  return 0;
-}
-
 // A figure of `pid`'s status, in bytes; -1 where it cannot be read.
 qint64 statusBytesOf(pid_t pid, const char *field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -997,24 +971,6 @@ qint64 statusBytesOf(pid_t pid, const char *field) {
   for (const QByteArray &line : status.readAll().split('\n'))
     if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
   return -1;
-}
-
-// The decoder that is reading the file at `path` (it holds the file open
-// for as long as it decodes it), once it is; 0 if none does within the wait.
-pid_t decoderReading(const QString &path, int timeoutMs = 30000) {
-  const QString file = QFileInfo(path).canonicalFilePath();
-  pid_t reading = 0;
-  waitUntil(
-      [&] {
-        const pid_t pid = decoderPid();
-        if (!pid || file.isEmpty()) return false;
-        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-          if (QFile::symLinkTarget(fds + u'/' + fd) == file) reading = pid;
-        return reading != 0;
-      },
-      timeoutMs);
-  return reading;
 }
 
 // A picture ImageMagick's convert makes, as cameras and phones write them:
