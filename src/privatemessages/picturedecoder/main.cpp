@@ -24,6 +24,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitized, an allocation past the memory bound fails as it does otherwise
+// rather than ending the decoder, and freed blocks held for checking do not
+// take the decode's room.
+extern "C" const char *__asan_default_options() {
+  return "allocator_may_return_null=1:quarantine_size_mb=8";
+}
+#endif
+
 namespace {
 
 using picturewire::Format;
