@@ -6,6 +6,7 @@
 #include "foundation/wholefile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -106,8 +107,11 @@ void FileReceiver::finish() {
   const std::unique_ptr<WholeFile> spool = std::move(m_spool);
   // A picture's bytes as this frame brought them, whatever a later file of
   // the same name puts in its place before its line shows it.
+  // One too large to be shown is not kept.
   std::shared_ptr<const KeptFile> kept =
-      isPictureExtension(extensionOf(name)) ? KeptFile::keep(spool->tempPath()) : nullptr;
+      isPictureExtension(extensionOf(name)) && QFileInfo(spool->tempPath()).size() <= kMaxPictureBytes
+          ? KeptFile::keep(spool->tempPath())
+          : nullptr;
   // The next frame may come in meanwhile: it has a spool of its own.
   ++m_finishing;
   Q_EMIT finishStarted();

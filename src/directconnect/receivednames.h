@@ -26,3 +26,5 @@ QString sentNameRefusal(const QString &name);
 QString extensionOf(const QString &name);
 // png, bmp, jpeg, gif and jpg are shown inline.
 bool isPictureExtension(const QString &extension);
+// The largest picture file shown inline; a larger one is neither kept nor read.
+inline constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;

@@ -1,6 +1,7 @@
 // The program ended by a signal leaves through its exit path, its saves
 // made: SIGTERM from the desktop, SIGINT (Ctrl+C in the terminal that
-// started it) and SIGHUP (that terminal closed).
+// started it) and SIGHUP (that terminal closed). Nothing a picture's decode
+// does holds the end.
 
 #include "app/startup.h"
 #include "connection/secretstore.h"
@@ -8,11 +9,13 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 TEST(ExitSignals, EachStopSignalKeepsAnAwayTextChangedInTheSettingsWindow) {
   const struct {
@@ -47,5 +50,44 @@ TEST(ExitSignals, EachStopSignalKeepsAnAwayTextChangedInTheSettingsWindow) {
     ASSERT_NE(next.settings(), nullptr);
     ASSERT_FALSE(next.settings()->AwayMessages.isEmpty());
     EXPECT_EQ(next.settings()->AwayMessages.at(0).text, text);
+  }
+}
+
+// SIGTERM and the Exit item while a partner's picture is being decoded for
+// minutes and others wait behind it: the program ends at once, its decoder
+// with it, and the bytes kept for those lines go.
+TEST(ExitSignals, EndTheProgramWhateverIsBeingDecodedOrQueued) {
+  const struct {
+    const char *name;
+    std::function<void(QProcess &)> end;
+  } ends[] = {
+      {"SIGTERM", [](QProcess &program) { ::kill(pid_t(program.processId()), SIGTERM); }},
+      {"Exit", [](QProcess &program) { program.write("exit\n"); }},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.name);
+    TempHome home;
+    QProcess program;
+    program.start(QStringLiteral(CHILD_PROGRAM), {QStringLiteral("pictures")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          said += program.readAllStandardOutput();
+          return said.contains("ready\n") || program.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+    const QDir folder(home.path(QStringLiteral("downloaded")));
+    const auto kept = [&] {
+      return folder.entryList({QStringLiteral(".tavemo-temp-*")}, QDir::Files | QDir::Hidden).size();
+    };
+    ASSERT_EQ(kept(), 4);
+    e.end(program);
+    // Held by a decode, the program did not end in minutes.
+    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 2000 * 5));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(kept(), 0) << "kept bytes left behind";
   }
 }

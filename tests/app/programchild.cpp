@@ -17,6 +17,12 @@
 //                                 error-log entry as "log: ...", and ends
 //                                 through its exit path (SIGTERM) once the
 //                                 keyring's deadline has passed
+//   tavemo-testchild pictures     the program at its login window with four
+//                                 pictures in a conversation, the first
+//                                 being decoded for minutes, the others
+//                                 queued, each holding its kept bytes; then
+//                                 "ready"; "exit" on its input is the login
+//                                 window's Exit
 
 #include "app/startup.h"
 #include "app/windowregistry.h"
@@ -34,6 +40,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/downloadserver.h"
 #include "foundation/errorlog.h"
+#include "foundation/keptfile.h"
 #include "foundation/installerdownload.h"
 #include "foundation/listfiles.h"
 #include "foundation/schemefiles.h"
@@ -46,6 +53,7 @@
 #include "support/failingwrites.h"
 #include "support/scriptedserver.h"
 #include "support/testhelpers.h"
+#include "support/ui/decoderprocess.h"
 #include "support/ui/savefileas.h"
 
 #include <QApplication>
@@ -55,6 +63,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 
 #include <unistd.h>
@@ -265,6 +274,46 @@ int keyringLate() {
   return waitUntil([&] { return program.ended; }) ? 0 : 1;
 }
 
+int pictures() {
+  MemorySecretStore secrets;
+  Program program(&secrets);
+  if (!waitUntil([&] { return program.startup.loginWindow() && program.startup.loginWindow()->isVisible(); }))
+    return 1;
+  ChatLogin *login = program.startup.loginWindow();
+  if (!program.startup.windows()) return 1;
+  ChatPM *pm = program.startup.windows()->pm();
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  const int slot = pm->selectedSlot();
+  const QString folder = AppPath(QStringLiteral("downloaded"));
+  QDir().mkpath(folder);
+  QString slowKept;
+  const auto line = [&](const QString &name, const QByteArray &bytes) {
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+    file.close();
+    PmLine l = pmline::receivedFile(QStringLiteral("Ann"), file.fileName(), name, {});
+    l.kept = KeptFile::keep(file.fileName());
+    if (!l.kept) return false;
+    if (slowKept.isEmpty()) slowKept = l.kept->path();
+    Q_EMIT pm->link(slot)->lineAdded(l);
+    return true;
+  };
+  if (!line(QStringLiteral("slow.jpg"), withEmptyScans(100000))) return 1;
+  for (int i = 0; i < 3; ++i)
+    if (!line(QStringLiteral("queued %1.jpg").arg(i), withEmptyScans(1000))) return 1;
+  if (!decoderReading(slowKept)) return 1;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, login, [&input, login] {
+    char said[16] = {};
+    if (::read(STDIN_FILENO, said, sizeof said - 1) <= 0 || QByteArray(said).trimmed() == "exit") {
+      input.setEnabled(false);
+      Q_EMIT login->exitRequested();
+    }
+  });
+  say(QStringLiteral("ready"));
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -278,6 +327,7 @@ int main(int argc, char **argv) {
   if (mode == QLatin1String("write")) return write(args.value(2));
   if (mode == QLatin1String("away")) return away(args.value(2));
   if (mode == QLatin1String("keyring-late")) return keyringLate();
-  say(QStringLiteral("usage: tavemo-testchild write KIND | away TEXT | keyring-late"));
+  if (mode == QLatin1String("pictures")) return pictures();
+  say(QStringLiteral("usage: tavemo-testchild write KIND | away TEXT | keyring-late | pictures"));
   return 2;
 }

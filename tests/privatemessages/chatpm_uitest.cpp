@@ -10,6 +10,7 @@
 #include "directconnect/transferprogress.h"
 #include "foundation/chatsettings.h"
 #include "foundation/errorlog.h"
+#include "foundation/keptfile.h"
 #include "foundation/session.h"
 #include "foundation/windows/safebrowser.h"
 #include "privatemessages/pmslot.h"
@@ -22,6 +23,7 @@
 #include "support/temphome.h"
 #include "support/testhelpers.h"
 #include "support/ui/decodedpicture.h"
+#include "support/ui/decoderprocess.h"
 #include "support/ui/rowwatch.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,17 +32,20 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 
@@ -95,6 +101,13 @@ class PmWindow : public ::testing::Test {
     session.LoggedIn = true;
     session.PacketTag = 20;
     settings.timestamp = 0;
+    makeWindow();
+  }
+  ~PmWindow() override { delete pm.data(); }
+
+  // The window as the program's registry makes it, again after a close
+  // deleted it.
+  void makeWindow() {
     ChatPM::Services s;
     s.session = &session;
     s.settings = &settings;
@@ -108,7 +121,6 @@ class PmWindow : public ::testing::Test {
     s.isBuddy = [this](const QString &nick) { return buddies.contains(nick, Qt::CaseInsensitive); };
     pm = new ChatPM(s);
   }
-  ~PmWindow() override { delete pm.data(); }
 
   // Payloads sent as type/subtype, in order.
   QList<QByteArray> sent(int type, int subtype) const {
@@ -658,24 +670,16 @@ bool nearColour(const QColor &shown, const QColor &colour) {
 // A burst of large pictures from the partner, phone photos and larger,
 // progressive JPEGs and PNGs among them: the window keeps turning while
 // they are decoded, never holds the memory of more than one, and each line
-// shows its own picture in the end; a picture that would take too much
-// memory to decode shows the mark that says so.
+// shows its own picture in the end.
 TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   int slot = 0;
   ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 500), &slot));
   ConversationView *v = pm->view(slot);
-  // The largest a decode may take: a progressive JPEG holds two bytes a
-  // sample (4:2:0, three bytes a pixel), a PNG four bytes a pixel, each
-  // near the whole-decode bound, so that one decoded on the event loop
-  // holds it for far longer than a turn may take on any processor.
+  // Large to decode: a progressive JPEG holds two bytes a sample (4:2:0,
+  // three bytes a pixel), a PNG is read row by row, so that one decoded on
+  // the event loop holds it for far longer than a turn may take on any
+  // processor.
   const QSize phone(4000, 3000), camera(7745, 5164), nearBoundJpeg(5400, 4000), nearBoundPng(4096, 4000);
-  ASSERT_LT(qint64(nearBoundJpeg.width()) * nearBoundJpeg.height() * 3,
-            ConversationView::kMaxWholeDecodeBytes);
-  ASSERT_GT(qint64(nearBoundJpeg.width()) * nearBoundJpeg.height() * 3,
-            ConversationView::kMaxWholeDecodeBytes * 9 / 10);
-  ASSERT_LT(qint64(nearBoundPng.width()) * nearBoundPng.height() * 4, ConversationView::kMaxWholeDecodeBytes);
-  ASSERT_GT(qint64(nearBoundPng.width()) * nearBoundPng.height() * 4,
-            ConversationView::kMaxWholeDecodeBytes * 9 / 10);
   const struct {
     const char *name;
     QSize size;
@@ -685,9 +689,9 @@ TEST_F(PmWindow, ABurstOfLargePicturesKeepsTheWindowTurning) {
   } pictures[] = {
       {"photo.jpg", phone, true, QColor(220, 30, 30), true},
       {"near the bound.jpg", nearBoundJpeg, true, QColor(120, 60, 20), true},
-      {"huge.jpg", camera, true, QColor(30, 30, 220), false},
+      {"huge.jpg", camera, true, QColor(30, 30, 220), true},
       {"near the bound.png", nearBoundPng, false, QColor(30, 180, 30), true},
-      {"huge.png", camera, false, QColor(200, 200, 30), false},
+      {"huge.png", camera, false, QColor(200, 200, 30), true},
       {"camera.jpg", camera, false, QColor(30, 200, 200), true},
       {"last photo.jpg", phone, true, QColor(200, 30, 200), true},
   };
@@ -779,6 +783,49 @@ TEST_F(PmWindow, AClearedConversationLetsGoOfItsPictures) {
         << url.toString().toStdString() << ": no longer held, decoded again if asked for";
 }
 
+// An icon whose one entry says 16 x 16 and holds a 4000 x 4000 PNG.
+QByteArray iconHoldingALargePng() {
+  const QByteArray png = pictureBytes(QSize(4000, 4000), Qt::green, "png");
+  QByteArray icon("\x00\x00\x01\x00\x01\x00", 6);
+  icon += QByteArray("\x10\x10\x00\x00\x01\x00\x20\x00", 8);
+  const quint32 size = quint32(png.size()), offset = 22;
+  for (const quint32 n : {size, offset})
+    for (int i = 0; i < 4; ++i) icon += char((n >> (8 * i)) & 0xFF);
+  return icon + png;
+}
+
+quint32 crc32Of(const QByteArray &bytes) {
+  quint32 crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= quint8(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A small PNG whose header says it is `width` x `height`, its checksum made to match.
+QByteArray pngWithALyingHeader(quint32 width = 9000, quint32 height = 9000) {
+  QByteArray png = pictureBytes(QSize(10, 10), Qt::red, "png");
+  const qsizetype ihdr = png.indexOf("IHDR");
+  for (const auto &[at, side] : {std::pair{ihdr + 4, width}, std::pair{ihdr + 8, height}})
+    for (int i = 0; i < 4; ++i) png[at + i] = char((side >> (8 * (3 - i))) & 0xFF);
+  const quint32 crc = crc32Of(png.mid(ihdr, 17));
+  for (int i = 0; i < 4; ++i) png[ihdr + 17 + i] = char((crc >> (8 * (3 - i))) & 0xFF);
+  return png;
+}
+
+// A progressive JPEG whose frame says 9500 x 9500: libjpeg asks for all of
+// its coefficients at once.
+QByteArray jpegWithALyingFrame() {
+  QByteArray jpeg = pictureBytes(QSize(200, 200), Qt::blue, "jpeg", true);
+  const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+  for (const qsizetype at : {frame + 5, frame + 7}) {
+    jpeg[at] = char(9500 >> 8);
+    jpeg[at + 1] = char(9500 & 0xFF);
+  }
+  return jpeg;
+}
+
 // A progressive JPEG whose headers were made to pass for a sequential one:
 // TEM (which carries no length) after the start of image, then a comment
 // whose last two bytes are a baseline frame's marker.
@@ -803,14 +850,9 @@ TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
     ImageInfo info;  // what the line is sized by
     ConversationView::Refusal why;
   } rows[] = {
-      {"crafted.jpg",
-       craftedProgressive(QSize(7000, 5700)),
-       {7000, 5700},
-       ConversationView::Refusal::TooLarge},
-      {"wide.png",
-       pictureBytes(QSize(5000, 4000), Qt::white, "png"),
-       {5000, 4000},
-       ConversationView::Refusal::TooLarge},
+      {"lying.jpg", jpegWithALyingFrame(), {9500, 9500}, ConversationView::Refusal::TooLarge},
+      {"huge.png", pngWithALyingHeader(12000, 10000), {12000, 10000}, ConversationView::Refusal::TooLarge},
+      {"slow.jpg", withEmptyScans(100000), {1600, 1200}, ConversationView::Refusal::TooSlow},
       {"notes.png", QByteArray("only words, no picture"), {}, ConversationView::Refusal::NoPicture},
   };
   const PeakMemory memory;
@@ -819,7 +861,7 @@ TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
     home.writeFile(QStringLiteral("downloaded/") + r.name, r.bytes);
     Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, r.name, r.info));
     v->flush();
-    const QImage shown = decodedPicture(v, QUrl::fromLocalFile(path));
+    const QImage shown = decodedPicture(v, lineAddress(v, path), 60000);
     EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
     EXPECT_EQ(shown.height(), 16) << r.name;
     EXPECT_GT(shown.width(), 16 + 20) << r.name << ": the mark and a word";
@@ -880,7 +922,7 @@ TEST_F(PmWindow, AClearDropsTheDecodesQueuedForTheLinesItRemoved) {
   before += opened();
   Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
   v->flush();
-  EXPECT_EQ(decodedPicture(v, QUrl::fromLocalFile(folder + "/after.png")).size(), QSize(30, 20));
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, folder + "/after.png")).size(), QSize(30, 20));
   const QStringList after = opened();
   ::close(watch);
   QStringList cleared;
@@ -920,6 +962,255 @@ TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
   EXPECT_EQ(decodedPicture(v, urls[0]).size(), QSize(400, 266));
   EXPECT_EQ(decodedPicture(v, urls[1]).pixelColor(15, 10), QColor(Qt::blue));
   EXPECT_EQ(decodedPicture(v, urls[2]).pixelColor(15, 10), QColor(Qt::red));
+}
+
+// A figure of `pid`'s status, in bytes; -1 where it cannot be read.
+qint64 statusBytesOf(pid_t pid, const char *field) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+// A picture ImageMagick's convert makes, as cameras and phones write them:
+// a gradient from red at the top to blue at the bottom.
+QByteArray convertedPicture(const QSize &size, const QStringList &options, const QString &format) {
+  QTemporaryDir folder;
+  const QString out = folder.filePath(QStringLiteral("picture.") + format);
+  QProcess convert;
+  convert.setProcessChannelMode(QProcess::ForwardedChannels);
+  convert.start(QStringLiteral("/usr/bin/convert"),
+                QStringList{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                            QStringLiteral("gradient:#d02020-#2020d0")} +
+                    options + QStringList{out});
+  if (!convert.waitForFinished(120000) || convert.exitCode() != 0) return {};
+  QFile file(out);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the segment after the JPEG marker segment at `at` begins.
+qsizetype afterSegment(const QByteArray &jpeg, qsizetype at) {
+  return at + 2 + (quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]));
+}
+
+// 1.2 MB of XMP in APP1 segments between the start of image and the rest.
+QByteArray withMetadataFirst(const QByteArray &jpeg) {
+  QByteArray segments;
+  for (int i = 0; i < 19; ++i) {
+    QByteArray body = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + QByteArray(63000, ' ');
+    segments += QByteArray("\xFF\xE1", 2) + char((body.size() + 2) >> 8) + char((body.size() + 2) & 0xFF) + body;
+  }
+  return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+// Two stray bytes after the first segment, which libjpeg skips with a warning.
+QByteArray withStrayBytes(const QByteArray &jpeg) {
+  const qsizetype at = afterSegment(jpeg, 2);
+  return jpeg.left(at) + QByteArray("\x00\x00", 2) + jpeg.mid(at);
+}
+
+struct OrdinaryPhoto {
+  const char *what;
+  QSize size;
+  QStringList options;
+  const char *format = "jpg";
+  QByteArray (*alter)(const QByteArray &) = nullptr;
+};
+
+void PrintTo(const OrdinaryPhoto &p, std::ostream *os) {
+  *os << p.what;
+}
+
+class PmOrdinaryPhoto : public PmWindow, public ::testing::WithParamInterface<OrdinaryPhoto> {};
+
+const QStringList kProgressive444{"-sampling-factor", "1x1", "-interlace", "Plane", "-quality", "92"};
+const QStringList kBaseline420{"-sampling-factor", "2x2", "-quality", "92"};
+
+// Photos as cameras and phones write them show in their lines at the size
+// the line gives them, whatever their layout costs the decoder.
+TEST_P(PmOrdinaryPhoto, ShowsAtTheSizeItsLineGivesIt) {
+  const OrdinaryPhoto &photo = GetParam();
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 700), &slot));
+  ConversationView *v = pm->view(slot);
+  QByteArray bytes = convertedPicture(photo.size, photo.options, QString::fromLatin1(photo.format));
+  ASSERT_FALSE(bytes.isEmpty()) << "convert made no picture";
+  if (photo.alter) bytes = photo.alter(bytes);
+  const QString name = QStringLiteral("photo.") + QString::fromLatin1(photo.format);
+  const QString path = home.path(QStringLiteral("downloaded/") + name);
+  home.writeFile(QStringLiteral("downloaded/") + name, bytes);
+  QElapsedTimer shownAfter;
+  shownAfter.start();
+  Q_EMIT pm->link(slot)->lineAdded(
+      pmline::receivedFile("Ann", path, name, {photo.size.width(), photo.size.height()}));
+  v->flush();
+  const QImage shown = decodedPicture(v, lineAddress(v, path), 60000);
+  std::cout << photo.what << ": shown after " << shownAfter.elapsed() << " ms" << std::endl;
+  ASSERT_FALSE(ConversationView::isMark(shown)) << "refused";
+  EXPECT_EQ(shown.size(), QSize(400, photo.size.height() * 400 / photo.size.width()));
+  const QColor top = shown.pixelColor(200, 2), bottom = shown.pixelColor(200, shown.height() - 3);
+  EXPECT_GT(top.red(), top.blue() + 60) << top.name().toStdString();
+  EXPECT_GT(bottom.blue(), bottom.red() + 60) << bottom.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, PmOrdinaryPhoto,
+    ::testing::Values(
+        OrdinaryPhoto{"Progressive444At12Mpx", {4000, 3000}, kProgressive444},
+        OrdinaryPhoto{"Progressive444At16Mpx", {4608, 3456}, kProgressive444},
+        OrdinaryPhoto{"Progressive444At24Mpx", {6000, 4000}, kProgressive444},
+        OrdinaryPhoto{"Progressive420At24Mpx", {6000, 4000}, {"-sampling-factor", "2x2", "-interlace", "Plane"}},
+        OrdinaryPhoto{"Baseline444At24Mpx", {6000, 4000}, {"-sampling-factor", "1x1"}},
+        OrdinaryPhoto{"Baseline420At40Mpx", {7300, 5475}, kBaseline420},
+        OrdinaryPhoto{"Baseline420At48Mpx", {8000, 6000}, kBaseline420},
+        OrdinaryPhoto{"Baseline420At50Mpx", {8160, 6120}, kBaseline420},
+        OrdinaryPhoto{"ProgressiveCmykAt12Mpx", {4000, 3000}, {"-colorspace", "CMYK", "-interlace", "Plane"}},
+        OrdinaryPhoto{"MetadataBeforeTheFrame", {4000, 3000}, kBaseline420, "jpg", withMetadataFirst},
+        OrdinaryPhoto{"StrayBytesBetweenSegments", {4000, 3000}, kBaseline420, "jpg", withStrayBytes},
+        OrdinaryPhoto{"Png16Bit", {3000, 3000}, {"-depth", "16"}, "png"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// Crafted pictures, all in one burst: each is bounded by the system, not by
+// what its headers say. The client's memory grows by the pictures shown
+// only, the decoder's by its bound, and a picture after them shows.
+TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  using R = ConversationView::Refusal;
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    R why;  // None: shown
+  } rows[] = {
+      {"icon.jpg", iconHoldingALargePng(), R::NoPicture},
+      {"interlaced.png", convertedPicture({4000, 4000}, {"-alpha", "set", "-interlace", "PNG"}, "png"),
+       R::Unreadable},
+      {"empty scans.jpg", withEmptyScans(100000), R::TooSlow},
+      {"tem.jpg", craftedProgressive(QSize(7000, 5700)), R::None},
+      {"lying.png", pngWithALyingHeader(), R::TooLarge},
+      {"lying.jpg", jpegWithALyingFrame(), R::TooLarge},
+  };
+  home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  const PeakMemory memory;
+  for (const auto &r : rows) {
+    ASSERT_FALSE(r.bytes.isEmpty()) << r.name;
+    home.writeFile(QStringLiteral("downloaded/") + r.name, r.bytes);
+    Q_EMIT pm->link(slot)->lineAdded(
+        pmline::receivedFile("Ann", home.path(QStringLiteral("downloaded/") + r.name), r.name, {}));
+  }
+  const QString after = home.path("downloaded/after.png");
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", after, "after.png", {30, 20}));
+  v->flush();
+  qint64 decoderPeakKb = 0;
+  for (const auto &r : rows) {
+    QImage shown;
+    // The decoder's peak, read while it lives.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          if (const pid_t pid = decoderPid())
+            decoderPeakKb = std::max(decoderPeakKb, statusBytesOf(pid, "VmHWM:") / 1024);
+          shown = v->document()
+                      ->resource(QTextDocument::ImageResource,
+                                 lineAddress(v, home.path(QStringLiteral("downloaded/") + r.name)))
+                      .value<QImage>();
+          return shown.cacheKey() != ConversationView::pendingImage().cacheKey();
+        },
+        60000))
+        << r.name;
+    if (r.why == R::None)
+      EXPECT_FALSE(ConversationView::isMark(shown)) << r.name;
+    else if (r.why == R::Unreadable)  // refused, for whichever bound it met first
+      EXPECT_TRUE(ConversationView::isMark(shown)) << r.name;
+    else
+      EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
+  }
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, after), 60000).size(), QSize(30, 20));
+  std::cout << "client's peak grown by " << memory.grownKb() << " kB; decoder's peak " << decoderPeakKb << " kB"
+            << std::endl;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_LT(memory.grownKb(), 30 * 1024) << "kB grown at the peak";
+#endif
+}
+
+// A decoder that crashes mid-decode costs that picture's line only: the
+// line says so, and the next picture is decoded by a decoder started again.
+TEST_F(PmWindow, ADecoderThatCrashesCostsOnlyItsLine) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  home.writeFile("downloaded/slow.jpg", withEmptyScans(100000));
+  home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  const QString slow = home.path("downloaded/slow.jpg"), after = home.path("downloaded/after.png");
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", slow, "slow.jpg", {1600, 1200}));
+  Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", after, "after.png", {30, 20}));
+  v->flush();
+  // The decoder at this picture, not one left idle by an earlier test.
+  const pid_t crashed = decoderReading(slow);
+  ASSERT_NE(crashed, 0) << "the decode under way";
+  ASSERT_EQ(::kill(crashed, SIGSEGV), 0);
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, slow), 30000),
+            ConversationView::refusedImage(ConversationView::Refusal::Unreadable));
+  EXPECT_EQ(decodedPicture(v, lineAddress(v, after), 30000).size(), QSize(30, 20));
+  EXPECT_NE(decoderPid(), crashed);
+}
+
+// A clear, or the conversation's close, stops the decode under way and
+// drops those queued, and the bytes kept for their lines go at once; the
+// program's next picture decodes.
+TEST_F(PmWindow, AClearOrACloseStopsTheDecodesAndLetsGoOfTheKeptBytes) {
+  const struct {
+    const char *what;
+    std::function<void()> end;
+  } ends[] = {
+      {"clear",
+       [this] {
+         type(QStringLiteral("/clear"));
+         enter();
+       }},
+      {"close", [this] { pm->CloseCurrentTab(); }},
+  };
+  for (const auto &e : ends) {
+    int slot = 0;
+    ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+    const QString folder = home.path("downloaded");
+    const auto kept = [&] {
+      return QDir(folder).entryList({QStringLiteral(".tavemo-temp-*")}, QDir::Files | QDir::Hidden).size();
+    };
+    home.writeFile("downloaded/slow.jpg", withEmptyScans(100000));
+    QString slowKept;
+    const auto line = [&](const QString &name) {
+      PmLine l = pmline::receivedFile("Ann", folder + u'/' + name, name, {});
+      l.kept = KeptFile::keep(folder + u'/' + name);
+      if (slowKept.isEmpty() && l.kept) slowKept = l.kept->path();
+      Q_EMIT pm->link(slot)->lineAdded(l);
+    };
+    line(QStringLiteral("slow.jpg"));
+    for (int i = 0; i < 3; ++i) {
+      home.writeFile("downloaded/big.jpg", pictureBytes(QSize(3000, 2000), Qt::gray, "jpeg", true));
+      line(QStringLiteral("big.jpg"));
+    }
+    pm->view(slot)->flush();
+    QFile::remove(folder + "/big.jpg");
+    const pid_t busy = decoderReading(slowKept);
+    ASSERT_NE(busy, 0) << e.what;
+    ASSERT_EQ(kept(), 4) << e.what;
+    e.end();
+    EXPECT_TRUE(waitUntil([&] { return kept() == 0; })) << e.what << ": kept bytes left";
+    EXPECT_TRUE(waitUntil([&] { return decoderPid() != busy; })) << e.what << ": the decode goes on";
+    // The next picture decodes, in the window made again where the close
+    // deleted it.
+    if (!pm) makeWindow();
+    ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+    home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", folder + "/after.png", "after.png", {30, 20}));
+    pm->view(slot)->flush();
+    EXPECT_EQ(decodedPicture(pm->view(slot), lineAddress(pm->view(slot), folder + "/after.png"), 30000).size(),
+              QSize(30, 20))
+        << e.what;
+    pm->ClearCurrent();
+  }
 }
 
 // While a file goes out, the window at the width it opens with lays the

@@ -1,35 +1,26 @@
 #include "privatemessages/windows/conversationview.h"
 
-#include "directconnect/imageprobe.h"
 #include "foundation/keptfile.h"
-#include "foundation/onethread.h"
-#include "foundation/utilities.h"
 #include "foundation/windows/safebrowser.h"
 #include "privatemessages/writtenfiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QFutureWatcher>
-#include <QImageReader>
 #include <QPainter>
-#include <QPromise>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
-#include <unistd.h>
 
 namespace {
 
-constexpr int kInlineEdge = 400;
 // The share of a line's room a picture keeps beside the text before it.
 constexpr qreal kLeastBesideText = 1.0 / 3;
 
@@ -75,11 +66,7 @@ class FittedPictures : public QObject, public QTextObjectInterface {
     const QImage picture = pictureOf(doc, image);
     // Small until the picture is ready, whatever size its line gives it,
     // and a refusal's mark and word at their own size.
-    if (picture.cacheKey() == ConversationView::pendingImage().cacheKey() ||
-        picture.cacheKey() ==
-            ConversationView::refusedImage(ConversationView::Refusal::TooLarge).cacheKey() ||
-        picture.cacheKey() == ConversationView::refusedImage(ConversationView::Refusal::NoPicture).cacheKey())
-      return picture.size();
+    if (ConversationView::isMark(picture)) return picture.size();
     QSizeF size(image.width(), image.height());
     const QSizeF own = picture.isNull() ? QSizeF(16, 16) : QSizeF(picture.size());
     if (size.width() <= 0 && size.height() <= 0)
@@ -117,15 +104,6 @@ class FittedPictures : public QObject, public QTextObjectInterface {
   }
 };
 
-// Decodes pictures one at a time, in the order they were asked for: a burst
-// never holds more than one decode's memory, nor more than one processor.
-OneThread &decoder() {
-  // Waits at exit for a decode still going; those queued for a closed view
-  // do nothing.
-  static OneThread thread;
-  return thread;
-}
-
 }  // namespace
 
 ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
@@ -134,9 +112,8 @@ ConversationView::ConversationView(const WrittenFiles *files, QWidget *parent)
 }
 
 ConversationView::~ConversationView() {
-  *m_alive = false;
   for (const Picture &p : std::as_const(m_pictures))
-    if (p.wanted) *p.wanted = false;
+    if (p.job) PictureDecoder::shared().cancel(p.job);
 }
 
 QVariant ConversationView::loadResource(int type, const QUrl &name) {
@@ -154,9 +131,12 @@ QVariant ConversationView::loadResource(int type, const QUrl &name) {
 }
 
 void ConversationView::expectPicture(const QUrl &name, std::shared_ptr<const KeptFile> bytes) {
-  Picture &p = m_pictures[name];
-  p.line = page().appendedCount();
-  p.bytes = std::move(bytes);
+  m_pictures[name].line = page().appendedCount();
+  // Decoded at once, so that the bytes it came with are kept only while
+  // its decode waits or runs, whether or not its line is laid out yet.
+  const QString path = name.toLocalFile();
+  if (m_files && name.isLocalFile() && name.host().isEmpty() && m_files->contains(path))
+    decodeLater(name, path, std::move(bytes));
 }
 
 QImage ConversationView::pendingImage() {
@@ -188,37 +168,48 @@ QImage ConversationView::refusedImage(Refusal why) {
   };
   static const QImage tooLarge = draw(QStringLiteral("too large"));
   static const QImage noPicture = draw(QStringLiteral("not a picture"));
-  return why == Refusal::TooLarge ? tooLarge : noPicture;
+  static const QImage tooSlow = draw(QStringLiteral("too slow"));
+  static const QImage unreadable = draw(QStringLiteral("unreadable"));
+  switch (why) {
+    case Refusal::TooLarge: return tooLarge;
+    case Refusal::TooSlow: return tooSlow;
+    case Refusal::Unreadable: return unreadable;
+    default: return noPicture;
+  }
 }
 
-void ConversationView::decodeLater(const QUrl &name, const QString &path) {
+bool ConversationView::isMark(const QImage &image) {
+  const qint64 key = image.cacheKey();
+  if (key == pendingImage().cacheKey()) return true;
+  for (const Refusal why : {Refusal::TooLarge, Refusal::NoPicture, Refusal::TooSlow, Refusal::Unreadable})
+    if (key == refusedImage(why).cacheKey()) return true;
+  return false;
+}
+
+void ConversationView::decodeLater(const QUrl &name, const QString &path, std::shared_ptr<const KeptFile> bytes) {
   Picture &p = m_pictures[name];
-  if (p.wanted) return;
-  p.wanted = std::make_shared<std::atomic<bool>>(true);
-  auto promise = std::make_shared<QPromise<Decoded>>();
-  promise->start();
-  auto *watcher = new QFutureWatcher<Decoded>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name, wanted = p.wanted] {
-    watcher->deleteLater();
-    const auto it = m_pictures.find(name);
-    // A line that went, or came again meanwhile, takes nothing of it.
-    if (it == m_pictures.end() || it->wanted != wanted || !*wanted) return;
-    it->wanted.reset();
-    it->bytes.reset();
-    const Decoded decoded = watcher->future().resultCount() > 0 ? watcher->result() : Decoded{};
-    const QImage picture =
-        decoded.refusal == Refusal::None && !decoded.picture.isNull()
-            ? decoded.picture
-            : refusedImage(decoded.refusal == Refusal::TooLarge ? Refusal::TooLarge : Refusal::NoPicture);
-    it->decoded = picture;
-    showDecoded(name, picture);
-  });
-  watcher->setFuture(promise->future());
-  // The bytes the line came with, where they were kept.
-  decoder().start([promise, path, bytes = p.bytes, wanted = p.wanted, alive = m_alive] {
-    if (*alive && *wanted) promise->addResult(LoadWrittenPicture(bytes ? bytes->path() : path));
-    promise->finish();
-  });
+  if (p.job || !p.decoded.isNull()) return;
+  const std::optional<picturewire::Format> format = picturewire::formatOfName(path);
+  if (!format) {
+    p.decoded = refusedImage(Refusal::NoPicture);
+    QTimer::singleShot(0, this, [this, name] {
+      if (const auto it = m_pictures.constFind(name); it != m_pictures.cend()) showDecoded(name, it->decoded);
+    });
+    return;
+  }
+  p.job = PictureDecoder::shared().decode(path, *format, std::move(bytes),
+                                          [this, name](const PictureDecoder::Decoded &decoded) {
+                                            const auto it = m_pictures.find(name);
+                                            if (it == m_pictures.end()) return;
+                                            it->job = 0;
+                                            it->decoded = decoded.refusal == Refusal::None &&
+                                                                  !decoded.picture.isNull()
+                                                              ? decoded.picture
+                                                              : refusedImage(decoded.refusal == Refusal::None
+                                                                                 ? Refusal::NoPicture
+                                                                                 : decoded.refusal);
+                                            showDecoded(name, it->decoded);
+                                          });
 }
 
 void ConversationView::showDecoded(const QUrl &name, const QImage &picture) {
@@ -245,64 +236,12 @@ void ConversationView::linesRemoved() {
       ++it;
       continue;
     }
-    // Its queued decode is skipped, its kept bytes go with the last holder,
-    // and the document is given nothing in place of its picture.
-    if (it->wanted) *it->wanted = false;
+    // Its decode is dropped or stopped, its kept bytes go with it, and the
+    // document is given nothing in place of its picture.
+    if (it->job) PictureDecoder::shared().cancel(it->job);
     if (!it->decoded.isNull()) document()->addResource(QTextDocument::ImageResource, it.key(), QVariant());
     it = m_pictures.erase(it);
   }
-}
-
-ConversationView::Decoded ConversationView::LoadWrittenPicture(const QString &path) {
-  const Decoded tooLarge{{}, Refusal::TooLarge};
-  const Decoded noPicture{{}, Refusal::NoPicture};
-  // Never waits on the path: a pipe or a device in its place gives nothing.
-  const QFileInfo info(path);
-  if (info.isFile() && info.size() > kMaxPictureBytes) return tooLarge;
-  const int fd = OpenRegularFile(path, kMaxPictureBytes);
-  if (fd < 0) return noPicture;
-  QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return noPicture;
-  }
-  const QByteArray head = file.read(kProbeLimit);
-  if (!file.seek(0)) return noPicture;
-  QImageReader reader(&file);
-  // What the header does not tell: a picture decoded to more than four bytes a pixel.
-  reader.setAllocationLimit(int(kMaxWholeDecodeBytes / (1024 * 1024)));
-  const QSize size = reader.size();
-  const qint64 pixels = qint64(size.width()) * size.height();
-  if (!size.isValid()) return noPicture;
-  if (pixels > kMaxPicturePixels) return tooLarge;
-  QSize shown = size;
-  if (size.width() > kInlineEdge)
-    shown = QSize(kInlineEdge, std::max(1, int(qint64(size.height()) * kInlineEdge / size.width())));
-  else if (size.height() > kInlineEdge)
-    shown = QSize(std::max(1, int(qint64(size.width()) * kInlineEdge / size.height())), kInlineEdge);
-  if (decodeBytes(reader.format(), head, size, shown) > kMaxWholeDecodeBytes) return tooLarge;
-  if (shown != size) reader.setScaledSize(shown);
-  QImage picture = reader.read();
-  if (picture.isNull()) return noPicture;
-  return {std::move(picture), Refusal::None};
-}
-
-qint64 ConversationView::decodeBytes(const QByteArray &format, QByteArrayView head, const QSize &size,
-                                     const QSize &shown) {
-  const qint64 pixels = qint64(size.width()) * size.height();
-  const qint64 scaled = shown == size ? 0 : qint64(shown.width()) * shown.height() * 4;
-  if (format != "jpeg") return pixels * 4 + scaled;
-  // A JPEG decodes straight to eighths of its size, the fewest that are
-  // not smaller than it is shown (as Qt asks libjpeg), but may hold all of
-  // its coefficients meanwhile: as much as four full components take when
-  // its headers cannot be read.
-  qint64 eighths = 8;
-  if (shown != size && !shown.isEmpty()) {
-    const double f = std::min(double(size.width()) / shown.width(), double(size.height()) / shown.height());
-    eighths = std::clamp<qint64>(qint64(std::ceil(8 / f)), 1, 8);
-  }
-  const qint64 decoded = ((size.width() * eighths + 7) / 8) * ((size.height() * eighths + 7) / 8) * 4;
-  return jpegWholeBufferBytes(readJpegLayout(head)).value_or(pixels * 2 * 4) + decoded + scaled;
 }
 
 #include "conversationview.moc"
