@@ -98,8 +98,8 @@ class JoinTypeAhead : public QObject {
   void miss(const JoinRequests::Request &request, Miss why);
   // The member picked `window` (a click, or the window manager's activation).
   void turnedTo(const QWidget *window, bool click);
-  // The window the hold takes keys from: the one asked from, or, for a
-  // place open already, the one behind the box once it went.
+  // The window the hold takes keys from: the one asked from, or the one
+  // behind it once it went.
   const QWidget *origin() const;
   // A key reaching `window` is the hold's.
   bool takes(const QWidget *window) const;
