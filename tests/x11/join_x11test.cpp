@@ -408,12 +408,6 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
   RoomMember &alice = *aliceClient;
   ChatRoom *room = alice.room();
   BoxTrap boxes;
-  // The member types `line` into the room's input line, without Enter.
-  const auto typedInARoom = [&](const QString &line) {
-    ASSERT_TRUE(clickedInto(room));
-    room->input(room->selectedRoomIndex())->setFocus();
-    type(line);
-  };
   const struct {
     const char *what;
     std::function<void()> ready;  // up to the member's last act, the server still answering
@@ -452,7 +446,11 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::ClickRoom},
       {"/join in a room, answered after 6 s, a click into the console",
-       [&] { typedInARoom(QStringLiteral("/join Slashroom")); },
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom"));
+       },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")},
        6000,
@@ -499,7 +497,11 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::AltTabToRoom},
       {"/join in a room, answered after 1.5 s, a click into another program's window",
-       [&] { typedInARoom(QStringLiteral("/join Elsewhereroom")); },
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Elsewhereroom"));
+       },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Elsewhereroom")},
        1500,
@@ -732,10 +734,6 @@ TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWin
   ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   if (focused() == room) GTEST_SKIP() << "the window manager gave the room the keyboard";
-  // The prompt asked from stays with the keyboard, typing for the room,
-  // not the buddy list behind it.
-  EXPECT_TRUE(qobject_cast<QInputDialog *>(focused()))
-      << "the keyboard went to " << (focused() ? focused()->objectName().toStdString() : std::string("none"));
   type(QStringLiteral("typed-before-turning\n"));
   ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ActivateConversation));
   type(QStringLiteral("first-line-for-bob\nsecond-line-for-bob\n"));

@@ -68,12 +68,13 @@ void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWin
   kept.place = request.place;
   kept.name = request.name;
   // The member acts in the window that asks, or in the window that has the
-  // keyboard where the caller does not say. It stays until the place's
-  // window has the keyboard: the window behind it is the member's own.
+  // keyboard where the caller does not say; a prompt that closes as it
+  // asks leaves the keyboard to the window behind it.
   QWidget *named =
       fromWindow && fromWindow->isWidgetType() ? static_cast<QWidget *>(fromWindow)->window() : nullptr;
-  m_origin = named ? named : QApplication::activeWindow();
-  m_behind = nullptr;
+  QWidget *from = named ? named : QApplication::activeWindow();
+  m_origin = from;
+  m_behind = from && from->parentWidget() ? from->parentWidget()->window() : nullptr;
   m_line = nullptr;
   m_id = request.id;
   m_compose.reset();
