@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,13 +20,14 @@ xcb_connection_t *xConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// The watchers, in the order they began: the first reads each raw press
+// for all of them, and takes it from Qt.
+QList<FrameClicks *> g_watchers;
+
 // Raw button presses from every master pointer, or none: selected once for
 // every watcher of the connection.
-int g_watchers = 0;
-
 void selectRawPresses(xcb_connection_t *c, bool on) {
-  g_watchers += on ? 1 : -1;
-  if (g_watchers != (on ? 1 : 0)) return;
+  if (g_watchers.size() != (on ? 1 : 0)) return;
   struct {
     xcb_input_event_mask_t head;
     uint32_t mask;
@@ -106,6 +109,10 @@ void FrameClicks::watch(bool on) {
     std::free(atom);
   }
   m_watching = on;
+  if (on)
+    g_watchers.append(this);
+  else
+    g_watchers.removeOne(this);
   selectRawPresses(c, on);
   if (on)
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -130,12 +137,17 @@ bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintp
   if (kind != XCB_GE_GENERIC) return false;
   const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
   if (generic->extension != m_opcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) return false;
+  if (g_watchers.value(0) != this) return false;
   // A click only: the wheel's buttons turn it.
   const auto *press = static_cast<const xcb_input_raw_button_press_event_t *>(message);
   if (press->detail < 1 || press->detail > 3) return true;
   xcb_connection_t *c = xConnection();
   const xcb_window_t under = c ? underPointer(c) : XCB_NONE;
   // A click on the bare desktop picks no window.
-  if (under != XCB_NONE && m_onTurn) m_onTurn(isProgramWindow(c, under) ? Where::Ours : Where::Elsewhere);
+  if (under == XCB_NONE) return true;
+  const Where where = isProgramWindow(c, under) ? Where::Ours : Where::Elsewhere;
+  for (const QPointer<FrameClicks> &watcher :
+       QList<QPointer<FrameClicks>>(g_watchers.begin(), g_watchers.end()))
+    if (watcher && watcher->m_watching && watcher->m_onTurn) watcher->m_onTurn(where);
   return true;
 }
