@@ -17,6 +17,25 @@
 #include <csignal>
 #include <functional>
 
+namespace {
+
+// The program started as the test's child with `arguments`, up to where it
+// says "ready" (within `waitMs`).
+void startReady(QProcess &program, const QStringList &arguments, int waitMs) {
+  program.start(QStringLiteral(CHILD_PROGRAM), arguments);
+  ASSERT_TRUE(program.waitForStarted(10000));
+  QByteArray said;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        said += program.readAllStandardOutput();
+        return said.contains("ready\n") || program.state() == QProcess::NotRunning;
+      },
+      waitMs));
+  ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+}
+
+}  // namespace
+
 TEST(ExitSignals, EachStopSignalKeepsAnAwayTextChangedInTheSettingsWindow) {
   const struct {
     const char *name;
@@ -27,16 +46,7 @@ TEST(ExitSignals, EachStopSignalKeepsAnAwayTextChangedInTheSettingsWindow) {
     TempHome home;
     const QString text = QStringLiteral("Back after the %1").arg(QLatin1String(s.name));
     QProcess program;
-    program.start(QStringLiteral(CHILD_PROGRAM), {QStringLiteral("away"), text});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QByteArray said;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          said += program.readAllStandardOutput();
-          return said.contains("ready\n") || program.state() == QProcess::NotRunning;
-        },
-        20000));
-    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startReady(program, {QStringLiteral("away"), text}, 20000));
     ::kill(pid_t(program.processId()), s.signal);
     ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -68,16 +78,7 @@ TEST(ExitSignals, EndTheProgramWhateverIsBeingDecodedOrQueued) {
     SCOPED_TRACE(e.name);
     TempHome home;
     QProcess program;
-    program.start(QStringLiteral(CHILD_PROGRAM), {QStringLiteral("pictures")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QByteArray said;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          said += program.readAllStandardOutput();
-          return said.contains("ready\n") || program.state() == QProcess::NotRunning;
-        },
-        60000));
-    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startReady(program, {QStringLiteral("pictures")}, 60000));
     const QDir folder(home.path(QStringLiteral("downloaded")));
     const auto kept = [&] {
       return folder.entryList({QStringLiteral(".tavemo-temp-*")}, QDir::Files | QDir::Hidden).size();
