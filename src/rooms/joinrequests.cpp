@@ -48,6 +48,12 @@ void JoinRequests::ask(JoinPlace place, const QString &name, QObject *from) {
   if (m_onAsked) m_onAsked(entry->request, from);
 }
 
+void JoinRequests::sent(JoinPlace place, const QString &name) {
+  const auto it = m_requests.find(key(place, name));
+  if (it != m_requests.end() && it->second->request.state != State::GivenUp)
+    it->second->answer.start(Clock::interval(kAnswerMs));
+}
+
 std::optional<JoinRequests::Request> JoinRequests::holder() const {
   for (const auto &[k, entry] : m_requests)
     if (entry->request.state == State::Holding) return entry->request;

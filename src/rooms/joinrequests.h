@@ -47,6 +47,10 @@ class JoinRequests {
   void asked(const QString &room, QObject *from = nullptr) { ask(JoinPlace::Room, room, from); }
   void askedTable(const QString &table, QObject *from = nullptr) { ask(JoinPlace::Table, table, from); }
   void ask(JoinPlace place, const QString &name, QObject *from = nullptr);
+  // The join of `name`, asked for before, went to the server: the server's
+  // time to answer runs from now. Whether it holds the member's keys stays
+  // as the member left it.
+  void sent(JoinPlace place, const QString &name);
 
   // Told of each request as it is made, with where, and of each given up
   // for want of an answer.

@@ -2,13 +2,20 @@
 // through the window system, as a keyboard's do, to the window they are
 // typed in.
 
+#include "connection/outrooms.h"
+#include "connection/sender.h"
+#include "foundation/clock.h"
+#include "foundation/cp1252.h"
+#include "rooms/windows/chatjoin.h"
 #include "rooms/windows/jointypeahead.h"
 #include "support/scaledclock.h"
+#include "support/temphome.h"
 #include "support/testhelpers.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -339,3 +346,71 @@ TEST_F(TypeAhead, AJoinTypedAmongTheHeldKeysGetsTheKeysTypedAfterIt) {
     other.said.clear();
   }
 }
+
+namespace {
+
+// The room list counts before it sends the join it was asked for. The
+// member who turned to another window meanwhile keeps his keys there, and
+// the join, once sent, neither holds keys again nor brings the room
+// forward; what was typed in the list before still goes to the room.
+TEST_F(TypeAhead, TheJoinTheListSendsAfterTheMemberTurnedAwayHoldsNoKey) {
+  const TempHome home;
+  RecordingSender sender;
+  ChatJoin::Services services;
+  services.sender = &sender;
+  services.joins = &requests;
+  QPointer<ChatJoin> list = new ChatJoin(services);
+  QByteArray payload = cp1252::toWire(QStringLiteral("3\u0001Busy\u0001False\u0001\u0001False")) + '\x02';
+  list->FillRoomList(in::RoomListing::parse(payload).value.value());
+  list->show();
+  list->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return list->isActiveWindow(); }));
+  // A count the member can turn away during.
+  Clock::setScale(100);
+  list->setCurrentRow(list->findRow(QStringLiteral("Busy")));
+  list->Join();
+  ASSERT_TRUE(list->joining());
+  for (QChar c : QStringLiteral("held")) QTest::keyClick(list->windowHandle(), c.toLatin1());
+  use(other);
+  ASSERT_TRUE(waitUntil([&] { return !list || !list->joining(); }, 20000));
+  EXPECT_EQ(sender.sent, QList<OutMessage>{out::RoomJoin(QStringLiteral("Busy"))});
+  type(other, QStringLiteral("mine\n"));
+  EXPECT_EQ(other.said, QStringList{"mine"});
+  EXPECT_FALSE(keys.holding());
+  EXPECT_EQ(open(JoinPlace::Room, QStringLiteral("Busy"), place), JoinTypeAhead::Entry::Quiet)
+      << "the room took the keyboard from the window the member turned to";
+  EXPECT_EQ(place.text(), QStringLiteral("held"));
+  delete list.data();
+}
+
+// Asked for a room the member is in already, the list stays until the
+// room's window has the keyboard, and what the member types in it at once
+// goes to the room.
+TEST_F(TypeAhead, TheListAskedForARoomOpenAlreadyStaysUntilTheRoomHasTheKeyboard) {
+  const TempHome home;
+  RecordingSender sender;
+  ChatJoin::Services services;
+  services.sender = &sender;
+  services.joins = &requests;
+  services.isInRoom = [](const QString &) { return true; };
+  services.showAlreadyInRoom = [this](const QString &) { keys.alreadyOpen(&place); };
+  QPointer<ChatJoin> list = new ChatJoin(services);
+  QByteArray payload = cp1252::toWire(QStringLiteral("3\u0001Busy\u0001False\u0001\u0001False")) + '\x02';
+  list->FillRoomList(in::RoomListing::parse(payload).value.value());
+  list->show();
+  list->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return list->isActiveWindow(); }));
+  list->setCurrentRow(list->findRow(QStringLiteral("Busy")));
+  list->Join();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list && list->isVisible()) << "the list went before the room had the keyboard";
+  for (QChar c : QStringLiteral("fast")) QTest::keyClick(list->windowHandle(), c.toLatin1());
+  EXPECT_EQ(place.text(), QStringLiteral("fast"));
+  place.show();
+  use(place);
+  EXPECT_TRUE(waitUntil([&] { return !list; })) << "the list stayed once the room had the keyboard";
+  EXPECT_TRUE(sender.sent.isEmpty());
+  delete list.data();
+}
+
+}  // namespace

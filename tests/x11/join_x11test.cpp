@@ -408,6 +408,12 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
   RoomMember &alice = *aliceClient;
   ChatRoom *room = alice.room();
   BoxTrap boxes;
+  // The member types `line` into the room's input line, without Enter.
+  const auto typedInARoom = [&](const QString &line) {
+    ASSERT_TRUE(clickedInto(room));
+    room->input(room->selectedRoomIndex())->setFocus();
+    type(line);
+  };
   const struct {
     const char *what;
     std::function<void()> ready;  // up to the member's last act, the server still answering
@@ -446,11 +452,7 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::ClickRoom},
       {"/join in a room, answered after 6 s, a click into the console",
-       [&] {
-         ASSERT_TRUE(clickedInto(room));
-         room->input(room->selectedRoomIndex())->setFocus();
-         type(QStringLiteral("/join Slashroom"));
-       },
+       [&] { typedInARoom(QStringLiteral("/join Slashroom")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")},
        6000,
@@ -497,11 +499,7 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::AltTabToRoom},
       {"/join in a room, answered after 1.5 s, a click into another program's window",
-       [&] {
-         ASSERT_TRUE(clickedInto(room));
-         room->input(room->selectedRoomIndex())->setFocus();
-         type(QStringLiteral("/join Elsewhereroom"));
-       },
+       [&] { typedInARoom(QStringLiteral("/join Elsewhereroom")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Elsewhereroom")},
        1500,
@@ -539,15 +537,22 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
     ASSERT_NO_FATAL_FAILURE(turnTo(row.turn));
     type(mine + u'\n');
     QTest::qWait(qMax(0, row.answerAfterMs - static_cast<int>(since.elapsed())));
+    // On a loaded machine the member's acts may outlast the join's wait
+    // (10 s): an answer that late is given up, and the box has the keys.
+    const bool answeredLate = since.elapsed() >= 9000;
     server.resume();
     // The answer has come: the place opened, or the box said it did not.
     if (row.landing.message.isEmpty()) {
       EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }))
           << "no box shows " << held.toStdString() << " unsent";
     } else {
-      EXPECT_TRUE(waitUntil([&] { return saidThere(row.landing).contains(held); }))
-          << held.toStdString() << " was not said at " << row.landing.place.toStdString() << "\n"
+      EXPECT_TRUE(waitUntil([&] {
+        return saidThere(row.landing).contains(held) || (answeredLate && boxSaying(boxes, kNotSent, held));
+      })) << held.toStdString() << " was not said at " << row.landing.place.toStdString() << "\n"
           << server.output().toStdString();
+      QTest::qWait(kSettleMs);
+      EXPECT_FALSE(saidThere(row.landing).contains(held) && boxSaying(boxes, kNotSent, held))
+          << "said and shown unsent";
     }
     if (elsewhere(row.turn)) {
       // Typed into the other program: the program hears none of it.
@@ -734,6 +739,10 @@ TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWin
   ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   if (focused() == room) GTEST_SKIP() << "the window manager gave the room the keyboard";
+  // The prompt asked from stays with the keyboard, typing for the room,
+  // not the buddy list behind it.
+  EXPECT_TRUE(qobject_cast<QInputDialog *>(focused()))
+      << "the keyboard went to " << (focused() ? focused()->objectName().toStdString() : std::string("none"));
   type(QStringLiteral("typed-before-turning\n"));
   ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ActivateConversation));
   type(QStringLiteral("first-line-for-bob\nsecond-line-for-bob\n"));
@@ -831,24 +840,56 @@ TEST_F(KeysForAJoinTurning, LettersTypedWithDeadKeysReachThePlaceWhole) {
   }
 }
 
-// A dead key struck for a join just before its answer, its letter typed
-// once the place has the keyboard: the place gets the letter whole.
-TEST_F(KeysForAJoinTurning, ADeadKeyStruckAsThePlaceOpensMarksTheLetterAfter) {
+// A dead key struck for a join just before a step of it, its letter typed
+// after the step: the place gets the letter whole. The steps: the place
+// opens and takes the keyboard; the room list, its count done, sends the
+// join it asked for.
+TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetterAfter) {
   RoomMember &alice = *aliceClient;
   ChatRoom *room = alice.room();
   xdesktop::EuropeanLayout layout(keyboard);
   ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
-  const QString place = QStringLiteral("Deadroom");
-  ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
-  type(place);
-  server.pause();
-  type(QStringLiteral("\na"));
-  ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
-  server.resume();
-  ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000)) << "the place did not take the keyboard";
-  ASSERT_TRUE(keyboard.typeAccented(QStringLiteral("e\n"), kKeyMs));
-  const Landing landing{QStringLiteral("RoomSay"), place};
-  EXPECT_TRUE(waitUntil([&] { return !saidThere(landing).isEmpty(); })) << server.output().toStdString();
-  EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), "a\u00e9");
+  QPointer<ListDialog> list;
+  const struct {
+    const char *what;
+    const char *place;
+    std::function<void()> ask;   // up to the letter before the dead key, the server held
+    std::function<void()> step;  // between the dead key and its letter
+  } rows[] = {
+      {"the place opens", "Deadroom",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
+         type(QStringLiteral("Deadroom"));
+         server.pause();
+         type(QStringLiteral("\na"));
+       },
+       [&] {
+         server.resume();
+         ASSERT_TRUE(alice.hasUsers(QStringLiteral("Deadroom"), {"Alice"})) << server.output().toStdString();
+         ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000)) << "the place did not take the keyboard";
+       }},
+      {"the room list sends the join", "Poker Talk",
+       [&] {
+         ASSERT_TRUE(clickedInto(main) && (list = openList(false, QStringLiteral("Poker Talk"))));
+         server.pause();
+         doubleClick(list, QStringLiteral("Poker Talk"));
+         ASSERT_FALSE(list->list()->isVisible()) << "the list did not count";
+         type(QStringLiteral("a"));
+       },
+       [&] {
+         ASSERT_TRUE(waitUntil([&] { return !list || list->list()->isVisible(); }, 10000))
+             << "the list's count did not end";
+       }},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NO_FATAL_FAILURE(row.ask());
+    ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
+    ASSERT_NO_FATAL_FAILURE(row.step());
+    ASSERT_TRUE(keyboard.typeAccented(QStringLiteral("e\n"), kKeyMs));
+    server.resume();
+    const Landing landing{QStringLiteral("RoomSay"), QString::fromLatin1(row.place)};
+    EXPECT_TRUE(waitUntil([&] { return !saidThere(landing).isEmpty(); })) << server.output().toStdString();
+    EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), "a\u00e9");
+  }
 }

@@ -387,7 +387,11 @@ TEST_F(TheKeyboard, WhatTheMemberOpensComesForwardWithTheKeyboard) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    // The member clicks into the buddy list.
+    // The member clicks into the buddy list, once the window manager has
+    // seen the last case's prompt go: a window with a modal prompt mapped
+    // hands the keyboard on to the prompt.
+    ASSERT_TRUE(waitUntil([&] { return main->findChildren<QInputDialog *>().isEmpty(); }));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
     xdesktop::activate(main);
     ASSERT_TRUE(waitUntil([&] { return focused() == main && main->isActiveWindow(); }))
         << "the keyboard is with "

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "foundation/windows/skinnable.h"
-#include "foundation/windows/trayhiding.h"
 #include "connection/sender.h"
 #include "foundation/listfiles.h"
+#include "foundation/windows/skinnable.h"
+#include "foundation/windows/trayhiding.h"
 #include "mainwindow/buddymodel.h"
 #include "mainwindow/windows/buddypictures.h"
-#include "mainwindow/windows/peerwindows.h"
 #include "mainwindow/windows/maintray.h"
+#include "mainwindow/windows/peerwindows.h"
 
 #include <QHash>
 #include <QList>
@@ -224,6 +224,9 @@ class ChatMain : public QMainWindow, public Skinnable {
   void onPlaySounds();
   void onConfig();
   void onJoinRoom();
+  // The prompt for the name of a room or table to join.
+  void openJoinPrompt(const QString &title, const QString &label, const QString &name, const QString &first,
+                      std::function<void(const QString &, QWidget *)> join);
   void onJoinTable();
   void onToolbarButton(int position);
   void onToolbarItem(QAction *item);

@@ -4,6 +4,7 @@
 #include "connection/outsession.h"
 #include "foundation/chatsettings.h"
 #include "foundation/session.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "foundation/windows/notices.h"
 #include "mainwindow/awayrules.h"
 #include "mainwindow/menumodel.h"
@@ -15,7 +16,10 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -191,26 +195,39 @@ void ChatMain::onPlaySounds() {
 }
 
 void ChatMain::onJoinRoom() {
-  QInputDialog *box = NewPrompt(QStringLiteral("Join Channel"), QStringLiteral("Enter Channel Name"), this);
-  box->setObjectName(QStringLiteral("joinroomBox"));
-  box->setTextValue(QStringLiteral("Tavemo General Chat"));
-  connect(box, &QInputDialog::textValueSelected, this, [this](const QString &room) {
-    if (room.isEmpty()) return;
-    if (m_peers) m_peers->joinAsked(room, this);
-    send(out::RoomJoin(room));
-  });
-  box->open();
+  openJoinPrompt(QStringLiteral("Join Channel"), QStringLiteral("Enter Channel Name"),
+                 QStringLiteral("joinroomBox"), QStringLiteral("Tavemo General Chat"),
+                 [this](const QString &room, QWidget *from) {
+                   if (m_peers) m_peers->joinAsked(room, from);
+                   send(out::RoomJoin(room));
+                 });
 }
 
 void ChatMain::onJoinTable() {
-  QInputDialog *box = NewPrompt(QStringLiteral("Join Table"), QStringLiteral("Enter Table Name"), this);
-  box->setObjectName(QStringLiteral("jointableBox"));
-  box->setTextValue(QStringLiteral("Texas Hold'em Table"));
-  connect(box, &QInputDialog::textValueSelected, this, [this](const QString &table) {
-    if (table.isEmpty() || !CheckWireText(QStringLiteral("Table Name"), table, this)) return;
-    if (m_peers) m_peers->tableJoinAsked(table, this);
-    send(out::TableJoin(table));
+  openJoinPrompt(QStringLiteral("Join Table"), QStringLiteral("Enter Table Name"),
+                 QStringLiteral("jointableBox"), QStringLiteral("Texas Hold'em Table"),
+                 [this](const QString &table, QWidget *from) {
+                   if (!CheckWireText(QStringLiteral("Table Name"), table, from)) return;
+                   if (m_peers) m_peers->tableJoinAsked(table, from);
+                   send(out::TableJoin(table));
+                 });
+}
+
+void ChatMain::openJoinPrompt(const QString &title, const QString &label, const QString &name,
+                              const QString &first, std::function<void(const QString &, QWidget *)> join) {
+  // Enter asks for the place, and the prompt stays, typing for it, until
+  // the place's window has the keyboard: the member's keys have a window.
+  auto prompt = std::make_shared<QPointer<QInputDialog>>();
+  QInputDialog *box = NewPrompt(title, label, this, [prompt, join = std::move(join)](const QString &typed) {
+    if (!typed.isEmpty() && *prompt) {
+      join(typed, *prompt);
+      CloseOnceKeyboardMoves(*prompt);
+    }
+    return false;
   });
+  *prompt = box;
+  box->setObjectName(name);
+  box->setTextValue(first);
   box->open();
 }
 

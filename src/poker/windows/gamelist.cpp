@@ -146,7 +146,8 @@ void gameList::Join() {
   m_joinTable = cellText(row, 1);
   if (m_lobby.IsAtTable(m_joinTable)) {
     m_lobby.RefuseAlreadyAtTable(m_joinTable);
-    close();
+    // What the member types at once is the table's, here too.
+    handKeyboardOver();
     return;
   }
   m_joinProtected = rowIcon(row) == static_cast<int>(poker::TableIcon::Protected);
@@ -160,7 +161,7 @@ void gameList::finishJoin() {
   if (m_joinProtected) {
     m_lobby.AskTablePassword(m_joinTable, false);
   } else {
-    m_lobby.joinAsked(m_joinTable, this);
+    m_lobby.joinSent(m_joinTable);
     m_lobby.send(out::TableJoin(m_joinTable));
     handKeyboardOver();
   }

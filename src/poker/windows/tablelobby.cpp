@@ -40,6 +40,10 @@ void TableLobby::joinAsked(const QString &table, QWidget *from) const {
   if (m_services.joins) m_services.joins->askedTable(table, from);
 }
 
+void TableLobby::joinSent(const QString &table) const {
+  if (m_services.joins) m_services.joins->sent(JoinPlace::Table, table);
+}
+
 QString TableLobby::myNick() const {
   return m_services.session ? m_services.session->MyNick : QString();
 }

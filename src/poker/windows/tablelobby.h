@@ -88,6 +88,8 @@ class TableLobby : public QObject {
   // The member asked for a seat at `table` in window `from`: the keys typed
   // there from now on wait for the table's window.
   void joinAsked(const QString &table, QWidget *from) const;
+  // The seat asked for at `table` went to the server.
+  void joinSent(const QString &table) const;
   QString myNick() const;
   bool send(const OutMessage &message) const;
   void playSound(int soundEvent) const;

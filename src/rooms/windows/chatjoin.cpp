@@ -118,7 +118,8 @@ void ChatJoin::Join() {
   m_joinProtected = rowIcon(row) == rooms::RoomIcon::Protected;
   if (m_s.isInRoom && m_s.isInRoom(m_joinRoom)) {
     if (m_s.showAlreadyInRoom) m_s.showAlreadyInRoom(m_joinRoom);
-    close();
+    // What the member types at once is the room's, here too.
+    handKeyboardOver();
     return;
   }
   // The password prompt takes the keys of a protected room.
@@ -132,7 +133,7 @@ void ChatJoin::finishJoin() {
     if (ChatPassword *prompt = m_s.passwordPrompt ? m_s.passwordPrompt() : nullptr)
       prompt->AskPassword(m_joinRoom, false);
   } else if (m_s.sender) {
-    if (m_s.joins) m_s.joins->asked(m_joinRoom, this);
+    if (m_s.joins) m_s.joins->sent(JoinPlace::Room, m_joinRoom);
     m_s.sender->SendPacket(out::RoomJoin(m_joinRoom));
     handKeyboardOver();
   }

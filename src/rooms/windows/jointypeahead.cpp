@@ -68,16 +68,16 @@ void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWin
   kept.place = request.place;
   kept.name = request.name;
   // The member acts in the window that asks, or in the window that has the
-  // keyboard where the caller does not say; a prompt that closes as it
-  // asks leaves the keyboard to the window behind it.
+  // keyboard where the caller does not say. It stays until the place's
+  // window has the keyboard: the window behind it is the member's own.
   QWidget *named =
       fromWindow && fromWindow->isWidgetType() ? static_cast<QWidget *>(fromWindow)->window() : nullptr;
-  QWidget *from = named ? named : QApplication::activeWindow();
-  m_origin = from;
-  m_behind = from && from->parentWidget() ? from->parentWidget()->window() : nullptr;
+  m_origin = named ? named : QApplication::activeWindow();
+  m_behind = nullptr;
   m_line = nullptr;
   m_id = request.id;
-  m_compose.reset();
+  // A dead key struck before it marks the letter typed after it: the list
+  // asks again as it sends the join, whatever the member is typing.
   setMode(Mode::Collect);
 }
 

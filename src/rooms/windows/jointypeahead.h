@@ -118,8 +118,8 @@ class JoinTypeAhead : public QObject {
   Mode m_mode = Mode::None;
   quint64 m_id = 0;  // the request collecting
   QPointer<QWidget> m_origin;
-  QPointer<QWidget> m_behind;
-  QPointer<QWidget> m_line;  // delivering
+  QPointer<QWidget> m_behind;  // for a place open already: the window its box went from
+  QPointer<QWidget> m_line;    // delivering
   // The place's window was activated: a window activated after it is the
   // member's turn, the window asked from too.
   bool m_placeActivated = false;
