@@ -172,13 +172,7 @@ void ConnectionLife::OnDisconnected(bool notify) {
   if (ChatUpdateProfile *editor = m_p.windows->loadedUpdateProfile()) editor->ClearAndClose();
   if (ChatNewAway *newAway = m_p.windows->loadedNewAway()) newAway->close();
   // The rooms stay as tabs, cut off, for the rejoin after the next sign-on.
-  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
-    for (const QString &room : rooms->RoomCaptions())
-      rooms->SetRoomOff(room, QString::fromLatin1(roomnotice::Disconnected));
-    rooms->SetRoomsOffline();
-  }
-  m_p.windows->pm()->EnableServerActions(false);
-  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
+  cutOff(QString::fromLatin1(roomnotice::Disconnected), m_p.windows->pm());
   const bool mainVisible = main->isVisible();
   if (notify) {
     ChatLogin *login = m_p.windows->login();
@@ -203,14 +197,8 @@ void ConnectionLife::OnPingTimeout() {
   main->SetTrayText(QString::fromLatin1(kOfflineTip));
   login->startReconnectCheck();
   main->SetOnlineMenus(false);
-  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
-    for (const QString &room : rooms->RoomCaptions())
-      rooms->SetRoomOff(room, QString::fromLatin1(KeepAlive::kTimeoutRoomNotice));
-    rooms->SetRoomsOffline();
-    rooms->ClickIt();
-  }
-  m_p.windows->pm()->EnableServerActions(false);
-  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
+  cutOff(QString::fromLatin1(KeepAlive::kTimeoutRoomNotice), m_p.windows->pm());
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) rooms->ClickIt();
   // The server has let the seats go with the link.
   const QStringList tables = openTables();
   m_p.windows->closeAllTables();
@@ -219,6 +207,15 @@ void ConnectionLife::OnPingTimeout() {
   login->EnableLoginControls();
   showLoginInsteadOfMain(mainVisible);
   afterDrop(inUse, tables);
+}
+
+void ConnectionLife::cutOff(const QString &roomNotice, ChatPM *pm) {
+  if (ChatRoom *rooms = m_p.windows->loadedRoom()) {
+    for (const QString &room : rooms->RoomCaptions()) rooms->SetRoomOff(room, roomNotice);
+    rooms->SetRoomsOffline();
+  }
+  if (pm) pm->EnableServerActions(false);
+  if (ChatDB *console = m_p.windows->loadedConsole()) console->EnableConsole(false);
 }
 
 QStringList ConnectionLife::openTables() const {
@@ -295,6 +292,12 @@ void ConnectionLife::showLoginInsteadOfMain(bool mainVisible) {
 }
 
 void ConnectionLife::ExitApplication(QWidget *form, bool saveFlag) {
+  // Asked again while the end waits for copies: all was saved and closed.
+  if (m_ending) {
+    Q_EMIT ended(0);
+    return;
+  }
+  m_ending = true;
   if (saveFlag && form && saveFormPos) saveFormPos(form);
   if (m_p.settings) m_p.settings->SaveALL();
   if (saveFormPos) {
@@ -304,7 +307,35 @@ void ConnectionLife::ExitApplication(QWidget *form, bool saveFlag) {
   }
   m_p.windows->tray()->DeleteIcon();
   if (m_p.link) m_p.link->close();
+  endSession();
   Q_EMIT ended(0);
+}
+
+// The session is over on screen as on the wire, as after a drop that no
+// relogin follows: a window that stays a while (the end may wait for
+// copies) refuses what is typed in it aloud, and nothing waits on the
+// server. No window is made for it.
+void ConnectionLife::endSession() {
+  m_keys.release();
+  m_quietRelogin = false;
+  if (Session *s = m_p.session) {
+    s->LoggedIn = false;
+    s->ReconnectWanted = false;
+    s->AutoReconnectFlag = false;
+    s->AutoLoginPending = false;
+  }
+  if (m_p.keepAlive) {
+    m_p.keepAlive->stopWatchdog();
+    m_p.keepAlive->StopOnlineClock();
+  }
+  if (m_p.connection) m_p.connection->setConnectPurpose(ConnectPurpose::None);
+  m_p.windows->joinTypeAhead().linkLost();
+  if (ChatMain *main = m_p.windows->loadedMain()) main->SetOnlineMenus(false);
+  m_p.windows->closeAllTables();
+  m_p.windows->closePasswordPrompts();
+  m_p.windows->closeRoomDialogs();
+  m_p.windows->closeRoomInvitations();
+  cutOff(QString::fromLatin1(roomnotice::Disconnected), m_p.windows->loadedPM());
 }
 
 void ConnectionLife::LogOff() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class ChatPM;
 class ChatSettings;
 class KeepAlive;
 class QMessageBox;
@@ -60,7 +61,8 @@ class ConnectionLife : public QObject {
   void OnLoggedIn();
   void OnDisconnected(bool notify);
   // Saves placements and settings, removes the tray icon, closes the
-  // socket; then ended(0), which ends the process at once.
+  // socket and takes the session's windows offline, as a drop does; then
+  // ended(0), which ends the process once no copy holds it.
   void ExitApplication(QWidget *form, bool saveFlag);
   // The window steps of a ping timeout.
   void OnPingTimeout();
@@ -84,6 +86,12 @@ class ConnectionLife : public QObject {
 
  private:
   void selectAndLogin();
+  // The drop's steps that refuse, aloud, what is typed from now on: each
+  // room cut off with `roomNotice`, the conversations (`pm`, when there
+  // are) and the console offline.
+  void cutOff(const QString &roomNotice, ChatPM *pm);
+  // The session over at the program's end.
+  void endSession();
   void showLoginInsteadOfMain(bool mainVisible);
   // The session logs in again by itself after this drop.
   bool reloginFollows() const;
@@ -109,4 +117,6 @@ class ConnectionLife : public QObject {
   KeyboardHold m_keys;
   // What says why the tables went.
   QPointer<QMessageBox> m_tablesBox;
+  // The exit path ran: the program is ending.
+  bool m_ending = false;
 };

@@ -18,11 +18,14 @@
 #include "foundation/windows/chatconfig.h"
 #include "foundation/windows/chaterror.h"
 #include "foundation/windows/copiesatend.h"
+#include "foundation/windows/copyfailure.h"
 #include "foundation/windows/firstpaint.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "mainwindow/windows/chatmain.h"
+#include "privatemessages/windows/chatpm.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -239,7 +242,21 @@ void Startup::endAfterCopies(int exitCode) {
     Q_EMIT ended(exitCode);
     return;
   }
+  leaveScreen();
   m_ending = new CopiesAtEnd([this, exitCode] { Q_EMIT ended(exitCode); }, this);
+}
+
+// The session is over while the end waits for copies: its windows go with
+// it, and only what the end waits for stays on screen (its own window, and
+// the boxes of copies that failed).
+void Startup::leaveScreen() {
+  if (m_windows)
+    if (ChatPM *pm = m_windows->loadedPM()) pm->EndLinks();
+  const QList<QMessageBox *> failures = OpenCopyFailures();
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    const auto *box = qobject_cast<QMessageBox *>(window);
+    if (window->isVisible() && !(box && failures.contains(box))) window->hide();
+  }
 }
 
 void Startup::afterFirstPaint() {

@@ -75,6 +75,7 @@ class Startup : public QObject {
   // The exit path's end: ended() once the copies still being made are
   // saved and the failure of any is told.
   void endAfterCopies(int exitCode);
+  void leaveScreen();
 
   Session m_session;
   ErrorLog m_errorLog;

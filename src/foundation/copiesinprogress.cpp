@@ -24,3 +24,14 @@ void CopiesInProgress::ended(quint64 key, const WholeFileResult &result) {
   m_keys.removeAt(at);
   Q_EMIT copyEnded(copy, result);
 }
+
+void CopiesInProgress::stopAll() {
+  for (const Copy &copy : std::as_const(m_copies))
+    if (copy.control) copy.control->stop();
+}
+
+bool CopiesInProgress::allStopped() const {
+  for (const Copy &copy : m_copies)
+    if (!copy.control || !copy.control->settled()) return false;
+  return true;
+}

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // The copies CopyWholeFileInBackground is making, as the UI thread sees
 // them: the program's end waits for them and tells how each ended.
 class CopiesInProgress : public QObject {
@@ -14,6 +16,8 @@ class CopiesInProgress : public QObject {
   struct Copy {
     QString source;
     QString target;
+    // Its progress and its stop.
+    std::shared_ptr<CopyControl> control;
   };
 
   // The one list of the process, made with the application as its parent.
@@ -21,6 +25,13 @@ class CopiesInProgress : public QObject {
 
   QList<Copy> copies() const { return m_copies; }
   bool isEmpty() const { return m_copies.isEmpty(); }
+  // Stops every copy under way (CopyControl::stop): none takes its target's
+  // name from now on, bar one already doing so, and every temporary file
+  // goes. Never waits for the disk.
+  void stopAll();
+  // Every copy still listed was stopped and has no temporary file left: the
+  // process may end without its worker, which the disk may hold.
+  bool allStopped() const;
 
  Q_SIGNALS:
   void copyStarted(const CopiesInProgress::Copy &copy);

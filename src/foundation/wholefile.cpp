@@ -12,14 +12,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QStringList>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -119,8 +124,20 @@ std::shared_ptr<QPromise<WholeFileResult>> promiseFor(QObject *context,
 
 constexpr qsizetype kCopyPiece = 1024 * 1024;
 
+// Set once a copy was stopped: the exit no longer waits for the copies.
+std::atomic<bool> g_copyStopped{false};
+
+WholeFileResult stoppedCopy(WholeFile &out, CopyControl &control) {
+  out.cancel();
+  control.temporaryGone();
+  WholeFileResult result;
+  result.stopped = true;
+  result.error = QStringLiteral("The copy was stopped.");
+  return result;
+}
+
 // The whole copy, on the worker thread.
-WholeFileResult copyWhole(const QString &source, const QString &target) {
+WholeFileResult copyWhole(const QString &source, const QString &target, CopyControl &control) {
   WholeFileResult result;
   const auto readFailed = [&result] {
     result.error = qt_error_string(errno);
@@ -142,9 +159,11 @@ WholeFileResult copyWhole(const QString &source, const QString &target) {
     errno = S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
     return readFailed();
   }
+  control.sized(qint64(from.st_size));
   // No permissions given: a file replaced keeps the member's, a new one gets
   // what any new file of the member's gets (the umask), not the spool's 0600.
   WholeFile out(target);
+  if (control.stopAsked()) return stoppedCopy(out, control);
   // The member's folder: a start after a kill mid-way looks there. Without
   // the note a temporary file left there would stay for good.
   if (!StaleSaves::noteFolder(QFileInfo(out.path()).absolutePath(), &result.error)) return result;
@@ -152,20 +171,63 @@ WholeFileResult copyWhole(const QString &source, const QString &target) {
     result.error = out.errorString();
     return result;
   }
+  if (!control.madeTemporary(out.tempPath())) return stoppedCopy(out, control);
   const std::unique_ptr<char[]> piece(new char[size_t(kCopyPiece)]);
   for (;;) {
+    if (control.stopAsked()) return stoppedCopy(out, control);
     const ssize_t n = ::read(in.fd, piece.get(), size_t(kCopyPiece));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return readFailed();  // the temporary file goes with `out`
+    if (n < 0) {
+      out.cancel();
+      control.temporaryGone();
+      return readFailed();
+    }
     if (n == 0) break;
     if (!out.write(QByteArrayView(piece.get(), qsizetype(n)))) {
       result.error = out.errorString();
+      control.temporaryGone();
       return result;
     }
+    control.wrote(qint64(n));
   }
-  result.ok = out.commit();
+  control.syncStarted();
+  const bool whole = out.finish();
+  // Checked once more after the sync, which may have held the worker long
+  // after the member stopped the copy: a stopped copy never takes the name.
+  if (whole && !control.startRename()) return stoppedCopy(out, control);
+  result.ok = whole && out.commit();
   if (!result.ok) result.error = out.errorString();
+  control.temporaryGone();
   return result;
+}
+
+// The old file's owner and group, as far as the member may give them: the
+// owner only as root, the group when the member is in it.
+void keepOwner(int fd, const struct stat &old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+}
+
+bool hasAcl(const QByteArray &path) {
+  return ::getxattr(path.constData(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+QString userName(uid_t uid) {
+  passwd entry{};
+  passwd *found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QString::number(uid);
+}
+
+QString groupName(gid_t gid) {
+  group entry{};
+  group *found = nullptr;
+  char buffer[4096];
+  if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return QString::fromLocal8Bit(found->gr_name);
+  return QString::number(gid);
 }
 
 }  // namespace
@@ -233,6 +295,8 @@ bool WholeFile::open() {
     }
   }
   if (m_fd < 0) return fail(qt_error_string(EEXIST));
+  // Before the mode: a change of owner clears set-user and set-group marks.
+  if (exists && S_ISREG(old.st_mode)) keepOwner(m_fd, old);
   // Set after the open, past the umask; until then only the owner reads it.
   if (setMode && ::fchmod(m_fd, mode) != 0) return failErrno();
   return true;
@@ -323,19 +387,119 @@ void CopyWholeFileInBackground(const QString &source, const QString &target, QOb
   // Heard by the list of copies, which lives as long as the application, and
   // passed on to `done` while `context` lives: the end waits for the answer.
   CopiesInProgress *list = CopiesInProgress::instance();
-  const quint64 key = list->started({source, target});
+  const auto control = std::make_shared<CopyControl>();
+  const quint64 key = list->started({source, target, control});
   const auto promise = promiseFor(list, [key, list, context = QPointer<QObject>(context),
                                          done = std::move(done)](const WholeFileResult &result) {
     if (context && done) done(result);
     list->ended(key, result);
   });
-  copiers().start([promise, source, target] {
-    promise->addResult(copyWhole(source, target));
+  copiers().start([promise, source, target, control] {
+    promise->addResult(copyWhole(source, target, *control));
     promise->finish();
   });
 }
 
 void WaitForBackgroundFiles() {
   finishers().waitForDone();
-  copiers().waitForDone();
+  if (!g_copyStopped) copiers().waitForDone();
+}
+
+bool CopyControl::stop() {
+  QString temp;
+  {
+    const std::lock_guard<std::mutex> locked(m_lock);
+    if (m_renaming) return false;
+    if (m_stopped) return true;
+    m_stopped = true;
+    m_stopAsked = true;
+    temp = m_temp;
+  }
+  g_copyStopped = true;
+  if (temp.isEmpty()) {
+    // None made yet: the worker removes the one it makes when it sees the stop.
+    m_settled = true;
+    return true;
+  }
+  // The worker may be held by the disk, and so may this removal: neither
+  // holds the caller.
+  std::thread([this, keep = shared_from_this(), temp] {
+    ::unlink(QFile::encodeName(temp).constData());
+    m_settled = true;
+  }).detach();
+  return true;
+}
+
+QString CopyControl::temporary() const {
+  const std::lock_guard<std::mutex> locked(m_lock);
+  return m_temp;
+}
+
+bool CopyControl::madeTemporary(const QString &path) {
+  const std::lock_guard<std::mutex> locked(m_lock);
+  if (m_stopped) return false;
+  m_temp = path;
+  return true;
+}
+
+void CopyControl::temporaryGone() {
+  bool stopped = false;
+  {
+    const std::lock_guard<std::mutex> locked(m_lock);
+    m_temp.clear();
+    stopped = m_stopped;
+  }
+  if (stopped) m_settled = true;
+}
+
+bool CopyControl::startRename() {
+  const std::lock_guard<std::mutex> locked(m_lock);
+  if (m_stopped) return false;
+  m_renaming = true;
+  return true;
+}
+
+ReplaceLoss WhatReplacingLoses(const ReplaceFacts &facts) {
+  ReplaceLoss loss;
+  const bool root = facts.memberUid == 0;
+  loss.owner = !root && facts.ownerUid != facts.memberUid;
+  loss.group = !root && !facts.memberGroups.contains(facts.ownerGid);
+  loss.links = facts.links > 1;
+  loss.acl = facts.acl;
+  loss.ownerUid = facts.ownerUid;
+  loss.ownerGid = facts.ownerGid;
+  return loss;
+}
+
+std::optional<ReplaceLoss> WhatReplacingLoses(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat old {};
+  if (::stat(name.constData(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
+  ReplaceFacts facts;
+  facts.ownerUid = old.st_uid;
+  facts.ownerGid = old.st_gid;
+  facts.links = old.st_nlink;
+  facts.acl = hasAcl(name);
+  facts.memberUid = ::geteuid();
+  facts.memberGroups << ::getegid();
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    QList<gid_t> groups(count);
+    const int read = ::getgroups(count, groups.data());
+    if (read > 0) facts.memberGroups << groups.mid(0, read);
+  }
+  return WhatReplacingLoses(facts);
+}
+
+QString ReplaceLossText(const ReplaceLoss &loss) {
+  QStringList lines;
+  if (loss.owner)
+    lines << QStringLiteral("The new file will be yours: its owner, %1, cannot be kept.").arg(userName(loss.ownerUid));
+  if (loss.group)
+    lines << QStringLiteral("The new file will have your group: you are not in its group, %1.")
+                 .arg(groupName(loss.ownerGid));
+  if (loss.links)
+    lines << QStringLiteral("The file has other names (hard links), which keep the old contents.");
+  if (loss.acl) lines << QStringLiteral("The file's access list (ACL) is not kept, only its permissions.");
+  return lines.join(u'\n');
 }

@@ -3,9 +3,16 @@
 #include <QByteArrayView>
 #include <QFileDevice>
 #include <QFuture>
+#include <QList>
 #include <QString>
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 class QObject;
 
@@ -28,7 +35,40 @@ struct WholeFileResult {
   QString error;  // why not, when not ok
   // A copy failed on reading its source, not on writing the copy.
   bool sourceFailed = false;
+  // A copy the member stopped (CopyControl::stop): the target is as it was.
+  bool stopped = false;
 };
+
+// What a file replaced through WholeFile cannot keep of the old one beyond
+// its bytes and permissions. Its owner and group are kept as far as the
+// member may give them: the group when the member is in it, the owner when
+// it is the member's own (or the member is root).
+struct ReplaceLoss {
+  bool owner = false;  // another member's file becomes the member's
+  bool group = false;  // the member is not in its group
+  bool links = false;  // it has other names (hard links), which keep the old bytes
+  bool acl = false;    // an access list beyond its permissions
+  uid_t ownerUid = 0;  // the old file's, for the words
+  gid_t ownerGid = 0;
+  bool any() const { return owner || group || links || acl; }
+};
+
+// The old file and the member replacing it.
+struct ReplaceFacts {
+  uid_t ownerUid = 0;
+  gid_t ownerGid = 0;
+  nlink_t links = 1;
+  bool acl = false;
+  uid_t memberUid = 0;
+  QList<gid_t> memberGroups;  // the effective group and the supplementary ones
+};
+ReplaceLoss WhatReplacingLoses(const ReplaceFacts &facts);
+// For the file at `path` (links followed) and this process; nothing when no
+// regular file is there.
+std::optional<ReplaceLoss> WhatReplacingLoses(const QString &path);
+// The words that tell the member, before a file is replaced, what it loses;
+// empty when nothing.
+QString ReplaceLossText(const ReplaceLoss &loss);
 
 // Every file the program writes is written whole or not at all, through
 // this one class: the bytes go to a temporary file in the same folder (its
@@ -93,21 +133,71 @@ class WholeFile {
 bool WriteWholeFile(const QString &path, QByteArrayView bytes, QString *error = nullptr,
                     const WholeFileOptions &options = {});
 
+// A copy under way, shared by the UI thread and the copy's worker: how far
+// it got, and the member's stop.
+class CopyControl : public std::enable_shared_from_this<CopyControl> {
+ public:
+  // The source's size, -1 before it is known.
+  qint64 size() const { return m_size; }
+  qint64 copied() const { return m_copied; }
+  // Every byte is written; the disk is taking them (the sync).
+  bool syncing() const { return m_syncing; }
+  // Stops the copy: from now on it never takes the target's name, and its
+  // temporary file goes. A worker at work notices within a piece and removes
+  // it; a worker the disk holds (a sync on a hung disk cannot be
+  // interrupted) cannot, so the name is removed from a thread of its own,
+  // never the caller's. False when it is too late: the copy, whole on disk,
+  // is already taking its name.
+  bool stop();
+  bool stopAsked() const { return m_stopAsked; }
+  // Stopped, and its temporary file is gone (or none was made). A removal
+  // the disk holds leaves it false.
+  bool settled() const { return m_settled; }
+  // The temporary file the copy writes, while there is one.
+  QString temporary() const;
+
+  // The worker's side.
+  void sized(qint64 bytes) { m_size = bytes; }
+  void wrote(qint64 bytes) { m_copied += bytes; }
+  void syncStarted() { m_syncing = true; }
+  // The temporary file is made; false when the copy is stopped (it goes).
+  bool madeTemporary(const QString &path);
+  // The temporary file is gone, the copy stopped or failed.
+  void temporaryGone();
+  // The copy is whole on disk and takes its name now, unless stopped: false.
+  bool startRename();
+
+ private:
+  mutable std::mutex m_lock;
+  QString m_temp;
+  bool m_stopped = false;
+  bool m_renaming = false;
+  std::atomic<bool> m_stopAsked{false};
+  std::atomic<bool> m_settled{false};
+  std::atomic<qint64> m_size{-1};
+  std::atomic<qint64> m_copied{0};
+  std::atomic<bool> m_syncing{false};
+};
+
 // Copies the file at `source` whole to `target` on a worker thread of the
 // copies' own, after the copies given to it before, so that no file being
 // finished waits for a copy: every read, write and sync, and the rename,
 // happen there. A file at `target` is replaced only once the copy is whole
 // on disk; on any failure it stays as it was and the temporary file goes.
-// A file replaced keeps its permissions; a new one gets 0666 less the
-// umask, as any new file of the member's. Its folder is noted for the
+// A file replaced keeps its permissions, and its owner and group as far as
+// WhatReplacingLoses says; a new one gets 0666 less the umask, as any new
+// file of the member's. Its folder is noted for the
 // start-up clean-up (StaleSaves::noteFolder) before the temporary file is
 // made, and the copy fails with the reason if the note cannot be kept.
 // `done` runs on `context`'s thread once the copy has its name or failed,
 // unless `context` has gone by then (the copy goes on); the copy is in
-// CopiesInProgress until then.
+// CopiesInProgress until then, where its CopyControl shows its progress
+// and stops it.
 void CopyWholeFileInBackground(const QString &source, const QString &target, QObject *context,
                                std::function<void(const WholeFileResult &)> done);
 
 // Waits until every file given to commitInBackground or
-// CopyWholeFileInBackground is finished, as the process's exit does.
+// CopyWholeFileInBackground is finished, as the process's exit does. Once
+// a copy was stopped the copies are not waited for: the disk may hold
+// their worker for good.
 void WaitForBackgroundFiles();

@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -168,8 +171,9 @@ TEST_F(SaveFileAs, ASavedCopyIsTheWholeFileAndLeavesNoTemporaryFile) {
 }
 
 // A copy over the member's file keeps that file's permissions, whatever the
-// received file's (the spool's 0600); a new file gets what any new file of
-// the member's gets, 0666 less the umask. A shared file stays shared.
+// received file's (the spool's 0600), and its owner and group as far as
+// the member may give them; a new file gets what any new file of the
+// member's gets, 0666 less the umask. A shared file stays shared.
 TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
   const QString source = received(QStringLiteral("notes.txt"), patterned(5000, 5));
   ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -178,7 +182,12 @@ TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
     mode_t umask;
     int oldMode;  // -1: no file there yet
     mode_t kept;
+    // The old file's owner and group, kept: -1 the member's own. Another
+    // member's file is made only as root.
+    int uid = -1;
+    int gid = -1;
   } cases[] = {
+      {"over a group's file of another member", 022, 0660, 0660, 1000, 1234},
       {"over a file others read", 022, 0644, 0644},
       {"over a file the group writes", 022, 0664, 0664},
       {"over a file others write, past the umask", 077, 0666, 0666},
@@ -192,10 +201,15 @@ TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.uid >= 0 && ::geteuid() != 0) {
+      std::cout << "not arranged without root: " << c.name << "\n";
+      continue;
+    }
     const QString chosen = mine(QStringLiteral("copy%1.txt").arg(++n));
     if (c.oldMode >= 0) {
       ASSERT_TRUE(writeFile(chosen, "the member's"));
       ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), mode_t(c.oldMode)), 0);
+      ASSERT_EQ(::chown(QFile::encodeName(chosen).constData(), uid_t(c.uid), gid_t(c.gid)), 0);
     }
     const mode_t before = ::umask(c.umask);
     saveAs(source, chosen);
@@ -206,8 +220,45 @@ TEST_F(SaveFileAs, ASavedCopyKeepsTheMembersPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.kept) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(st.st_uid, c.uid < 0 ? ::geteuid() : uid_t(c.uid));
+    EXPECT_EQ(st.st_gid, c.gid < 0 ? ::getegid() : gid_t(c.gid));
   }
   EXPECT_EQ(shownBox(kNotSaved), nullptr);
+}
+
+// What the member's file cannot keep once replaced is said in the question
+// before it is: a file with other names (hard links) keeps its old bytes
+// under them. A file that keeps all is asked about as ever.
+TEST_F(SaveFileAs, TheOverwriteQuestionSaysWhatTheFileCannotKeep) {
+  const QString source = received(QStringLiteral("notes.txt"), patterned(5000, 6));
+  const QString plain = mine(QStringLiteral("plain.txt"));
+  const QString linked = mine(QStringLiteral("linked.txt"));
+  ASSERT_TRUE(writeFile(plain, "the member's"));
+  ASSERT_TRUE(writeFile(linked, "the member's"));
+  ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(mine("other name.txt")).constData()),
+            0);
+  const struct {
+    const char *name;
+    QString chosen;
+    const char *said;  // nullptr: the question alone
+  } cases[] = {
+      {"the member's own file", plain, nullptr},
+      {"a file with another name", linked, "other names (hard links), which keep the old contents"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    saveAs(source, c.chosen);
+    QMessageBox *ask = shownBox(QStringLiteral("Overwrite?"));
+    ASSERT_NE(ask, nullptr);
+    const QString text = ask->text();
+    EXPECT_TRUE(text.startsWith(QLatin1String("File already exists, do you wish to overwrite?")));
+    if (c.said) {
+      EXPECT_TRUE(text.contains(QLatin1String(c.said))) << text.toStdString();
+    } else {
+      EXPECT_EQ(text, QLatin1String("File already exists, do you wish to overwrite?"));
+    }
+    ask->button(QMessageBox::Cancel)->click();
+  }
 }
 
 // A full data folder cannot keep the note that makes the next start look

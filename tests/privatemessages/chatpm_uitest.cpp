@@ -281,6 +281,40 @@ TEST_F(PmWindow, AFirstMessageWhileTheMainWindowIsInTheTrayOpensMinimised) {
   EXPECT_EQ(strip(), "Ann#1/2*");
 }
 
+// The link can go before the window hears of it (the program's end closes
+// it at once): a line, an away line or a smiley it did not take is refused
+// aloud, as while logged off, and never shown as the member's own line.
+TEST_F(PmWindow, ALineTheLinkDidNotTakeIsRefusedAloudNeverShownAsSaid) {
+  pm->OpenPMTab(QStringLiteral("Ann"));
+  sender.connected = false;
+  const struct {
+    const char *what;
+    QString typed;
+    std::function<void()> send;
+  } cases[] = {
+      {"a line", QStringLiteral("pm11"), [this] { enter(); }},
+      {"an away line", QStringLiteral("/away pm12"), [this] { enter(); }},
+      {"a smiley", QString(), [this] { pm->SendSmiley(QStringLiteral(";13")); }},
+  };
+  const QString refused = QStringLiteral("Not sent, the connection is down (Up brings it back): ");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const qsizetype tried = sender.sent.size();
+    const qsizetype told = text("Ann").count(refused);
+    type(c.typed);
+    c.send();
+    EXPECT_EQ(sender.sent.size(), tried + 1) << "nothing was tried";
+    EXPECT_EQ(box()->toPlainText(), QString());
+    EXPECT_EQ(text("Ann").count(refused), told + 1) << text("Ann").toStdString();
+    if (!c.typed.isEmpty()) {
+      EXPECT_TRUE(text("Ann").contains(refused + c.typed)) << text("Ann").toStdString();
+    }
+    EXPECT_FALSE(text("Ann").contains(QStringLiteral("Me:"))) << text("Ann").toStdString();
+  }
+  QTest::keyClick(box(), Qt::Key_Up);
+  EXPECT_EQ(box()->toPlainText(), QStringLiteral(";13"));
+}
+
 TEST_F(PmWindow, SendingEchoesTheTextSafelySendsItAsTypedAndNeverTwice) {
   pm->OpenPMTab(QStringLiteral("Ann"));
   // A second Enter while the echo is drawn finds the box empty.

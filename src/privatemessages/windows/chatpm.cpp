@@ -503,6 +503,14 @@ void ChatPM::EnableServerActions(bool enabled) {
   m_toolbar->smileyButton()->setEnabled(enabled);
 }
 
+void ChatPM::EndLinks() {
+  for (auto &[slot, w] : m_slots) {
+    if (!w.state) continue;
+    w.state->link().disconnect(this);
+    w.state->link().AboutToClose(true);
+  }
+}
+
 void ChatPM::PMResize() {
   setWindowTitle(withoutUnreadPrefix(windowTitle()));
   if (isMinimized()) return;

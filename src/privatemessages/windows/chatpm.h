@@ -113,6 +113,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   // --- the window ---
   // Block, Send, profile and smiley buttons follow the login.
   void EnableServerActions(bool enabled);
+  // The program ends: every direct link closes, and what a link says from
+  // then on shows nowhere.
+  void EndLinks();
   void AddChat(const QString &html, const QString &nick) override;
   void PMResize();
   void DoSkin() override;
@@ -214,6 +217,9 @@ class ChatPM : public QWidget, public Skinnable, public PmLineTarget {
   bool historyKey(QPlainTextEdit *box, const QKeyEvent *event);
   bool pageKey(int key);
   bool send(const OutMessage &message);
+  // A line entered at `slot` that did not go out: a line in the
+  // conversation says so, and Up brings it back.
+  void refuseLine(int slot, const QString &typed);
   QString myNick() const;
   void linkKey();
   bool fileDrop(int slot, QDropEvent *event);

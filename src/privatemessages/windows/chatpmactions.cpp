@@ -330,8 +330,11 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
       copy();
       return;
     }
-    QMessageBox *ask = box(QMessageBox::Question, QStringLiteral("Overwrite?"),
-                           QStringLiteral("File already exists, do you wish to overwrite?"),
+    // What the file there cannot keep is said before it is replaced.
+    QString question = QStringLiteral("File already exists, do you wish to overwrite?");
+    if (const std::optional<ReplaceLoss> loss = WhatReplacingLoses(chosen); loss && loss->any())
+      question += QStringLiteral("\n\n") + ReplaceLossText(*loss);
+    QMessageBox *ask = box(QMessageBox::Question, QStringLiteral("Overwrite?"), question,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     WhenBoxCloses(ask, this, [this, copy, source, name, ext](QMessageBox::StandardButton answer) {
       if (answer == QMessageBox::Yes) copy();
@@ -349,7 +352,8 @@ void ChatPM::askSavePath(const QString &source, const QString &name, const QStri
 void ChatPM::copyTo(const QString &source, const QString &chosen) {
   const QPointer<ChatPM> window = this;
   const auto answer = [window, source, chosen](const WholeFileResult &result) {
-    if (result.ok) return;
+    // A stopped copy was the member's own doing, at the program's end.
+    if (result.ok || result.stopped) return;
     QMessageBox *told = ShowCopyFailure(source, chosen, result);
     if (!window) return;
     window->m_lastBox = told;

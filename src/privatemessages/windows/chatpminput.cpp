@@ -62,9 +62,12 @@ bool ChatPM::SendSmiley(const QString &code) {
   const QString partner = SelectedPartner();
   if (partner.isEmpty() || !CheckWireText(QStringLiteral("Nick"), partner, this)) return false;
   const ColorScheme s = scheme();
+  if (!send(out::PmSend(partner, code))) {
+    refuseLine(selectedSlot(), code);
+    return true;
+  }
   line(partner, myNick() + u':', code, ThemeValue(ThemeColor(s.color9)), ThemeValue(ThemeColor(s.color10)),
        false);
-  send(out::PmSend(partner, code));
   return true;
 }
 
@@ -87,16 +90,12 @@ void ChatPM::Send() {
   // run together with the next: it is refused aloud, and Up brings it back.
   if (!m_serverActions) {
     box->clear();
-    // The conversation's own status, not the console's.
-    const RoomLineParts notice =
-        roomnotice::NotSent(partner, state->notSent().refuse(typed, NotSentWhy::LinkDown));
-    line(partner, QStringLiteral("Status: "), notice.text, notice.nickColour, notice.textColour, notice.bold);
-    box->setFocus();
+    refuseLine(slot, typed);
     return;
   }
   if (kind == InputKind::Back) {
-    send(out::SessionCommand(QStringLiteral("/back")));
     box->clear();
+    if (!send(out::SessionCommand(QStringLiteral("/back")))) refuseLine(slot, typed);
     return;
   }
   if (kind == InputKind::Away) {
@@ -104,7 +103,10 @@ void ChatPM::Send() {
     // Emptied first: an Enter that comes while the line is drawn finds
     // nothing left to send.
     box->clear();
-    send(out::SessionCommand(WireText(typed)));
+    if (!send(out::SessionCommand(WireText(typed)))) {
+      refuseLine(slot, typed);
+      return;
+    }
     line(partner, myNick() + u':', QStringLiteral("  ") + AwayEchoText(typed), kAwayNick, kAwayText, true);
     return;
   }
@@ -113,11 +115,27 @@ void ChatPM::Send() {
     return;
   box->clear();
   state->typing().sent();
+  // The link may have gone without the window hearing of it yet: only a
+  // line that went out is shown as said.
+  if (!send(out::PmSend(partner, WireText(typed)))) {
+    refuseLine(slot, typed);
+    return;
+  }
   const ColorScheme s = scheme();
   line(partner, myNick() + u':', QStringLiteral("  ") + EchoText(typed), ThemeValue(ThemeColor(s.color9)),
        ThemeValue(ThemeColor(s.color10)), false);
-  send(out::PmSend(partner, WireText(typed)));
   box->setFocus();
+}
+
+void ChatPM::refuseLine(int slot, const QString &typed) {
+  PmSlot *state = slotState(slot);
+  if (!state) return;
+  const QString partner = state->partner();
+  // The conversation's own status, not the console's.
+  const RoomLineParts notice =
+      roomnotice::NotSent(partner, state->notSent().refuse(typed, NotSentWhy::LinkDown));
+  line(partner, QStringLiteral("Status: "), notice.text, notice.nickColour, notice.textColour, notice.bold);
+  if (QPlainTextEdit *box = input(slot)) box->setFocus();
 }
 
 // F1: a screenshot when the link can take a file, otherwise the link's click.
