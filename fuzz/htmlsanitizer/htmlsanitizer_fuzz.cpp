@@ -20,6 +20,11 @@ HtmlRules rulesOf(const html::Policy &policy) {
     rules.pictureSources = {QStringLiteral("http:"), QStringLiteral("https:"), QStringLiteral("qrc:")};
     rules.relativePictures = true;
   }
+  // Pages keep colours, text styles, alignment, sizes and faces.
+  rules.styleProperties = {QStringLiteral("color"),           QStringLiteral("background-color"),
+                           QStringLiteral("font-weight"),     QStringLiteral("font-style"),
+                           QStringLiteral("text-decoration"), QStringLiteral("text-align"),
+                           QStringLiteral("font-size"),       QStringLiteral("font-family")};
   return rules;
 }
 

@@ -1,23 +1,27 @@
 #include "foundation/htmlsanitizer.h"
 
 #include "foundation/fontfaces.h"
+#include "foundation/htmlstyles.h"
+#include "foundation/tablework.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 
 namespace html {
 
 namespace {
 
-// Elements whose content is never shown: it goes with them.
+// Elements whose content is never shown: it goes with them. A page's head
+// is read through: its title goes, its style sheets are read.
 const QStringList kDroppedWithContent = {
-    QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("title"),
-    QStringLiteral("textarea"), QStringLiteral("xmp"),      QStringLiteral("iframe"),
-    QStringLiteral("noscript"), QStringLiteral("noembed"),  QStringLiteral("noframes"),
-    QStringLiteral("template"), QStringLiteral("object"),   QStringLiteral("applet"),
-    QStringLiteral("svg"),      QStringLiteral("math"),     QStringLiteral("select"),
-    QStringLiteral("head"),     QStringLiteral("frameset"), QStringLiteral("listing")};
+    QStringLiteral("script"),   QStringLiteral("style"),   QStringLiteral("title"),
+    QStringLiteral("textarea"), QStringLiteral("xmp"),     QStringLiteral("iframe"),
+    QStringLiteral("noscript"), QStringLiteral("noembed"), QStringLiteral("noframes"),
+    QStringLiteral("template"), QStringLiteral("object"),  QStringLiteral("applet"),
+    QStringLiteral("svg"),      QStringLiteral("math"),    QStringLiteral("select"),
+    QStringLiteral("frameset"), QStringLiteral("listing")};
 
 const QStringList kVoid = {QStringLiteral("br"),     QStringLiteral("img"),   QStringLiteral("hr"),
                            QStringLiteral("wbr"),    QStringLiteral("input"), QStringLiteral("meta"),
@@ -28,6 +32,11 @@ const QStringList kVoid = {QStringLiteral("br"),     QStringLiteral("img"),   QS
 // What one tag may bring: the rest is read past and dropped.
 constexpr qsizetype kMaxAttributes = 16;
 constexpr qsizetype kMaxAttribute = 2048;
+
+// Marks on one letter beyond this many are dropped (Unicode's stream-safe
+// text allows as many): Qt shapes a letter under thousands of them for a
+// fifth of a second at every layout.
+constexpr int kMostMarks = 30;
 
 const QStringList kTableParts = {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
                                  QStringLiteral("tfoot"), QStringLiteral("tr")};
@@ -148,22 +157,6 @@ QString cleanText(const QString &value, qsizetype limit) {
   return out;
 }
 
-QString colour(const QString &value) {
-  static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
-  static const QRegularExpression shortHex(QStringLiteral("^#([0-9A-Fa-f])([0-9A-Fa-f])([0-9A-Fa-f])$"));
-  static const QRegularExpression name(QStringLiteral("^[A-Za-z]{3,20}$"));
-  const QString v = value.trimmed();
-  QRegularExpressionMatch m = hex.match(v);
-  if (m.hasMatch()) return u'#' + m.captured(1).toUpper();
-  m = shortHex.match(v);
-  if (m.hasMatch()) {
-    QString out = QStringLiteral("#");
-    for (int k = 1; k <= 3; ++k) out += m.captured(k).repeated(2).toUpper();
-    return out;
-  }
-  return name.match(v).hasMatch() ? v.toLower() : QString();
-}
-
 QString matching(const QString &value, const QRegularExpression &pattern) {
   const QString v = value.trimmed();
   return pattern.match(v).hasMatch() ? v.toLower() : QString();
@@ -211,10 +204,12 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   static const QRegularExpression valign(QStringLiteral("^(top|middle|bottom|baseline)$"),
                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression id(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]{0,31}$"));
+  static const QRegularExpression classes(
+      QStringLiteral("^[A-Za-z][A-Za-z0-9_-]{0,31}( [A-Za-z][A-Za-z0-9_-]{0,31}){0,3}$"));
   if (raw.size() > kMaxAttribute) return {};
   const QString value = DecodeAttribute(raw);
   if (name == QLatin1String("color") || name == QLatin1String("bgcolor") || name == QLatin1String("text"))
-    return colour(value);
+    return ColourValue(value);
   if (name == QLatin1String("size"))
     return fontSize.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
   if (name == QLatin1String("face"))
@@ -233,6 +228,11 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
   if (name == QLatin1String("valign")) return matching(value, valign);
   if (name == QLatin1String("id")) return id.match(value.trimmed()).hasMatch() ? value.trimmed() : QString();
   if (name == QLatin1String("alt")) return cleanText(value, 200);
+  if (name == QLatin1String("class")) {
+    const QString names = value.simplified();
+    return classes.match(names).hasMatch() ? names : QString();
+  }
+  if (name == QLatin1String("style")) return SanitizeDeclarations(value);
   return {};
 }
 
@@ -244,16 +244,32 @@ class Writer {
 
   void text(const QString &s, qsizetype i) {
     if (full() || !isShowable(s, i) || inTableStructure()) return;
-    m_pending += s[i];
+    const QChar c = s[i];
+    if (c.isLowSurrogate()) {
+      if (m_pairDropped) return;
+    } else {
+      m_pairDropped = tooManyMarks(c.isHighSurrogate() ? QChar::surrogateToUcs4(c, s[i + 1]) : c.unicode());
+      if (m_pairDropped) return;
+    }
+    m_pending += c;
     // A pair counts once.
-    if (!s[i].isHighSurrogate()) ++m_text;
+    if (c.isHighSurrogate()) return;
+    ++m_text;
+    m_tableWork.character();
   }
 
   void entity(const QString &reference) {
-    if (full() || inTableStructure()) return;
+    if (full() || inTableStructure() || tooManyMarks(codePointOf(reference))) return;
     flushText();
     m_out.append(Token::entity(reference));
     ++m_text;
+    m_tableWork.character();
+  }
+
+  // A style sheet: its kept rules go to the elements they select.
+  void styleSheet(const QString &css) {
+    if (m_rules.size() < m_policy.maxStyleRules)
+      m_rules += ReadStyleSheet(css, m_policy.maxStyleRules - static_cast<int>(m_rules.size()));
   }
 
   void open(const Tag &tag) {
@@ -269,12 +285,16 @@ class Writer {
 
     QString markup = u'<' + name;
     QStringList seen;
+    int columns = 1;
+    int rows = 1;
     for (const Attribute &a : tag.attributes) {
       if (!allowed->contains(a.name) || seen.contains(a.name)) continue;
       const QString value = attributeValue(name, a.name, a.value, m_policy);
       if (value.isEmpty()) continue;
       seen.append(a.name);
       markup += u' ' + a.name + QStringLiteral("='") + Escape(value) + u'\'';
+      if (a.name == QLatin1String("colspan")) columns = value.toInt();
+      if (a.name == QLatin1String("rowspan")) rows = value.toInt();
     }
     // A picture without its source, a link without its address: only the
     // content stays.
@@ -283,12 +303,20 @@ class Writer {
     markup += u'>';
     flushText();
     ++m_elements;
+    m_tableWork.element(name);
     if (name == QLatin1String("body")) m_bodySeen = true;
     if (isVoid) {
       m_out.append(Token::element(name, markup));
     } else {
       m_out.append(Token::open(name, markup));
       m_stack.append(name);
+    }
+    if (name == QLatin1String("table")) {
+      m_tableWork.openTable(m_out.size() - 1);
+    } else if (name == QLatin1String("tr")) {
+      m_tableWork.row();
+    } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+      m_tableWork.cell(columns, rows, m_policy.maxTableWork);
     }
   }
 
@@ -313,6 +341,8 @@ class Writer {
 
   Fragment finish() {
     closeTo(0);
+    m_tableWork.flatten(m_out, m_policy.maxTableWork);
+    applyStyleRules();
     return std::move(m_out);
   }
 
@@ -377,11 +407,72 @@ class Writer {
 
   void closeTo(qsizetype index) {
     flushText();
-    while (m_stack.size() > index) m_out.append(Token::close(m_stack.takeLast()));
+    while (m_stack.size() > index) {
+      const QString name = m_stack.takeLast();
+      if (name == QLatin1String("table")) m_tableWork.closeTable();
+      m_out.append(Token::close(name));
+    }
+  }
+
+  // Whether `c` is one mark too many on the letter before it.
+  bool tooManyMarks(char32_t c) {
+    if (!QChar::isMark(c)) {
+      m_marks = 0;
+      return false;
+    }
+    return ++m_marks > kMostMarks;
+  }
+
+  static char32_t codePointOf(const QString &reference) {
+    if (!reference.startsWith(QLatin1String("&#"))) return 0;
+    const bool hex = reference.size() > 2 && (reference[2] == u'x' || reference[2] == u'X');
+    return reference.mid(hex ? 3 : 2, reference.size() - (hex ? 4 : 3)).toUInt(nullptr, hex ? 16 : 10);
+  }
+
+  // The style sheets' rules written into the style of each element they
+  // select, the more specific later, the element's own style last of all.
+  void applyStyleRules() {
+    if (m_rules.isEmpty()) return;
+    // The markup is the writer's own: these attributes quoted so, their
+    // values holding nothing that needed escaping.
+    static const QRegularExpression attribute(QStringLiteral(" (id|class|style)='([^']*)'"));
+    for (Token &token : m_out) {
+      if ((token.kind != Token::Kind::Open && token.kind != Token::Kind::Void) ||
+          !m_policy.elements.value(token.name).contains(QStringLiteral("style")))
+        continue;
+      QString id;
+      QStringList classes;
+      QRegularExpressionMatch style;
+      for (auto it = attribute.globalMatch(token.html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1) == QLatin1String("id")) id = m.captured(2);
+        if (m.captured(1) == QLatin1String("class")) classes = m.captured(2).split(u' ');
+        if (m.captured(1) == QLatin1String("style")) style = m;
+      }
+      QList<const StyleRule *> chosen;
+      for (const StyleRule &rule : std::as_const(m_rules))
+        if (rule.selects(token.name, id, classes)) chosen << &rule;
+      if (chosen.isEmpty()) continue;
+      std::stable_sort(chosen.begin(), chosen.end(), [](const StyleRule *a, const StyleRule *b) {
+        return a->specificity < b->specificity;
+      });
+      QStringList inOrder;
+      for (const StyleRule *rule : std::as_const(chosen)) inOrder << rule->declarations;
+      inOrder << style.captured(2);
+      const QString written = QStringLiteral(" style='") + Escape(MergeDeclarations(inOrder)) + u'\'';
+      if (style.hasMatch())
+        token.html.replace(style.capturedStart(), style.capturedLength(), written);
+      else
+        token.html.insert(token.html.size() - 1, written);
+    }
   }
 
   const Policy &m_policy;
   Fragment m_out;
+  TableWork m_tableWork;
+  QList<StyleRule> m_rules;  // of the page's style sheets
+  int m_marks = 0;           // marks since the last other character
+  bool m_pairDropped = false;
   QStringList m_stack;
   QString m_pending;
   qsizetype m_text = 0;
@@ -390,19 +481,24 @@ class Writer {
   int m_droppedTables = 0;  // tables dropped and not yet closed
 };
 
-// Where the content of a dropped element ends: past its end tag, or the end.
-qsizetype skipContent(const QString &s, qsizetype from, const QString &name) {
+struct EndTag {
+  qsizetype at;    // where the content ends: its end tag, or the end
+  qsizetype past;  // past its end tag, or the end
+};
+
+// The end of the content of an element read whole (a script, a style).
+EndTag endOfContent(const QString &s, qsizetype from, const QString &name) {
   const QString endTag = QStringLiteral("</") + name;
   qsizetype at = from;
   while ((at = s.indexOf(endTag, at, Qt::CaseInsensitive)) >= 0) {
     const qsizetype after = at + endTag.size();
     if (after >= s.size() || !isNameChar(s[after])) {
       const qsizetype close = s.indexOf(u'>', after);
-      return close < 0 ? s.size() : close + 1;
+      return {at, close < 0 ? s.size() : close + 1};
     }
     at = after;
   }
-  return s.size();
+  return {s.size(), s.size()};
 }
 
 }  // namespace
@@ -429,7 +525,11 @@ const Policy &Policy::page() {
     Policy p;
     const QString id = QStringLiteral("id");
     const QString align = QStringLiteral("align");
+    const QString style = QStringLiteral("style");
+    const QString classes = QStringLiteral("class");
     const QStringList cell = {id,
+                              style,
+                              classes,
                               QStringLiteral("bgcolor"),
                               QStringLiteral("width"),
                               QStringLiteral("height"),
@@ -440,28 +540,34 @@ const Policy &Policy::page() {
     for (const char *name : {"b",   "i",   "u",     "s",     "strike", "em",     "strong",     "small", "big",
                              "sub", "sup", "tt",    "code",  "pre",    "center", "blockquote", "span",  "ul",
                              "ol",  "li",  "thead", "tbody", "tfoot",  "br",     "hr"})
-      p.elements.insert(QLatin1String(name), {id});
+      p.elements.insert(QLatin1String(name), {id, style, classes});
     for (const char *name : {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6"})
-      p.elements.insert(QLatin1String(name), {id, align});
-    p.elements.insert(QStringLiteral("font"),
-                      {id, QStringLiteral("color"), QStringLiteral("size"), QStringLiteral("face")});
-    p.elements.insert(QStringLiteral("a"), {id, QStringLiteral("href")});
+      p.elements.insert(QLatin1String(name), {id, align, style, classes});
+    p.elements.insert(QStringLiteral("font"), {id, QStringLiteral("color"), QStringLiteral("size"),
+                                               QStringLiteral("face"), style, classes});
+    p.elements.insert(QStringLiteral("a"), {id, QStringLiteral("href"), style, classes});
     p.elements.insert(QStringLiteral("table"), {id, QStringLiteral("border"), QStringLiteral("cellpadding"),
                                                 QStringLiteral("cellspacing"), QStringLiteral("width"),
-                                                QStringLiteral("bgcolor"), align});
-    p.elements.insert(QStringLiteral("tr"), {id, QStringLiteral("bgcolor"), align, QStringLiteral("valign")});
+                                                QStringLiteral("bgcolor"), align, style, classes});
+    p.elements.insert(QStringLiteral("tr"),
+                      {id, QStringLiteral("bgcolor"), align, QStringLiteral("valign"), style, classes});
     p.elements.insert(QStringLiteral("td"), cell);
     p.elements.insert(QStringLiteral("th"), cell);
     p.elements.insert(QStringLiteral("img"),
                       {id, QStringLiteral("src"), QStringLiteral("alt"), QStringLiteral("width"),
-                       QStringLiteral("height"), QStringLiteral("border")});
-    p.elements.insert(QStringLiteral("body"), {QStringLiteral("bgcolor"), QStringLiteral("text")});
+                       QStringLiteral("height"), QStringLiteral("border"), style, classes});
+    p.elements.insert(QStringLiteral("body"),
+                      {QStringLiteral("bgcolor"), QStringLiteral("text"), style, classes});
+    // Its rules, kept as the style attributes' declarations are.
+    p.elements.insert(QStringLiteral("style"), {});
     p.linkSchemes = Policy::chat().linkSchemes;
     p.relativeLinks = true;
     p.maxDepth = 32;
     p.maxTableDepth = 4;
     p.maxElements = 4000;
     p.maxText = 200000;
+    p.maxStyleRules = 32;
+    p.maxTableWork = 50000;
     return p;
   }();
   return policy;
@@ -511,8 +617,12 @@ Fragment Sanitize(const QString &s, const Policy &policy) {
       out.close(tag.name);
     } else if (tag.name == QLatin1String("plaintext")) {
       break;
+    } else if (tag.name == QLatin1String("style") && policy.elements.contains(tag.name)) {
+      const EndTag end = endOfContent(s, i, tag.name);
+      out.styleSheet(s.mid(i, end.at - i));
+      i = end.past;
     } else if (kDroppedWithContent.contains(tag.name)) {
-      i = skipContent(s, i, tag.name);
+      i = endOfContent(s, i, tag.name).past;
     } else {
       out.open(tag);
     }

@@ -10,10 +10,11 @@
 
 // Outside HTML (members, the server, web replies) reduced to what a view
 // needs before it reaches Qt: a whitelist of elements and attributes, every
-// attribute quoted, links only with allowed schemes, entities kept as
-// entities, nesting and size bounded. Whatever is dropped is dropped
-// silently; the text of a dropped element stays, the content of scripts,
-// styles and the like goes with them.
+// attribute quoted, links only with allowed schemes, CSS reduced to harmless
+// declarations, entities kept as entities, nesting, size and the work of
+// laying tables out bounded. Whatever is dropped is dropped silently; the
+// text of a dropped element stays, the content of scripts and the like goes
+// with them.
 namespace html {
 
 struct Policy {
@@ -33,13 +34,20 @@ struct Policy {
   qsizetype maxText = 8192;
   // A word longer than this gets break opportunities when written out.
   int breakAfter = 40;
+  // Rules of style sheets kept in all (the policy must allow "style").
+  int maxStyleRules = 0;
+  // What the page's tables may cost Qt to lay out, in the work of laying
+  // out one character: tables past it are shown flattened, their text kept.
+  qint64 maxTableWork = 0;
 
   // Member text in chat lines: b, i, u, br, font colour/size/face and links.
   static const Policy &chat();
-  // Pages from the server or the web: the notice window, the ads pane, help
-  // and news. Adds paragraphs, lists, headings, tables (nested at most four
-  // deep), pictures (shown by the view as a placeholder unless they are the
-  // program's own) and ids (the ads pane reads them).
+  // Pages from the server, the web and members: the notice window, the ads
+  // pane, help and news, profiles. Adds paragraphs, lists, headings, tables
+  // (nested at most four deep, within the table work), pictures (shown by the
+  // view as a placeholder unless they are the program's own), ids (the ads
+  // pane reads them), classes, and styles and style sheets of colours, text
+  // styles, alignment and sizes.
   static const Policy &page();
 };
 

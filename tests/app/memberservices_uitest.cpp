@@ -7,7 +7,9 @@
 #include "app/windowregistry.h"
 #include "connection/secretstore.h"
 #include "connection/sender.h"
+#include "connection/windows/chatsrvmsg.h"
 #include "foundation/chatsettings.h"
+#include "foundation/cp1252.h"
 #include "foundation/errorlog.h"
 #include "foundation/htmlsanitizer.h"
 #include "foundation/session.h"
@@ -22,6 +24,7 @@
 #include "mainwindow/windows/chatsearch.h"
 #include "mainwindow/windows/chatupdateprofile.h"
 #include "mainwindow/windows/maintoolbar.h"
+#include "support/costlypages.h"
 #include "support/hostilehtml.h"
 #include "support/temphome.h"
 #include "support/testhelpers.h"
@@ -29,6 +32,7 @@
 #include "support/ui/viewrows.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,10 +46,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -274,6 +282,184 @@ TEST_F(Services, AHostileProfileIsShownReducedFromTheServerAndInThePreview) {
   windows.updateProfile()->editor()->setPlainText(page);
   windows.updateProfile()->Preview();
   reduced(windows.loadedProfile(QStringLiteral("Me")), "the preview");
+}
+
+namespace {
+
+// A page as the server sends it: characters without a byte of their own as
+// references.
+QByteArray onWire(const QString &page) {
+  QString text;
+  for (const QChar c : page)
+    text +=
+        cp1252::firstUnsendable(QStringView(&c, 1)) ? QStringLiteral("&#%1;").arg(c.unicode()) : QString(c);
+  return cp1252::toWire(text);
+}
+
+// The places of the grids of the tables Qt laid out, each counted again for
+// every table around it: Qt lays a table out once for each layout of the
+// cell it stands in, and a cell at its widest and again at its width.
+qint64 tablePlaces(const QTextFrame *frame, int around = 0) {
+  qint64 places = 0;
+  for (const QTextFrame *child : frame->childFrames()) {
+    const auto *table = qobject_cast<const QTextTable *>(child);
+    if (table) places += (qint64(table->rows()) * table->columns()) << around;
+    places += tablePlaces(child, around + (table ? 1 : 0));
+  }
+  return places;
+}
+
+// The most marks on one letter of the text laid out.
+int mostMarks(const QTextDocument *document) {
+  int most = 0;
+  int run = 0;
+  for (const char32_t c : document->toPlainText().toUcs4()) {
+    run = QChar::isMark(c) ? run + 1 : 0;
+    most = std::max(most, run);
+  }
+  return most;
+}
+
+}  // namespace
+
+// Every shape a page from a member or the server may take within the page
+// rules costs about what a page of colours of its size costs, as a profile
+// and as a notice, at three widths, shown and resized: the UI thread's own
+// processor time at most three times the colours page's and 50 ms. Qt lays
+// out at most 1,000 table places a page, each counted again for every table
+// around it, and at most 30 marks on a letter. (Before, a flat table of
+// cells spanning 16 rows and columns took seconds a showing and again at
+// every resize, a letter under 8,000 marks a quarter of a second.)
+TEST_F(Services, EveryShapeOfPageCostsWhatAPageOfColoursOfItsSizeCosts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The same work several times slower, a fixed part of it too.
+  const double slackMs = 200;
+#else
+  const double slackMs = 50;
+#endif
+  struct Way {
+    const char *name;
+    std::function<void(const QString &)> show;
+    std::function<QWidget *()> window;
+    std::function<SafeBrowser *()> view;
+  };
+  const Way ways[] = {
+      {"profile", [&](const QString &page) { receive(2, 11, "Mallory:" + onWire(page)); },
+       [&] { return windows.loadedProfile(QStringLiteral("Mallory")); },
+       [&] { return windows.loadedProfile(QStringLiteral("Mallory"))->view(); }},
+      {"notice",
+       [&](const QString &page) { windows.serverNotice()->ShowServerText(cp1252::toText(onWire(page))); },
+       [&] { return windows.loadedServerNotice(); }, [&] { return windows.loadedServerNotice()->view(); }},
+  };
+  struct Cost {
+    double show;
+    double resize;
+  };
+  // Shown at the width, then narrower by 20 px: each laid out and painted.
+  const auto costOf = [](const Way &way, const QString &page, int width) {
+    way.window()->resize(width, 480);
+    const auto laidOut = [&] {
+      way.view()->document()->documentLayout()->documentSize();
+      way.window()->grab();
+    };
+    double start = threadCpuMs();
+    way.show(page);
+    laidOut();
+    const double shown = threadCpuMs() - start;
+    start = threadCpuMs();
+    way.window()->resize(width - 20, 480);
+    laidOut();
+    return Cost{shown, threadCpuMs() - start};
+  };
+  for (const Way &way : ways) way.show(costlypages::Colours(1000));
+
+  for (const costlypages::Shape &shape : costlypages::Shapes()) {
+    for (const Way &way : ways) {
+      for (const int width : {300, 520, 1200}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 as a %2 at %3 px").arg(shape.name, way.name).arg(width).toStdString());
+        const Cost colours = costOf(way, costlypages::Colours(costlypages::SizeOf(shape.page)), width);
+        Cost cost = costOf(way, shape.page, width);
+        // A second look past a moment the machine took the caches away.
+        if (cost.show > 3 * colours.show + slackMs || cost.resize > 3 * colours.resize + slackMs) {
+          const Cost again = costOf(way, shape.page, width);
+          cost = {std::min(cost.show, again.show), std::min(cost.resize, again.resize)};
+        }
+        EXPECT_LE(cost.show, 3 * colours.show + slackMs) << "ms shown, colours " << colours.show;
+        EXPECT_LE(cost.resize, 3 * colours.resize + slackMs) << "ms resized, colours " << colours.resize;
+        EXPECT_LE(tablePlaces(way.view()->document()->rootFrame()), 1000);
+        EXPECT_LE(mostMarks(way.view()->document()), 30);
+      }
+    }
+  }
+}
+
+// A member's colours set in styles stay, from the server and in the
+// editor's preview: colours and backgrounds in style attributes and in a
+// style sheet, bold, italic, underline, alignment and a size within the
+// bounds. What loads a picture, places or sizes a box, or makes text huge
+// is cut.
+TEST_F(Services, AProfileKeepsTheMembersColoursFromStylesWhileWhatLoadsOrSizesIsCut) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(QStringLiteral("own.png"));
+  ASSERT_TRUE(WriteMarkerPicture(picture));
+  const QString page = QStringLiteral(
+                           "<html><head><style>"
+                           ".warm { color: #AA2200; background-color: rgb(255, 238, 204) }"
+                           " h1 { color: navy; text-align: center }"
+                           " p { background: url(%1); position: absolute; font-size: 93px }"
+                           " p.big { background-image: url('%1') }"
+                           "</style></head><body>"
+                           "<h1>Title</h1>"
+                           "<span class='warm'>warm</span> "
+                           "<span style='color: #123456; font-weight: bold; font-style: italic; "
+                           "text-decoration: underline; font-size: 14px'>mine</span>"
+                           "<p class='big' style='color: #0000FF; width: 4000px; margin-left: 3000px; "
+                           "background: #FFFF00 url(%1)'>end</p>"
+                           "</body></html>")
+                           .arg(picture);
+
+  const auto keeps = [&](ChatProfile *window, const char *where) {
+    ASSERT_NE(window, nullptr) << where;
+    const QTextDocument *document = window->view()->document();
+    const auto formatOf = [&](const QString &text) {
+      for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+          if (it.fragment().text().contains(text)) return std::make_pair(b, it.fragment().charFormat());
+      ADD_FAILURE() << where << ": no \"" << text.toStdString() << "\"";
+      return std::make_pair(QTextBlock(), QTextCharFormat());
+    };
+    const auto [titleBlock, title] = formatOf(QStringLiteral("Title"));
+    EXPECT_EQ(title.foreground().color(), QColor(0, 0, 0x80)) << where;
+    EXPECT_EQ(titleBlock.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << where;
+    const QTextCharFormat warm = formatOf(QStringLiteral("warm")).second;
+    EXPECT_EQ(warm.foreground().color(), QColor(0xAA, 0x22, 0x00)) << where;
+    EXPECT_EQ(warm.background().color(), QColor(0xFF, 0xEE, 0xCC)) << where;
+    const QTextCharFormat mine = formatOf(QStringLiteral("mine")).second;
+    EXPECT_EQ(mine.foreground().color(), QColor(0x12, 0x34, 0x56)) << where;
+    EXPECT_GE(mine.fontWeight(), QFont::Bold) << where;
+    EXPECT_TRUE(mine.fontItalic()) << where;
+    EXPECT_TRUE(mine.fontUnderline()) << where;
+    EXPECT_EQ(mine.intProperty(QTextFormat::FontPixelSize), 14) << where;
+    const auto [endBlock, end] = formatOf(QStringLiteral("end"));
+    EXPECT_EQ(end.foreground().color(), QColor(0, 0, 0xFF)) << where;
+    EXPECT_NE(end.intProperty(QTextFormat::FontPixelSize), 93) << where;
+    EXPECT_LT(endBlock.blockFormat().leftMargin(), 100) << where << ": a margin from a style";
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+      EXPECT_FALSE(b.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl)) << where;
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        EXPECT_FALSE(it.fragment().charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) << where;
+    }
+    EXPECT_FALSE(document->rootFrame()->frameFormat().hasProperty(QTextFormat::BackgroundImageUrl)) << where;
+    EXPECT_FALSE(ShowsMarker(window->view())) << where << ": a picture from disk";
+  };
+
+  receive(2, 11, "Ann:" + page.toLatin1());
+  keeps(windows.loadedProfile(QStringLiteral("Ann")), "a member's profile");
+
+  windows.updateProfile()->editor()->setPlainText(page);
+  windows.updateProfile()->Preview();
+  keeps(windows.loadedProfile(QStringLiteral("Me")), "the preview");
 }
 
 // Each member's profile opens its own window: past the most at once, the

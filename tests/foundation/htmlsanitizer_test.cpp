@@ -1,4 +1,5 @@
 #include "foundation/htmlsanitizer.h"
+#include "support/costlypages.h"
 
 #include <gtest/gtest.h>
 
@@ -145,12 +146,24 @@ TEST(HtmlSanitizer, ASecondPassChangesNothing) {
       QStringLiteral("<a href='\x7f\x7f\x7f\x7f\x7f&nbsp;f'>x</a>"),
       QStringLiteral("<a href='\x7f&nbsp;http://e.example/'>x</a><img src='\x01&#160;a.png'>"),
       QStringLiteral("<a href='&#160;http://e.example/&#160;'>x</a>"),
+      // Styles written into the elements, tables flattened, marks cut.
+      QStringLiteral("<style>p { color: red } .a { color: #00F !important; font-size: 12pt }</style>"
+                     "<p class='a' style='font-weight: bold; color: green'>x</p><div class=a>y</div>"),
+      QStringLiteral("<table><tr><td colspan=16 rowspan=16>x").repeated(40) + QStringLiteral("<table><tr>") +
+          QStringLiteral("<td>y</td>").repeated(1200),
+      QStringLiteral("<table><tr><td><table><tr>") +
+          QStringLiteral("<td><p>x</p><ul><li>y</ul></td>").repeated(300),
+      QStringLiteral("a") + QStringLiteral("&#769;").repeated(40) + QString(40, QChar(0x0301)),
   };
   for (const Policy *policy : {&Policy::chat(), &Policy::page()}) {
     for (const QString &in : inputs) {
       const QString once = html::Serialize(html::Sanitize(in, *policy));
       EXPECT_EQ(html::Serialize(html::Sanitize(once, *policy)), once) << in.toStdString();
     }
+  }
+  for (const costlypages::Shape &shape : costlypages::Shapes()) {
+    const QString once = html::Serialize(html::Sanitize(shape.page, Policy::page()));
+    EXPECT_EQ(html::Serialize(html::Sanitize(once, Policy::page())), once) << shape.name;
   }
 }
 
@@ -285,4 +298,183 @@ TEST(HtmlSanitizer, ReplacementsOfATableFindEveryNeedle) {
 TEST(HtmlSanitizer, AttributeReferencesResolveAsABrowserWould) {
   EXPECT_EQ(html::DecodeAttribute(QStringLiteral("a&amp;b&#39;&#x41;&quot;&colon;&bogus;&")),
             QStringLiteral("a&b'A\":&bogus;&"));
+}
+
+// A member's colours set in styles stay: each declaration is read against
+// the shape its property allows and written anew; whatever loads, places,
+// sizes a box, makes text huge or is not read whole goes.
+TEST(HtmlSanitizer, StylesKeepColoursTextStylesAlignmentAndSizesOnly) {
+  const auto styled = [](const char *css) {
+    return page(QStringLiteral("<span style=\"%1\">t</span>").arg(QLatin1String(css)));
+  };
+  const struct {
+    const char *name;
+    const char *css;
+    const char *kept;  // the style written, or none
+  } cases[] = {
+      {"colours", "color:#f00;background-color: rgb(0, 128, 255)",
+       "color: #FF0000; background-color: #0080FF"},
+      {"named colours", "color: Navy", "color: navy"},
+      {"a background of a colour alone", "background: black", "background-color: black"},
+      {"text styles", "font-weight:bold; font-style: italic; text-decoration: underline  line-through",
+       "font-weight: bold; font-style: italic; text-decoration: underline line-through"},
+      {"alignment", "text-align: CENTER", "text-align: center"},
+      {"sizes within the bounds", "font-size: 14px", "font-size: 14px"},
+      {"sizes in points", "font-size: 10.5pt", "font-size: 10.5pt"},
+      {"sizes by name", "font-size: x-large", "font-size: x-large"},
+      {"faces kept as the face attribute keeps them",
+       "font-family: 'Madeup', &quot;Times New Roman&quot;, serif", "font-family: Times New Roman"},
+      {"important and comments", "color: /* warm */ red !important", "color: red"},
+      {"later ones kept in order", "color: red; font-weight: bold; color: blue",
+       "color: red; font-weight: bold; color: blue"},
+      {"huge sizes", "font-size: 93px; font-size: 2000pt; font-size: 1px", nullptr},
+      {"addresses", "background: url(/etc/passwd); background-image: url(x.png); list-style-image: url(x)",
+       nullptr},
+      {"a colour with a picture", "background: #FFFFFF url(x.png)", nullptr},
+      {"expressions", "color: expression(alert(1)); width: expression(1)", nullptr},
+      {"positions and boxes",
+       "position: absolute; top: 0; width: 100000px; height: 9999px; margin: 9999px; padding: 9999px; "
+       "line-height: 500px; white-space: pre; text-indent: 9999px; -qt-list-indent: 9999; display: none",
+       nullptr},
+      {"escapes", "color: \\72 ed; col\\or: red", nullptr},
+      {"what is not a declaration", "@import url(x.css); color: red; }", "color: red"},
+      {"quotes breaking out", "color: red' onclick='x", nullptr},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(styled(c.css), c.kept ? QStringLiteral("<span style='%1'>t</span>").arg(QLatin1String(c.kept))
+                                    : QStringLiteral("<span>t</span>"))
+        << c.name;
+  // Chat lines keep no style at all.
+  EXPECT_EQ(chat(QStringLiteral("<b style='color: red'>t</b>")), QStringLiteral("<b>t</b>"));
+}
+
+// Qt matches every rule of a style sheet against every element: the rules
+// are written into the elements they select instead (by kind, class, id or
+// link), the more specific ones later and the element's own style last, and
+// no style sheet reaches Qt. Rules Qt would have to follow up the page
+// (descendants, children) or states it does not show go.
+TEST(HtmlSanitizer, StyleSheetRulesAreWrittenIntoTheElementsTheySelect) {
+  const Case cases[] = {
+      {"kinds, classes and ids",
+       "<style>p { color: green } .hot { color: red } #top { font-weight: bold }</style>"
+       "<p>a</p><span class='x hot'>b</span><b id='top'>c</b>",
+       "<p style='color: green'>a</p><span class='x hot' style='color: red'>b</span>"
+       "<b id='top' style='font-weight: bold'>c</b>"},
+      {"the more specific and the element's own win",
+       "<style>.x { color: red } p { color: blue; font-style: italic } p.x#i { font-size: 12px }</style>"
+       "<p class='x' id='i' style='font-weight: bold; font-style: normal'>t</p>",
+       "<p class='x' id='i' style='color: red; font-style: normal; font-size: 12px; font-weight: "
+       "bold'>t</p>"},
+      {"a sheet after what it styles, in the head or the body",
+       "<html><head><title>T</title><style>b { color: red }</style></head><body><b>t</b>"
+       "<style>i { color: blue }</style><i>u</i></body></html>",
+       "<body><b style='color: red'>t</b><i style='color: blue'>u</i></body>"},
+      {"several selectors", "<style>b, i { color: red }</style><b>t</b><i>u</i>",
+       "<b style='color: red'>t</b><i style='color: red'>u</i>"},
+      {"links", "<style>a:link { color: green }</style><a href='http://e.example/'>l</a>",
+       "<a href='http://e.example/' style='color: green'>l</a>"},
+      {"the page's background", "<style>body { background: #000; color: white }</style><body>t</body>",
+       "<body style='background-color: #000000; color: white'>t</body>"},
+      {"only what a declaration may hold",
+       "<style>p { background: url(x.png); position: absolute; color: red }</style><p>t</p>",
+       "<p style='color: red'>t</p>"},
+      {"rules Qt would follow up the page",
+       "<style>div p, div > p, p + p, p ~ p, * { color: red }</style><div><p>t</p></div>",
+       "<div><p>t</p></div>"},
+      {"states and other pseudo-classes",
+       "<style>a:hover, a:visited, p:first-child, p::before, [href] { color: red }</style><p>t</p>",
+       "<p>t</p>"},
+      {"at-rules and their blocks",
+       "<style>@import url(x.css); @media screen { p { color: red } } @font-face { src: url(x) "
+       "}</style><p>t</p>",
+       "<p>t</p>"},
+      {"escapes, comments and broken rules",
+       "<style>p { color: \\72 ed } /* b { color: red } */ i { color: blue } u { color: {red} }</style>"
+       "<p>t</p><b>t</b><i>t</i><u>t</u>",
+       "<p>t</p><b>t</b><i style='color: blue'>t</i><u>t</u>"},
+      {"a sheet the page ends inside", "<s>t</s><style>s { color: red", "<s style='color: red'>t</s>"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(page(c.in), c.out) << c.name;
+
+  QString many = QStringLiteral("<style>");
+  for (int i = 0; i < 100; ++i) many += QStringLiteral(".c%1 { color: red }").arg(i);
+  many += QStringLiteral("</style>");
+  for (int i = 0; i < 100; ++i) many += QStringLiteral("<b class='c%1'>t</b>").arg(i);
+  EXPECT_EQ(count(page(many), QStringLiteral("style=")), 32) << "rules a page keeps";
+}
+
+// Qt shapes a letter under thousands of marks for a fifth of a second at
+// every layout: a letter keeps 30 (as Unicode's stream-safe text does),
+// written as characters or as references, the rest go.
+TEST(HtmlSanitizer, ALetterKeepsThirtyMarks) {
+  const QString acute(QChar(0x0301));
+  const QString astral = QString::fromUcs4(U"\U0001D167");
+  EXPECT_EQ(page(QStringLiteral("a") + acute.repeated(100)), QStringLiteral("a") + acute.repeated(30));
+  EXPECT_EQ(page(QStringLiteral("a") + QStringLiteral("&#769;").repeated(100) + QStringLiteral("b")),
+            QStringLiteral("a") + QStringLiteral("&#769;").repeated(30) + QStringLiteral("b"));
+  EXPECT_EQ(page(QStringLiteral("a") + QStringLiteral("&#x301;") + acute.repeated(40)),
+            QStringLiteral("a&#x301;") + acute.repeated(29));
+  EXPECT_EQ(chat(QStringLiteral("a") + astral.repeated(50)), QStringLiteral("a") + astral.repeated(30));
+  // Tags between them do not make them another letter's.
+  EXPECT_EQ(page(QStringLiteral("a") + QStringLiteral("<b>%1</b>").arg(acute.repeated(20)).repeated(2)),
+            QStringLiteral("a<b>") + acute.repeated(20) + QStringLiteral("</b><b>") + acute.repeated(10) +
+                QStringLiteral("</b>"));
+  // Each letter has its own.
+  EXPECT_EQ(page((QStringLiteral("a") + acute.repeated(30) + QStringLiteral(" ")).repeated(3)),
+            (QStringLiteral("a") + acute.repeated(30) + QStringLiteral(" ")).repeated(3));
+}
+
+// A page's tables are laid out while the work Qt does for them stays within
+// the page's bound (their cells' places, spans included, the blocks and text
+// in them, all again for each table around them); tables past it are shown
+// flattened, each part a block of its own, with all their text.
+TEST(HtmlSanitizer, TablesPastThePagesTableWorkAreShownFlattened) {
+  const auto tables = [](const QString &kept) { return count(kept, QStringLiteral("<table")); };
+  const auto cells = [](const QString &kept) { return count(kept, QStringLiteral("<td")); };
+
+  const QString small =
+      QStringLiteral("<table border=1><tr><td colspan=2>a</td></tr><tr><td>b</td><td>c</td></tr></table>");
+  EXPECT_EQ(page(small),
+            QStringLiteral("<table border='1'><tr><td colspan='2'>a</td></tr><tr><td>b</td><td>c</td>"
+                           "</tr></table>"));
+
+  // Cells spanning 16 rows and columns push each row's cells past the ones
+  // above: 100 of them make a grid of 25,600 places.
+  QString spanning = QStringLiteral("<table>");
+  for (int row = 0; row < 10; ++row)
+    spanning += QStringLiteral("<tr>") + QStringLiteral("<td colspan=16 rowspan=16>x</td>").repeated(10);
+  spanning += QStringLiteral("</table>") + small;
+  QString kept = page(spanning);
+  EXPECT_EQ(tables(kept), 1) << "the small table after it stays";
+  EXPECT_EQ(cells(kept), 3);
+  EXPECT_EQ(count(kept, QStringLiteral("x")), 100);
+  EXPECT_TRUE(kept.startsWith(QStringLiteral("<div><div><div>x</div>"))) << kept.left(80).toStdString();
+
+  // Plain cells: the first tables stay, those past the bound go.
+  const QString grid = QStringLiteral("<table>") +
+                       (QStringLiteral("<tr>") + QStringLiteral("<td>x</td>").repeated(10)).repeated(10) +
+                       QStringLiteral("</table>");
+  kept = page(grid.repeated(10));
+  EXPECT_GE(tables(kept), 2);
+  EXPECT_LE(tables(kept), 5);
+  EXPECT_EQ(count(kept, QStringLiteral("x")), 1000);
+  EXPECT_TRUE(kept.startsWith(QStringLiteral("<table><tr><td>x</td>")));
+
+  // Nested: a table's cells count again for each table around them, so the
+  // outer table keeps its shape and the inner ones past the bound go.
+  const QString little = QStringLiteral("<table>") +
+                         (QStringLiteral("<tr>") + QStringLiteral("<td>x</td>").repeated(5)).repeated(4) +
+                         QStringLiteral("</table>");
+  kept = page(QStringLiteral("<table><tr><td>") + little.repeated(10) + QStringLiteral("</td></tr></table>"));
+  EXPECT_TRUE(kept.startsWith(QStringLiteral("<table><tr><td><table>")));
+  EXPECT_GE(tables(kept), 3);
+  EXPECT_LT(tables(kept), 11);
+  EXPECT_EQ(count(kept, QStringLiteral("x")), 200);
+
+  // Text and blocks inside tables count too: a long page in four tables
+  // keeps the outermost only.
+  const QString words = QStringLiteral("<p>many words in a paragraph</p>").repeated(250);
+  kept = page(QStringLiteral("<table><tr><td>").repeated(4) + words);
+  EXPECT_EQ(tables(kept), 1);
+  EXPECT_EQ(count(kept, QStringLiteral("<p>")), 250);
 }

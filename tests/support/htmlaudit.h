@@ -26,6 +26,10 @@ struct HtmlRules {
   QStringList pictureSources;
   // Whether an img src without a scheme is allowed (a page's own pictures).
   bool relativePictures = false;
+  // CSS properties a style attribute may set, each to a plain value (words,
+  // numbers, colours): nothing in parentheses, no escape, no comment. None:
+  // a style is only checked for addresses (the program's own lines).
+  QStringList styleProperties;
 };
 
 namespace htmlaudit {
@@ -158,9 +162,18 @@ inline QStringList HtmlProblems(const QString &html, const HtmlRules &rules) {
         for (const QString &start : rules.pictureSources)
           known = known || value.startsWith(start, Qt::CaseInsensitive);
         if (!known) problem(QStringLiteral("picture from ") + value.left(80));
-      } else if (key == QLatin1String("style") &&
-                 value.contains(QLatin1String("url("), Qt::CaseInsensitive)) {
-        problem(QStringLiteral("style that loads ") + value.left(80));
+      } else if (key == QLatin1String("style")) {
+        if (value.contains(QLatin1String("url("), Qt::CaseInsensitive))
+          problem(QStringLiteral("style that loads ") + value.left(80));
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9#.%, -]+$"));
+        const QStringList declarations = ResolvedReferences(a.captured(2) + a.captured(3)).split(u';');
+        for (const QString &declaration : declarations) {
+          if (rules.styleProperties.isEmpty() || declaration.trimmed().isEmpty()) continue;
+          const QString property = declaration.section(u':', 0, 0).trimmed().toLower();
+          const QString setTo = declaration.section(u':', 1).trimmed();
+          if (!rules.styleProperties.contains(property) || !plain.match(setTo).hasMatch())
+            problem(QStringLiteral("style declaration ") + declaration.left(80));
+        }
       }
     }
   }
