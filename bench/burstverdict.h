@@ -1,27 +1,27 @@
 #pragma once
 
-// What the table burst says about one of its goals. A figure over several
-// clients swings with the machine's load of the moment: a goal is judged
-// only where the load left the client its processors and the clients'
-// figures held still; otherwise the words say that it was not judged, and
-// why. Header only, so that a test can hold the rule without the benchmark.
+// What the table burst says about one of its goals. A figure taken over
+// pairs of clients swings with the machine's load of the moment: a goal is
+// judged once the pairs place the figure's median on one side of it (the
+// median's range by the pairs' order, which holds whatever the swings'
+// shape), so a busy machine asks for more pairs, not for no verdict; where
+// the most pairs still leave the goal within that range, the words say that
+// it was not judged, and why. Header only, so that a test can hold the rule
+// without the benchmark.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace burstverdict {
 
-// The most the clients' figures may spread (largest less smallest) as a
-// share of their median.
-constexpr double kMostSpread = 0.25;
-
-// The most load a judged run may see: the run itself keeps about two
-// processors busy, and past that the others' work takes the client's.
-inline double mostLoad(int cpus) {
-  return std::max(cpus - 2, 2);
-}
+// Pairs a run takes at least, and at most while a goal is not placed.
+constexpr int kLeastPairs = 5;
+constexpr int kMostPairs = 15;
+// The chance that the median lies outside its range, both sides together.
+constexpr double kMissChance = 0.08;
 
 // One figure over the clients: its median, its smallest and largest.
 struct Spread {
@@ -36,6 +36,39 @@ struct Spread {
   double relative() const { return median > 0 ? (most - least) / median : 0; }
 };
 
+// Where the median of the figures lies, short of a kMissChance: from the
+// k-th smallest to the k-th largest, k as large as that chance allows (the
+// figures taken as independent draws, each as likely above the median as
+// below). Empty figures give an empty range (least > most).
+struct Range {
+  double least = 1, most = 0;
+};
+inline Range medianRange(std::vector<double> v) {
+  const int n = static_cast<int>(v.size());
+  if (n == 0) return {};
+  std::sort(v.begin(), v.end());
+  // P(at most j of n figures below the median), summed up term by term.
+  double term = std::pow(0.5, n), below = 0;
+  int k = 0;
+  for (int j = 0; j < n / 2; ++j) {
+    below += term;
+    if (2 * below > kMissChance) break;
+    k = j + 1;
+    term = term * (n - j) / (j + 1);
+  }
+  // Fewer figures than any range needs: the whole of them.
+  k = std::max(k, 1);
+  return {v[k - 1], v[n - k]};
+}
+
+// The goal is placed: enough pairs, and the median's range lies wholly at
+// or above it or wholly below it.
+inline bool placed(const std::vector<double> &figures, double goal) {
+  if (static_cast<int>(figures.size()) < kLeastPairs) return false;
+  const Range r = medianRange(figures);
+  return r.least >= goal || r.most < goal;
+}
+
 // The machine's load over the last minute before and after the run
 // (negative where it could not be read), on `cpus` processors.
 struct Load {
@@ -43,29 +76,36 @@ struct Load {
   int cpus = 0;
 };
 
-// Why `figure` cannot be judged, or empty where it can.
-inline std::string unjudged(const Load &load, const Spread &figure) {
-  char why[160];
-  if (load.before < 0 || load.after < 0) return "the machine's load could not be read";
-  const double most = std::max(load.before, load.after);
-  if (most > mostLoad(load.cpus)) {
-    std::snprintf(why, sizeof why, "a load of %.1f on %d processors (judged up to %.0f)", most, load.cpus,
-                  mostLoad(load.cpus));
-    return why;
-  }
-  if (figure.relative() > kMostSpread) {
-    std::snprintf(why, sizeof why, "the clients' figures spread over %.0f%% of their median (at most %.0f%%)",
-                  100 * figure.relative(), 100 * kMostSpread);
-    return why;
-  }
-  return {};
+// The most load under which the run had its processors to itself: it keeps
+// about two busy. Past it a verdict says at what load it was reached.
+inline double mostQuietLoad(int cpus) {
+  return std::max(cpus - 2, 2);
 }
 
-// "met" or "missed" where the goal can be judged, else "not judged: " and
-// the reason.
-inline std::string verdict(const Load &load, const Spread &figure, bool met) {
-  const std::string why = unjudged(load, figure);
-  return why.empty() ? std::string(met ? "met" : "missed") : "not judged: " + why;
+// "met" or "missed" (with the load where it was past the quiet's) where the
+// figures place the goal, else "not judged: " and the reason.
+inline std::string verdict(const Load &load, const std::vector<double> &figures, double goal) {
+  char words[200];
+  const Range r = medianRange(figures);
+  if (static_cast<int>(figures.size()) < kLeastPairs) {
+    std::snprintf(words, sizeof words, "not judged: %zu pairs (at least %d)", figures.size(), kLeastPairs);
+    return words;
+  }
+  if (!placed(figures, goal)) {
+    std::snprintf(words, sizeof words,
+                  "not judged: after %zu pairs the median lies between %.3g and %.3g, on both sides of it",
+                  figures.size(), r.least, r.most);
+    return words;
+  }
+  std::string said = r.least >= goal ? "met" : "missed";
+  const double most = std::max(load.before, load.after);
+  if (load.before < 0 || load.after < 0) {
+    said += " (the machine's load unknown)";
+  } else if (most > mostQuietLoad(load.cpus)) {
+    std::snprintf(words, sizeof words, " at a load of %.1f on %d processors", most, load.cpus);
+    said += words;
+  }
+  return said;
 }
 
 }  // namespace burstverdict

@@ -36,7 +36,10 @@
 //   --table-burst HANDS [--rounds N]
 //                              tableburst_bench's burst at a table the
 //                              server opens, N times; frames a second to the
-//                              answer of a ping sent behind each burst
+//                              answer of a ping sent behind each burst, and
+//                              the UI thread's time on a processor and waiting
+//                              for one, the times it was taken off one, and
+//                              the program's processor time
 //   --room-joins N [--members M] [--gap MS]
 //                              a room of M the member is in, then N joins,
 //                              one every MS; the UI thread's processor time
@@ -129,6 +132,19 @@ class Watched {
   double uiRunMs() const {
     return readProc(QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_pid)).split(' ').value(0).toDouble() /
            1e6;
+  }
+  // The UI thread's time so far ready to run but waiting for a processor
+  // (schedstat's second field).
+  double uiWaitMs() const {
+    return readProc(QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_pid)).split(' ').value(1).toDouble() /
+           1e6;
+  }
+  // The times the UI thread was taken off its processor while it could run.
+  qint64 uiPreempted() const {
+    for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/task/%1/status").arg(m_pid)).split('\n'))
+      if (line.startsWith("nonvoluntary_ctxt_switches:"))
+        return line.split(':').value(1).trimmed().toLongLong();
+    return 0;
   }
   double processCpuMs() const { return ticksMs(QStringLiteral("/proc/%1/stat").arg(m_pid)); }
   // The UI thread's own time between two moments (ms since the epoch).
@@ -442,13 +458,17 @@ int tableBurst(PingingProxy &proxy, const Watched &tavemo, int hands, int rounds
   std::vector<double> perSecond;
   for (int round = 1; round <= rounds; ++round) {
     const size_t before = proxy.answers().size();
-    const double cpu = tavemo.uiRunMs();
+    const double cpu = tavemo.uiRunMs(), waited = tavemo.uiWaitMs(), all = tavemo.processCpuMs();
+    const qint64 preempted = tavemo.uiPreempted();
     proxy.inject(bytes);
     if (!runUntil([&] { return proxy.answers().size() > before; }, 600000)) return 8;
     const PingingProxy::Answer a = proxy.answers().back();
     perSecond.push_back(frames * 1000 / (a.answered - a.sent));
-    std::printf("burst %d: %.0f frames/s, %.0f ms, UI thread %.0f ms on a processor\n", round,
-                perSecond.back(), a.answered - a.sent, tavemo.uiRunMs() - cpu);
+    std::printf(
+        "burst %d: %.0f frames/s, %.0f ms, UI thread %.0f ms on a processor and %.0f ms waiting for one, "
+        "taken from it %lld times; the program's threads %.0f ms on processors\n",
+        round, perSecond.back(), a.answered - a.sent, tavemo.uiRunMs() - cpu, tavemo.uiWaitMs() - waited,
+        tavemo.uiPreempted() - preempted, tavemo.processCpuMs() - all);
     std::fflush(stdout);
   }
   std::printf("%d hands (%.0f frames) a burst: median %.0f frames/s (%.0f to %.0f)\n", hands, frames,
