@@ -465,13 +465,19 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
     const QString name = QString::fromLatin1(c.room);
     const QString line = QStringLiteral("joined-") + QString::fromLatin1(c.what).replace(u' ', u'-');
     ASSERT_TRUE(inUse(room));
+    // The list of the join before goes once the X server moved the keyboard
+    // off it, which may come after the room counts as active, and is gone
+    // once deleted; the menu item would close it or show the closed one.
+    ASSERT_TRUE(waitUntil([&] { return alice.windows->loadedRoomList() == nullptr; }))
+        << "the list stayed after the room took the keyboard";
     // The room list opened from the menu, in use, its rows listed.
     main->item(QStringLiteral("findchat"))->trigger();
     ChatJoin *list = nullptr;
     ASSERT_TRUE(waitUntil([&] {
       list = alice.windows->loadedRoomList();
       return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
-    })) << "the list did not come up in use";
+    })) << "the list did not come up in use: "
+        << (!list ? "no list" : !list->isVisible() ? "hidden" : list->findRow(name) < 0 ? "no row" : "no keyboard");
     list->setCurrentRow(list->findRow(name));
     c.click(list, list->findRow(name));
     type(line + u'\n');
