@@ -33,3 +33,8 @@ void OneThread::waitForDone() {
   QMutexLocker lock(&m_lock);
   while (m_pending > 0) m_idle.wait(&m_lock);
 }
+
+bool OneThread::idle() {
+  QMutexLocker lock(&m_lock);
+  return m_pending == 0;
+}

@@ -25,6 +25,8 @@ class OneThread {
   void start(std::function<void()> work);
   // Returns once every piece given so far has run.
   void waitForDone();
+  // Nothing given is still to run.
+  bool idle();
 
  private:
   QThreadPool *m_pool;  // never deleted, with its thread

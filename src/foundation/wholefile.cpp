@@ -21,8 +21,11 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -100,10 +103,36 @@ OneThread &finishers() {
 }
 // Copies, in order, on a thread of their own: a copy of gigabytes holds up
 // no finish (a received file, a screenshot), however slow its disk.
+// The end asked for again once the event loop no longer runs (the display
+// went away and Qt ended the process): the copies stop, and the wait at exit
+// with them.
+std::atomic<bool> g_endedAgain{false};
+
+void stopCopiesOnSignal(int) {
+  g_endedAgain = true;
+}
+
+// Run at exit before the copies' thread is waited for. Until now the event
+// loop heard the stop signals; from here nothing would.
+void hearStopsWhileCopiesEnd();
+
 OneThread &copiers() {
   // Waits at exit for a copy still being made.
   static OneThread thread;
+  // Registered after the thread: runs before its wait.
+  [[maybe_unused]] static const bool heard = std::atexit(hearStopsWhileCopiesEnd) == 0;
   return thread;
+}
+
+void hearStopsWhileCopiesEnd() {
+  if (copiers().idle()) return;
+  struct sigaction action {};
+  action.sa_handler = stopCopiesOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  std::fputs("Tavemo: ending once the copies are saved; end it again (SIGTERM, or Ctrl+C) to stop them, "
+             "each file then keeping what it had.\n",
+             stderr);
 }
 
 // A result the worker makes, handed to `done` on `context`'s thread unless
@@ -396,6 +425,8 @@ void CopyWholeFileInBackground(const QString &source, const QString &target, QOb
   });
   copiers().start([promise, source, target, control] {
     promise->addResult(copyWhole(source, target, *control));
+    // Whatever way it ended, a stopped copy has let go of its files now.
+    control->temporaryGone();
     promise->finish();
   });
 }
@@ -409,18 +440,20 @@ bool CopyControl::stop() {
   QString temp;
   {
     const std::lock_guard<std::mutex> locked(m_lock);
-    if (m_renaming) return false;
-    if (m_stopped) return true;
+    if (m_stopped || m_tooLate) return !m_tooLate;
+    // The end no longer waits for it either way.
+    g_copyStopped = true;
+    if (m_renaming) {
+      m_tooLate = true;
+      return false;
+    }
     m_stopped = true;
     m_stopAsked = true;
     temp = m_temp;
   }
-  g_copyStopped = true;
-  if (temp.isEmpty()) {
-    // None made yet: the worker removes the one it makes when it sees the stop.
-    m_settled = true;
-    return true;
-  }
+  // None made yet, or being made: the worker removes it when it sees the
+  // stop, and the copy is settled once its worker has let go.
+  if (temp.isEmpty()) return true;
   // The worker may be held by the disk, and so may this removal: neither
   // holds the caller.
   std::thread([this, keep = shared_from_this(), temp] {
@@ -447,14 +480,18 @@ void CopyControl::temporaryGone() {
   {
     const std::lock_guard<std::mutex> locked(m_lock);
     m_temp.clear();
-    stopped = m_stopped;
+    stopped = m_stopped || m_tooLate;
   }
   if (stopped) m_settled = true;
 }
 
+bool CopyControl::stopAsked() const {
+  return m_stopAsked || g_endedAgain;
+}
+
 bool CopyControl::startRename() {
   const std::lock_guard<std::mutex> locked(m_lock);
-  if (m_stopped) return false;
+  if (m_stopped || g_endedAgain) return false;
   m_renaming = true;
   return true;
 }

@@ -147,11 +147,13 @@ class CopyControl : public std::enable_shared_from_this<CopyControl> {
   // it; a worker the disk holds (a sync on a hung disk cannot be
   // interrupted) cannot, so the name is removed from a thread of its own,
   // never the caller's. False when it is too late: the copy, whole on disk,
-  // is already taking its name.
+  // is already taking its name (tooLate()); the end no longer waits for it.
   bool stop();
-  bool stopAsked() const { return m_stopAsked; }
-  // Stopped, and its temporary file is gone (or none was made). A removal
-  // the disk holds leaves it false.
+  bool stopAsked() const;
+  // Asked to stop as it took its name: the target has the copy's contents.
+  bool tooLate() const { return m_tooLate; }
+  // Stopped, or too late and its name taken, its worker done with the
+  // temporary file. A disk that holds the worker leaves it false.
   bool settled() const { return m_settled; }
   // The temporary file the copy writes, while there is one.
   QString temporary() const;
@@ -173,6 +175,7 @@ class CopyControl : public std::enable_shared_from_this<CopyControl> {
   bool m_stopped = false;
   bool m_renaming = false;
   std::atomic<bool> m_stopAsked{false};
+  std::atomic<bool> m_tooLate{false};
   std::atomic<bool> m_settled{false};
   std::atomic<qint64> m_size{-1};
   std::atomic<qint64> m_copied{0};

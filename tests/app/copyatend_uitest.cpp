@@ -353,8 +353,15 @@ TEST(CopyAtEnd, StoppingTheCopiesEndsAtOnceWithEveryFileAsItWas) {
          window->close();
          answer(QMessageBox::Yes);
        }},
-      {"Escape and Yes",
-       [&](Program &, QDialog *window) {
+      {"Escape and Yes, after words typed in the window",
+       [&](Program &p, QDialog *window) {
+         // Only the button, or a Yes, stops: not a space or Enter typed.
+         window->activateWindow();
+         QWidget *typedIn = window->focusWidget() ? window->focusWidget() : window;
+         QTest::keyClicks(typedIn, QStringLiteral("ok so"));
+         QTest::keyClick(typedIn, Qt::Key_Return);
+         EXPECT_FALSE(waitUntil([&] { return p.ended || shownWindow(kStopQuestion); }, 200))
+             << "typing in the window stopped the copies";
          QTest::keyClick(window, Qt::Key_Escape);
          answer(QMessageBox::Yes);
        }},

@@ -10,6 +10,8 @@
 #include "support/testhelpers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -91,4 +93,37 @@ TEST(ExitSignals, EndTheProgramWhateverIsBeingDecodedOrQueued) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(kept(), 0) << "kept bytes left behind";
   }
+}
+
+// The display gone while a copy is made: Qt ends the process there and
+// then, and the exit waits for the copy, the event loop no longer running.
+// The member ending it again still stops the copy: the file keeps what it
+// had and no temporary stays.
+TEST(ExitSignals, AnEndAskedForAgainAfterTheDisplayWentStopsTheCopyTheExitWaitsFor) {
+  TempHome home;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess program;
+  ASSERT_NO_FATAL_FAILURE(startReady(program, {QStringLiteral("copy-then-exit"), folder.path()}, 60000));
+  QByteArray told;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        told += program.readAllStandardError();
+        return told.contains("end it again") || program.state() == QProcess::NotRunning;
+      },
+      20000))
+      << told.toStdString();
+  ASSERT_TRUE(told.contains("end it again")) << "nothing says how to stop the copy: " << told.toStdString();
+  ::kill(pid_t(program.processId()), SIGTERM);
+  EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 20000))
+      << "the copy holds the end";
+  if (program.state() != QProcess::NotRunning) {
+    program.kill();
+    program.waitForFinished();
+  }
+  const QDir disk(folder.filePath(QStringLiteral("disk")));
+  QFile target(disk.filePath(QStringLiteral("target.bin")));
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), QByteArray("old"));
+  EXPECT_EQ(disk.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
 }

@@ -17,6 +17,11 @@
 //                                 error-log entry as "log: ...", and ends
 //                                 through its exit path (SIGTERM) once the
 //                                 keyring's deadline has passed
+//   tavemo-testchild copy-then-exit FOLDER
+//                                 a copy over FOLDER/disk/target.bin on a disk
+//                                 that takes a second a MiB, under way; then
+//                                 "ready" and the process's exit, as Qt ends it
+//                                 when the display goes
 //   tavemo-testchild pictures     the program at its login window with four
 //                                 pictures in a conversation, the first
 //                                 being decoded for minutes, the others
@@ -48,6 +53,8 @@
 #include "foundation/settingsstore.h"
 #include "foundation/shippedfile.h"
 #include "foundation/version.h"
+#include "foundation/wholefile.h"
+#include "foundation/copiesinprogress.h"
 #include "foundation/windows/chatconfig.h"
 #include "privatemessages/windows/chatpm.h"
 #include "support/failingwrites.h"
@@ -274,6 +281,22 @@ int keyringLate() {
   return waitUntil([&] { return program.ended; }) ? 0 : 1;
 }
 
+int copyThenExit(const QString &folder) {
+  const QString disk = folder + QStringLiteral("/disk");
+  QDir().mkpath(disk);
+  QFile source(folder + QStringLiteral("/source.bin"));
+  if (!source.open(QIODevice::WriteOnly) || source.write(QByteArray(32 * 1024 * 1024, 'n')) != 32 * 1024 * 1024)
+    return 1;
+  source.close();
+  if (!WriteWholeFile(disk + QStringLiteral("/target.bin"), "old")) return 1;
+  SlowDisk slow(disk, 1000, 1024 * 1024);
+  CopyWholeFileInBackground(source.fileName(), disk + QStringLiteral("/target.bin"), qApp, nullptr);
+  const auto control = CopiesInProgress::instance()->copies().value(0).control;
+  if (!control || !waitUntil([&] { return control->copied() > 0; }, 60000)) return 1;
+  say(QStringLiteral("ready"));
+  std::exit(1);
+}
+
 int pictures() {
   MemorySecretStore secrets;
   Program program(&secrets);
@@ -328,6 +351,7 @@ int main(int argc, char **argv) {
   if (mode == QLatin1String("away")) return away(args.value(2));
   if (mode == QLatin1String("keyring-late")) return keyringLate();
   if (mode == QLatin1String("pictures")) return pictures();
-  say(QStringLiteral("usage: tavemo-testchild write KIND | away TEXT | keyring-late | pictures"));
+  if (mode == QLatin1String("copy-then-exit")) return copyThenExit(args.value(2));
+  say(QStringLiteral("usage: tavemo-testchild write KIND | away TEXT | keyring-late | pictures | copy-then-exit FOLDER"));
   return 2;
 }

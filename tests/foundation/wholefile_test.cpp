@@ -304,3 +304,33 @@ TEST(WholeFileInBackground, AStoppedCopyLeavesTheOldFileWholeAndNoTemporary) {
               QStringList{QStringLiteral("film.mkv")});
   }
 }
+
+// A stop that comes at either edge of a copy's life: before its worker has
+// its temporary file in hand, the copy is settled only once the worker has
+// removed that file (the end would otherwise leave it behind); as the copy
+// takes its name, it is too late to stop, the member is told the target
+// has the copy's contents, and it settles once the name is taken.
+TEST(CopyControl, AStopAtEitherEdgeSettlesOnlyWhenTheWorkerLetGo) {
+  const struct {
+    const char *name;
+    std::function<void(CopyControl &)> before;
+    bool stopped;
+    std::function<void(CopyControl &)> worker;
+  } edges[] = {
+      {"before its temporary is in hand", [](CopyControl &) {}, true,
+       [](CopyControl &c) { EXPECT_FALSE(c.madeTemporary(QStringLiteral("/nowhere/.tavemo-temp-x"))); }},
+      {"as it takes its name", [](CopyControl &c) { ASSERT_TRUE(c.startRename()); }, false,
+       [](CopyControl &) {}},
+  };
+  for (const auto &edge : edges) {
+    SCOPED_TRACE(edge.name);
+    const auto control = std::make_shared<CopyControl>();
+    ASSERT_NO_FATAL_FAILURE(edge.before(*control));
+    EXPECT_EQ(control->stop(), edge.stopped);
+    EXPECT_EQ(control->tooLate(), !edge.stopped);
+    EXPECT_FALSE(control->settled()) << "settled while its worker still holds its files";
+    edge.worker(*control);
+    control->temporaryGone();
+    EXPECT_TRUE(control->settled());
+  }
+}

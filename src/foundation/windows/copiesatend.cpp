@@ -121,8 +121,10 @@ CopiesAtEnd::CopiesAtEnd(std::function<void()> end, QObject *parent)
   how->setWordWrap(true);
   layout->addWidget(how);
   m_stopButton = new QPushButton(QLatin1String(kStopText), m_window);
-  // Enter in the window is not a stop: only a press of the button is.
+  // Neither Enter nor Space typed in the window is a stop: only a press of
+  // the button is.
   m_stopButton->setAutoDefault(false);
+  m_stopButton->setFocusPolicy(Qt::NoFocus);
   connect(m_stopButton, &QPushButton::clicked, this, &CopiesAtEnd::stop);
   layout->addWidget(m_stopButton, 0, Qt::AlignRight);
   showCopies();
@@ -170,12 +172,19 @@ void CopiesAtEnd::stop() {
   CopiesInProgress *list = CopiesInProgress::instance();
   if (!list->isEmpty()) say(QStringLiteral("stopping the copies and ending now: each file keeps what it had."));
   list->stopAll();
+  for (const CopiesInProgress::Copy &copy : list->copies())
+    if (copy.control && copy.control->tooLate())
+      say(QStringLiteral("%1 was already taking the copy's contents: it keeps them.")
+              .arg(QDir::toNativeSeparators(copy.target)));
   if (m_stopButton) m_stopButton->setEnabled(false);
   showCopies();
   connect(&m_stopDeadline, &QTimer::timeout, this, [this] {
     for (const CopiesInProgress::Copy &copy : CopiesInProgress::instance()->copies()) {
       const QString temp = copy.control ? copy.control->temporary() : QString();
-      if (copy.control && !copy.control->settled() && !temp.isEmpty())
+      if (copy.control && !copy.control->settled() && copy.control->tooLate())
+        say(QStringLiteral("the disk does not answer: %1 may have what it had or the copy's contents.")
+                .arg(QDir::toNativeSeparators(copy.target)));
+      else if (copy.control && !copy.control->settled() && !temp.isEmpty())
         say(QStringLiteral("the disk does not answer: the unfinished copy %1 may stay until the next start "
                            "removes it; %2 keeps what it had.")
                 .arg(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(copy.target)));
@@ -194,6 +203,9 @@ void CopiesAtEnd::copyEnded(const QString &source, const QString &target, const 
             .arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(target)));
   else if (!result.ok)
     say(CopyFailureText(source, target, result).replace(u'\n', u' '));
+  else if (m_stopping)
+    say(QStringLiteral("the copy of %1 to %2 was saved before it could be stopped.")
+            .arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(target)));
   showCopies();
   check();
 }
