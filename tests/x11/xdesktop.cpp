@@ -516,19 +516,36 @@ bool Keyboard::altTab() {
   const auto alt = m_keys.constFind(kAlt);
   const auto tab = m_keys.constFind(kTab);
   if (alt == m_keys.cend() || tab == m_keys.cend()) return false;
-  // A hand's pace: the window manager opens its switcher at Tab and ends it
-  // when Alt comes up, each once it has handled what came before.
+  // The window manager opens its switcher at Tab by taking the keyboard,
+  // and ends it when Alt comes up. Alt goes up only once the switcher has
+  // the keyboard: an Alt let go before a busy window manager took it goes
+  // to the window in use, and the switcher would then hold every key after.
+  // The switcher has the keyboard while no one else can take it.
+  const auto keyboardTaken = [this] {
+    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(
+        m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> reply(
+        xcb_grab_keyboard_reply(m_connection, cookie, nullptr), &free);
+    const bool taken = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+      xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+      roundTrip(m_connection);
+    }
+    return taken;
+  };
   fake(XCB_KEY_PRESS, alt->code);
   roundTrip(m_connection);
   QTest::qWait(50);
   fake(XCB_KEY_PRESS, tab->code);
   fake(XCB_KEY_RELEASE, tab->code);
   roundTrip(m_connection);
-  QTest::qWait(200);
+  // A grab of ours that meets the window manager's makes its switch a
+  // plain one, which ends by itself.
+  waitUntil(keyboardTaken, 5000);
   fake(XCB_KEY_RELEASE, alt->code);
   roundTrip(m_connection);
-  QTest::qWait(200);
-  return true;
+  // The switcher gave the keyboard back.
+  return waitUntil([&] { return !keyboardTaken(); }, 10000);
 }
 
 bool Keyboard::typeAccented(const QString &text, int keyMs) {
