@@ -210,6 +210,7 @@ ChatJoin *RoomFamily::loadedRoomList() const {
 ChatCreate *RoomFamily::createRoom() {
   if (m_createRoom) return m_createRoom;
   m_createRoom = new ChatCreate(m_services.settings, m_services.sender);
+  m_createRoom->setJoinRequests(&m_joinRequests);
   m_keeper.keepAnew(m_createRoom);
   return m_createRoom;
 }

@@ -84,13 +84,14 @@ void SessionHandlers::registerWith(Dispatcher &d) {
   d.on<in::NoticeSuccess>([this](const in::NoticeSuccess &m) { ShowSuccess(m_success, m.text); });
   // A server refuses a join with a notice, in words of its own that name
   // the place: that join's wait ends, and what was typed for it stays
-  // unsent. A notice that names no place asked for ends no wait.
+  // unsent. A notice that names no place asked for ends no wait. The notice
+  // shows first, so the box of what was not sent comes up over it.
   d.on<in::NoticeError>([this](const in::NoticeError &m) {
-    m_p.windows->joinTypeAhead().refusedBy(m.text);
     if (m_p.log) m_p.log->ShowErrorLog(m.text, QString());
+    m_p.windows->joinTypeAhead().refusedBy(m.text);
   });
   d.on<in::NoticeAttention>([this](const in::NoticeAttention &m) {
-    m_p.windows->joinTypeAhead().refusedBy(m.text);
     m_attention.show({.title = QStringLiteral("Attention!"), .text = m.text});
+    m_p.windows->joinTypeAhead().refusedBy(m.text);
   });
 }

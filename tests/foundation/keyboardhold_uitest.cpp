@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ class Hold : public ::testing::Test {
 };
 
 // Held, nothing typed reaches the window, composed letters neither; the
-// note stands just above the line in use. Escape acts on nothing but ends
+// note stands just above the window in use. Escape acts on nothing but ends
 // the hold, and the keys after are the window's.
 TEST_F(Hold, NothingTypedActsUntilEscape) {
   keys.hold();
@@ -66,6 +67,37 @@ TEST_F(Hold, NothingTypedActsUntilEscape) {
   type(QStringLiteral("mine"));
   compose(QStringLiteral("à"));
   EXPECT_EQ(line.text(), QStringLiteral("mineà"));
+}
+
+// The note stands against the window in use, over none of it: a box's text
+// under its button stays readable. Without room above, it goes below.
+TEST_F(Hold, TheNoteCoversNothingOfTheWindowInUse) {
+  const QRect area = line.screen()->availableGeometry();
+  const struct {
+    const char *what;
+    int top;
+  } rows[] = {{"in the middle of the screen", area.top() + 300}, {"at the top of the screen", area.top()}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    QWidget box;
+    auto *text = new QLabel(QStringLiteral("The table closed: the connection to the server was lost."), &box);
+    text->setGeometry(10, 10, 260, 40);
+    auto *ok = new QLineEdit(&box);  // the focused control, under the text
+    ok->setGeometry(10, 70, 100, 24);
+    box.setGeometry(area.left() + 100, row.top, 280, 100);
+    box.show();
+    box.activateWindow();
+    ok->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return box.isActiveWindow(); }));
+    keys.hold();
+    ASSERT_TRUE(note());
+    EXPECT_FALSE(note()->frameGeometry().intersects(box.frameGeometry()))
+        << "the note covers the window at " << note()->frameGeometry().y();
+    const QRect at = note()->frameGeometry(), frame = box.frameGeometry();
+    EXPECT_TRUE(at.bottom() + 1 == frame.top() || at.top() == frame.bottom() + 1)
+        << "the note is not against the window";
+    keys.release();
+  }
 }
 
 // A click into any window of the program ends the hold.

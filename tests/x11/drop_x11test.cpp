@@ -244,11 +244,11 @@ const QWidget *holdNotice() {
   return nullptr;
 }
 
-// The note stands where the member looks in `window`: over its frame or
-// just above it.
+// The note stands where the member looks in `window`: against its frame,
+// above or below.
 bool noticeOver(const QWidget *notice, const QWidget *window) {
   const QRect frame = xdesktop::frameOnScreen(window);
-  return frame.adjusted(0, -notice->height(), 0, 0).intersects(notice->frameGeometry());
+  return frame.adjusted(0, -notice->height(), 0, notice->height()).intersects(notice->frameGeometry());
 }
 
 }  // namespace

@@ -114,6 +114,22 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
          fromList(true, QStringLiteral("FullTable"), Pick::Enter);
        },
        {}},
+      {"Create on the form for a new room, from the menu",
+       [&] {
+         ASSERT_TRUE(clickedInto(main));
+         main->item(QStringLiteral("startchat"))->trigger();
+         create(QStringLiteral("Maderoom"));
+       },
+       {QStringLiteral("RoomSay"), QStringLiteral("Maderoom")}},
+      {"Create on the form for a new table, from the table list",
+       [&] {
+         ASSERT_TRUE(clickedInto(main));
+         ListDialog *list = openList(true, QStringLiteral("BotTable"));
+         ASSERT_TRUE(list) << "the list did not come up in use";
+         QTest::mouseClick(list->button(QStringLiteral("XPButton3")), Qt::LeftButton);
+         create(QStringLiteral("Made Table"));
+       },
+       {QStringLiteral("TableSay"), QStringLiteral("Made Table")}},
       {"Accept on a room invitation",
        [&] {
          ChatInvite *card = invitedTo(QStringLiteral("Bobsroom"));
@@ -545,6 +561,9 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
     if (row.landing.message.isEmpty()) {
       EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }))
           << "no box shows " << held.toStdString() << " unsent";
+      // The server's own words come with it.
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, QStringLiteral("Attention!"), QString()) != nullptr; }));
+      expectUnsentInSight(boxes, held);
     } else {
       EXPECT_TRUE(waitUntil([&] {
         return saidThere(row.landing).contains(held) || (answeredLate && boxSaying(boxes, kNotSent, held));

@@ -24,6 +24,7 @@
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
 #include "rooms/windows/chatroom.h"
+#include "rooms/windows/creationform.h"
 #include "support/roommember.h"
 #include "support/standinprocess.h"
 #include "support/temphome.h"
@@ -311,6 +312,15 @@ class KeysForAJoin : public TheKeyboard {
     ASSERT_TRUE(openPrompt(item));
     type(name + u'\n');
   }
+  // The creation form in use: the member names the new place and clicks
+  // Create.
+  void create(const QString &name) {
+    CreationForm *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = qobject_cast<CreationForm *>(focused())) != nullptr; }))
+        << "no creation form in use";
+    form->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(name);
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("XPButton1")), Qt::LeftButton);
+  }
   // Bob invites Alice into `room`: the invitation on screen, in use; null
   // when it did not come.
   ChatInvite *invitedTo(const QString &room) {
@@ -340,6 +350,19 @@ class KeysForAJoin : public TheKeyboard {
     return landing.message.isEmpty() ? QStringList()
                                      : saidAt(server.output(), landing.message, landing.place);
   }
+  // The box that shows `words` unsent can be read: no other box of the
+  // refusal lies over it.
+  static void expectUnsentInSight(const BoxTrap &boxes, const QString &words) {
+    const QMessageBox *unsent = boxSaying(boxes, kNotSent, words);
+    if (!unsent || !xdesktop::syncWithWindowManager()) return;
+    for (const QPointer<QMessageBox> &box : boxes.shown) {
+      if (box && box != unsent && box->isVisible() &&
+          xdesktop::frameOnScreen(box).intersects(xdesktop::frameOnScreen(unsent))) {
+        EXPECT_TRUE(xdesktop::stackedAbove(unsent, box))
+            << "the box of what was not sent is under \"" << box->windowTitle().toStdString() << '"';
+      }
+    }
+  }
   // The words typed at once are found where `landing` says, and only there:
   // the one line said there since `before` lines, whole.
   void expectLanding(const QString &words, const Landing &landing, qsizetype before, const BoxTrap &boxes) {
@@ -348,6 +371,7 @@ class KeysForAJoin : public TheKeyboard {
           << "no box shows " << words.toStdString() << " unsent\n"
           << server.output().toStdString();
       QTest::qWait(kSettleMs);
+      expectUnsentInSight(boxes, words);
       EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
       return;
     }

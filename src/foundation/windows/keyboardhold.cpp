@@ -74,18 +74,21 @@ void KeyboardHold::forgetComposition() {
 
 void KeyboardHold::tell(QWidget *window) {
   if (!window || window == m_notice) return;
-  QWidget *at = window->focusWidget() && window->focusWidget()->isVisible() ? window->focusWidget() : window;
-  tellAt(QRect(at->mapToGlobal(QPoint(0, 0)), at->size()), at->screen());
+  // Against the window's frame, not over what it says: a box's text stays
+  // readable under the note.
+  tellAt(window->frameGeometry(), window->screen());
 }
 
-void KeyboardHold::tellAt(const QRect &line, const QScreen *screen) {
+void KeyboardHold::tellAt(const QRect &window, const QScreen *screen) {
   if (!m_notice) return;
-  const int width = qBound(200, line.width(), kNoticeWidth);
+  const int width = qBound(200, window.width(), kNoticeWidth);
   m_notice->setFixedWidth(width);
   m_notice->setFixedHeight(m_notice->heightForWidth(width));
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  QPoint place(line.left(), line.top() - m_notice->height());
-  if (area.isValid() && place.y() < area.top()) place.setY(line.bottom() + 1);
+  // Above the window, else below it, else over its top edge.
+  QPoint place(window.left(), window.top() - m_notice->height());
+  if (area.isValid() && place.y() < area.top()) place.setY(window.bottom() + 1);
+  if (area.isValid() && place.y() + m_notice->height() - 1 > area.bottom()) place.setY(window.top());
   if (area.isValid()) {
     place.setX(qBound(area.left(), place.x(), area.right() - width));
     place.setY(qBound(area.top(), place.y(), area.bottom() - m_notice->height()));

@@ -36,11 +36,11 @@ class KeyboardHold : public QObject {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  // Says so where the member looks: over the window that has the keyboard,
-  // at its focused widget.
+  // Says so where the member looks: against the window that has the
+  // keyboard.
   void tell(QWidget *window);
-  // Just above `line` (global), or below it without room.
-  void tellAt(const QRect &line, const QScreen *screen);
+  // Just above `window` (its frame, global), or below it without room.
+  void tellAt(const QRect &window, const QScreen *screen);
   // The input method's sequence begun (a dead key's) is forgotten: the
   // input method takes the keys before the hold sees them.
   static void forgetComposition();

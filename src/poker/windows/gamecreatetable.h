@@ -15,4 +15,5 @@ class GameCreateTable : public CreationForm {
  protected:
   std::optional<QString> refusal(const creation::Input &input) const override;
   OutMessage message(const creation::Fields &fields) const override;
+  JoinPlace place() const override { return JoinPlace::Table; }
 };

@@ -79,6 +79,7 @@ GameCreateTable *TableLobby::loadedCreateTable() const {
 GameCreateTable *TableLobby::createTable() {
   if (!m_create) {
     m_create = new GameCreateTable(m_services.settings, m_services.sender);
+    m_create->setJoinRequests(m_services.joins);
     m_create->presetName(myNick());
     adopt(m_create);
   }

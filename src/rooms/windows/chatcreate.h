@@ -12,4 +12,5 @@ class ChatCreate : public CreationForm {
  protected:
   std::optional<QString> refusal(const creation::Input &input) const override;
   OutMessage message(const creation::Fields &fields) const override;
+  JoinPlace place() const override { return JoinPlace::Room; }
 };

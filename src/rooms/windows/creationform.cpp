@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "foundation/windows/escapekey.h"
 #include "foundation/windows/formpos.h"
+#include "foundation/windows/keyboardhandover.h"
 #include "foundation/windows/notices.h"
 #include "foundation/windows/skin.h"
 #include "foundation/windows/transparency.h"
@@ -158,6 +159,8 @@ void CreationForm::Create() {
     return;
   // What was checked is what goes, whatever is typed during the progress.
   m_fields = fields;
+  // The keys typed from here on are for the place once it opens.
+  if (m_joins) m_joins->ask(place(), fields.name, this);
   m_progress->show();
   m_step = 0;
   step();
@@ -174,12 +177,19 @@ void CreationForm::step() {
   }
   m_progress->hide();
   m_heading->setText(m_look.doneHeading);
+  if (m_joins) m_joins->sent(place(), m_fields.name);
   if (m_sender) m_sender->SendPacket(message(m_fields));
-  close();
+  CloseOnceKeyboardMoves(this);
 }
 
 void CreationForm::closeEvent(QCloseEvent *event) {
-  m_stepTimer.stop();
   SaveFormPos(this);
+  // What the member asked for still goes: the window leaves the screen now
+  // and closes once the progress has run.
+  if (creating()) {
+    hide();
+    event->ignore();
+    return;
+  }
   event->accept();
 }

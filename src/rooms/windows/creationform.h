@@ -3,6 +3,7 @@
 #include "connection/outmessage.h"
 #include "foundation/windows/skinnable.h"
 #include "rooms/creationrules.h"
+#include "rooms/joinrequests.h"
 
 #include <QSize>
 #include <QTimer>
@@ -51,12 +52,17 @@ class CreationForm : public QWidget, public Skinnable {
 
   void DoSkin() override;
 
+  // The joins the member asked for: what is created is one, asked from here.
+  void setJoinRequests(JoinRequests *joins) { m_joins = joins; }
+
  protected:
   CreationForm(const Look &look, ChatSettings *settings, Sender *sender, QWidget *parent);
   void closeEvent(QCloseEvent *event) override;
 
   virtual std::optional<QString> refusal(const creation::Input &input) const = 0;
   virtual OutMessage message(const creation::Fields &fields) const = 0;
+  // What the server opens once it has created it.
+  virtual JoinPlace place() const = 0;
 
   QLineEdit *nameBox() const { return m_name; }
 
@@ -67,6 +73,7 @@ class CreationForm : public QWidget, public Skinnable {
   Look m_look;
   ChatSettings *m_settings;
   Sender *m_sender;
+  JoinRequests *m_joins = nullptr;
   QWidget *m_titleStrip = nullptr;          // Picture2
   QWidget *m_frame = nullptr;               // Picture1
   QWidget *m_buttons = nullptr;             // Picture4
