@@ -19,7 +19,6 @@
 #include "connection/inrooms.h"
 #include "connection/serverconnection.h"
 #include "connection/serverpacket.h"
-#include "foundation/heaprelease.h"
 #include "foundation/utilities.h"
 #include "rooms/windows/chatroom.h"
 #include "rooms/windows/roompictures.h"
@@ -97,9 +96,6 @@ struct Client : WiredClient {
   }
 
   ChatRoom *room = nullptr;
-  // The program's release of freed memory after a burst of frames, which
-  // its connection tells when it has caught up with the server.
-  HeapRelease heapRelease;
   // The yardstick's list, beside the room window.
   QTreeWidget rebuilt;
   FrameSplitter splitter;
@@ -185,9 +181,7 @@ double threadMs() {
 
 // How long the event loop runs after each change: the chat view shows a
 // new line at its own pace, within three frames, and then it is painted;
-// the program's release of freed memory comes at most once a second, so
-// how often it falls on a change depends on the pace of the changes, here
-// one every 200 ms.
+// here one change every 200 ms.
 constexpr int kSettleMs = 200;
 
 // The event loop runs for `ms`, waiting for events as the program's does.
@@ -229,8 +223,7 @@ void countTurns(benchmark::State &state, std::vector<double> turns) {
 // laying its rows out (which it otherwise does at the start of the next
 // event-loop turn) and for the event loop's turns in the kSettleMs after
 // it: the paint of the rows in sight, the line shown in the chat view and
-// painted, the program's release of freed memory when it comes, less what
-// the same time costs the idle client.
+// painted, less what the same time costs the idle client.
 template <typename Show, typename List>
 void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = false) {
   Client client;
@@ -256,7 +249,6 @@ void churn(benchmark::State &state, Show show, List listOf, bool joinsOnly = fal
     show(client, bytes);
     const double tl = threadMs();
     client.dispatch(said);
-    client.heapRelease.handled(bytes.size() + said.size());
     const double t1 = threadMs();
     // Asking where a row is makes the list lay out its rows now.
     listOf(client)->visualRect(listOf(client)->model()->index(0, 0));
@@ -297,13 +289,10 @@ void BM_JoinShown(benchmark::State &state) {
 // A join as the program takes it from its socket: the server's bytes
 // written to the client's connection (by a server in the same thread, whose
 // write of them counts too), read by the event loop as they come, with all
-// that follows them in kSettleMs; the connection tells the program's
-// release of freed memory when it has caught up, as in the program.
+// that follows them in kSettleMs.
 void BM_JoinFromSocket(benchmark::State &state) {
   Client client;
   ScriptedServer server;
-  QObject::connect(&client.net->connection, &ServerConnection::caughtUp, &client.heapRelease,
-                   &HeapRelease::handled);
   client.net->connection.connectToServer(QStringLiteral("127.0.0.1"), server.port());
   if (!server.waitForClient()) {
     state.SkipWithError("the client did not connect");
@@ -382,7 +371,7 @@ int main(int argc, char **argv) {
         "  the change, from the frame's bytes to the list laid out: %.3f ms (goal <= %.1f ms, %s); full "
         "rebuild %.3f ms, %.1fx the change\n"
         "  the event loop's turns in the %d ms after it, less the idle client's: the paint, bounded by the "
-        "rows in sight, the line shown and painted, and the release of freed memory: %.3f ms (among 500 "
+        "rows in sight, the line shown and painted: %.3f ms (among 500 "
         "members %.3f ms); after a full "
         "rebuild %.3f ms\n",
         change["change_ms"], kGoalMs, change["change_ms"] <= kGoalMs ? "met" : "missed", rebuild["change_ms"],

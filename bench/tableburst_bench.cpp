@@ -20,7 +20,7 @@
 // The client is the program's, each in a process of its own as each
 // member's program is (what one loaded for its sounds is not there for the
 // next): its windows, its sounds (the media library built beside the
-// program), its main window shown and its heap given back after each burst,
+// program), its main window shown and its heap the program's (jemalloc),
 // on an event loop that sleeps until something comes, on whichever
 // processors the system gives it, as the program takes any.
 // The sounds go to a real audio sink: a PulseAudio server of the run's own
@@ -34,7 +34,6 @@
 // bench/tableburst-real.sh times the real program's same burst.
 #include "connection/framesplitter.h"
 #include "connection/serverconnection.h"
-#include "foundation/heaprelease.h"
 #include "foundation/windows/pluginsoundplayer.h"
 #include "mainwindow/windows/chatmain.h"
 #include "poker/windows/game.h"
@@ -454,14 +453,9 @@ ServerProcess *&server() {
   return s;
 }
 
-// One member's client with the program's sounds, its heap given back after
-// a burst as the program's is.
+// One member's client with the program's sounds.
 struct Client : SoundingClient {
-  Client() : SoundingClient(std::make_unique<PluginSoundPlayer>()) {
-    session.PacketTag = 20;
-    QObject::connect(&net->connection, &ServerConnection::caughtUp, &heap, &HeapRelease::handled);
-  }
-  HeapRelease heap;
+  Client() : SoundingClient(std::make_unique<PluginSoundPlayer>()) { session.PacketTag = 20; }
 };
 
 // Runs the event loop as the program's runs, asleep until something comes,

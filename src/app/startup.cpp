@@ -40,9 +40,6 @@
 
 namespace {
 
-// Once the first window is up and the tray is in place.
-constexpr int kTrimDelayMs = 1000;
-
 // The first IPv4 address of an interface that is up, loopback aside. Read
 // from the system directly: the network library's interface listing would
 // page in a good part of it for this one line.
@@ -154,9 +151,6 @@ void Startup::createWindows() {
   EventSounds::setCurrent(m_sounds.get());
   connect(&m_errorLog, &ErrorLog::soundRequested, m_sounds.get(), &EventSounds::PlayEventSound);
   m_net = std::make_unique<ConnectionParts>(&m_session, &m_errorLog, m_settings.get(), m_secretStore);
-  // Large server messages leave the heap they took free but held: given
-  // back once the reader has caught up with them.
-  connect(&m_net->connection, &ServerConnection::caughtUp, &m_heapRelease, &HeapRelease::handled);
   // The keyring is reached once the login window is on screen.
   m_net->secrets()->hold();
   m_windows = std::make_unique<WindowRegistry>(WindowRegistry::Services{
@@ -266,7 +260,4 @@ void Startup::afterFirstPaint() {
   m_sounds->loadRows();
   m_session.LocalAddress = localAddressText();
   m_windows->tray()->LoadTray();
-  // Much of what start-up allocated is free again (the font configuration's
-  // parse, plugin metadata, the settings file): give those pages back.
-  m_heapRelease.releaseIn(kTrimDelayMs);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/errorlog.h"
-#include "foundation/heaprelease.h"
 #include "foundation/session.h"
 #include "foundation/singleinstance.h"
 
@@ -79,7 +78,6 @@ class Startup : public QObject {
 
   Session m_session;
   ErrorLog m_errorLog;
-  HeapRelease m_heapRelease;
   SingleInstance m_instance;
   std::unique_ptr<ChatSettings> m_settings;
   std::unique_ptr<EventSounds> m_sounds;

@@ -150,7 +150,6 @@ void ServerConnection::ReadServerPackets() {
         return;
       case FrameSplitter::Status::Frame:
         ++taken;
-        m_handledSinceCaughtUp += frame::kHeaderSize + frame.payload().size();
         noteFrame(frame.type(), frame.subtype());
         if (m_dispatcher) m_dispatcher->DispatchServerPacket(frame.type(), frame.subtype(), frame.payload());
         break;
@@ -166,7 +165,6 @@ qint64 ServerConnection::roomAhead() const {
 }
 
 void ServerConnection::readerCaughtUp() {
-  if (const qint64 bytes = std::exchange(m_handledSinceCaughtUp, 0); bytes > 0) Q_EMIT caughtUp(bytes);
   m_link->readerCaughtUp();
 }
 

@@ -100,9 +100,6 @@ class ServerConnection : public QObject {
   // The server closed the connection after asking for the login and before
   // the logged-in state: it refused the password it was given.
   void loginRefused();
-  // The reader has handled every frame that had come in whole, `bytes` of
-  // them since it last caught up: a pause in the work the server brings.
-  void caughtUp(qint64 bytes);
 
  private:
   void readerCaughtUp();
@@ -125,7 +122,6 @@ class ServerConnection : public QObject {
   // already buffered bring no new signal.
   bool m_readOnPosted = false;
   quint64 m_readOnAttempt = 0;
-  qint64 m_handledSinceCaughtUp = 0;
   ConnectPurpose m_purpose = ConnectPurpose::None;
   quint64 m_generation = 0;  // one per connection attempt
   bool m_tunnelPending = false;

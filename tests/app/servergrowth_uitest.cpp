@@ -28,8 +28,8 @@ constexpr qint64 kMostGrowth = 100 * kMB;
 // processor.
 constexpr qint64 kSlowestAnswerMs = 5000;
 
-// Long enough for the program to give back what a burst let go, which it
-// does half a second after its reader has caught up, at most once a second.
+// Long enough for the program's heap to give back what a burst let go,
+// which its background threads do a second or so after it was freed.
 constexpr int kSettleMs = 2500;
 
 qint64 residentBytes() {
