@@ -179,7 +179,11 @@ void CreationForm::step() {
   m_heading->setText(m_look.doneHeading);
   if (m_joins) m_joins->sent(place(), m_fields.name);
   if (m_sender) m_sender->SendPacket(message(m_fields));
-  CloseOnceKeyboardMoves(this);
+  // Asked for as a join, the form keeps the keyboard until the place has it.
+  if (m_joins)
+    CloseOnceKeyboardMoves(this);
+  else
+    close();
 }
 
 void CreationForm::closeEvent(QCloseEvent *event) {
