@@ -126,7 +126,8 @@ TEST(LobbyAgainstStandin, AProtectedTableIsCreatedJoinedByInvitationAndChattedAt
   snapshot("lobby-create");
   create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   ASSERT_TRUE(waitUntil([&] { return alice.table() != nullptr; })) << server.output().toStdString();
-  EXPECT_EQ(alice.lobby()->loadedCreateTable(), nullptr);
+  // The form goes once the table, come forward, has the keyboard.
+  EXPECT_TRUE(waitUntil([&] { return alice.lobby()->loadedCreateTable() == nullptr; }));
   EXPECT_FALSE(alice.checked("mnucreatetable"));
   Game *a = alice.table();
   EXPECT_EQ(a->TableName(), QStringLiteral("Alice's Den"));

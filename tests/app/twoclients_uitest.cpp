@@ -545,7 +545,11 @@ TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndAS
   create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("open sesame"));
   create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   ASSERT_TRUE(waitUntil([&] { return bob.joined.contains(room); }));
-  EXPECT_FALSE(create);
+  // The form goes once the room, as it opens, has the keyboard.
+  ChatRoom *bobsRooms = bob.windows->room();
+  bobsRooms->show();
+  bobsRooms->activateWindow();
+  EXPECT_TRUE(waitUntil([&] { return !create; }));
   EXPECT_FALSE(bob.main->item(QStringLiteral("startchat"))->isChecked());
 
   // Alice finds it in her list as a protected member room; Join asks for
