@@ -486,7 +486,9 @@ TEST_F(TheKeyboard, KeysTypedAtOnceAfterAJoinFromTheRoomListGoToThatRoom) {
     EXPECT_EQ(linesSaid(server.output(), name).join(u'|').toStdString(), line.toStdString());
     EXPECT_TRUE(linesSaid(server.output(), QStringLiteral("Lobby")).isEmpty());
     EXPECT_EQ(room->tabs().selectedTab()->caption.toStdString(), c.room);
-    EXPECT_EQ(focused(), room);
+    // The window manager may still be moving the keyboard off the list.
+    EXPECT_TRUE(waitUntil([&] { return focused() == room; }))
+        << "the keyboard stayed with " << (focused() ? focused()->objectName().toStdString() : std::string("none"));
   }
 }
 
