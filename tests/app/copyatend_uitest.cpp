@@ -391,7 +391,7 @@ TEST(CopyAtEnd, StoppingTheCopiesEndsAtOnceWithEveryFileAsItWas) {
         return (window = qobject_cast<QDialog *>(shownWindow(QStringLiteral("Tavemo: Ending")))) != nullptr;
       }));
       const QString progress = window->findChild<QLabel *>()->text();
-      EXPECT_TRUE(progress.contains(QDir::toNativeSeparators(old) + QStringLiteral(": all 256 KiB written, waiting for "
+      EXPECT_TRUE(progress.contains(QDir::toNativeSeparators(old) + QStringLiteral(": all 256 KB written, waiting for "
                                                                                    "the disk to take it")))
           << progress.toStdString();
       EXPECT_TRUE(progress.contains(QDir::toNativeSeparators(fresh) + QStringLiteral(": waiting for the copy before it")))

@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/copiesinprogress.h"
 #include "foundation/processend.h"
+#include "foundation/utilities.h"
 #include "foundation/wholefile.h"
 #include "foundation/windows/copyfailure.h"
 #include "foundation/windows/notices.h"
@@ -57,28 +58,19 @@ QString named(const CopiesInProgress::Copy &copy) {
       .arg(QFileInfo(copy.source).fileName(), QDir::toNativeSeparators(copy.target));
 }
 
-QString bytes(qint64 count) {
-  static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (count < 1024) return QStringLiteral("%1 bytes").arg(count);
-  double value = double(count) / 1024;
-  int unit = 0;
-  while (value >= 1024 && unit < 3) {
-    value /= 1024;
-    ++unit;
-  }
-  return QStringLiteral("%1 %2").arg(QString::number(value, 'f', value < 10 ? 1 : 0), QLatin1String(units[unit]));
-}
-
 QString progressOf(const CopiesInProgress::Copy &copy) {
   const CopyControl *control = copy.control.get();
   if (!control || control->size() < 0) return QStringLiteral("waiting for the copy before it");
   if (control->stopAsked()) return QStringLiteral("stopping");
   const qint64 size = control->size();
   if (control->syncing())
-    return QStringLiteral("all %1 written, waiting for the disk to take it").arg(bytes(size));
+    return QStringLiteral("all %1 written, waiting for the disk to take it")
+        .arg(FormatFileSize(double(size)));
   const qint64 copied = control->copied();
   const int percent = size > 0 ? int(copied * 100 / size) : 100;
-  return QStringLiteral("%1 of %2 (%3%)").arg(bytes(copied), bytes(size)).arg(percent);
+  return QStringLiteral("%1 of %2 (%3%)")
+      .arg(FormatFileSize(double(copied)), FormatFileSize(double(size)))
+      .arg(percent);
 }
 
 }  // namespace
