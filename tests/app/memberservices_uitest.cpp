@@ -332,11 +332,13 @@ int mostMarks(const QTextDocument *document) {
 // every resize, a letter under 8,000 marks a quarter of a second.)
 TEST_F(Services, EveryShapeOfPageCostsWhatAPageOfColoursOfItsSizeCosts) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The same work several times slower, a fixed part of it too.
-  const double slackMs = 200;
+  // Our instrumented code runs several times slower than Qt's, which is not
+  // instrumented, so times compare only in the normal build.
+  constexpr bool kTimesCompare = false;
 #else
-  const double slackMs = 50;
+  constexpr bool kTimesCompare = true;
 #endif
+  const double slackMs = 50;
   struct Way {
     const char *name;
     std::function<void(const QString &)> show;
@@ -381,12 +383,15 @@ TEST_F(Services, EveryShapeOfPageCostsWhatAPageOfColoursOfItsSizeCosts) {
         const Cost colours = costOf(way, costlypages::Colours(costlypages::SizeOf(shape.page)), width);
         Cost cost = costOf(way, shape.page, width);
         // A second look past a moment the machine took the caches away.
-        if (cost.show > 3 * colours.show + slackMs || cost.resize > 3 * colours.resize + slackMs) {
+        if (kTimesCompare &&
+            (cost.show > 3 * colours.show + slackMs || cost.resize > 3 * colours.resize + slackMs)) {
           const Cost again = costOf(way, shape.page, width);
           cost = {std::min(cost.show, again.show), std::min(cost.resize, again.resize)};
         }
-        EXPECT_LE(cost.show, 3 * colours.show + slackMs) << "ms shown, colours " << colours.show;
-        EXPECT_LE(cost.resize, 3 * colours.resize + slackMs) << "ms resized, colours " << colours.resize;
+        if (kTimesCompare) {
+          EXPECT_LE(cost.show, 3 * colours.show + slackMs) << "ms shown, colours " << colours.show;
+          EXPECT_LE(cost.resize, 3 * colours.resize + slackMs) << "ms resized, colours " << colours.resize;
+        }
         EXPECT_LE(tablePlaces(way.view()->document()->rootFrame()), 1000);
         EXPECT_LE(mostMarks(way.view()->document()), 30);
       }
