@@ -238,14 +238,15 @@ void ConnectionLife::afterDrop(const InUse &inUse, const QStringList &tables) {
   // keyboard to another (the newest, the login window), which the member
   // did not choose, and the relogin brings back rooms that could take it.
   const bool taken = !inUse.frame.isNull() && (!inUse.window || !inUse.window->isVisible());
+  if (!tables.isEmpty()) {
+    const QString text = QStringLiteral("The connection to the server was lost, so ") +
+                         (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
+                         tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
+    if (m_tablesBox) m_tablesBox->close();
+    m_tablesBox = ShowQuietBox(QMessageBox::Information, QString::fromLatin1(kTablesClosedTitle), text);
+  }
+  // After the box, whose words the hold's note keeps clear of.
   if (taken && m_quietRelogin) m_keys.hold(inUse.frame);
-  if (tables.isEmpty()) return;
-  const QString text = QStringLiteral("The connection to the server was lost, so ") +
-                       (tables.size() == 1 ? QStringLiteral("the table ") : QStringLiteral("the tables ")) +
-                       tables.join(QStringLiteral(", ")) + QStringLiteral(" closed.");
-  if (m_tablesBox) m_tablesBox->close();
-  m_tablesBox = ShowQuietBox(QMessageBox::Information, QString::fromLatin1(kTablesClosedTitle), text);
-  KeepInSight(m_tablesBox);
 }
 
 bool ConnectionLife::reloginFollows() const {

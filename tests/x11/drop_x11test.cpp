@@ -245,10 +245,11 @@ const QWidget *holdNotice() {
 }
 
 // The note stands where the member looks in `window`: against its frame,
-// above or below.
+// above, below or beside it.
 bool noticeOver(const QWidget *notice, const QWidget *window) {
   const QRect frame = xdesktop::frameOnScreen(window);
-  return frame.adjusted(0, -notice->height(), 0, notice->height()).intersects(notice->frameGeometry());
+  return frame.adjusted(-notice->width(), -notice->height(), notice->width(), notice->height())
+      .intersects(notice->frameGeometry());
 }
 
 }  // namespace
@@ -396,22 +397,29 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   }
   const ChatConfig *config = alice->windows->loadedConfig();
   EXPECT_FALSE(config && config->isVisible()) << "the settings opened";
+  const QMessageBox *told = nullptr;
   if (tableOpen) {
-    const QMessageBox *told = nullptr;
     for (const QPointer<QWidget> &w : windows.shown)
       if (const auto *box = qobject_cast<QMessageBox *>(w.data());
           box && box->isVisible() && box->text().contains(kTable) && box->text().contains(u"connection"))
         told = box;
     ASSERT_TRUE(told) << "nothing says why the table went";
-    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  }
+  // The box of the closed table lies under no window, whichever the member
+  // turns to.
+  const auto boxInSight = [&](const char *when) {
+    if (!told || !xdesktop::syncWithWindowManager()) return;
     for (const QWidget *w : {static_cast<const QWidget *>(main), static_cast<const QWidget *>(rooms)}) {
       if (w->isVisible() && xdesktop::frameOnScreen(w).intersects(xdesktop::frameOnScreen(told))) {
-        EXPECT_TRUE(xdesktop::stackedAbove(told, w)) << "the box is under " << w->objectName().toStdString();
+        EXPECT_TRUE(xdesktop::stackedAbove(told, w))
+            << "the box is under " << w->objectName().toStdString() << ", " << when;
       }
     }
-  }
+  };
+  boxInSight("after the relogin");
 
-  // Told where the member looks, and still so after Alt+Tab.
+  // Told where the member looks, and still so after Alt+Tab; the note
+  // hides none of the box's words.
   const auto toldInUse = [&](const char *when) {
     const QWidget *notice = holdNotice();
     EXPECT_TRUE(notice) << "nothing says the keys go nowhere, " << when << "; the keyboard with "
@@ -424,6 +432,12 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
           << focused()->objectName().toStdString() << " at "
           << xdesktop::rectText(xdesktop::frameOnScreen(focused())).toStdString();
     }
+    if (notice && told) {
+      EXPECT_FALSE(notice->frameGeometry().intersects(xdesktop::frameOnScreen(told)))
+          << "the note lies over the box, " << when << ": "
+          << xdesktop::rectText(notice->frameGeometry()).toStdString() << " over "
+          << xdesktop::rectText(xdesktop::frameOnScreen(told)).toStdString();
+    }
   };
   toldInUse("after the relogin");
   const QWidget *before = focused();
@@ -432,6 +446,7 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   type(QStringLiteral("typed-after-alt-tab\n"));
   toldInUse("after Alt+Tab");
+  boxInSight("after Alt+Tab");
   QLineEdit *input = rooms->input(rooms->FindRoomTab(room).value_or(0));
   {
     // Letters of dead keys, which an input method composes, go nowhere too.

@@ -1,5 +1,6 @@
 #include "foundation/windows/keyboardhold.h"
 
+#include "foundation/windows/notices.h"
 #include "foundation/windows/typedkeys.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,16 +87,33 @@ void KeyboardHold::tellAt(const QRect &window, const QScreen *screen) {
   const int width = qBound(200, window.width(), kNoticeWidth);
   m_notice->setFixedWidth(width);
   m_notice->setFixedHeight(m_notice->heightForWidth(width));
+  const QSize size = m_notice->size();
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  // Above the window, else below it, else over its top edge.
-  QPoint place(window.left(), window.top() - m_notice->height());
-  if (area.isValid() && place.y() < area.top()) place.setY(window.bottom() + 1);
-  if (area.isValid() && place.y() + m_notice->height() - 1 > area.bottom()) place.setY(window.top());
-  if (area.isValid()) {
-    place.setX(qBound(area.left(), place.x(), area.right() - width));
-    place.setY(qBound(area.top(), place.y(), area.bottom() - m_notice->height()));
-  }
-  m_notice->move(place);
+  const auto onScreen = [&](QPoint place) {
+    if (area.isValid()) {
+      place.setX(qBound(area.left(), place.x(), area.right() - size.width()));
+      place.setY(qBound(area.top(), place.y(), area.bottom() - size.height()));
+    }
+    return QRect(place, size);
+  };
+  // Above the window, else below it, else beside it, else over its top
+  // edge; and clear of a box the program shows (a table closed), whose words
+  // it would hide.
+  QList<QRect> places;
+  const int above = window.top() - size.height();
+  if (!area.isValid() || above >= area.top()) places.append(onScreen({window.left(), above}));
+  if (!area.isValid() || window.bottom() + size.height() <= area.bottom())
+    places.append(onScreen({window.left(), window.bottom() + 1}));
+  if (!area.isValid() || window.left() - size.width() >= area.left())
+    places.append(onScreen({window.left() - size.width(), window.top()}));
+  if (!area.isValid() || window.right() + size.width() <= area.right())
+    places.append(onScreen({window.right() + 1, window.top()}));
+  places.append(onScreen(window.topLeft()));
+  const QList<QRect> boxes = BoxesShown();
+  const auto clear = std::find_if(places.begin(), places.end(), [&](const QRect &place) {
+    return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.intersects(place); });
+  });
+  m_notice->move(clear != places.end() ? clear->topLeft() : places.front().topLeft());
   m_notice->show();
   m_notice->raise();
 }

@@ -4,15 +4,19 @@
 #include "foundation/windows/plaintext.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -203,37 +207,124 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
   MakeQuiet(box);
   box->setWindowModality(Qt::NonModal);
   box->show();
+  KeepInSight(box);
   return box;
+}
+
+QList<QRect> BoxesShown(const QWidget *besides) {
+  QList<QRect> shown;
+  for (const QWidget *window : QApplication::topLevelWidgets())
+    if (window != besides && window->isVisible() && qobject_cast<const QDialog *>(window))
+      shown.append(window->frameGeometry());
+  return shown;
 }
 
 namespace {
 
+bool clearOf(const QRect &place, const QList<QRect> &boxes) {
+  return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.intersects(place); });
+}
+
+// What the window manager's frame adds around a window of the program
+// (the first framed one but `besides`).
+QMargins frameMargins(const QWidget *besides) {
+  for (const QWidget *window : QApplication::topLevelWidgets()) {
+    if (window == besides || !window->isVisible()) continue;
+    const QRect frame = window->frameGeometry(), inside = window->geometry();
+    if (frame != inside)
+      return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+              frame.bottom() - inside.bottom()};
+  }
+  return {};
+}
+
+// The boxes kept in sight, the one the member turned to last at the end: a
+// window of the program that shows or is turned to comes up under them. A
+// box or prompt does not: it may have the keyboard, and a key pressed in it
+// acts where the member sees it.
 class InSight : public QObject {
  public:
-  explicit InSight(QWidget *box) : QObject(box), m_box(box) { qApp->installEventFilter(this); }
-  ~InSight() override {
-    if (qApp) qApp->removeEventFilter(this);
+  static InSight &instance() {
+    static QPointer<InSight> one;
+    if (!one) one = new InSight(qApp);
+    return *one;
+  }
+
+  void keep(QWidget *box) {
+    m_boxes.removeAll(box);
+    m_boxes.append(box);
+    placeClear(box);
   }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::Show || !watched->isWidgetType() || watched == m_box) return false;
-    const auto *window = static_cast<QWidget *>(watched);
-    const Qt::WindowType type = window->windowType();
-    // Raised once the window manager has the new window, above it.
-    if (window->isWindow() && (type == Qt::Window || type == Qt::Dialog))
-      QMetaObject::invokeMethod(m_box, &QWidget::raise, Qt::QueuedConnection);
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::WindowActivate) || !watched->isWidgetType()) return false;
+    auto *window = static_cast<QWidget *>(watched);
+    if (!window->isWindow()) return false;
+    if (m_boxes.contains(window)) {
+      if (type == QEvent::WindowActivate) keep(window);
+      return false;
+    }
+    const Qt::WindowType kind = window->windowType();
+    if ((kind == Qt::Window || kind == Qt::Dialog) && !qobject_cast<QDialog *>(window)) raiseSoon();
     return false;
   }
 
  private:
-  QWidget *m_box;
+  explicit InSight(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+  // Once the window manager has the window, above it, in order.
+  void raiseSoon() {
+    if (m_raising) return;
+    m_raising = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_raising = false;
+          m_boxes.removeAll(nullptr);
+          for (QWidget *box : std::as_const(m_boxes))
+            if (box->isVisible()) box->raise();
+        },
+        Qt::QueuedConnection);
+  }
+
+  // A box that came up over another moves off it, below it or else above,
+  // so each is read and a key pressed in one acts where the member sees it.
+  static void placeClear(QWidget *box) {
+    const QList<QRect> others = BoxesShown(box);
+    if (others.isEmpty()) return;
+    // Just shown, the box has no frame yet: it takes one as the others have,
+    // around where it is moved to.
+    QRect place = box->frameGeometry();
+    QPoint inFrame;
+    if (place == box->geometry()) {
+      const QMargins frame = frameMargins(box);
+      place = place.marginsAdded(frame);
+      inFrame = {frame.left(), frame.top()};
+    }
+    if (clearOf(place, others)) return;
+    const QScreen *screen = box->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    for (const QRect &other : others) {
+      for (const int top : {other.bottom() + 1, other.top() - place.height()}) {
+        const QRect moved = place.translated(0, top - place.top());
+        if ((!area.isValid() || area.contains(moved)) && clearOf(moved, others)) {
+          box->move(moved.topLeft() + inFrame);
+          return;
+        }
+      }
+    }
+  }
+
+  QList<QPointer<QWidget>> m_boxes;
+  bool m_raising = false;
 };
 
 }  // namespace
 
 void KeepInSight(QWidget *box) {
-  if (box) new InSight(box);
+  if (box && qApp) InSight::instance().keep(box);
 }
 
 void MakeQuiet(QWidget *window) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -71,9 +73,14 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
                           QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
 
 // Keeps `box` in sight until it closes: a window of the program that
-// shows after it (the buddy list coming back, a room the program opens by
-// itself) comes up under it.
+// shows after it or is turned to (the buddy list coming back, a room the
+// program opens by itself, Alt+Tab) comes up under it, and it moves off a
+// box or prompt it came up over. Quiet boxes are kept so.
 void KeepInSight(QWidget *box);
+
+// Where the program's boxes and prompts stand now (frames, global), but
+// `besides`: what a note of the program's own keeps clear of.
+QList<QRect> BoxesShown(const QWidget *besides = nullptr);
 
 // Makes a window the server or a partner opens quiet: from then on it shows
 // without taking the keyboard from the window in use. Qt reads this only

@@ -1,0 +1,187 @@
+// The boxes the program opens by itself (a table closed by a drop, words a
+// refused join left unsent, a server's notice) are read where they came up:
+// no window of the program that shows after them or that the member turns
+// to comes over them, and a box that came up over another box moves off
+// it. Checked against the window manager's stacking on a real X desktop.
+
+#include "foundation/windows/keyboardhold.h"
+#include "foundation/windows/notices.h"
+#include "support/testhelpers.h"
+#include "x11/xdesktop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Boxes : public xdesktop::DesktopTest {
+ protected:
+  void TearDown() override {
+    for (const QPointer<QMessageBox> &box : boxes)
+      if (box) box->close();
+  }
+  // A window of the program, framed and shown by the window manager, the
+  // keyboard in it.
+  std::unique_ptr<QWidget> window(const QString &name, const QRect &at) {
+    auto w = std::make_unique<QWidget>();
+    w->setObjectName(name);
+    w->setWindowTitle(name);
+    w->setGeometry(at);
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return xdesktop::onScreen(w.get()) && w->isActiveWindow(); }))
+        << name.toStdString();
+    return w;
+  }
+  QMessageBox *quietBox(const QString &title) {
+    QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, QStringLiteral("Something happened."));
+    boxes.append(box);
+    EXPECT_TRUE(waitUntil([&] { return xdesktop::onScreen(box); })) << title.toStdString();
+    return box;
+  }
+  // No window given lies over `box` where they meet.
+  static void expectOver(const QWidget *box, std::initializer_list<const QWidget *> windows,
+                         const char *when) {
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    const QRect at = xdesktop::frameOnScreen(box);
+    for (const QWidget *w : windows) {
+      if (!w->isVisible()) continue;
+      const QRect there = xdesktop::frameOnScreen(w);
+      EXPECT_TRUE(there.intersects(at)) << "the case shows nothing: " << w->objectName().toStdString()
+                                        << " at " << xdesktop::rectText(there).toStdString()
+                                        << ", the box at " << xdesktop::rectText(at).toStdString();
+      EXPECT_TRUE(xdesktop::stackedAbove(box, w))
+          << "\"" << box->windowTitle().toStdString() << "\" is under " << w->objectName().toStdString()
+          << ", " << when;
+    }
+  }
+  QRect middle(int width, int height) const {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return QRect(area.center() - QPoint(width / 2, height / 2), QSize(width, height));
+  }
+
+  QList<QPointer<QMessageBox>> boxes;
+  std::unique_ptr<QWidget> later;  // a window shown after a box
+};
+
+}  // namespace
+
+// A box that came up quietly over the window in use stays over it and over
+// what shows later: the member clicks the window, the window manager hands
+// another the keyboard, the program shows a window.
+TEST_F(Boxes, AQuietBoxLiesUnderNoWindowOfTheProgram) {
+  xdesktop::Mouse mouse;
+  ASSERT_TRUE(mouse.usable());
+  struct Row {
+    const char *what;
+    std::function<const QWidget *(QWidget *inUse, QWidget *other)> act;  // the window it was
+  };
+  const Row rows[] = {
+      {"a window the program shows after it, over it",
+       [&](QWidget *, QWidget *) {
+         later = window(QStringLiteral("later"), middle(500, 300));
+         return later.get();
+       }},
+      {"the window under it clicked where the box is not",
+       [&](QWidget *inUse, QWidget *other) {
+         xdesktop::activate(other);
+         EXPECT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+         mouse.clickAt(inUse->mapToGlobal(QPoint(20, inUse->height() - 20)));
+         EXPECT_TRUE(waitUntil([&] { return inUse->isActiveWindow(); }));
+         return inUse;
+       }},
+      {"the other window given the keyboard by the window manager, as a task bar or Alt+Tab does",
+       [](QWidget *, QWidget *other) {
+         xdesktop::activate(other);
+         EXPECT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+         return other;
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto other = window(QStringLiteral("other"), middle(700, 500).translated(-40, -40));
+    auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+    QMessageBox *box = quietBox(QStringLiteral("Table Closed"));
+    ASSERT_TRUE(inUse->isActiveWindow()) << "the quiet box took the keyboard";
+    const QWidget *turned = row.act(inUse.get(), other.get());
+    expectOver(box, {inUse.get(), other.get(), turned}, row.what);
+    box->close();
+    later.reset();
+  }
+}
+
+// Two boxes that came up by themselves are both read: the later one moves
+// off the first, or else lies over it, whatever shows after them; and one
+// that came up beside a box that has the keyboard (a notice to answer) does
+// not hide that box, so a key pressed in it acts where the member sees it.
+TEST_F(Boxes, ABoxThatCameUpOverAnotherMovesOffIt) {
+  struct Row {
+    const char *what;
+    std::function<QMessageBox *()> first;
+  };
+  const Row rows[] = {
+      {"a quiet box", [&] { return quietBox(QStringLiteral("Table Closed")); }},
+      {"a box that has the keyboard",
+       [&] {
+         QMessageBox *box = OpenBox(QMessageBox::Warning, QStringLiteral("Attention!"),
+                                    QStringLiteral("You are banned from this room."));
+         boxes.append(box);
+         EXPECT_TRUE(waitUntil([&] { return xdesktop::onScreen(box) && box->isActiveWindow(); }));
+         return box;
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+    QMessageBox *first = row.first();
+    QMessageBox *unsent = quietBox(QStringLiteral("Error: Not Sent.."));
+    auto shownAfter = window(QStringLiteral("shownAfter"), middle(600, 400));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    const QRect a = xdesktop::frameOnScreen(first), b = xdesktop::frameOnScreen(unsent);
+    EXPECT_FALSE(a.intersects(b)) << "one box lies over the other: " << xdesktop::rectText(a).toStdString()
+                                  << " and " << xdesktop::rectText(b).toStdString();
+    if (a.intersects(b)) {
+      EXPECT_TRUE(xdesktop::stackedAbove(unsent, first));
+    }
+    expectOver(unsent, {inUse.get(), shownAfter.get()}, "after a window showed");
+    first->close();
+    unsent->close();
+  }
+}
+
+// The note that says the keys go nowhere hides no word of a box the program
+// shows, wherever the window in use stands.
+TEST_F(Boxes, TheHoldsNoteLiesOverNoBox) {
+  QMessageBox *box = quietBox(QStringLiteral("Table Closed"));
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  const QRect at = xdesktop::frameOnScreen(box);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // The window in use just below the box; then from the top of the screen
+  // to just above it, no room over it.
+  const QRect places[] = {QRect(at.left(), at.bottom() + 10, 500, 300),
+                          QRect(at.left(), area.top(), 500, at.top() - area.top() - 60)};
+  for (const QRect &place : places) {
+    SCOPED_TRACE(xdesktop::rectText(place).toStdString());
+    auto inUse = window(QStringLiteral("inUse"), place);
+    KeyboardHold keys;
+    keys.hold();
+    const QWidget *notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) notice = w;
+      return notice != nullptr;
+    }));
+    EXPECT_FALSE(notice->frameGeometry().intersects(xdesktop::frameOnScreen(box)))
+        << xdesktop::rectText(notice->frameGeometry()).toStdString() << " over the box at "
+        << xdesktop::rectText(xdesktop::frameOnScreen(box)).toStdString();
+    keys.release();
+  }
+}
