@@ -6,6 +6,7 @@
 #include "foundation/chatsettings.h"
 #include "foundation/clock.h"
 #include "foundation/twips.h"
+#include "rooms/joinrequests.h"
 #include "rooms/windows/chatcreate.h"
 #include "rooms/windows/chatjoin.h"
 #include "rooms/windows/chatpassword.h"
@@ -328,6 +329,31 @@ TEST(ChatCreate, RefusalsKeepTheDialogAndCreateSendsOnceAfterTheProgress) {
     EXPECT_EQ(sender.sent, QList<OutMessage>{c.sent});
     EXPECT_TRUE(boxes().isEmpty());
   }
+}
+
+// Asked for as a join, the form stays until the place has the keyboard:
+// Create pressed again meanwhile, by click or by key, asks nothing more.
+TEST(ChatCreate, AFormThatStaysForItsPlaceSendsItsRequestOnce) {
+  FastClock fast;
+  TempHome home;
+  RecordingSender sender;
+  JoinRequests joins;
+  QPointer<ChatCreate> dialog = new ChatCreate(nullptr, &sender);
+  dialog->setJoinRequests(&joins);
+  dialog->show();
+  dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QStringLiteral("Hideout"));
+  auto *create = dialog->findChild<QPushButton *>(QStringLiteral("XPButton1"));
+  create->click();
+  ASSERT_TRUE(waitUntil([&] { return !sender.sent.isEmpty(); }));
+  ASSERT_TRUE(dialog) << "stays for the keyboard";
+  EXPECT_FALSE(create->isEnabled());
+  create->click();
+  dialog->Create();
+  dialog->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(QStringLiteral("Hideout2"));
+  EXPECT_FALSE(create->isEnabled()) << "a name typed after does not offer it again";
+  EXPECT_FALSE(dialog->creating()) << "no second progress toward a second request";
+  EXPECT_EQ(sender.sent, QList<OutMessage>{out::RoomCreate("Hideout", "", "")});
+  delete dialog.data();
 }
 
 TEST(ChatCreate, CreateWaitsForSixCharactersWithoutBlanksAndBoxesKeepTheirBounds) {

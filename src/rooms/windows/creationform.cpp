@@ -98,7 +98,7 @@ CreationForm::CreationForm(const Look &look, ChatSettings *settings, Sender *sen
 
   m_create->setEnabled(false);
   connect(m_name, &QLineEdit::textChanged, this,
-          [this](const QString &name) { m_create->setEnabled(creation::Enabled(name)); });
+          [this](const QString &name) { m_create->setEnabled(!m_sent && creation::Enabled(name)); });
   connect(m_description, &QPlainTextEdit::textChanged, this, &CreationForm::limitDescription);
   connect(m_isPass, &QCheckBox::toggled, m_password, &QWidget::setEnabled);
   connect(m_create, &QPushButton::clicked, this, &CreationForm::Create);
@@ -143,8 +143,9 @@ void CreationForm::limitDescription() {
 }
 
 void CreationForm::Create() {
-  // A second press while the progress runs changes nothing.
-  if (creating()) return;
+  // A second press while the progress runs, or once the request went,
+  // changes nothing.
+  if (creating() || m_sent) return;
   const creation::Input input{m_name->text(), m_isPass->isChecked(), m_password->text(),
                               m_description->toPlainText()};
   if (const auto refused = refusal(input)) {
@@ -179,6 +180,8 @@ void CreationForm::step() {
   m_heading->setText(m_look.doneHeading);
   if (m_joins) m_joins->sent(place(), m_fields.name);
   if (m_sender) m_sender->SendPacket(message(m_fields));
+  m_sent = true;
+  m_create->setEnabled(false);
   // Asked for as a join, the form keeps the keyboard until the place has it.
   if (m_joins)
     CloseOnceKeyboardMoves(this);

@@ -87,5 +87,6 @@ class CreationForm : public QWidget, public Skinnable {
   QProgressBar *m_progress = nullptr;       // ProgressBar1
   QTimer m_stepTimer;
   int m_step = 0;
+  bool m_sent = false;
   creation::Fields m_fields;
 };
