@@ -35,6 +35,9 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
          type(QStringLiteral("/join Banroom\n"));
        },
        {}},
+      {"/join in the console of a room the member is banned from",
+       [&] { fromConsole(QStringLiteral("join Banroom\n")); },
+       {}},
       {"the menu's prompt for a room the member is banned from",
        [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Banroom")); },
        {}},
@@ -66,6 +69,9 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
          type(QStringLiteral("/join Slashroom\n"));
        },
        {QStringLiteral("RoomSay"), QStringLiteral("Slashroom")}},
+      {"/join of a room in the console",
+       [&] { fromConsole(QStringLiteral("join Consoleroom\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Consoleroom")}},
       {"the menu's prompt for a room",
        [&] { fromPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptroom")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Promptroom")}},
@@ -116,9 +122,8 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
        {}},
       {"Create on the form for a new room, from the menu",
        [&] {
-         ASSERT_TRUE(clickedInto(main));
-         main->item(QStringLiteral("startchat"))->trigger();
-         create(QStringLiteral("Maderoom"));
+         ASSERT_NO_FATAL_FAILURE(newRoomForm(QStringLiteral("Maderoom")));
+         pressCreate();
        },
        {QStringLiteral("RoomSay"), QStringLiteral("Maderoom")}},
       {"Create on the form for a new table, from the table list",
@@ -139,15 +144,9 @@ TEST_F(KeysForAJoin, GoToThePlaceAskedOrNowhere) {
        {QStringLiteral("RoomSay"), QStringLiteral("Bobsroom")}},
       {"Accept on a table invitation",
        [&] {
-         bob->send(out::TableInvite(QStringLiteral("Alice"), QStringLiteral("InviteTable")));
-         GameInvite *card = nullptr;
-         ASSERT_TRUE(waitUntil([&] {
-           card = alice.windows->tableLobby()->loadedInvitations().value(0);
-           return card && xdesktop::onScreen(card);
-         })) << "no invitation\n"
-             << server.output().toStdString();
-         ASSERT_TRUE(clickedInto(card));
-         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+         GameInvite *card = invitedToTable(QStringLiteral("InviteTable"));
+         ASSERT_TRUE(card);
+         accept(card);
        },
        {QStringLiteral("TableSay"), QStringLiteral("InviteTable")}},
   };
@@ -231,31 +230,102 @@ TEST_F(KeysForAJoin, ReachThePlaceWhileTheWindowManagerLags) {
   }
 }
 
-// The server answers late, or never: keys typed at once for a join still go
-// to the place when its answer comes after five seconds; when none comes in
-// time a box shows them unsent, and the answer that comes after never
-// sends them.
+// The server answers late, or never, whichever way the member asked: keys
+// typed at once for a join still go to the place when its answer comes
+// after five seconds; when none comes in time a box shows them unsent, and
+// the answer that comes after never sends them.
 TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
   RoomMember &alice = *aliceClient;
   BoxTrap boxes;
+  // The list opened and the place chosen, the server still answering.
+  const auto listReady = [&](bool tables, const QString &place) {
+    ASSERT_TRUE(clickedInto(main));
+    ASSERT_TRUE(openList(tables, place)) << "the list did not come up in use";
+  };
+  const auto listAsks = [&](bool tables, const QString &place) {
+    doubleClick(tables ? static_cast<ListDialog *>(alice.windows->tableLobby()->loadedTableList())
+                       : static_cast<ListDialog *>(alice.windows->loadedRoomList()),
+                place);
+  };
   const struct {
     const char *what;
-    bool tables;
+    std::function<void()> ready;  // the server still answering
+    std::function<void()> act;    // the act that asks, the server held
     const char *place;
-    int answerAfterMs;
+    int answerAfterMs;  // -1: only after the member was told
     Landing landing;
   } rows[] = {
       {"a room answered after five seconds",
-       false,
+       [&] { listReady(false, QStringLiteral("Poker Talk")); },
+       [&] { listAsks(false, QStringLiteral("Poker Talk")); },
        "Poker Talk",
        5000,
        {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")}},
       {"a table answered after five seconds",
-       true,
+       [&] { listReady(true, QStringLiteral("BotTable")); },
+       [&] { listAsks(true, QStringLiteral("BotTable")); },
        "BotTable",
        5000,
        {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
-      {"a room answered only after the member was told", false, "Tavemo General Chat", -1, {}},
+      {"/join in the console answered after five seconds",
+       [&] {
+         ChatDB *console = alice.windows->console();
+         console->show();
+         ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(console); }));
+         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+         type(QStringLiteral("join Consolelate"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       "Consolelate",
+       5000,
+       {QStringLiteral("RoomSay"), QStringLiteral("Consolelate")}},
+      {"the right password on the prompt of a protected room answered after five seconds",
+       [&] {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatPassword *>(focused()) != nullptr; }))
+             << "no password prompt in use";
+         type(QStringLiteral("hush"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       "Hushroom",
+       5000,
+       {QStringLiteral("RoomSay"), QStringLiteral("Hushroom")}},
+      {"the menu's prompt for a table answered after five seconds",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("jointable")));
+         type(QStringLiteral("PromptTable"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       "PromptTable",
+       5000,
+       {QStringLiteral("TableSay"), QStringLiteral("PromptTable")}},
+      {"a room answered only after the member was told",
+       [&] { listReady(false, QStringLiteral("Tavemo General Chat")); },
+       [&] { listAsks(false, QStringLiteral("Tavemo General Chat")); },
+       "Tavemo General Chat",
+       -1,
+       {}},
+      {"the menu's prompt for a room answered only after the member was told",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
+         type(QStringLiteral("Promptlate"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       "Promptlate",
+       -1,
+       {}},
+      {"Accept on a room invitation answered only after the member was told",
+       [&] { ASSERT_TRUE(invitedTo(QStringLiteral("Acceptlate"))); },
+       [&] { accept(alice.windows->loadedInvitation(QStringLiteral("Acceptlate"))); },
+       "Acceptlate",
+       -1,
+       {}},
+      {"Create on the form for a new room answered only after the member was told",
+       [&] { newRoomForm(QStringLiteral("Createlate")); },
+       [&] { pressCreate(); },
+       "Createlate",
+       -1,
+       {}},
   };
   int n = 0;
   for (const auto &row : rows) {
@@ -263,11 +333,9 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
     const QString words = QStringLiteral("typed-before-the-answer-%1").arg(++n);
     const QString place = QString::fromLatin1(row.place);
     const qsizetype before = saidThere(row.landing).size();
-    ASSERT_TRUE(clickedInto(main));
-    ListDialog *list = openList(row.tables, place);
-    ASSERT_TRUE(list) << "the list did not come up in use";
+    ASSERT_NO_FATAL_FAILURE(row.ready());
     server.pause();
-    doubleClick(list, place);
+    row.act();
     type(words + u'\n');
     if (row.answerAfterMs >= 0) {
       QTest::qWait(row.answerAfterMs);
@@ -277,12 +345,15 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
     }
     server.resume();
     if (row.answerAfterMs < 0) {
-      ASSERT_TRUE(alice.hasUsers(place, {"Alice"})) << server.output().toStdString();
+      ASSERT_TRUE(waitUntil([&] { return alice.users(place).contains(QStringLiteral("Alice")); }))
+          << server.output().toStdString();
       QTest::qWait(kSettleMs);
       EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
     } else {
       expectLanding(words, row.landing, before, boxes);
     }
+    for (const QPointer<QMessageBox> &box : boxes.shown)
+      if (box) box->close();
   }
 }
 
@@ -529,6 +600,67 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        {QStringLiteral("RoomSay"), QStringLiteral("Poker Talk")},
        6000,
        Turn::ActivateOtherProgram},
+      {"/join in the console, answered after 1.5 s, a click into a conversation",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+         type(QStringLiteral("join Consolewait"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Consolewait")},
+       1500,
+       Turn::ClickConversation},
+      {"/join in the console of a room the member is banned from, refused after 1.5 s, a click into another "
+       "room",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+         type(QStringLiteral("join Banroom"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {},
+       1500,
+       Turn::ClickRoom},
+      {"the menu's prompt for a table that is not there, refused after 6 s, a click into the console",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("jointable")));
+         type(QStringLiteral("Waittable"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {},
+       6000,
+       Turn::ClickConsole},
+      {"Join in the table list, answered after 1.5 s, a click into the console",
+       [&] { ASSERT_TRUE(clickedInto(main) && openList(true, QStringLiteral("BotTable"))); },
+       [&] {
+         QTest::mouseClick(
+             alice.windows->tableLobby()->loadedTableList()->button(QStringLiteral("XPButton4")),
+             Qt::LeftButton);
+       },
+       {QStringLiteral("TableSay"), QStringLiteral("BotTable")},
+       1500,
+       Turn::ClickConsole},
+      {"Accept on a table invitation, answered after 1.5 s, a click into the conversation",
+       [&] { ASSERT_TRUE(invitedToTable(QStringLiteral("InviteTable"))); },
+       [&] { accept(alice.windows->tableLobby()->loadedInvitations().value(0)); },
+       {QStringLiteral("TableSay"), QStringLiteral("InviteTable")},
+       1500,
+       Turn::ClickConversation},
+      {"Create on the form for a new room, answered after 1.5 s, a click into another room",
+       [&] { newRoomForm(QStringLiteral("Waitmade")); },
+       [&] { pressCreate(); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Waitmade")},
+       1500,
+       Turn::ClickRoom},
+      {"Enter on the password prompt, a wrong password refused after 1.5 s, a click into the conversation",
+       [&] {
+         fromList(false, QStringLiteral("Hushroom"), Pick::JoinButton);
+         ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatPassword *>(focused()) != nullptr; }))
+             << "no password prompt in use";
+         type(QStringLiteral("nope"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {},
+       1500,
+       Turn::ClickConversation},
       {"a double click on a room the member is banned from, refused after 1.5 s, a click into a conversation",
        [&] { ASSERT_TRUE(clickedInto(main) && openList(false, QStringLiteral("Banroom"))); },
        [&] {
@@ -562,12 +694,14 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
       EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }))
           << "no box shows " << held.toStdString() << " unsent";
       // The server's own words come with it.
-      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, QStringLiteral("Attention!"), QString()) != nullptr; }));
+      EXPECT_TRUE(
+          waitUntil([&] { return boxSaying(boxes, QStringLiteral("Attention!"), QString()) != nullptr; }));
       expectUnsentInSight(boxes, held);
     } else {
       EXPECT_TRUE(waitUntil([&] {
         return saidThere(row.landing).contains(held) || (answeredLate && boxSaying(boxes, kNotSent, held));
-      })) << held.toStdString() << " was not said at " << row.landing.place.toStdString() << "\n"
+      })) << held.toStdString()
+          << " was not said at " << row.landing.place.toStdString() << "\n"
           << server.output().toStdString();
       QTest::qWait(kSettleMs);
       EXPECT_FALSE(saidThere(row.landing).contains(held) && boxSaying(boxes, kNotSent, held))
@@ -885,7 +1019,8 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
        [&] {
          server.resume();
          ASSERT_TRUE(alice.hasUsers(QStringLiteral("Deadroom"), {"Alice"})) << server.output().toStdString();
-         ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000)) << "the place did not take the keyboard";
+         ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000))
+             << "the place did not take the keyboard";
        }},
       {"the room list sends the join", "Poker Talk",
        [&] {

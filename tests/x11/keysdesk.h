@@ -312,14 +312,40 @@ class KeysForAJoin : public TheKeyboard {
     ASSERT_TRUE(openPrompt(item));
     type(name + u'\n');
   }
-  // The creation form in use: the member names the new place and clicks
-  // Create.
-  void create(const QString &name) {
+  // The member types `line` into the console's input line, clicked into,
+  // after the "/" it holds.
+  void fromConsole(const QString &line) {
+    ChatDB *console = aliceClient->windows->console();
+    console->show();
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(console); }));
+    ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+    ASSERT_TRUE(waitUntil([&] { return focused() == console; })) << "the console is not in use";
+    type(line);
+  }
+  // The creation form in use: the member names the new place.
+  void nameNewPlace(const QString &name) {
     CreationForm *form = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (form = qobject_cast<CreationForm *>(focused())) != nullptr; }))
         << "no creation form in use";
     form->findChild<QLineEdit *>(QStringLiteral("ChanName"))->setText(name);
+  }
+  // The member clicks Create on the creation form in use.
+  void pressCreate() {
+    auto *form = qobject_cast<CreationForm *>(focused());
+    ASSERT_TRUE(form) << "no creation form in use";
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("XPButton1")), Qt::LeftButton);
+  }
+  // The creation form in use: the member names the new place and clicks
+  // Create.
+  void create(const QString &name) {
+    ASSERT_NO_FATAL_FAILURE(nameNewPlace(name));
+    pressCreate();
+  }
+  // The form for a new room, opened from the buddy list's menu and named.
+  void newRoomForm(const QString &name) {
+    ASSERT_TRUE(clickedInto(main));
+    main->item(QStringLiteral("startchat"))->trigger();
+    nameNewPlace(name);
   }
   // Bob invites Alice into `room`: the invitation on screen, in use; null
   // when it did not come.
@@ -329,6 +355,19 @@ class KeysForAJoin : public TheKeyboard {
     ChatInvite *card = nullptr;
     if (!waitUntil([&] {
           card = aliceClient->windows->loadedInvitation(room);
+          return card && xdesktop::onScreen(card);
+        })) {
+      ADD_FAILURE() << "no invitation\n" << server.output().toStdString();
+      return nullptr;
+    }
+    return clickedInto(card) ? card : nullptr;
+  }
+  // Bob invites Alice to his table `table`: its card comes up, clicked into.
+  GameInvite *invitedToTable(const QString &table) {
+    bob->send(out::TableInvite(QStringLiteral("Alice"), table));
+    GameInvite *card = nullptr;
+    if (!waitUntil([&] {
+          card = aliceClient->windows->tableLobby()->loadedInvitations().value(0);
           return card && xdesktop::onScreen(card);
         })) {
       ADD_FAILURE() << "no invitation\n" << server.output().toStdString();
@@ -351,15 +390,21 @@ class KeysForAJoin : public TheKeyboard {
                                      : saidAt(server.output(), landing.message, landing.place);
   }
   // The box that shows `words` unsent can be read: no other box of the
-  // refusal lies over it.
+  // refusal lies over it, nor a window of the program.
   static void expectUnsentInSight(const BoxTrap &boxes, const QString &words) {
     const QMessageBox *unsent = boxSaying(boxes, kNotSent, words);
     if (!unsent || !xdesktop::syncWithWindowManager()) return;
+    const QRect at = xdesktop::frameOnScreen(unsent);
     for (const QPointer<QMessageBox> &box : boxes.shown) {
-      if (box && box != unsent && box->isVisible() &&
-          xdesktop::frameOnScreen(box).intersects(xdesktop::frameOnScreen(unsent))) {
+      if (box && box != unsent && box->isVisible() && xdesktop::frameOnScreen(box).intersects(at)) {
         EXPECT_TRUE(xdesktop::stackedAbove(unsent, box))
             << "the box of what was not sent is under \"" << box->windowTitle().toStdString() << '"';
+      }
+    }
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowType() == Qt::Window && xdesktop::frameOnScreen(w).intersects(at)) {
+        EXPECT_TRUE(xdesktop::stackedAbove(unsent, w))
+            << "the box of what was not sent is under " << w->objectName().toStdString();
       }
     }
   }
