@@ -41,8 +41,12 @@ class Boxes : public xdesktop::DesktopTest {
         << name.toStdString();
     return w;
   }
-  QMessageBox *quietBox(const QString &title) {
-    QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, QStringLiteral("Something happened."));
+  // `lines` lines long: a box of many unsent lines stands from the top of
+  // the screen to its foot.
+  QMessageBox *quietBox(const QString &title, int lines = 1) {
+    QStringList text{QStringLiteral("Something happened.")};
+    for (int i = 1; i < lines; ++i) text << QStringLiteral("line %1").arg(i);
+    QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, text.join(u'\n'));
     boxes.append(box);
     EXPECT_TRUE(waitUntil([&] { return xdesktop::onScreen(box); })) << title.toStdString();
     return box;
@@ -62,6 +66,25 @@ class Boxes : public xdesktop::DesktopTest {
           << "\"" << box->windowTitle().toStdString() << "\" is under " << w->objectName().toStdString()
           << ", " << when;
     }
+  }
+  // With the window in use at `place`, the hold's note lies over none of
+  // `over`.
+  void expectNoteClear(const QRect &place, std::initializer_list<const QWidget *> over) {
+    auto inUse = window(QStringLiteral("inUse"), place);
+    KeyboardHold keys;
+    keys.hold();
+    const QWidget *notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) notice = w;
+      return notice != nullptr;
+    }));
+    for (const QWidget *box : over) {
+      EXPECT_FALSE(notice->frameGeometry().intersects(xdesktop::frameOnScreen(box)))
+          << xdesktop::rectText(notice->frameGeometry()).toStdString() << " over the box at "
+          << xdesktop::rectText(xdesktop::frameOnScreen(box)).toStdString();
+    }
+    keys.release();
   }
   QRect middle(int width, int height) const {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -129,6 +152,8 @@ TEST_F(Boxes, ABoxThatCameUpOverAnotherMovesOffIt) {
   };
   const Row rows[] = {
       {"a quiet box", [&] { return quietBox(QStringLiteral("Table Closed")); }},
+      {"a quiet box as tall as the screen",
+       [&] { return quietBox(QStringLiteral("Error: Not Sent.."), 80); }},
       {"a box that has the keyboard",
        [&] {
          QMessageBox *box = OpenBox(QMessageBox::Warning, QStringLiteral("Attention!"),
@@ -157,6 +182,31 @@ TEST_F(Boxes, ABoxThatCameUpOverAnotherMovesOffIt) {
   }
 }
 
+// A prompt the member opens over a quiet box has the keyboard and is read
+// whole: the box moves off it rather than come over it.
+TEST_F(Boxes, AQuietBoxMovesOffAPromptThatCameUpOverIt) {
+  auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+  QMessageBox *box = quietBox(QStringLiteral("Table Closed"));
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  const QRect at = xdesktop::frameOnScreen(box);
+  QWidget prompt(inUse.get(), Qt::Dialog);
+  prompt.setObjectName(QStringLiteral("prompt"));
+  prompt.setWindowTitle(QStringLiteral("Password Protected.."));
+  prompt.setGeometry(QRect(at.topLeft() + QPoint(20, 20), QSize(270, 150)));
+  prompt.show();
+  prompt.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(&prompt) && prompt.isActiveWindow(); }));
+  // The box moves once the window manager has framed the prompt.
+  EXPECT_TRUE(waitUntil([&] {
+    xdesktop::syncWithWindowManager();
+    return !xdesktop::frameOnScreen(box).intersects(xdesktop::frameOnScreen(&prompt));
+  })) << "the box lies over the prompt: "
+      << xdesktop::rectText(xdesktop::frameOnScreen(box)).toStdString() << " and "
+      << xdesktop::rectText(xdesktop::frameOnScreen(&prompt)).toStdString();
+  EXPECT_TRUE(prompt.isActiveWindow()) << "the prompt lost the keyboard";
+  expectOver(box, {inUse.get()}, "after the prompt came");
+}
+
 // The note that says the keys go nowhere hides no word of a box the program
 // shows, wherever the window in use stands.
 TEST_F(Boxes, TheHoldsNoteLiesOverNoBox) {
@@ -170,18 +220,17 @@ TEST_F(Boxes, TheHoldsNoteLiesOverNoBox) {
                           QRect(at.left(), area.top(), 500, at.top() - area.top() - 60)};
   for (const QRect &place : places) {
     SCOPED_TRACE(xdesktop::rectText(place).toStdString());
-    auto inUse = window(QStringLiteral("inUse"), place);
-    KeyboardHold keys;
-    keys.hold();
-    const QWidget *notice = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      for (const QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) notice = w;
-      return notice != nullptr;
-    }));
-    EXPECT_FALSE(notice->frameGeometry().intersects(xdesktop::frameOnScreen(box)))
-        << xdesktop::rectText(notice->frameGeometry()).toStdString() << " over the box at "
-        << xdesktop::rectText(xdesktop::frameOnScreen(box)).toStdString();
-    keys.release();
+    expectNoteClear(place, {box});
   }
+  box->close();
+  // A box from the top of the screen to its foot, the window in use from
+  // across its left edge to the screen's right: above or below the
+  // window's left end the note would lie over the box, and there is no
+  // room beside the window.
+  QMessageBox *tall = quietBox(QStringLiteral("Error: Not Sent.."), 80);
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  const QRect high = xdesktop::frameOnScreen(tall);
+  ASSERT_GE(high.height(), area.height() * 3 / 4) << "the box is not tall";
+  expectNoteClear(QRect(high.left() - 250, area.center().y() - 150, area.right() - high.left() + 240, 300),
+                  {tall});
 }

@@ -123,6 +123,14 @@ class ThroughADrop : public xdesktop::DesktopTest {
 
   // The program window that has the X input focus, if any.
   QWidget *focused() { return xdesktop::programWindow(keyboard.focus()); }
+  // The member's own table, opened.
+  void openTable(Game **table) {
+    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
+    ASSERT_TRUE(waitUntil([&] {
+      *table = alice->windows->FindTableWindow(kTable).value(0);
+      return *table != nullptr;
+    })) << server->log().toStdString();
+  }
   // Shown, and picked by the member (the window manager gives it the
   // keyboard), `line` in it.
   void typeIn(QWidget *window, QWidget *line) {
@@ -256,14 +264,6 @@ bool noticeOver(const QWidget *notice, const QWidget *window) {
 
 class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithParamInterface<ClosedWindowRow> {
  protected:
-  // The member's own table, opened.
-  void openTable(Game **table) {
-    alice->windowsSend.SendPacket(out::TableCreate(kTable, QString(), QStringLiteral("fun")));
-    ASSERT_TRUE(waitUntil([&] {
-      *table = alice->windows->FindTableWindow(kTable).value(0);
-      return *table != nullptr;
-    })) << server->log().toStdString();
-  }
   // Each window of the program the member may be typing in, opened as the
   // member opens it, in use, the keyboard in the widget typed in.
   void openTyping(Typing typing) {
@@ -311,12 +311,41 @@ class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithPar
       }
     }
   }
+  // A point of `strip` (global) that no box of the program lies over, the
+  // middle first: where the member clicks what the boxes kept in sight
+  // leave to be seen.
+  // A point of `strip` (global) that no box of the program lies over, the
+  // middle first: where the member clicks what the boxes kept in sight
+  // leave to be seen. Its ends only where `ends` (a title bar's hold the
+  // window menu and the buttons).
+  static QPoint uncovered(const QRect &strip, bool ends) {
+    xdesktop::syncWithWindowManager();
+    QList<QRect> boxes;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible() && qobject_cast<const QMessageBox *>(w)) boxes << xdesktop::frameOnScreen(w);
+    QList<int> across{strip.center().x()};
+    const int from = strip.left() + (ends ? 10 : 40), to = strip.right() - (ends ? 10 : 120);
+    for (int x = from; x <= to; x += 20) across << x;
+    for (const int x : across) {
+      const QPoint at(x, strip.center().y());
+      if (std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.contains(at); }))
+        return at;
+    }
+    ADD_FAILURE() << "the boxes cover " << xdesktop::rectText(strip).toStdString();
+    return strip.center();
+  }
   // The member takes the keys back into `input`, in the room window.
   void endHold(Ending ending, ChatRoom *rooms, QLineEdit *input) {
     switch (ending) {
-      case Ending::Click:
-        ASSERT_NO_FATAL_FAILURE(clickInto(input));
+      case Ending::Click: {
+        rooms->raise();
+        xdesktop::Mouse mouse;
+        ASSERT_TRUE(mouse.usable());
+        mouse.clickAt(uncovered(QRect(input->mapToGlobal(QPoint(0, 0)), input->size()), true));
+        ASSERT_TRUE(waitUntil([&] { return input->hasFocus() && rooms->isActiveWindow(); }, 10000))
+            << "the click did not give it the keyboard";
         return;
+      }
       case Ending::TitleBarClick: {
         rooms->raise();
         input->setFocus();
@@ -326,7 +355,7 @@ class KeysForAWindowTheDropTook : public ThroughADrop, public ::testing::WithPar
         ASSERT_GT(titleBar, 4) << "no title bar";
         xdesktop::Mouse mouse;
         ASSERT_TRUE(mouse.usable());
-        mouse.clickAt(QPoint(frame.center().x(), frame.top() + titleBar / 2));
+        mouse.clickAt(uncovered(QRect(frame.left(), frame.top(), frame.width(), titleBar), false));
         ASSERT_TRUE(waitUntil([&] { return focused() == rooms; }, 10000)) << "the click gave it no keyboard";
         return;
       }
@@ -476,6 +505,28 @@ TEST_P(KeysForAWindowTheDropTook, ActNowhereUntilTheMemberClicksAWindowOrPresses
         << server->log().toStdString();
   }
   EXPECT_TRUE(rooms->IsInRoom(room)) << "a key left the room";
+  if (told && told->isVisible()) {
+    // The member goes on in the room, clicking into it again, and picks the
+    // buddy list in a task bar twice: the box stays over them.
+    // Where the box leaves the input line to be clicked.
+    const QRect box = xdesktop::frameOnScreen(told);
+    QPoint at = input->mapToGlobal(QPoint(5, input->height() / 2));
+    if (box.contains(at)) at = input->mapToGlobal(QPoint(input->width() - 5, input->height() / 2));
+    ASSERT_FALSE(box.contains(at)) << "the box covers the whole input line";
+    xdesktop::Mouse mouse;
+    for (int i = 0; i < 2; ++i) {
+      mouse.clickAt(at);
+      ASSERT_TRUE(waitUntil([&] { return input->hasFocus() && rooms->isActiveWindow(); }, 10000));
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    }
+    boxInSight("after clicks into the room in use");
+    for (int i = 0; i < 2; ++i) {
+      xdesktop::activate(main);
+      ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }, 10000));
+      ASSERT_TRUE(xdesktop::syncWithWindowManager());
+    }
+    boxInSight("after the buddy list was picked in a task bar");
+  }
 
   const QByteArray log = server->log();
   if (tableOpen) {
@@ -515,6 +566,7 @@ struct InputLineRow {
   bool killed = false;         // the server killed, not stopped
   int downMs = 0;              // how long the server stays down, at least
   bool roomMinimised = false;  // in the Lobby too, its window minimised
+  bool tableBehind = false;    // at a table too, behind the window typed in
 };
 
 const InputLineRow kInputLineRows[] = {
@@ -526,6 +578,9 @@ const InputLineRow kInputLineRows[] = {
     {"ARoomTheServerKilled", Line::Room, nullptr, true},
     {"ARoomThroughATwentySecondDrop", Line::Room, "Tavemo General Chat", false, 20000},
     {"AConversationTheRoomWindowMinimised", Line::Conversation, nullptr, true, 0, true},
+    {"TheConsoleATableBehind", Line::Console, nullptr, false, 0, false, true},
+    {"AConversationATableBehind", Line::Conversation, nullptr, false, 0, false, true},
+    {"ARoomATableBehind", Line::Room, nullptr, true, 0, false, true},
 };
 
 void PrintTo(const InputLineRow &row, std::ostream *out) {
@@ -558,6 +613,11 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
     ASSERT_TRUE(alice->hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server->log().toStdString();
     alice->room()->showMinimized();
     ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(alice->room()); }));
+  }
+  if (row.tableBehind) {
+    Game *table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTable(&table));
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(table); }));
   }
   QWidget *window = nullptr;
   std::function<QString()> inputText;
@@ -630,6 +690,21 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   };
   ASSERT_NO_FATAL_FAILURE(typeThroughADrop(QStringLiteral("line-"), back, 2, &typed, row.killed, row.downMs));
   EXPECT_EQ(focused(), window) << "the window lost the keyboard";
+  if (row.tableBehind) {
+    // The box that says the table went came without a key of the window's.
+    const QMessageBox *told = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->text().contains(kTable))
+          told = box;
+      return told != nullptr;
+    })) << "nothing says why the table went";
+    if (told && xdesktop::syncWithWindowManager() &&
+        xdesktop::frameOnScreen(told).intersects(xdesktop::frameOnScreen(window))) {
+      EXPECT_TRUE(xdesktop::stackedAbove(told, window)) << "the box is under the window typed in";
+    }
+  }
   if (row.roomMinimised) {
     EXPECT_TRUE(alice->room()->isMinimized()) << "the rejoin brought the room window back";
   }

@@ -89,31 +89,46 @@ void KeyboardHold::tellAt(const QRect &window, const QScreen *screen) {
   m_notice->setFixedHeight(m_notice->heightForWidth(width));
   const QSize size = m_notice->size();
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  const auto onScreen = [&](QPoint place) {
-    if (area.isValid()) {
-      place.setX(qBound(area.left(), place.x(), area.right() - size.width()));
-      place.setY(qBound(area.top(), place.y(), area.bottom() - size.height()));
-    }
-    return QRect(place, size);
-  };
-  // Above the window, else below it, else beside it, else over its top
-  // edge; and clear of a box the program shows (a table closed), whose words
-  // it would hide.
-  QList<QRect> places;
-  const int above = window.top() - size.height();
-  if (!area.isValid() || above >= area.top()) places.append(onScreen({window.left(), above}));
-  if (!area.isValid() || window.bottom() + size.height() <= area.bottom())
-    places.append(onScreen({window.left(), window.bottom() + 1}));
-  if (!area.isValid() || window.left() - size.width() >= area.left())
-    places.append(onScreen({window.left() - size.width(), window.top()}));
-  if (!area.isValid() || window.right() + size.width() <= area.right())
-    places.append(onScreen({window.right() + 1, window.top()}));
-  places.append(onScreen(window.topLeft()));
   const QList<QRect> boxes = BoxesShown();
-  const auto clear = std::find_if(places.begin(), places.end(), [&](const QRect &place) {
-    return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.intersects(place); });
+  const auto onScreen = [&](QPoint at) {
+    if (area.isValid()) {
+      at.setX(qBound(area.left(), at.x(), area.right() - size.width() + 1));
+      at.setY(qBound(area.top(), at.y(), area.bottom() - size.height() + 1));
+    }
+    return at;
+  };
+  // Against the window: above it, else below it, else beside it, where the
+  // screen has room; along each side first where the window starts, then
+  // past each box of the program (a table closed), whose words it would
+  // hide.
+  QList<int> across{window.left(), window.right() - size.width() + 1};
+  QList<int> down{window.top(), window.bottom() - size.height() + 1};
+  for (const QRect &box : boxes) {
+    across << box.right() + 1 << box.left() - size.width();
+    down << box.bottom() + 1 << box.top() - size.height();
+  }
+  const auto room = [&](const QRect &place) { return !area.isValid() || area.contains(place); };
+  QList<QPoint> places;
+  for (const int y : {window.top() - size.height(), window.bottom() + 1}) {
+    if (!room({QPoint(area.isValid() ? area.left() : 0, y), QSize(1, size.height())})) continue;
+    for (const int x : across)
+      if (x > window.left() - size.width() && x <= window.right()) places << onScreen({x, y});
+  }
+  for (const int x : {window.left() - size.width(), window.right() + 1}) {
+    if (!room({QPoint(x, area.isValid() ? area.top() : 0), QSize(size.width(), 1)})) continue;
+    for (const int y : down)
+      if (y > window.top() - size.height() && y <= window.bottom()) places << onScreen({x, y});
+  }
+  const auto clear = std::find_if(places.begin(), places.end(), [&](QPoint at) {
+    return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) {
+      return box.intersects({at, size});
+    });
   });
-  m_notice->move(clear != places.end() ? clear->topLeft() : places.front().topLeft());
+  // Nowhere clear: the first place, or over the window's top edge.
+  const QPoint place = clear != places.end() ? *clear
+                       : places.isEmpty()    ? onScreen(window.topLeft())
+                                             : places.front();
+  m_notice->move(place);
   m_notice->show();
   m_notice->raise();
 }

@@ -26,6 +26,8 @@ constexpr int kFrameHeight = 40;
 // Beside its title a window manager's frame draws an icon and up to three
 // buttons.
 constexpr int kTitleButtons = 120;
+// Between two boxes placed apart.
+constexpr int kBoxGap = 12;
 
 }  // namespace
 
@@ -211,18 +213,11 @@ QMessageBox *ShowQuietBox(QMessageBox::Icon icon, const QString &title, const QS
   return box;
 }
 
-QList<QRect> BoxesShown(const QWidget *besides) {
-  QList<QRect> shown;
-  for (const QWidget *window : QApplication::topLevelWidgets())
-    if (window != besides && window->isVisible() && qobject_cast<const QDialog *>(window))
-      shown.append(window->frameGeometry());
-  return shown;
-}
-
 namespace {
 
-bool clearOf(const QRect &place, const QList<QRect> &boxes) {
-  return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.intersects(place); });
+// A box or a prompt: a small window the member reads or answers.
+bool boxOrPrompt(const QWidget *window) {
+  return window->windowType() == Qt::Dialog;
 }
 
 // What the window manager's frame adds around a window of the program
@@ -238,10 +233,32 @@ QMargins frameMargins(const QWidget *besides) {
   return {};
 }
 
+// Where the window's frame stands; one just shown has none yet, and takes
+// one as the others have.
+QRect frameOf(const QWidget *window) {
+  const QRect frame = window->frameGeometry();
+  return frame == window->geometry() ? frame.marginsAdded(frameMargins(window)) : frame;
+}
+
+bool clearOf(const QRect &place, const QList<QRect> &boxes) {
+  return std::none_of(boxes.begin(), boxes.end(), [&](const QRect &box) { return box.intersects(place); });
+}
+
+}  // namespace
+
+QList<QRect> BoxesShown(const QWidget *besides) {
+  QList<QRect> shown;
+  for (const QWidget *window : QApplication::topLevelWidgets())
+    if (window != besides && window->isVisible() && boxOrPrompt(window)) shown.append(frameOf(window));
+  return shown;
+}
+
+namespace {
+
 // The boxes kept in sight, the one the member turned to last at the end: a
 // window of the program that shows or is turned to comes up under them. A
 // box or prompt does not: it may have the keyboard, and a key pressed in it
-// acts where the member sees it.
+// acts where the member sees it; the boxes move off it instead.
 class InSight : public QObject {
  public:
   static InSight &instance() {
@@ -259,15 +276,21 @@ class InSight : public QObject {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::WindowActivate) || !watched->isWidgetType()) return false;
+    if ((type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Move) ||
+        !watched->isWidgetType())
+      return false;
     auto *window = static_cast<QWidget *>(watched);
     if (!window->isWindow()) return false;
     if (m_boxes.contains(window)) {
       if (type == QEvent::WindowActivate) keep(window);
       return false;
     }
-    const Qt::WindowType kind = window->windowType();
-    if ((kind == Qt::Window || kind == Qt::Dialog) && !qobject_cast<QDialog *>(window)) raiseSoon();
+    if (boxOrPrompt(window)) {
+      // Also where the window manager puts it once framed.
+      if (type != QEvent::WindowActivate && window->isVisible()) clearSoon();
+    } else if (window->windowType() == Qt::Window && type != QEvent::Move) {
+      raiseSoon();
+    }
     return false;
   }
 
@@ -289,28 +312,50 @@ class InSight : public QObject {
         Qt::QueuedConnection);
   }
 
-  // A box that came up over another moves off it, below it or else above,
-  // so each is read and a key pressed in one acts where the member sees it.
+  // The boxes move off a box or prompt that came up over them.
+  void clearSoon() {
+    if (m_clearing || m_boxes.isEmpty()) return;
+    m_clearing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_clearing = false;
+          m_boxes.removeAll(nullptr);
+          for (QWidget *box : std::as_const(m_boxes))
+            if (box->isVisible()) placeClear(box);
+        },
+        Qt::QueuedConnection);
+  }
+
+  // A box that came up over another box or a prompt moves off it: below
+  // it, above, beside it; so each is read and a key pressed in one acts
+  // where the member sees it.
   static void placeClear(QWidget *box) {
     const QList<QRect> others = BoxesShown(box);
     if (others.isEmpty()) return;
-    // Just shown, the box has no frame yet: it takes one as the others have,
-    // around where it is moved to.
-    QRect place = box->frameGeometry();
-    QPoint inFrame;
-    if (place == box->geometry()) {
-      const QMargins frame = frameMargins(box);
-      place = place.marginsAdded(frame);
-      inFrame = {frame.left(), frame.top()};
-    }
+    const QRect place = frameOf(box);
     if (clearOf(place, others)) return;
+    // Unframed, the box is moved by its inside, which its frame will hang from.
+    const QPoint inFrame = box->geometry().topLeft() - place.topLeft();
     const QScreen *screen = box->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
+    const bool framed = box->frameGeometry() != box->geometry();
     for (const QRect &other : others) {
-      for (const int top : {other.bottom() + 1, other.top() - place.height()}) {
-        const QRect moved = place.translated(0, top - place.top());
-        if ((!area.isValid() || area.contains(moved)) && clearOf(moved, others)) {
-          box->move(moved.topLeft() + inFrame);
+      // A gap between them: a frame just made may stand a few pixels off
+      // the one it was thought to have.
+      const QPoint corners[] = {{place.left(), other.bottom() + kBoxGap},
+                                {place.left(), other.top() - place.height() - kBoxGap + 1},
+                                {other.right() + kBoxGap, place.top()},
+                                {other.left() - place.width() - kBoxGap + 1, place.top()}};
+      for (const QPoint &corner : corners) {
+        QRect moved = place;
+        moved.moveTopLeft(corner);
+        if (area.isValid()) {
+          moved.moveLeft(qBound(area.left(), moved.left(), area.right() - moved.width() + 1));
+          moved.moveTop(qBound(area.top(), moved.top(), area.bottom() - moved.height() + 1));
+        }
+        if (clearOf(moved, others)) {
+          box->move(framed ? moved.topLeft() : moved.topLeft() + inFrame);
           return;
         }
       }
@@ -319,6 +364,7 @@ class InSight : public QObject {
 
   QList<QPointer<QWidget>> m_boxes;
   bool m_raising = false;
+  bool m_clearing = false;
 };
 
 }  // namespace
