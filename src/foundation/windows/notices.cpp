@@ -299,30 +299,22 @@ class InSight : public QObject {
 
   // Once the window manager has the window, above it, in order.
   void raiseSoon() {
-    if (m_raising) return;
-    m_raising = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          m_raising = false;
-          m_boxes.removeAll(nullptr);
-          for (QWidget *box : std::as_const(m_boxes))
-            if (box->isVisible()) box->raise();
-        },
-        Qt::QueuedConnection);
+    once(m_raising, [](QWidget *box) { box->raise(); });
   }
-
   // The boxes move off a box or prompt that came up over them.
-  void clearSoon() {
-    if (m_clearing || m_boxes.isEmpty()) return;
-    m_clearing = true;
+  void clearSoon() { once(m_clearing, &InSight::placeClear); }
+  // `act` on each box shown, after the events at hand, once however often
+  // asked meanwhile.
+  void once(bool &asked, void (*act)(QWidget *)) {
+    if (asked || m_boxes.isEmpty()) return;
+    asked = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-          m_clearing = false;
+        [this, &asked, act] {
+          asked = false;
           m_boxes.removeAll(nullptr);
           for (QWidget *box : std::as_const(m_boxes))
-            if (box->isVisible()) placeClear(box);
+            if (box->isVisible()) act(box);
         },
         Qt::QueuedConnection);
   }
