@@ -501,6 +501,19 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
     room->input(room->selectedRoomIndex())->setFocus();
     type(line);
   };
+  // The room list opened from the Lobby's "/findchan", in use, `name` chosen.
+  const auto listFromARoom = [&](const QString &name) {
+    ASSERT_TRUE(clickedInto(room));
+    room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));
+    room->input(room->selectedRoomIndex())->setFocus();
+    type(QStringLiteral("/findchan\n"));
+    ListDialog *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      list = alice.windows->loadedRoomList();
+      return list && list->findRow(name) >= 0 && focused() == list && list->isActiveWindow();
+    })) << "the list did not come up in use";
+    list->setCurrentRow(list->findRow(name));
+  };
   const struct {
     const char *what;
     std::function<void()> ready;  // up to the member's last act, the server still answering
@@ -568,23 +581,42 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::ClickConversation},
       {"a double click in the room list opened from a room, answered after 1.5 s, Alt+Tab back to the room",
-       [&] {
-         ASSERT_TRUE(clickedInto(room));
-         room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));
-         room->input(room->selectedRoomIndex())->setFocus();
-         type(QStringLiteral("/findchan\n"));
-         ListDialog *list = nullptr;
-         ASSERT_TRUE(waitUntil([&] {
-           list = alice.windows->loadedRoomList();
-           return list && list->findRow(QStringLiteral("Help Desk")) >= 0 && focused() == list &&
-                  list->isActiveWindow();
-         })) << "the list did not come up in use";
-         list->setCurrentRow(list->findRow(QStringLiteral("Help Desk")));
-       },
+       [&] { listFromARoom(QStringLiteral("Help Desk")); },
        [&] { doubleClick(alice.windows->loadedRoomList(), QStringLiteral("Help Desk")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Help Desk")},
        1500,
        Turn::AltTabToRoom},
+      {"Enter in the room list opened from a room, answered after 1.5 s, Alt+Tab back to the room",
+       [&] {
+         bob->send(out::RoomJoin(QStringLiteral("Listroom")));
+         ASSERT_TRUE(waitUntil([&] { return server.output().contains("RoomJoined Listroom"); }));
+         ASSERT_NO_FATAL_FAILURE(listFromARoom(QStringLiteral("Listroom")));
+         ListDialog *list = alice.windows->loadedRoomList();
+         list->list()->setFocus();
+         ASSERT_TRUE(waitUntil([&] { return list->list()->hasFocus(); }));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Listroom")},
+       1500,
+       Turn::AltTabToRoom},
+      {"the menu's prompt for a room, answered after 6 s, a click into the conversation",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
+         type(QStringLiteral("Promptsix"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Promptsix")},
+       6000,
+       Turn::ClickConversation},
+      {"/join in the console, answered after 6 s, another program's window picked without a click",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
+         type(QStringLiteral("join Consolesix"));
+       },
+       [&] { type(QStringLiteral("\n")); },
+       {QStringLiteral("RoomSay"), QStringLiteral("Consolesix")},
+       6000,
+       Turn::ActivateOtherProgram},
       {"/join in a room, answered after 1.5 s, a click into another program's window",
        [&] { typedInARoom(QStringLiteral("/join Elsewhereroom")); },
        [&] { type(QStringLiteral("\n")); },
