@@ -41,7 +41,7 @@ RoomFamily::~RoomFamily() = default;
 // --- password prompts ---
 
 ChatPassword *RoomFamily::passwordPrompt() {
-  if (!m_passwordPrompt) m_passwordPrompt = newPasswordPrompt();
+  if (!m_passwordPrompt || ClosedForGood(m_passwordPrompt)) m_passwordPrompt = newPasswordPrompt();
   return m_passwordPrompt;
 }
 
@@ -68,7 +68,7 @@ void RoomFamily::closePasswordPrompts() {
 // --- chat rooms ---
 
 ChatRoom *RoomFamily::room() {
-  if (m_room) return m_room;
+  if (m_room && !ClosedForGood(m_room)) return m_room;
   ChatRoom::Services s;
   s.session = m_services.session;
   s.settings = m_services.settings;
@@ -188,7 +188,7 @@ void RoomFamily::showRoomCommandWindow(RoomCommandKind window) {
 // --- the room list, room creation and the smiley picker ---
 
 ChatJoin *RoomFamily::roomList() {
-  if (m_roomList) return m_roomList;
+  if (m_roomList && !ClosedForGood(m_roomList)) return m_roomList;
   ChatJoin::Services s;
   s.settings = m_services.settings;
   s.sender = m_services.sender;
@@ -208,7 +208,7 @@ ChatJoin *RoomFamily::loadedRoomList() const {
 }
 
 ChatCreate *RoomFamily::createRoom() {
-  if (m_createRoom) return m_createRoom;
+  if (m_createRoom && !ClosedForGood(m_createRoom)) return m_createRoom;
   m_createRoom = new ChatCreate(m_services.settings, m_services.sender);
   m_createRoom->setJoinRequests(&m_joinRequests);
   m_keeper.keepAnew(m_createRoom);

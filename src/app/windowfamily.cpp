@@ -14,6 +14,10 @@ void WindowKeeper::keep(QWidget *window) {
   adopt(window);
 }
 
+bool ClosedForGood(const QWidget *window) {
+  return window && !window->testAttribute(Qt::WA_DeleteOnClose);
+}
+
 void WindowKeeper::keepAnew(QWidget *window) {
   m_made.removeAll(nullptr);
   keep(window);

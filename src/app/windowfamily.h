@@ -27,6 +27,11 @@ struct WindowServices {
 // window made and handed over: one list, so the theme, the transparency level
 // and the exit reach them all, and what was made here is deleted here at the
 // end, last made first.
+// A window kept anew that the member closed: Qt deletes it at the event
+// loop's next turn, and takes back its delete-on-close as it asks for
+// that. Asked for again before then, a fresh one is made.
+bool ClosedForGood(const QWidget *window);
+
 class WindowKeeper {
  public:
   explicit WindowKeeper(const WindowServices &services) : m_services(services) {}

@@ -109,6 +109,37 @@ TEST_F(WindowRegistryTest, AccessorsFindTheWindowTheyMadeAndMakeANewOneAfterItWa
   EXPECT_EQ(windows.loadedBuddyEditor(), editor);
 }
 
+// A window the member just closed goes at the next turn of the event loop:
+// asked for again before then (a menu item picked at once), a window that
+// stays is handed out, never the one on its way out.
+TEST_F(WindowRegistryTest, AWindowJustClosedIsNotHandedOutAgain) {
+  const struct {
+    const char *what;
+    std::function<QWidget *()> get;
+  } rows[] = {
+      {"the room list", [&] { return windows.roomList(); }},
+      {"the room creation form", [&] { return windows.createRoom(); }},
+      {"the room window", [&] { return windows.room(); }},
+      {"the password prompt", [&] { return windows.passwordPrompt(); }},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    QWidget *first = row.get();
+    ASSERT_NE(first, nullptr);
+    first->show();
+    first->close();
+    QPointer<QWidget> again = row.get();
+    ASSERT_TRUE(again);
+    again->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(again) << "the window handed out went with the one closed";
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(row.get(), again.data());
+    again->close();
+  }
+}
+
 // The buddy popup's game invitation names the first open table, in the
 // order the table windows were made.
 TEST_F(WindowRegistryTest, TheGameInvitationNamesTheFirstOpenTable) {
