@@ -545,7 +545,9 @@ TEST_F(TwoClients, AProtectedRoomMadeByOneIsJoinedByTheOtherWithItsPasswordAndAS
   create->findChild<QLineEdit *>(QStringLiteral("ChanPass"))->setText(QStringLiteral("open sesame"));
   create->findChild<QPushButton *>(QStringLiteral("XPButton1"))->click();
   ASSERT_TRUE(waitUntil([&] { return bob.joined.contains(room); }));
-  // The form goes once the room, as it opens, has the keyboard.
+  // The form goes once the room, as it opens, has the keyboard. Bob's room
+  // window is not wired to his dispatcher here: it comes forward as the
+  // program's answer would bring it.
   ChatRoom *bobsRooms = bob.windows->room();
   bobsRooms->show();
   bobsRooms->activateWindow();

@@ -39,7 +39,8 @@ class KeyboardHold : public QObject {
   // Says so where the member looks: against the window that has the
   // keyboard.
   void tell(QWidget *window);
-  // Just above `window` (its frame, global), or below it without room.
+  // Against `window` (its frame, global): above, else below, else beside
+  // it, clear of the program's boxes where there is such a place.
   void tellAt(const QRect &window, const QScreen *screen);
   // The input method's sequence begun (a dead key's) is forgotten: the
   // input method takes the keys before the hold sees them.
