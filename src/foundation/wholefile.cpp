@@ -156,18 +156,23 @@ constexpr qsizetype kCopyPiece = 1024 * 1024;
 // Set once a copy was stopped: the exit no longer waits for the copies.
 std::atomic<bool> g_copyStopped{false};
 
-WholeFileResult stoppedCopy(WholeFile &out, CopyControl &control) {
-  out.cancel();
-  control.temporaryGone();
+WholeFileResult stoppedResult() {
   WholeFileResult result;
   result.stopped = true;
   result.error = QStringLiteral("The copy was stopped.");
   return result;
 }
 
+WholeFileResult stoppedCopy(WholeFile &out, CopyControl &control) {
+  out.cancel();
+  control.temporaryGone();
+  return stoppedResult();
+}
+
 // The whole copy, on the worker thread.
 WholeFileResult copyWhole(const QString &source, const QString &target, CopyControl &control) {
   WholeFileResult result;
+  if (!control.begin()) return stoppedResult();
   const auto readFailed = [&result] {
     result.error = qt_error_string(errno);
     result.sourceFailed = true;
@@ -438,6 +443,7 @@ void WaitForBackgroundFiles() {
 
 bool CopyControl::stop() {
   QString temp;
+  bool begun = false;
   {
     const std::lock_guard<std::mutex> locked(m_lock);
     if (m_stopped || m_tooLate) return !m_tooLate;
@@ -450,7 +456,10 @@ bool CopyControl::stop() {
     m_stopped = true;
     m_stopAsked = true;
     temp = m_temp;
+    begun = m_begun;
   }
+  // A copy waiting behind another has made nothing and never will.
+  if (!begun) m_settled = true;
   // None made yet, or being made: the worker removes it when it sees the
   // stop, and the copy is settled once its worker has let go.
   if (temp.isEmpty()) return true;
@@ -466,6 +475,12 @@ bool CopyControl::stop() {
 QString CopyControl::temporary() const {
   const std::lock_guard<std::mutex> locked(m_lock);
   return m_temp;
+}
+
+bool CopyControl::begin() {
+  const std::lock_guard<std::mutex> locked(m_lock);
+  m_begun = true;
+  return !m_stopped && !g_endedAgain;
 }
 
 bool CopyControl::madeTemporary(const QString &path) {

@@ -159,6 +159,8 @@ class CopyControl : public std::enable_shared_from_this<CopyControl> {
   QString temporary() const;
 
   // The worker's side.
+  // The worker takes the copy up; false when it was stopped before.
+  bool begin();
   void sized(qint64 bytes) { m_size = bytes; }
   void wrote(qint64 bytes) { m_copied += bytes; }
   void syncStarted() { m_syncing = true; }
@@ -174,6 +176,7 @@ class CopyControl : public std::enable_shared_from_this<CopyControl> {
   QString m_temp;
   bool m_stopped = false;
   bool m_renaming = false;
+  bool m_begun = false;
   std::atomic<bool> m_stopAsked{false};
   std::atomic<bool> m_tooLate{false};
   std::atomic<bool> m_settled{false};

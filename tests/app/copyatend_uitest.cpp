@@ -10,6 +10,7 @@
 #include "connection/savedaccounts.h"
 #include "connection/secretstore.h"
 #include "connection/windows/chatlogin.h"
+#include "foundation/clock.h"
 #include "foundation/copiesinprogress.h"
 #include "foundation/settingsstore.h"
 #include "foundation/tempfiles.h"
@@ -404,6 +405,13 @@ TEST(CopyAtEnd, StoppingTheCopiesEndsAtOnceWithEveryFileAsItWas) {
         told = told || label->text().contains(QLatin1String("SIGTERM, or Ctrl+C in its terminal"));
       EXPECT_TRUE(told) << "the window does not say how the end is asked again";
 
+      // The stop's wait for a disk that does not answer, far beyond the
+      // wait here: the end comes from the stop alone, also for the copy
+      // that was waiting behind the held one.
+      Clock::setScale(100);
+      struct NormalClock {
+        ~NormalClock() { Clock::setScale(1); }
+      } normal;
       way.stop(p, window);
       ASSERT_TRUE(waitUntil([&] { return p.ended; })) << "the end still waits for the disk";
       EXPECT_EQ(stick.waiting(), 1) << "the copy was not held to the end";

@@ -309,18 +309,28 @@ TEST(WholeFileInBackground, AStoppedCopyLeavesTheOldFileWholeAndNoTemporary) {
 // its temporary file in hand, the copy is settled only once the worker has
 // removed that file (the end would otherwise leave it behind); as the copy
 // takes its name, it is too late to stop, the member is told the target
-// has the copy's contents, and it settles once the name is taken.
+// has the copy's contents, and it settles once the name is taken. A copy
+// whose worker has not taken it up yet (it waits behind another) made
+// nothing: it is settled at once, and its worker, when it comes, does
+// nothing.
 TEST(CopyControl, AStopAtEitherEdgeSettlesOnlyWhenTheWorkerLetGo) {
   const struct {
     const char *name;
     std::function<void(CopyControl &)> before;
     bool stopped;
+    bool settledAtOnce;
     std::function<void(CopyControl &)> worker;
   } edges[] = {
-      {"before its temporary is in hand", [](CopyControl &) {}, true,
+      {"before its worker took it up", [](CopyControl &) {}, true, true,
+       [](CopyControl &c) { EXPECT_FALSE(c.begin()); }},
+      {"before its temporary is in hand", [](CopyControl &c) { ASSERT_TRUE(c.begin()); }, true, false,
        [](CopyControl &c) { EXPECT_FALSE(c.madeTemporary(QStringLiteral("/nowhere/.tavemo-temp-x"))); }},
-      {"as it takes its name", [](CopyControl &c) { ASSERT_TRUE(c.startRename()); }, false,
-       [](CopyControl &) {}},
+      {"as it takes its name",
+       [](CopyControl &c) {
+         ASSERT_TRUE(c.begin());
+         ASSERT_TRUE(c.startRename());
+       },
+       false, false, [](CopyControl &) {}},
   };
   for (const auto &edge : edges) {
     SCOPED_TRACE(edge.name);
@@ -328,7 +338,7 @@ TEST(CopyControl, AStopAtEitherEdgeSettlesOnlyWhenTheWorkerLetGo) {
     ASSERT_NO_FATAL_FAILURE(edge.before(*control));
     EXPECT_EQ(control->stop(), edge.stopped);
     EXPECT_EQ(control->tooLate(), !edge.stopped);
-    EXPECT_FALSE(control->settled()) << "settled while its worker still holds its files";
+    EXPECT_EQ(control->settled(), edge.settledAtOnce) << "settled while its worker still holds its files";
     edge.worker(*control);
     control->temporaryGone();
     EXPECT_TRUE(control->settled());
