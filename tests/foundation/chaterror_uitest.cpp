@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,9 @@ TEST(ShowSuccess, PlainBoxTitledSuccessThatDoesNotBlock) {
 // A box may carry the server's text: a megabyte of it shows cut short,
 // quickly, with a mark that there was more, and a long word can wrap. A box
 // is never taller than its screen, its frame included: a text that would
-// make it so is cut where the screen ends, with the same mark.
+// make it so is cut where the screen ends, with the same mark, and is whole
+// in the box's details (a box may hold lines the member typed), which fit
+// on the screen too once shown.
 TEST(OpenBox, ATextPastTheBoundOrTheScreensFootIsCutShort) {
   const QString shortTitle = QStringLiteral("Attention!");
   const QString longTitle(1000, u't');
@@ -132,9 +135,20 @@ TEST(OpenBox, ATextPastTheBoundOrTheScreensFootIsCutShort) {
       EXPECT_TRUE(c.text.startsWith(start)) << tag;
       EXPECT_LE(start.size(), kMaxBoxText) << tag;
       EXPECT_GT(start.size(), 100) << tag << ": the box shows what fits";
+      if (start.size() < std::min(c.text.size(), kMaxBoxText)) {
+        EXPECT_EQ(box->detailedText(), QString(BoundedText(c.text)).remove(QChar(0x200B))) << tag;
+      }
     }
     const QRect screen = box->screen()->availableGeometry();
     EXPECT_LE(box->frameGeometry().height(), screen.height()) << tag;
+    if (!box->detailedText().isEmpty()) {
+      for (QAbstractButton *button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+      QApplication::sendPostedEvents();
+      box->adjustSize();
+      EXPECT_TRUE(box->findChild<QTextEdit *>()->isVisible()) << tag;
+      EXPECT_LE(box->frameGeometry().height(), screen.height()) << tag << ": with its details shown";
+    }
     EXPECT_LE(box->windowTitle().size(), kMaxBoxText);
     EXPECT_LT(box->width(), 1500);
     box->close();

@@ -9,11 +9,14 @@
 #include "support/testhelpers.h"
 #include "x11/xdesktop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -163,12 +166,14 @@ TEST_F(Boxes, ABoxThatCameUpOverAnotherMovesOffIt) {
          return box;
        }},
   };
+  // Windows over most of the screen: wherever the later box goes, they meet it.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
-    auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+    auto inUse = window(QStringLiteral("inUse"), middle(area.width() - 80, area.height() - 80));
     QMessageBox *first = row.first();
     QMessageBox *unsent = quietBox(QStringLiteral("Error: Not Sent.."));
-    auto shownAfter = window(QStringLiteral("shownAfter"), middle(600, 400));
+    auto shownAfter = window(QStringLiteral("shownAfter"), middle(area.width() - 120, area.height() - 120));
     ASSERT_TRUE(xdesktop::syncWithWindowManager());
     const QRect a = xdesktop::frameOnScreen(first), b = xdesktop::frameOnScreen(unsent);
     EXPECT_FALSE(a.intersects(b)) << "one box lies over the other: " << xdesktop::rectText(a).toStdString()
@@ -233,4 +238,57 @@ TEST_F(Boxes, TheHoldsNoteLiesOverNoBox) {
   ASSERT_GE(high.height(), area.height() * 3 / 4) << "the box is not tall";
   expectNoteClear(QRect(high.left() - 250, area.center().y() - 150, area.right() - high.left() + 240, 300),
                   {tall});
+}
+
+// A box the member put somewhere stays there when clicked, over another box
+// or not: turning to it brings it up, it does not move it.
+TEST_F(Boxes, ABoxStaysWhereTheMemberPutItWhenClicked) {
+  xdesktop::Mouse mouse;
+  ASSERT_TRUE(mouse.usable());
+  auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+  QMessageBox *first = quietBox(QStringLiteral("Table Closed"));
+  QMessageBox *second = quietBox(QStringLiteral("Error: Not Sent.."));
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  // Dragged half over the first.
+  const QRect under = xdesktop::frameOnScreen(first);
+  second->move(second->pos() + (under.center() - xdesktop::frameOnScreen(second).topLeft()));
+  ASSERT_TRUE(waitUntil([&] {
+    xdesktop::syncWithWindowManager();
+    return xdesktop::frameOnScreen(second).topLeft() == under.center();
+  })) << xdesktop::rectText(xdesktop::frameOnScreen(second)).toStdString();
+  const QRect put = xdesktop::frameOnScreen(second);
+  // The first brought up, then the second, each by a click on its text.
+  for (QMessageBox *box : {first, second}) {
+    const QRect at = xdesktop::frameOnScreen(box);
+    mouse.clickAt(box == first ? QPoint(at.left() + 20, at.center().y()) : at.center());
+    ASSERT_TRUE(waitUntil([&] { return box->isActiveWindow(); })) << box->windowTitle().toStdString();
+  }
+  // Long enough for a move the program asked for to reach the window manager.
+  QTest::qWait(400);
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  EXPECT_EQ(xdesktop::frameOnScreen(second), put) << "the box clicked moved";
+  EXPECT_TRUE(xdesktop::stackedAbove(second, first));
+}
+
+// A box of more lines than the screen holds shows what fits, and all of
+// them in its details, which fit on the screen once shown.
+TEST_F(Boxes, ABoxOfMoreLinesThanTheScreenHoldsShowsThemAllInItsDetails) {
+  xdesktop::Mouse mouse;
+  ASSERT_TRUE(mouse.usable());
+  QMessageBox *tall = quietBox(QStringLiteral("Error: Not Sent.."), 80);
+  EXPECT_TRUE(tall->detailedText().endsWith(QStringLiteral("line 79"))) << tall->detailedText().toStdString();
+  QAbstractButton *details = nullptr;
+  for (QAbstractButton *button : tall->buttons())
+    if (tall->buttonRole(button) == QMessageBox::ActionRole) details = button;
+  ASSERT_NE(details, nullptr) << "no way to the details";
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  mouse.clickAt(details->mapToGlobal(details->rect().center()));
+  auto *text = tall->findChild<QTextEdit *>();
+  ASSERT_TRUE(waitUntil([&] { return text->isVisible(); })) << "the details did not open";
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(waitUntil([&] {
+    xdesktop::syncWithWindowManager();
+    return area.contains(xdesktop::frameOnScreen(tall));
+  })) << xdesktop::rectText(xdesktop::frameOnScreen(tall)).toStdString() << " on "
+      << xdesktop::rectText(area).toStdString();
 }

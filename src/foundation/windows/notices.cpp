@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <algorithm>
@@ -99,6 +100,8 @@ namespace {
 // A message box never taller than its screen, frame and all: Qt makes a box
 // as tall as its text, so a text that would pass the screen's foot is cut
 // where it ends, with " ..." after it, as a long text past the bound is.
+// The whole text stays in its details, which scroll: a box may hold what
+// the member typed.
 class ScreenBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -118,6 +121,13 @@ class ScreenBox : public QMessageBox {
     const int width = label->width();
     if (label->heightForWidth(width) <= room) return;
     const QString whole = text();
+    // Unbroken: the details wrap it, and what is copied from them is the text.
+    setDetailedText(QString(whole).remove(QChar(0x200B)));
+    // Room for them once shown, below the text.
+    int details = 0;
+    if (const auto *edit = findChild<QTextEdit *>(); edit && edit->parentWidget() != this)
+      details = edit->parentWidget()->sizeHint().height() + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    const int textRoom = room - std::max(details, 0);
     const auto cut = [&](qsizetype length) { return whole.left(length) + QStringLiteral(" ..."); };
     // The longest start of the text that fits.
     qsizetype fits = 0;
@@ -125,7 +135,7 @@ class ScreenBox : public QMessageBox {
     while (over - fits > 1) {
       const qsizetype middle = (fits + over) / 2;
       label->setText(cut(middle));
-      (label->heightForWidth(width) <= room ? fits : over) = middle;
+      (label->heightForWidth(width) <= textRoom ? fits : over) = middle;
     }
     setText(cut(fits));
     // The box takes its new size before it is drawn.
@@ -268,8 +278,7 @@ class InSight : public QObject {
   }
 
   void keep(QWidget *box) {
-    m_boxes.removeAll(box);
-    m_boxes.append(box);
+    lastTurnedTo(box);
     placeClear(box);
   }
 
@@ -282,7 +291,8 @@ class InSight : public QObject {
     auto *window = static_cast<QWidget *>(watched);
     if (!window->isWindow()) return false;
     if (m_boxes.contains(window)) {
-      if (type == QEvent::WindowActivate) keep(window);
+      // Where the member put it or let it be: it stays there.
+      if (type == QEvent::WindowActivate) lastTurnedTo(window);
       return false;
     }
     if (boxOrPrompt(window)) {
@@ -297,6 +307,10 @@ class InSight : public QObject {
  private:
   explicit InSight(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
 
+  void lastTurnedTo(QWidget *box) {
+    m_boxes.removeAll(box);
+    m_boxes.append(box);
+  }
   // Once the window manager has the window, above it, in order.
   void raiseSoon() {
     once(m_raising, [](QWidget *box) { box->raise(); });
