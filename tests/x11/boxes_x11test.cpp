@@ -292,3 +292,36 @@ TEST_F(Boxes, ABoxOfMoreLinesThanTheScreenHoldsShowsThemAllInItsDetails) {
   })) << xdesktop::rectText(xdesktop::frameOnScreen(tall)).toStdString() << " on "
       << xdesktop::rectText(area).toStdString();
 }
+
+// The window manager late, as on a loaded machine: two boxes come up, and
+// the hold's note, before it has framed or placed any of them. Once it has,
+// no box lies over another and the note lies over none.
+TEST_F(Boxes, BoxesAndTheNoteKeepClearWhenTheWindowManagerComesLate) {
+  auto inUse = window(QStringLiteral("inUse"), middle(700, 500));
+  KeyboardHold keys;
+  QMessageBox *first = nullptr, *second = nullptr;
+  {
+    xdesktop::HeldWindowManager late;
+    ASSERT_TRUE(late.held());
+    first = ShowQuietBox(QMessageBox::Information, QStringLiteral("Table Closed"), QStringLiteral("Gone."));
+    second = ShowQuietBox(QMessageBox::Information, QStringLiteral("Error: Not Sent.."),
+                          QStringLiteral("The server did not let you into the channel Lobby.\n\nhello"));
+    boxes << first << second;
+    keys.hold();
+    QTest::qWait(300);
+  }
+  ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(first) && xdesktop::onScreen(second); }));
+  const QWidget *notice = nullptr;
+  for (const QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("keyboardHoldNotice") && w->isVisible()) notice = w;
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(waitUntil([&] {
+    xdesktop::syncWithWindowManager();
+    const QRect a = xdesktop::frameOnScreen(first), b = xdesktop::frameOnScreen(second);
+    const QRect note = notice->geometry();
+    return !a.intersects(b) && !note.intersects(a) && !note.intersects(b);
+  })) << xdesktop::rectText(xdesktop::frameOnScreen(first)).toStdString() << ", "
+      << xdesktop::rectText(xdesktop::frameOnScreen(second)).toStdString() << ", the note at "
+      << xdesktop::rectText(notice->geometry()).toStdString();
+  keys.release();
+}

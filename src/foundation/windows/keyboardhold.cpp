@@ -53,6 +53,8 @@ void KeyboardHold::hold(const QRect &typedAt) {
   forgetComposition();
   qApp->installEventFilter(this);
   m_clicks.watch(true);
+  m_toldOf = nullptr;
+  m_typedAt = typedAt;
   if (QWidget *window = QApplication::activeWindow())
     tell(window);
   else if (!typedAt.isNull())
@@ -77,9 +79,10 @@ void KeyboardHold::forgetComposition() {
 
 void KeyboardHold::tell(QWidget *window) {
   if (!window || window == m_notice) return;
+  m_toldOf = window;
   // Against the window's frame, not over what it says: a box's text stays
   // readable under the note.
-  tellAt(window->frameGeometry(), window->screen());
+  tellAt(FrameOf(window), window->screen());
 }
 
 void KeyboardHold::tellAt(const QRect &window, const QScreen *screen) {
@@ -141,6 +144,20 @@ bool KeyboardHold::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::WindowActivate:
       if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
         tell(static_cast<QWidget *>(watched));
+      return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+      // Where the window manager put the window in use or a box, as it
+      // says it.
+      if (event->spontaneous() && watched->isWidgetType() && watched != m_notice) {
+        const auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && (window == m_toldOf || window->windowType() == Qt::Dialog)) {
+          if (m_toldOf)
+            tell(m_toldOf);
+          else if (!m_typedAt.isNull())
+            tellAt(m_typedAt, QGuiApplication::screenAt(m_typedAt.center()));
+        }
+      }
       return false;
     default:
       break;

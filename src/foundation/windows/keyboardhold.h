@@ -49,4 +49,7 @@ class KeyboardHold : public QObject {
   bool m_held = false;
   FrameClicks m_clicks;
   QPointer<QLabel> m_notice;
+  // What the note stands against: placed again as it or a box moves.
+  QPointer<QWidget> m_toldOf;
+  QRect m_typedAt;
 };

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -230,24 +231,23 @@ bool boxOrPrompt(const QWidget *window) {
   return window->windowType() == Qt::Dialog;
 }
 
+// The frame Qt knows around the window: none before the window manager's
+// (a frame measured while it was being made is no frame).
+bool framed(const QWidget *window) {
+  const QRect frame = window->frameGeometry(), inside = window->geometry();
+  return frame != inside && frame.contains(inside);
+}
+
 // What the window manager's frame adds around a window of the program
 // (the first framed one but `besides`).
 QMargins frameMargins(const QWidget *besides) {
   for (const QWidget *window : QApplication::topLevelWidgets()) {
-    if (window == besides || !window->isVisible()) continue;
+    if (window == besides || !window->isVisible() || !framed(window)) continue;
     const QRect frame = window->frameGeometry(), inside = window->geometry();
-    if (frame != inside)
-      return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-              frame.bottom() - inside.bottom()};
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
   }
   return {};
-}
-
-// Where the window's frame stands; one just shown has none yet, and takes
-// one as the others have.
-QRect frameOf(const QWidget *window) {
-  const QRect frame = window->frameGeometry();
-  return frame == window->geometry() ? frame.marginsAdded(frameMargins(window)) : frame;
 }
 
 bool clearOf(const QRect &place, const QList<QRect> &boxes) {
@@ -256,10 +256,14 @@ bool clearOf(const QRect &place, const QList<QRect> &boxes) {
 
 }  // namespace
 
+QRect FrameOf(const QWidget *window) {
+  return framed(window) ? window->frameGeometry() : window->geometry().marginsAdded(frameMargins(window));
+}
+
 QList<QRect> BoxesShown(const QWidget *besides) {
   QList<QRect> shown;
   for (const QWidget *window : QApplication::topLevelWidgets())
-    if (window != besides && window->isVisible() && boxOrPrompt(window)) shown.append(frameOf(window));
+    if (window != besides && window->isVisible() && boxOrPrompt(window)) shown.append(FrameOf(window));
   return shown;
 }
 
@@ -285,20 +289,29 @@ class InSight : public QObject {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Move) ||
+    if ((type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Move &&
+         type != QEvent::Resize) ||
         !watched->isWidgetType())
       return false;
     auto *window = static_cast<QWidget *>(watched);
     if (!window->isWindow()) return false;
     if (m_boxes.contains(window)) {
-      // Where the member put it or let it be: it stays there.
-      if (type == QEvent::WindowActivate) lastTurnedTo(window);
+      if (type == QEvent::WindowActivate) {
+        // Where the member puts it or lets it be, it stays.
+        if (!m_theMembers.contains(window)) m_theMembers.append(window);
+        lastTurnedTo(window);
+      } else if ((type == QEvent::Move || type == QEvent::Resize) && event->spontaneous() &&
+                 !m_theMembers.contains(window)) {
+        // Where the window manager put it, at the size it took; one the
+        // member drags goes where the member takes it.
+        clearSoon();
+      }
       return false;
     }
     if (boxOrPrompt(window)) {
       // Also where the window manager puts it once framed.
       if (type != QEvent::WindowActivate && window->isVisible()) clearSoon();
-    } else if (window->windowType() == Qt::Window && type != QEvent::Move) {
+    } else if (window->windowType() == Qt::Window && (type == QEvent::Show || type == QEvent::WindowActivate)) {
       raiseSoon();
     }
     return false;
@@ -313,39 +326,53 @@ class InSight : public QObject {
   }
   // Once the window manager has the window, above it, in order.
   void raiseSoon() {
-    once(m_raising, [](QWidget *box) { box->raise(); });
+    once(m_raising, [this] {
+      for (QWidget *box : std::as_const(m_boxes))
+        if (box->isVisible()) box->raise();
+    });
   }
-  // The boxes move off a box or prompt that came up over them.
-  void clearSoon() { once(m_clearing, &InSight::placeClear); }
-  // `act` on each box shown, after the events at hand, once however often
-  // asked meanwhile.
-  void once(bool &asked, void (*act)(QWidget *)) {
+  // The boxes move off a box or prompt that came up over them, the latest
+  // first: a box stays where it was when one came over it.
+  void clearSoon() {
+    once(m_clearing, [this] {
+      for (auto box = m_boxes.crbegin(); box != m_boxes.crend(); ++box)
+        if ((*box)->isVisible()) placeClear(*box);
+    });
+  }
+  // `act` after the events at hand, once however often asked meanwhile.
+  void once(bool &asked, std::function<void()> act) {
     if (asked || m_boxes.isEmpty()) return;
     asked = true;
     QMetaObject::invokeMethod(
         this,
-        [this, &asked, act] {
+        [this, &asked, act = std::move(act)] {
           asked = false;
           m_boxes.removeAll(nullptr);
-          for (QWidget *box : std::as_const(m_boxes))
-            if (box->isVisible()) act(box);
+          m_theMembers.removeAll(nullptr);
+          act();
         },
         Qt::QueuedConnection);
   }
 
   // A box that came up over another box or a prompt moves off it: below
   // it, above, beside it; so each is read and a key pressed in one acts
-  // where the member sees it.
-  static void placeClear(QWidget *box) {
-    const QList<QRect> others = BoxesShown(box);
+  // where the member sees it. One the member turned to moves off a prompt
+  // alone.
+  void placeClear(QWidget *box) {
+    QList<QRect> others;
+    const bool members = m_theMembers.contains(box);
+    for (const QWidget *window : QApplication::topLevelWidgets())
+      if (window != box && window->isVisible() && boxOrPrompt(window) &&
+          !(members && m_boxes.contains(const_cast<QWidget *>(window))))
+        others.append(FrameOf(window));
     if (others.isEmpty()) return;
-    const QRect place = frameOf(box);
+    const QRect place = FrameOf(box);
     if (clearOf(place, others)) return;
     // Unframed, the box is moved by its inside, which its frame will hang from.
     const QPoint inFrame = box->geometry().topLeft() - place.topLeft();
     const QScreen *screen = box->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    const bool framed = box->frameGeometry() != box->geometry();
+    const bool isFramed = framed(box);
     for (const QRect &other : others) {
       // A gap between them: a frame just made may stand a few pixels off
       // the one it was thought to have.
@@ -361,7 +388,10 @@ class InSight : public QObject {
           moved.moveTop(qBound(area.top(), moved.top(), area.bottom() - moved.height() + 1));
         }
         if (clearOf(moved, others)) {
-          box->move(framed ? moved.topLeft() : moved.topLeft() + inFrame);
+          if (isFramed)
+            box->move(moved.topLeft());
+          else  // where its inside goes, whatever frame Qt thinks it has
+            box->setGeometry(QRect(moved.topLeft() + inFrame, box->size()));
           return;
         }
       }
@@ -369,6 +399,8 @@ class InSight : public QObject {
   }
 
   QList<QPointer<QWidget>> m_boxes;
+  // The boxes the member turned to.
+  QList<QPointer<QWidget>> m_theMembers;
   bool m_raising = false;
   bool m_clearing = false;
 };

@@ -81,6 +81,10 @@ void KeepInSight(QWidget *box);
 // Where the program's boxes and prompts stand now (frames, global), but
 // `besides`: what a note of the program's own keeps clear of.
 QList<QRect> BoxesShown(const QWidget *besides = nullptr);
+// Where the window's frame stands (global). One not framed yet, or whose
+// frame Qt measured while the window manager was still making it, takes
+// the frame the program's other windows have.
+QRect FrameOf(const QWidget *window);
 
 // Makes a window the server or a partner opens quiet: from then on it shows
 // without taking the keyboard from the window in use. Qt reads this only
