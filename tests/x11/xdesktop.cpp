@@ -402,10 +402,6 @@ Keyboard::Keyboard() : m_connection(xcb_connect(nullptr, nullptr)) {
   if (xcb_connection_has_error(m_connection)) return;
   const xcb_setup_t *setup = xcb_get_setup(m_connection);
   m_root = xcb_setup_roots_iterator(setup).data->root;
-  m_stamp = xcb_generate_id(m_connection);
-  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(m_connection, 0, m_stamp, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
   reload();
 }
 
@@ -436,20 +432,6 @@ Keyboard::~Keyboard() {
   xcb_disconnect(m_connection);
 }
 
-uint32_t Keyboard::serverTime() {
-  // A property change on a window of its own comes back stamped.
-  xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_stamp, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
-                      nullptr);
-  xcb_flush(m_connection);
-  while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-    const bool stamped = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-    const uint32_t time = stamped ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
-    std::free(event);
-    if (stamped) return time;
-  }
-  return XCB_CURRENT_TIME;
-}
-
 uint32_t Keyboard::focus() {
   if (xcb_connection_has_error(m_connection)) return 0;
   Reply<xcb_get_input_focus_reply_t> f(
@@ -472,25 +454,11 @@ bool Keyboard::pressUp() {
 }
 
 bool Keyboard::pressSym(uint32_t sym) {
-  const auto key = m_keys.constFind(sym);
-  if (key == m_keys.cend()) return false;
-  const uint32_t to = focus();
-  if (!to) return true;  // the key goes nowhere, as on a real desktop
-  xcb_key_press_event_t event = {};
-  event.detail = key->code;
-  event.time = serverTime();
-  event.root = m_root;
-  event.event = to;
-  event.child = XCB_NONE;
-  event.same_screen = 1;
-  event.state = key->shift ? XCB_MOD_MASK_SHIFT : 0;
-  for (const auto &[type, mask] : {std::pair{XCB_KEY_PRESS, XCB_EVENT_MASK_KEY_PRESS},
-                                   std::pair{XCB_KEY_RELEASE, XCB_EVENT_MASK_KEY_RELEASE}}) {
-    event.response_type = type;
-    xcb_send_event(m_connection, 0, to, mask, reinterpret_cast<const char *>(&event));
-  }
-  xcb_flush(m_connection);
-  return true;
+  // Through the test extension: the X server sends the key where the focus
+  // is as it handles it, as for the device. A key sent to the window found
+  // with the focus a moment before would reach a window the keyboard may
+  // have left meanwhile, which no keyboard does.
+  return strike(sym);
 }
 
 void Keyboard::fake(uint8_t type, uint8_t code) {

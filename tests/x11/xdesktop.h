@@ -139,10 +139,10 @@ void dragBy(QWidget *window, QPoint step, int steps);
 void snapshot(const QString &name, const QRect &part = {});
 
 // A member at the keyboard: each key pressed and released through the X
-// server, to the window that has the X input focus at that moment, stamped
-// with the server's time. Where the window manager gave the focus decides
-// where a key goes, as for a real keyboard; a key with no window to go to
-// is lost. A connection of its own.
+// server's test extension, which sends it to the window that has the X
+// input focus as it handles the key. Where the window manager gave the
+// focus decides where a key goes, as for a real keyboard; a key with no
+// window to go to is lost. A connection of its own.
 class Keyboard {
  public:
   Keyboard();
@@ -175,13 +175,11 @@ class Keyboard {
   uint32_t focus();
 
  private:
-  uint32_t serverTime();
   bool pressSym(uint32_t sym);
   void fake(uint8_t type, uint8_t code);
 
   xcb_connection_t *m_connection;
   uint32_t m_root = 0;
-  uint32_t m_stamp = 0;  // a window of its own, for the server's time
   struct Key {
     uint8_t code = 0;
     bool shift = false;
