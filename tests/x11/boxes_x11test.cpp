@@ -102,7 +102,8 @@ class Boxes : public xdesktop::DesktopTest {
 
 // A box that came up quietly over the window in use stays over it and over
 // what shows later: the member clicks the window, the window manager hands
-// another the keyboard, the program shows a window.
+// another the keyboard, the program shows a window, the member raises the
+// window already in use.
 TEST_F(Boxes, AQuietBoxLiesUnderNoWindowOfTheProgram) {
   xdesktop::Mouse mouse;
   ASSERT_TRUE(mouse.usable());
@@ -129,6 +130,19 @@ TEST_F(Boxes, AQuietBoxLiesUnderNoWindowOfTheProgram) {
          xdesktop::activate(other);
          EXPECT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
          return other;
+       }},
+      {"the window in use clicked again, on its title bar",
+       [&](QWidget *inUse, QWidget *) {
+         const QRect frame = xdesktop::frameOnScreen(inUse);
+         mouse.clickAt(QPoint(frame.left() + 60, (frame.top() + inUse->geometry().top()) / 2));
+         EXPECT_TRUE(xdesktop::syncWithWindowManager());
+         return inUse;
+       }},
+      {"the window in use brought to the top again in a task bar",
+       [](QWidget *inUse, QWidget *) {
+         xdesktop::raise(inUse);
+         EXPECT_TRUE(xdesktop::syncWithWindowManager());
+         return inUse;
        }},
   };
   for (const Row &row : rows) {

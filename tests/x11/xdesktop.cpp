@@ -291,6 +291,15 @@ void activate(const QWidget *window) {
   askWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
 }
 
+void raise(const QWidget *window) {
+  // As a task bar or xdotool does: the request to stack the window above
+  // every other goes to the window manager, which raises its frame.
+  xcb_connection_t *c = connection();
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(c);
+}
+
 void toDesktop(const QWidget *window, int desktop) {
   askWindowManager(window, "_NET_WM_DESKTOP", {static_cast<uint32_t>(desktop), 2});
 }

@@ -98,6 +98,9 @@ void iconify(const QWidget *window);
 // Asks the window manager to give the window the focus, as the member
 // clicking it or picking it in a task bar does.
 void activate(const QWidget *window);
+// Asks the window manager to bring the window to the top, as a task bar
+// does for the window already in use.
+void raise(const QWidget *window);
 // Asks the window manager to put the window on virtual desktop `desktop`
 // (from 0), as the member does through a pager.
 void toDesktop(const QWidget *window, int desktop);

@@ -1,6 +1,7 @@
 #include "foundation/windows/notices.h"
 
 #include "foundation/cp1252.h"
+#include "foundation/windows/overtheprogram.h"
 #include "foundation/windows/plaintext.h"
 
 #include <QApplication>
@@ -408,7 +409,9 @@ class InSight : public QObject {
 }  // namespace
 
 void KeepInSight(QWidget *box) {
-  if (box && qApp) InSight::instance().keep(box);
+  if (!box || !qApp) return;
+  KeepOverTheProgram(box);
+  InSight::instance().keep(box);
 }
 
 void MakeQuiet(QWidget *window) {
