@@ -139,8 +139,10 @@ TEST(FontFaces, LinesOfManyFacesCostWhatLinesOfColoursCostAndBringFewFaces) {
     std::cout << k.kind << ": colours " << colours << " ms, faces " << faces << " ms, again " << again
               << " ms" << std::endl;
     // A small factor, with room for a busy machine's noise.
-    EXPECT_LT(faces, 3 * colours + 50);
-    EXPECT_LT(again, 3 * colours + 50);
+    if (kTimesCompare) {
+      EXPECT_LT(faces, 3 * colours + 50);
+      EXPECT_LT(again, 3 * colours + 50);
+    }
     const Families families = familiesOf(view->document());
     EXPECT_LE(families.names.size(), most) << families.names.size() << " families";
     EXPECT_LE(families.lists.size(), most) << families.lists.size() << " lists of families";

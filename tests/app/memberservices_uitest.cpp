@@ -331,13 +331,6 @@ int mostMarks(const QTextDocument *document) {
 // cells spanning 16 rows and columns took seconds a showing and again at
 // every resize, a letter under 8,000 marks a quarter of a second.)
 TEST_F(Services, EveryShapeOfPageCostsWhatAPageOfColoursOfItsSizeCosts) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // Our instrumented code runs several times slower than Qt's, which is not
-  // instrumented, so times compare only in the normal build.
-  constexpr bool kTimesCompare = false;
-#else
-  constexpr bool kTimesCompare = true;
-#endif
   const double slackMs = 50;
   struct Way {
     const char *name;

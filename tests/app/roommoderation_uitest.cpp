@@ -102,7 +102,8 @@ TEST_F(RoomModeration, AnInvitationFromBobIsAcceptedAndTheRoomsOwnerKicks) {
   invitation->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
   ASSERT_TRUE(alice.hasUsers(tavern, {"Bob", "Alice"}));
   ASSERT_TRUE(bob.hasUsers(tavern, {"Bob", "Alice"}));
-  EXPECT_TRUE(alice.windows->loadedInvitations().isEmpty());
+  // Gone once the room has the keyboard.
+  EXPECT_TRUE(waitUntil([&] { return alice.windows->loadedInvitations().isEmpty(); }));
 
   // A second, protected room: Bob picks it in the chooser; Alice's Accept
   // asks for the password and her prompt joins.

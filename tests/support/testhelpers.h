@@ -13,6 +13,15 @@
 // and with the machine's load (machinePatience).
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
+// Whether the processor time of our code compares with Qt's: in a sanitized
+// build our instrumented code runs several times slower than Qt's, which
+// is not instrumented.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kTimesCompare = false;
+#else
+inline constexpr bool kTimesCompare = true;
+#endif
+
 // How many times longer than on an idle machine the same work takes now,
 // from the load of the last minute: 1 up to as many runnable processes as
 // processors, at most 8.
