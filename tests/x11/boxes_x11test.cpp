@@ -277,8 +277,8 @@ TEST_F(Boxes, ABoxStaysWhereTheMemberPutItWhenClicked) {
     mouse.clickAt(box == first ? QPoint(at.left() + 20, at.center().y()) : at.center());
     ASSERT_TRUE(waitUntil([&] { return box->isActiveWindow(); })) << box->windowTitle().toStdString();
   }
-  // Long enough for a move the program asked for to reach the window manager.
-  QTest::qWait(400);
+  // The program's steps after the click, then the window manager's.
+  QCoreApplication::sendPostedEvents();
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
   EXPECT_EQ(xdesktop::frameOnScreen(second), put) << "the box clicked moved";
   EXPECT_TRUE(xdesktop::stackedAbove(second, first));

@@ -268,13 +268,7 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
        5000,
        {QStringLiteral("TableSay"), QStringLiteral("BotTable")}},
       {"/join in the console answered after five seconds",
-       [&] {
-         ChatDB *console = alice.windows->console();
-         console->show();
-         ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(console); }));
-         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
-         type(QStringLiteral("join Consolelate"));
-       },
+       [&] { fromConsole(QStringLiteral("join Consolelate")); },
        [&] { type(QStringLiteral("\n")); },
        "Consolelate",
        5000,
@@ -291,10 +285,7 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
        5000,
        {QStringLiteral("RoomSay"), QStringLiteral("Hushroom")}},
       {"the menu's prompt for a table answered after five seconds",
-       [&] {
-         ASSERT_TRUE(openPrompt(QStringLiteral("jointable")));
-         type(QStringLiteral("PromptTable"));
-       },
+       [&] { intoPrompt(QStringLiteral("jointable"), QStringLiteral("PromptTable")); },
        [&] { type(QStringLiteral("\n")); },
        "PromptTable",
        5000,
@@ -306,10 +297,7 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
        -1,
        {}},
       {"the menu's prompt for a room answered only after the member was told",
-       [&] {
-         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
-         type(QStringLiteral("Promptlate"));
-       },
+       [&] { intoPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptlate")); },
        [&] { type(QStringLiteral("\n")); },
        "Promptlate",
        -1,
@@ -558,10 +546,7 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        6000,
        Turn::ClickConsole},
       {"the menu's prompt, answered after 1.5 s, a click into another room",
-       [&] {
-         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
-         type(QStringLiteral("Promptroom"));
-       },
+       [&] { intoPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptroom")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Promptroom")},
        1500,
@@ -600,19 +585,13 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        1500,
        Turn::AltTabToRoom},
       {"the menu's prompt for a room, answered after 6 s, a click into the conversation",
-       [&] {
-         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
-         type(QStringLiteral("Promptsix"));
-       },
+       [&] { intoPrompt(QStringLiteral("joinroom"), QStringLiteral("Promptsix")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Promptsix")},
        6000,
        Turn::ClickConversation},
       {"/join in the console, answered after 6 s, another program's window picked without a click",
-       [&] {
-         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
-         type(QStringLiteral("join Consolesix"));
-       },
+       [&] { fromConsole(QStringLiteral("join Consolesix")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Consolesix")},
        6000,
@@ -633,29 +612,20 @@ TEST_F(KeysForAJoinTurning, KeysTypedInTheWindowTurnedToStayThere) {
        6000,
        Turn::ActivateOtherProgram},
       {"/join in the console, answered after 1.5 s, a click into a conversation",
-       [&] {
-         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
-         type(QStringLiteral("join Consolewait"));
-       },
+       [&] { fromConsole(QStringLiteral("join Consolewait")); },
        [&] { type(QStringLiteral("\n")); },
        {QStringLiteral("RoomSay"), QStringLiteral("Consolewait")},
        1500,
        Turn::ClickConversation},
       {"/join in the console of a room the member is banned from, refused after 1.5 s, a click into another "
        "room",
-       [&] {
-         ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
-         type(QStringLiteral("join Banroom"));
-       },
+       [&] { fromConsole(QStringLiteral("join Banroom")); },
        [&] { type(QStringLiteral("\n")); },
        {},
        1500,
        Turn::ClickRoom},
       {"the menu's prompt for a table that is not there, refused after 6 s, a click into the console",
-       [&] {
-         ASSERT_TRUE(openPrompt(QStringLiteral("jointable")));
-         type(QStringLiteral("Waittable"));
-       },
+       [&] { intoPrompt(QStringLiteral("jointable"), QStringLiteral("Waittable")); },
        [&] { type(QStringLiteral("\n")); },
        {},
        6000,

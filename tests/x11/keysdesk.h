@@ -307,10 +307,15 @@ class KeysForAJoin : public TheKeyboard {
     prompt->setTextValue(QString());
     return prompt;
   }
+  // The member types `name` into the buddy list menu's prompt `item`.
+  void intoPrompt(const QString &item, const QString &name) {
+    ASSERT_TRUE(openPrompt(item));
+    type(name);
+  }
   // The member answers the buddy list menu's prompt `item` with `name` and Enter.
   void fromPrompt(const QString &item, const QString &name) {
-    ASSERT_TRUE(openPrompt(item));
-    type(name + u'\n');
+    ASSERT_NO_FATAL_FAILURE(intoPrompt(item, name));
+    type(QStringLiteral("\n"));
   }
   // The member types `line` into the console's input line, clicked into,
   // after the "/" it holds.

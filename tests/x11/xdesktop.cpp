@@ -454,20 +454,12 @@ bool Keyboard::press(QChar character) {
   constexpr uint32_t kTab = 0xff09;
   const uint32_t sym = character == u'\n' ? kReturn : character == u'\t' ? kTab : character.unicode();
   if (sym != kReturn && sym != kTab && (sym < 0x20 || sym > 0x7e)) return false;
-  return pressSym(sym);
+  return strike(sym);
 }
 
 bool Keyboard::pressUp() {
   constexpr uint32_t kUp = 0xff52;
-  return pressSym(kUp);
-}
-
-bool Keyboard::pressSym(uint32_t sym) {
-  // Through the test extension: the X server sends the key where the focus
-  // is as it handles it, as for the device. A key sent to the window found
-  // with the focus a moment before would reach a window the keyboard may
-  // have left meanwhile, which no keyboard does.
-  return strike(sym);
+  return strike(kUp);
 }
 
 void Keyboard::fake(uint8_t type, uint8_t code) {
@@ -531,7 +523,7 @@ bool Keyboard::typeAccented(const QString &text, int keyMs) {
   for (QChar c : text) {
     const QString bare = QString(c).normalized(QString::NormalizationForm_D);
     const uint32_t dead = bare.size() == 2 ? deadKeys.value(bare[1].unicode()) : 0;
-    if (dead && !pressSym(dead)) return false;
+    if (dead && !strike(dead)) return false;
     if (dead) QTest::qWait(keyMs);
     if (!press(dead ? bare[0] : c)) return false;
     QTest::qWait(keyMs);

@@ -159,7 +159,7 @@ class Keyboard {
   // Presses the Up arrow.
   bool pressUp();
   // Presses the key of keysym `sym` (a dead key's), as `press` does.
-  bool pressKeysym(uint32_t sym) { return pressSym(sym); }
+  bool pressKeysym(uint32_t sym) { return strike(sym); }
   // Types `text` with the dead keys of a European layout (see
   // EuropeanLayout): a letter with a grave, acute or circumflex accent as
   // the accent's dead key, then the letter; waits `keyMs` after each key.
@@ -178,7 +178,6 @@ class Keyboard {
   uint32_t focus();
 
  private:
-  bool pressSym(uint32_t sym);
   void fake(uint8_t type, uint8_t code);
 
   xcb_connection_t *m_connection;

@@ -1,7 +1,8 @@
 #include "foundation/windows/frameclicks.h"
 
+#include "foundation/windows/xconnection.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -13,12 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-xcb_connection_t *xConnection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
 
 // The watchers, in the order they began: the first reads each raw press
 // for all of them, and takes it from Qt.
@@ -94,7 +89,7 @@ FrameClicks::~FrameClicks() {
 
 void FrameClicks::watch(bool on) {
   if (on == m_watching || !qApp) return;
-  xcb_connection_t *c = xConnection();
+  xcb_connection_t *c = QtXConnection();
   if (!c) return;
   if (on && !m_opcode) {
     const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
@@ -129,7 +124,7 @@ bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintp
     // bar); none active is no window, and one of ours the caller sees.
     const auto *note = static_cast<const xcb_property_notify_event_t *>(message);
     if (!m_activeAtom || note->atom != m_activeAtom || note->state != XCB_PROPERTY_NEW_VALUE) return false;
-    xcb_connection_t *c = xConnection();
+    xcb_connection_t *c = QtXConnection();
     const xcb_window_t active = c ? activeWindow(c, note->window, m_activeAtom) : XCB_NONE;
     if (active != XCB_NONE && !isProgramWindow(c, topOf(c, active)) && m_onTurn) m_onTurn(Where::Elsewhere);
     return false;
@@ -141,7 +136,7 @@ bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintp
   // A click only: the wheel's buttons turn it.
   const auto *press = static_cast<const xcb_input_raw_button_press_event_t *>(message);
   if (press->detail < 1 || press->detail > 3) return true;
-  xcb_connection_t *c = xConnection();
+  xcb_connection_t *c = QtXConnection();
   const xcb_window_t under = c ? underPointer(c) : XCB_NONE;
   // A click on the bare desktop picks no window.
   if (under == XCB_NONE) return true;

@@ -128,8 +128,9 @@ class ScreenBox : public QMessageBox {
     // Room for them once shown, below the text.
     int details = 0;
     if (const auto *edit = findChild<QTextEdit *>(); edit && edit->parentWidget() != this)
-      details = edit->parentWidget()->sizeHint().height() + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
-    const int textRoom = room - std::max(details, 0);
+      details =
+          edit->parentWidget()->sizeHint().height() + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    const int textRoom = room - details;
     const auto cut = [&](qsizetype length) { return whole.left(length) + QStringLiteral(" ..."); };
     // The longest start of the text that fits.
     qsizetype fits = 0;
@@ -261,11 +262,20 @@ QRect FrameOf(const QWidget *window) {
   return framed(window) ? window->frameGeometry() : window->geometry().marginsAdded(frameMargins(window));
 }
 
-QList<QRect> BoxesShown(const QWidget *besides) {
+namespace {
+
+// The frames of the boxes and prompts shown that `counts`.
+QList<QRect> boxesWhere(const std::function<bool(const QWidget *)> &counts) {
   QList<QRect> shown;
   for (const QWidget *window : QApplication::topLevelWidgets())
-    if (window != besides && window->isVisible() && boxOrPrompt(window)) shown.append(FrameOf(window));
+    if (window->isVisible() && boxOrPrompt(window) && counts(window)) shown.append(FrameOf(window));
   return shown;
+}
+
+}  // namespace
+
+QList<QRect> BoxesShown(const QWidget *besides) {
+  return boxesWhere([besides](const QWidget *window) { return window != besides; });
 }
 
 namespace {
@@ -312,7 +322,8 @@ class InSight : public QObject {
     if (boxOrPrompt(window)) {
       // Also where the window manager puts it once framed.
       if (type != QEvent::WindowActivate && window->isVisible()) clearSoon();
-    } else if (window->windowType() == Qt::Window && (type == QEvent::Show || type == QEvent::WindowActivate)) {
+    } else if (window->windowType() == Qt::Window &&
+               (type == QEvent::Show || type == QEvent::WindowActivate)) {
       raiseSoon();
     }
     return false;
@@ -360,12 +371,10 @@ class InSight : public QObject {
   // where the member sees it. One the member turned to moves off a prompt
   // alone.
   void placeClear(QWidget *box) {
-    QList<QRect> others;
     const bool members = m_theMembers.contains(box);
-    for (const QWidget *window : QApplication::topLevelWidgets())
-      if (window != box && window->isVisible() && boxOrPrompt(window) &&
-          !(members && m_boxes.contains(const_cast<QWidget *>(window))))
-        others.append(FrameOf(window));
+    const QList<QRect> others = boxesWhere([&](const QWidget *window) {
+      return window != box && !(members && m_boxes.contains(const_cast<QWidget *>(window)));
+    });
     if (others.isEmpty()) return;
     const QRect place = FrameOf(box);
     if (clearOf(place, others)) return;

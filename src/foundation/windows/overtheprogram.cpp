@@ -1,14 +1,13 @@
 #include "foundation/windows/overtheprogram.h"
 
-#include <QGuiApplication>
+#include "foundation/windows/xconnection.h"
+
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
 void KeepOverTheProgram(QWidget *window) {
-  if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t *c = window ? QtXConnection() : nullptr;
   if (!c) return;
   // Transient for the root window, which window managers read as transient
   // for the window's group (Qt names the program's group on every window).
