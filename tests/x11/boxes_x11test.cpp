@@ -46,8 +46,9 @@ class Boxes : public xdesktop::DesktopTest {
   }
   // `lines` lines long: a box of many unsent lines stands from the top of
   // the screen to its foot.
-  QMessageBox *quietBox(const QString &title, int lines = 1) {
-    QStringList text{QStringLiteral("Something happened.")};
+  QMessageBox *quietBox(const QString &title, int lines = 1,
+                        const QString &first = QStringLiteral("Something happened.")) {
+    QStringList text{first};
     for (int i = 1; i < lines; ++i) text << QStringLiteral("line %1").arg(i);
     QMessageBox *box = ShowQuietBox(QMessageBox::Information, title, text.join(u'\n'));
     boxes.append(box);
@@ -188,16 +189,49 @@ TEST_F(Boxes, ABoxThatCameUpOverAnotherMovesOffIt) {
     QMessageBox *first = row.first();
     QMessageBox *unsent = quietBox(QStringLiteral("Error: Not Sent.."));
     auto shownAfter = window(QStringLiteral("shownAfter"), middle(area.width() - 120, area.height() - 120));
-    ASSERT_TRUE(xdesktop::syncWithWindowManager());
-    const QRect a = xdesktop::frameOnScreen(first), b = xdesktop::frameOnScreen(unsent);
-    EXPECT_FALSE(a.intersects(b)) << "one box lies over the other: " << xdesktop::rectText(a).toStdString()
-                                  << " and " << xdesktop::rectText(b).toStdString();
+    // Once the window manager has placed both, and the later moved off.
+    QRect a, b;
+    EXPECT_TRUE(waitUntil([&] {
+      xdesktop::syncWithWindowManager();
+      a = xdesktop::frameOnScreen(first);
+      b = xdesktop::frameOnScreen(unsent);
+      return !a.intersects(b);
+    })) << "one box lies over the other: "
+        << xdesktop::rectText(a).toStdString() << " and " << xdesktop::rectText(b).toStdString();
     if (a.intersects(b)) {
       EXPECT_TRUE(xdesktop::stackedAbove(unsent, first));
     }
     expectOver(unsent, {inUse.get(), shownAfter.get()}, "after a window showed");
     first->close();
     unsent->close();
+  }
+}
+
+// More boxes than the screen holds side by side, each of many lines: where
+// none can be clear of the others, each later one hides no earlier one's
+// title bar, so each can be found and brought up, and lies over them.
+TEST_F(Boxes, BoxesTooManyForTheScreenHideNoTitleBar) {
+  const QString wide = QStringLiteral("The server did not let you into the channel. ").repeated(3);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  auto inUse = window(QStringLiteral("inUse"), middle(area.width() - 80, area.height() - 80));
+  QList<QMessageBox *> shown;
+  for (int i = 0; i < 4; ++i) shown << quietBox(QStringLiteral("Error: Not Sent.."), 24, wide);
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  QTest::qWait(200);
+  ASSERT_TRUE(xdesktop::syncWithWindowManager());
+  for (int i = 0; i < shown.size(); ++i) {
+    const QRect frame = xdesktop::frameOnScreen(shown[i]);
+    EXPECT_TRUE(area.contains(frame)) << i << " at " << xdesktop::rectText(frame).toStdString();
+    const QRect title(frame.left(), frame.top(), frame.width(), shown[i]->geometry().top() - frame.top());
+    for (int j = i + 1; j < shown.size(); ++j) {
+      const QRect later = xdesktop::frameOnScreen(shown[j]);
+      EXPECT_FALSE(later.intersects(title))
+          << "box " << j << " at " << xdesktop::rectText(later).toStdString()
+          << " hides the title bar of box " << i << " at " << xdesktop::rectText(frame).toStdString();
+      if (later.intersects(frame)) {
+        EXPECT_TRUE(xdesktop::stackedAbove(shown[j], shown[i])) << j << " under " << i;
+      }
+    }
   }
 }
 
@@ -263,7 +297,10 @@ TEST_F(Boxes, ABoxStaysWhereTheMemberPutItWhenClicked) {
   QMessageBox *first = quietBox(QStringLiteral("Table Closed"));
   QMessageBox *second = quietBox(QStringLiteral("Error: Not Sent.."));
   ASSERT_TRUE(xdesktop::syncWithWindowManager());
-  // Dragged half over the first.
+  // Dragged half over the first: a drag by the title bar turns to the box
+  // first, as the window manager gives it the keyboard.
+  mouse.clickAt(xdesktop::frameOnScreen(second).center());
+  ASSERT_TRUE(waitUntil([&] { return second->isActiveWindow(); }));
   const QRect under = xdesktop::frameOnScreen(first);
   second->move(second->pos() + (under.center() - xdesktop::frameOnScreen(second).topLeft()));
   ASSERT_TRUE(waitUntil([&] {
@@ -303,8 +340,8 @@ TEST_F(Boxes, ABoxOfMoreLinesThanTheScreenHoldsShowsThemAllInItsDetails) {
   EXPECT_TRUE(waitUntil([&] {
     xdesktop::syncWithWindowManager();
     return area.contains(xdesktop::frameOnScreen(tall));
-  })) << xdesktop::rectText(xdesktop::frameOnScreen(tall)).toStdString() << " on "
-      << xdesktop::rectText(area).toStdString();
+  })) << xdesktop::rectText(xdesktop::frameOnScreen(tall)).toStdString()
+      << " on " << xdesktop::rectText(area).toStdString();
 }
 
 // The window manager late, as on a loaded machine: two boxes come up, and
@@ -334,8 +371,8 @@ TEST_F(Boxes, BoxesAndTheNoteKeepClearWhenTheWindowManagerComesLate) {
     const QRect a = xdesktop::frameOnScreen(first), b = xdesktop::frameOnScreen(second);
     const QRect note = notice->geometry();
     return !a.intersects(b) && !note.intersects(a) && !note.intersects(b);
-  })) << xdesktop::rectText(xdesktop::frameOnScreen(first)).toStdString() << ", "
-      << xdesktop::rectText(xdesktop::frameOnScreen(second)).toStdString() << ", the note at "
+  })) << xdesktop::rectText(xdesktop::frameOnScreen(first)).toStdString()
+      << ", " << xdesktop::rectText(xdesktop::frameOnScreen(second)).toStdString() << ", the note at "
       << xdesktop::rectText(notice->geometry()).toStdString();
   keys.release();
 }

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kNoticeWidth = 360;
+constexpr int kBoxMargin = 4;
 constexpr const char *kNoticeText =
     "The connection to the server was lost and the window you typed in went. What you type goes "
     "nowhere until you click into a window or press Escape.";
@@ -25,7 +26,7 @@ constexpr const char *kNoticeText =
 }  // namespace
 
 KeyboardHold::KeyboardHold(QObject *parent)
-    : QObject(parent), m_clicks([this](FrameClicks::Where where) {
+    : QObject(parent), m_clicks([this](FrameClicks::Where where, QWidget *) {
         if (where == FrameClicks::Where::Ours) release();
       }) {
   // Made once, up front: a drop then shows it without building a window.
@@ -92,7 +93,10 @@ void KeyboardHold::tellAt(const QRect &window, const QScreen *screen) {
   m_notice->setFixedHeight(m_notice->heightForWidth(width));
   const QSize size = m_notice->size();
   const QRect area = screen ? screen->availableGeometry() : QRect();
-  const QList<QRect> boxes = BoxesShown();
+  // With a margin: a frame the window manager just made may stand a pixel
+  // or two off the one Qt last took.
+  QList<QRect> boxes = BoxesShown();
+  for (QRect &box : boxes) box = box.marginsAdded({kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin});
   const auto onScreen = [&](QPoint at) {
     if (area.isValid()) {
       at.setX(qBound(area.left(), at.x(), area.right() - size.width() + 1));

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -259,7 +260,15 @@ bool clearOf(const QRect &place, const QList<QRect> &boxes) {
 }  // namespace
 
 QRect FrameOf(const QWidget *window) {
-  return framed(window) ? window->frameGeometry() : window->geometry().marginsAdded(frameMargins(window));
+  QRect frame =
+      framed(window) ? window->frameGeometry() : window->geometry().marginsAdded(frameMargins(window));
+  // A window manager framing a box late passes it through sizes outside the
+  // box's own bounds (640x480 for a fixed-size box); the box takes its own
+  // size again at its next step.
+  const QSize size = window->size();
+  frame.setSize(frame.size() +
+                (size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize()) - size));
+  return frame;
 }
 
 namespace {
@@ -343,12 +352,12 @@ class InSight : public QObject {
         if (box->isVisible()) box->raise();
     });
   }
-  // The boxes move off a box or prompt that came up over them, the latest
-  // first: a box stays where it was when one came over it.
+  // The boxes move off the boxes before them and off a prompt, the earliest
+  // first, so each is placed against where those before it stand.
   void clearSoon() {
     once(m_clearing, [this] {
-      for (auto box = m_boxes.crbegin(); box != m_boxes.crend(); ++box)
-        if ((*box)->isVisible()) placeClear(*box);
+      for (const QPointer<QWidget> &box : QList<QPointer<QWidget>>(m_boxes))
+        if (box && box->isVisible()) placeClear(box);
     });
   }
   // `act` after the events at hand, once however often asked meanwhile.
@@ -368,12 +377,17 @@ class InSight : public QObject {
 
   // A box that came up over another box or a prompt moves off it: below
   // it, above, beside it; so each is read and a key pressed in one acts
-  // where the member sees it. One the member turned to moves off a prompt
-  // alone.
+  // where the member sees it. A box stays where it was when a later one
+  // came over it, and one the member turned to moves off a prompt alone.
   void placeClear(QWidget *box) {
     const bool members = m_theMembers.contains(box);
+    const qsizetype order = m_boxes.indexOf(box);
     const QList<QRect> others = boxesWhere([&](const QWidget *window) {
-      return window != box && !(members && m_boxes.contains(const_cast<QWidget *>(window)));
+      if (window == box) return false;
+      const qsizetype kept = m_boxes.indexOf(const_cast<QWidget *>(window));
+      // A prompt, or a box that has the keyboard.
+      if (kept < 0) return true;
+      return !members && kept < order;
     });
     if (others.isEmpty()) return;
     const QRect place = FrameOf(box);
@@ -382,7 +396,19 @@ class InSight : public QObject {
     const QPoint inFrame = box->geometry().topLeft() - place.topLeft();
     const QScreen *screen = box->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    const bool isFramed = framed(box);
+    const auto onScreen = [&](QRect moved) {
+      if (area.isValid()) {
+        moved.moveLeft(qBound(area.left(), moved.left(), area.right() - moved.width() + 1));
+        moved.moveTop(qBound(area.top(), moved.top(), area.bottom() - moved.height() + 1));
+      }
+      return moved;
+    };
+    const auto moveTo = [&](const QRect &moved) {
+      if (framed(box))
+        box->move(moved.topLeft());
+      else  // where its inside goes, whatever frame Qt thinks it has
+        box->setGeometry(QRect(moved.topLeft() + inFrame, box->size()));
+    };
     for (const QRect &other : others) {
       // A gap between them: a frame just made may stand a few pixels off
       // the one it was thought to have.
@@ -391,20 +417,39 @@ class InSight : public QObject {
                                 {other.right() + kBoxGap, place.top()},
                                 {other.left() - place.width() - kBoxGap + 1, place.top()}};
       for (const QPoint &corner : corners) {
-        QRect moved = place;
-        moved.moveTopLeft(corner);
-        if (area.isValid()) {
-          moved.moveLeft(qBound(area.left(), moved.left(), area.right() - moved.width() + 1));
-          moved.moveTop(qBound(area.top(), moved.top(), area.bottom() - moved.height() + 1));
-        }
-        if (clearOf(moved, others)) {
-          if (isFramed)
-            box->move(moved.topLeft());
-          else  // where its inside goes, whatever frame Qt thinks it has
-            box->setGeometry(QRect(moved.topLeft() + inFrame, box->size()));
-          return;
+        const QRect moved = onScreen(QRect(corner, place.size()));
+        if (clearOf(moved, others)) return moveTo(moved);
+      }
+    }
+    // Beside one box and below another, or in a corner of the screen; and
+    // where no place is clear of them all, one that hides no other box's
+    // title bar, so each can still be found and brought up: the nearest.
+    const int titleBar = inFrame.y() > 0 ? inFrame.y() : kBoxGap * 2;
+    QList<int> xs{place.left()}, ys{place.top()};
+    if (area.isValid()) {
+      xs << area.left() << area.right() - place.width() + 1;
+      ys << area.top() << area.bottom() - place.height() + 1;
+    }
+    QList<QRect> titles;
+    for (const QRect &other : others) {
+      xs << other.right() + kBoxGap << other.left() - place.width() - kBoxGap + 1 << other.left() + titleBar;
+      ys << other.bottom() + kBoxGap << other.top() - place.height() - kBoxGap + 1
+         << other.top() + titleBar + kBoxGap;
+      titles << QRect(other.left(), other.top(), other.width(), titleBar + kBoxGap);
+    }
+    const QList<QRect> *const passes[] = {&others, &titles};
+    for (const QList<QRect> *avoid : passes) {
+      std::optional<QRect> nearest;
+      for (const int x : xs) {
+        for (const int y : ys) {
+          const QRect moved = onScreen(QRect(QPoint(x, y), place.size()));
+          if (!clearOf(moved, *avoid)) continue;
+          if (!nearest || (moved.topLeft() - place.topLeft()).manhattanLength() <
+                              (nearest->topLeft() - place.topLeft()).manhattanLength())
+            nearest = moved;
         }
       }
+      if (nearest) return moveTo(*nearest);
     }
   }
 
