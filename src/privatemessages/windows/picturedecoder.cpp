@@ -38,7 +38,16 @@ PictureDecoder::PictureDecoder(QObject *parent) : QObject(parent), m_deadline(ne
 }
 
 PictureDecoder::~PictureDecoder() {
-  stopDecoder();
+  // At the program's end no event loop reaps it: killed, it is gone at once
+  // (a moment bounded for a process the system holds), not destroyed still
+  // running.
+  m_process = nullptr;
+  for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->disconnect();
+    process->kill();
+    process->waitForFinished(500);
+  }
 }
 
 quint64 PictureDecoder::decode(const QString &path, picturewire::Format format,
@@ -119,7 +128,8 @@ void PictureDecoder::answerRead() {
   if (m_process->bytesAvailable() < picturewire::kAnswerHead + rowBytes * height) return;
   m_process->read(picturewire::kAnswerHead);
   QImage picture(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < int(height); ++y) m_process->read(reinterpret_cast<char *>(picture.scanLine(y)), rowBytes);
+  for (int y = 0; y < int(height); ++y)
+    m_process->read(reinterpret_cast<char *>(picture.scanLine(y)), rowBytes);
   finish({std::move(picture), Refusal::None});
 }
 
