@@ -88,8 +88,21 @@ void StandinProcess::kill() {
   output();
 }
 
-bool heardAnywhere(const QByteArray &log, const QString &words) {
+void StandinProcess::cutMidFrame() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1);
+  if (!m_process.waitForFinished(5000)) m_process.kill();
+  m_process.waitForFinished(5000);
+  output();
+}
+
+int heardIn(const QByteArray &log, const QString &words) {
+  int count = 0;
   for (const QByteArray &row : log.split('\n'))
-    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) return true;
-  return false;
+    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) ++count;
+  return count;
+}
+
+bool heardAnywhere(const QByteArray &log, const QString &words) {
+  return heardIn(log, words) > 0;
 }

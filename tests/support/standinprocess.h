@@ -28,6 +28,9 @@ class StandinProcess {
   bool stop(int timeoutMs = 10000);
   // Ends the server at once (SIGKILL), as a crash would, and waits for it.
   void kill();
+  // Has a server started with --cut-on-usr1 send the first half of a
+  // frame and die, and waits for it.
+  void cutMidFrame();
   // Holds the server still (SIGSTOP), as a server too busy to answer, and
   // lets it go on (SIGCONT): what came meanwhile waits in its socket.
   void pause();
@@ -42,5 +45,7 @@ class StandinProcess {
   bool m_paused = false;
 };
 
+// The frames of the server's `--log` output in which a client sent `words`.
+int heardIn(const QByteArray &log, const QString &words);
 // Whether a client sent `words` in any frame of the server's `--log` output.
 bool heardAnywhere(const QByteArray &log, const QString &words);

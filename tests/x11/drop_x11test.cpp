@@ -65,8 +65,8 @@ class DroppingServer {
   bool up() const { return m_now && m_now->port() == m_port; }
   void start() {
     m_now = std::make_unique<StandinProcess>(
-        QStringLiteral(STANDIN_PROGRAM),
-        QStringList{QStringLiteral("--log"), QStringLiteral("--port"), QString::number(m_port)});
+        QStringLiteral(STANDIN_PROGRAM), QStringList{QStringLiteral("--log"), QStringLiteral("--cut-on-usr1"),
+                                                     QStringLiteral("--port"), QString::number(m_port)});
   }
   bool stop() {
     const bool stopped = m_now->stop();
@@ -74,9 +74,9 @@ class DroppingServer {
     m_now.reset();
     return stopped;
   }
-  // Ends it at once, as a crash does, whatever it was sending.
+  // Ends it at once, as a crash does, in the middle of a frame to the member.
   void kill() {
-    m_now->kill();
+    m_now->cutMidFrame();
     m_heard += m_now->output();
     m_now.reset();
   }
@@ -173,9 +173,10 @@ class ThroughADrop : public xdesktop::DesktopTest {
     for (int i = 0; i < 2; ++i) typeLine(typed->before, enterBefore);
     QElapsedTimer down;
     down.start();
-    if (killed)
+    if (killed) {
       server->kill();
-    else
+      EXPECT_TRUE(server->log().contains("cut after")) << "the server died between frames";
+    } else
       ASSERT_TRUE(server->stop());
     for (int i = 0; i < 2 || down.elapsed() < downMs; ++i) typeLine(typed->down, true);
     server->start();
@@ -239,6 +240,27 @@ const ClosedWindowRow kClosedWindowRows[] = {
     {"InTheJoinPromptTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::TitleBarClick, true},
     {"InTheJoinPromptBesideATableTheServerKilled", Typing::JoinPrompt, "Lobby", nullptr, Ending::Click, true,
      2000, true},
+    // Each window with each way the member takes the keys back, each kind of
+    // drop, and each thing that opens by itself after the relogin.
+    {"InTheRoomListThroughATwentySecondDropBesideATable", Typing::RoomList, "Lobby", nullptr, Ending::Click,
+     false, 20000, true},
+    {"InAPasswordPromptTheServerKilledTheOnJoinCommandsOpenARoom", Typing::PasswordPrompt, nullptr,
+     "Tavemo General Chat", Ending::TitleBarClick, true},
+    {"InAPasswordPromptBesideATable", Typing::PasswordPrompt, "Lobby", nullptr, Ending::TitleBarClick, false,
+     0, true},
+    {"InTheJoinPromptTheOnJoinCommandsOpenARoom", Typing::JoinPrompt, nullptr, "Tavemo General Chat",
+     Ending::Escape},
+    {"InTheJoinPromptThroughATwentySecondDrop", Typing::JoinPrompt, "Lobby", nullptr, Ending::Click, false,
+     20000},
+    {"InTheBuddyEditorThroughATwentySecondDropTheOnJoinCommandsOpenARoom", Typing::BuddyEditor, nullptr,
+     "Tavemo General Chat", Ending::Escape, false, 20000},
+    {"InTheBuddyEditorBesideATable", Typing::BuddyEditor, "Lobby", nullptr, Ending::Click, false, 0, true},
+    {"InTheProfileEditorBesideATable", Typing::ProfileEditor, "Lobby", nullptr, Ending::Click, false, 0,
+     true},
+    {"InTheBuddyListTheOnJoinCommandsOpenARoom", Typing::BuddyList, nullptr, "Tavemo General Chat",
+     Ending::Click},
+    {"InTheBuddyListBesideATableTheServerKilled", Typing::BuddyList, "Lobby", nullptr, Ending::Escape, true,
+     0, true},
 };
 
 void PrintTo(const ClosedWindowRow &row, std::ostream *out) {
@@ -581,6 +603,8 @@ const InputLineRow kInputLineRows[] = {
     {"TheConsoleATableBehind", Line::Console, nullptr, false, 0, false, true},
     {"AConversationATableBehind", Line::Conversation, nullptr, false, 0, false, true},
     {"ARoomATableBehind", Line::Room, nullptr, true, 0, false, true},
+    {"TheConsoleThroughATwentySecondDropTheOnJoinCommandsOpenARoom", Line::Console, "Tavemo General Chat",
+     false, 20000},
 };
 
 void PrintTo(const InputLineRow &row, std::ostream *out) {
@@ -611,6 +635,11 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   if (row.roomMinimised) {
     alice->windows->JoinRoom(QStringLiteral("Lobby"), RoomDirectory::JoinAsk::RoomLink);
     ASSERT_TRUE(alice->hasUsers(QStringLiteral("Lobby"), {"Alice"})) << server->log().toStdString();
+    // Minimised once on screen, as the member sees it: Qt may still hold an
+    // activation for the window's mapping, which sent after the minimising
+    // would bring the window back.
+    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(alice->room()); }));
+    ASSERT_TRUE(xdesktop::syncWithWindowManager());
     alice->room()->showMinimized();
     ASSERT_TRUE(waitUntil([&] { return !xdesktop::onScreen(alice->room()); }));
   }
@@ -707,6 +736,14 @@ TEST_P(LinesTypedWhileTheLinkIsDown, AreRefusedAloudAndUpBringsThemBack) {
   }
   if (row.roomMinimised) {
     EXPECT_TRUE(alice->room()->isMinimized()) << "the rejoin brought the room window back";
+  }
+  if (row.killed && alice->room()) {
+    // The frame the crash cut short is shown nowhere, whole or in part.
+    ChatRoom *rooms = alice->room();
+    const auto &lines = rooms->view(rooms->FindRoomTab(QStringLiteral("Lobby")).value_or(0))->page().lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const QString &l) {
+      return l.contains(QStringLiteral("cut in the")) || l.contains(QStringLiteral("this line"));
+    }));
   }
   const QStringList all = typed.before + typed.down + typed.after;
   EXPECT_TRUE(waitUntil([&] { return heard().size() >= typed.before.size() + typed.after.size(); }));

@@ -242,11 +242,7 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
     ASSERT_TRUE(clickedInto(main));
     ASSERT_TRUE(openList(tables, place)) << "the list did not come up in use";
   };
-  const auto listAsks = [&](bool tables, const QString &place) {
-    doubleClick(tables ? static_cast<ListDialog *>(alice.windows->tableLobby()->loadedTableList())
-                       : static_cast<ListDialog *>(alice.windows->loadedRoomList()),
-                place);
-  };
+  const auto listAsks = [&](bool tables, const QString &place) { doubleClick(loadedList(tables), place); };
   const struct {
     const char *what;
     std::function<void()> ready;  // the server still answering
@@ -344,135 +340,6 @@ TEST_F(KeysForAJoin, WaitForALateAnswerAndAreNeverSentWithoutOne) {
       if (box) box->close();
   }
 }
-
-namespace {
-
-// The frames from the member's client that hold `words`.
-int heardIn(const QByteArray &log, const QString &words) {
-  int count = 0;
-  for (const QByteArray &row : log.split('\n'))
-    if (row.contains(" <- ") && QString::fromLatin1(row).contains(words)) ++count;
-  return count;
-}
-
-// How the member turns from the join to another window of the program
-// before its answer, and types there.
-enum class Turn {
-  ClickConversation,     // a click into the conversation with Bob
-  ActivateConversation,  // the conversation picked without a click (Alt+Tab, a task bar)
-  ClickRoom,             // a click into the Lobby's input line
-  ClickConsole,          // a click into the console's input line
-  AltTabToRoom,          // Alt+Tab back to the room window, the window in use before
-  ClickOtherProgram,     // a click into a window of another program
-  ActivateOtherProgram,  // another program's window picked without a click
-};
-
-bool elsewhere(Turn turn) {
-  return turn == Turn::ClickOtherProgram || turn == Turn::ActivateOtherProgram;
-}
-
-}  // namespace
-
-// The member's other windows, open behind the one in use: a conversation
-// with Bob, the console; and where each hears what is typed in it.
-class KeysForAJoinTurning : public KeysForAJoin {
- protected:
-  void SetUp() override {
-    KeysForAJoin::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    RoomMember &alice = *aliceClient;
-    pm = alice.windows->pm();
-    pm->OpenPMTab(QStringLiteral("Bob"));
-    console = alice.windows->console();
-    console->show();
-    ASSERT_TRUE(waitUntil([&] { return xdesktop::onScreen(pm) && xdesktop::onScreen(console); }));
-  }
-
-  // The member turns to the window `turn` names: it has the keyboard.
-  void turnTo(Turn turn) {
-    ChatRoom *room = aliceClient->room();
-    switch (turn) {
-      case Turn::ClickConversation:
-        ASSERT_NO_FATAL_FAILURE(clickInto(pm->input(pm->selectedSlot())));
-        break;
-      case Turn::ActivateConversation:
-        pm->input(pm->selectedSlot())->setFocus();
-        xdesktop::activate(pm);
-        ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }, 10000));
-        break;
-      case Turn::ClickRoom:
-        room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));
-        ASSERT_NO_FATAL_FAILURE(clickInto(room->input(room->selectedRoomIndex())));
-        break;
-      case Turn::ClickConsole:
-        ASSERT_NO_FATAL_FAILURE(clickInto(console->input()));
-        break;
-      case Turn::ClickOtherProgram:
-      case Turn::ActivateOtherProgram: {
-        other = std::make_unique<xdesktop::OtherProgram>(QRect(880, 660, 320, 220));
-        ASSERT_TRUE(waitUntil([&] { return other->shown(); })) << "the other program's window did not show";
-        ASSERT_TRUE(xdesktop::syncWithWindowManager());
-        if (turn == Turn::ClickOtherProgram) {
-          xdesktop::Mouse mouse;
-          ASSERT_TRUE(mouse.usable());
-          mouse.clickAt(other->rect().center());
-        } else {
-          other->activate();
-        }
-        ASSERT_TRUE(waitUntil([&] { return other->hasKeyboard(); }, 10000))
-            << "the other program's window did not take the keyboard: focus " << keyboard.focus() << ", it "
-            << other->id();
-        break;
-      }
-      case Turn::AltTabToRoom:
-        ASSERT_TRUE(keyboard.altTab());
-        ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000))
-            << "Alt+Tab gave the keyboard to "
-            << (focused() ? focused()->objectName().toStdString() : std::string("no window of ours"));
-        break;
-    }
-  }
-  // The window `turn` names.
-  QWidget *turnedTo(Turn turn) const {
-    switch (turn) {
-      case Turn::ClickConversation:
-      case Turn::ActivateConversation:
-        return pm;
-      case Turn::ClickRoom:
-      case Turn::AltTabToRoom:
-        return aliceClient->room();
-      case Turn::ClickConsole:
-        return console;
-      case Turn::ClickOtherProgram:
-      case Turn::ActivateOtherProgram:
-        return nullptr;
-    }
-    return nullptr;
-  }
-  // Where `words` typed into the window `turn` names are heard: each of
-  // those windows sends them as a message of its own.
-  QStringList heardFrom(Turn turn, const QString &words) {
-    const QByteArray log = server.output();
-    switch (turn) {
-      case Turn::ClickConversation:
-      case Turn::ActivateConversation:
-        return sent(log, QStringLiteral("PmSend")).filter(QStringLiteral("Bob:") + words);
-      case Turn::ClickRoom:
-      case Turn::AltTabToRoom:
-        return saidAt(log, QStringLiteral("RoomSay"), QStringLiteral("Lobby")).filter(words);
-      case Turn::ClickConsole:
-        return sent(log, QStringLiteral("SessionCommand")).filter(u'/' + words);
-      case Turn::ClickOtherProgram:
-      case Turn::ActivateOtherProgram:
-        return {};
-    }
-    return {};
-  }
-
-  ChatPM *pm = nullptr;
-  ChatDB *console = nullptr;
-  std::unique_ptr<xdesktop::OtherProgram> other;
-};
 
 // The member asks for a place and, before its answer, turns to another
 // window and types a line there. The line goes where it was typed, whole,
@@ -794,35 +661,6 @@ TEST_F(KeysForAJoinTurning, EachOfTwoJoinsGetsTheKeysTypedForIt) {
   EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), first}).join(u'|').toStdString(), "for-the-first");
   EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), second}).join(u'|').toStdString(), "for-the-second");
 }
-
-namespace {
-
-// The payload of the last frame the stand-in sent that starts `head` (its
-// name and the text after it), as the client read it.
-QByteArray lastFrameSent(const QByteArray &log, const QString &head) {
-  QByteArray payload;
-  const QByteArray marker = " -> ";
-  for (const QByteArray &row : log.split('\n')) {
-    const qsizetype at = row.indexOf(marker);
-    if (at < 0) continue;
-    const QList<QByteArray> fields = row.mid(at + marker.size()).split(' ');
-    if (fields.size() < 3) continue;
-    const QByteArray text = row.mid(at + marker.size() + fields[0].size() + fields[1].size() + 2);
-    if (!QString::fromLatin1(fields[1] + ' ' + text).startsWith(head)) continue;
-    payload.clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-        payload += static_cast<char>(text.mid(i + 2, 2).toInt(nullptr, 16));
-        i += 3;
-      } else {
-        payload += text[i];
-      }
-    }
-  }
-  return payload;
-}
-
-}  // namespace
 
 // The server answers a join twice. The first answer opens the place and
 // takes the keys typed for it; the second, which comes while the member

@@ -479,6 +479,39 @@ bool Keyboard::strike(uint32_t sym) {
   return true;
 }
 
+bool Keyboard::windowManagerRead() {
+  // It answers a request for a frame's size by setting the size on the
+  // window, and reads what comes to it in turn: once the size is there, it
+  // has read every key pressed before the request.
+  const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+  const xcb_window_t window = xcb_generate_id(m_connection);
+  xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = request;
+  xcb_send_event(m_connection, 0, m_root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char *>(&message));
+  xcb_flush(m_connection);
+  const bool read = waitUntil(
+      [&] {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+                nullptr),
+            &free);
+        return reply && reply->value_len == 4;
+      },
+      60000);
+  xcb_destroy_window(m_connection, window);
+  xcb_flush(m_connection);
+  return read;
+}
+
 bool Keyboard::altTab() {
   constexpr uint32_t kAlt = 0xffe9;
   constexpr uint32_t kTab = 0xff09;
@@ -491,8 +524,8 @@ bool Keyboard::altTab() {
   // to the window in use, and the switcher would then hold every key after.
   // The switcher has the keyboard while no one else can take it.
   const auto keyboardTaken = [this] {
-    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(
-        m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> reply(
         xcb_grab_keyboard_reply(m_connection, cookie, nullptr), &free);
     const bool taken = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
@@ -509,7 +542,14 @@ bool Keyboard::altTab() {
   fake(XCB_KEY_RELEASE, tab->code);
   roundTrip(m_connection);
   // A grab of ours that meets the window manager's makes its switch a
-  // plain one, which ends by itself.
+  // plain one, which ends by itself, and Alt then comes up in the window
+  // in use, where it opens the menu bar: the grab is tried only once the
+  // window manager has read the Tab.
+  if (!windowManagerRead()) {
+    fake(XCB_KEY_RELEASE, alt->code);
+    roundTrip(m_connection);
+    return false;
+  }
   waitUntil(keyboardTaken, 5000);
   fake(XCB_KEY_RELEASE, alt->code);
   roundTrip(m_connection);

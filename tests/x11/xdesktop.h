@@ -169,7 +169,8 @@ class Keyboard {
   // keyboard has no such key.
   bool strike(uint32_t sym);
   // Holds Alt and presses Tab, as the member switches windows through the
-  // window manager, through the test extension.
+  // window manager, through the test extension; false when the window
+  // manager never read the Tab.
   bool altTab();
   // Reads the keyboard's keys again, after its layout changed.
   void reload();
@@ -179,6 +180,8 @@ class Keyboard {
 
  private:
   void fake(uint8_t type, uint8_t code);
+  // The window manager has read every key pressed so far.
+  bool windowManagerRead();
 
   xcb_connection_t *m_connection;
   uint32_t m_root = 0;

@@ -10,31 +10,38 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
+#include <functional>
 
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
 // Only a write is safe inside a signal handler; the event loop does the rest.
-void onSignal(int) {
-  const char byte = 1;
+void onSignal(int signal) {
+  const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-bool quitOnSignals(QCoreApplication &app) {
+// SIGINT and SIGTERM end the server; SIGUSR1 calls `cut`, where given.
+bool watchSignals(QCoreApplication &app, std::function<void()> cut) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return false;
   auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-    notifier->setEnabled(false);
-    char byte;
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, cut] {
+    char byte = 0;
     [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    if (byte == SIGUSR1) {
+      if (cut) cut();
+      return;
+    }
+    notifier->setEnabled(false);
     QCoreApplication::quit();
   });
   struct sigaction action = {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0 &&
+         (!cut || ::sigaction(SIGUSR1, &action, nullptr) == 0);
 }
 
 }  // namespace
@@ -91,8 +98,18 @@ int main(int argc, char **argv) {
       QStringLiteral("join-delay"),
       QStringLiteral("Test the client: answer room and table joins this many milliseconds late."),
       QStringLiteral("ms"), QStringLiteral("0"));
+  const QCommandLineOption unansweredOption(
+      QStringLiteral("unanswered"),
+      QStringLiteral("Test the client: never answer the member's joins and creations of the place\n"
+                     "(room or table); may be given again."),
+      QStringLiteral("nick:place"));
+  const QCommandLineOption cutOption(
+      QStringLiteral("cut-on-usr1"),
+      QStringLiteral("Test the client: at SIGUSR1, send every member the first half of a frame and die at\n"
+                     "once, as a server killed in the middle of a frame."));
   parser.addOptions({portOption, pingOption, pingMissesOption, dataOption, logOption, seedOption,
-                     handPauseOption, webOption, hostileOption, perAddressOption, joinDelayOption});
+                     handPauseOption, webOption, hostileOption, perAddressOption, joinDelayOption,
+                     unansweredOption, cutOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -149,12 +166,20 @@ int main(int argc, char **argv) {
     return 2;
   }
 
-  if (!quitOnSignals(app)) {
-    err << "tavemo-standin: cannot watch for signals\n";
-    return 1;
+  for (const QString &pair : parser.values(unansweredOption)) {
+    if (!pair.contains(u':')) {
+      err << "tavemo-standin: bad unanswered place " << pair << " (nick:place)\n";
+      return 2;
+    }
+    config.unanswered.insert(pair.toCaseFolded());
   }
 
   StandinServer server(config);
+  if (!watchSignals(app, parser.isSet(cutOption) ? std::function<void()>([&server] { server.cutMidFrame(); })
+                                                 : std::function<void()>())) {
+    err << "tavemo-standin: cannot watch for signals\n";
+    return 1;
+  }
   if (parser.isSet(logOption)) {
     server.setFrameLog([](const QString &line) {
       QTextStream out(stdout);

@@ -4,6 +4,7 @@
 #include "foundation/cp1252.h"
 #include "framelog.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTimer>
 
@@ -84,6 +85,21 @@ void StandinClient::sendRaw(const QByteArray &bytes) {
   if (m_log) m_log->note(m_id, QStringLiteral("raw %1 bytes").arg(bytes.size()));
   m_rawQueued += bytes.size();
   queue(bytes);
+}
+
+void StandinClient::writeThrough(const QByteArray &bytes, int ms) {
+  if (!connected()) return;
+  if (m_log) m_log->note(m_id, QStringLiteral("cut after %1 bytes of a frame").arg(bytes.size()));
+  queue(bytes);
+  flush();
+  if (m_socket) {
+    m_socket->flush();
+    QElapsedTimer spent;
+    spent.start();
+    while (m_socket->bytesToWrite() > 0 && spent.elapsed() < ms &&
+           m_socket->waitForBytesWritten(int(ms - spent.elapsed()))) {
+    }
+  }
 }
 
 void StandinClient::queue(const QByteArray &bytes) {

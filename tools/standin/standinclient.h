@@ -90,6 +90,9 @@ class StandinClient : public QObject {
   bool isOpen() const { return connected() && !m_closing; }
   // Writes what this turn queued.
   void flush();
+  // Writes what is queued and `bytes` through to the socket, waiting up to
+  // `ms`: for a server about to die in the middle of a frame.
+  void writeThrough(const QByteArray &bytes, int ms);
 
   Stage stage = Stage::Greeting;
   QString nick;  // the account's nick once logged in

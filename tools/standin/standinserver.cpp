@@ -8,8 +8,11 @@
 #include <QHostAddress>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -207,6 +210,7 @@ void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByte
   if (!withinFloodLimit(*client, msg::Id{type, subtype})) return;
   const QString text = cp1252::toText(payload);
   const msg::Id id{type, subtype};
+  if (!m_config.unanswered.isEmpty() && leftUnanswered(*client, id, text)) return;
   if (m_config.joinDelayMs > 0 && (id == msg::in::RoomJoin || id == msg::in::TableJoin)) {
     QTimer::singleShot(m_config.joinDelayMs, client, [this, client, type, subtype, text] {
       if (client->stage == StandinClient::Stage::SignedOn) m_router.route(*client, type, subtype, text);
@@ -219,6 +223,29 @@ void StandinServer::onPacket(StandinClient *client, int type, int subtype, QByte
     if (msg::Id{type, subtype} == msg::in::PmSend) m_hostile->answered(*client, text);
     if (msg::Id{type, subtype} == msg::in::SessionPong) m_hostile->ponged(*client);
   }
+}
+
+void StandinServer::cutMidFrame() {
+  const std::optional<StandinClient::Frame> whole = StandinClient::frame(
+      msg::out::RoomText, QStringLiteral("Lobby:**ChanHost:this line is cut in the middle by a crash"));
+  const QByteArray half = whole ? whole->bytes.left(whole->bytes.size() / 2 + 4) : QByteArray();
+  for (StandinClient *client : m_hub.clients())
+    if (client->stage == StandinClient::Stage::SignedOn && !half.isEmpty()) client->writeThrough(half, 2000);
+  ::kill(::getpid(), SIGKILL);
+  std::abort();
+}
+
+bool StandinServer::leftUnanswered(StandinClient &client, msg::Id id, const QString &text) {
+  QString place;
+  if (id == msg::in::RoomJoin || id == msg::in::RoomCreate)
+    place = msg::split(text, ':', 2).value(0);
+  else if (id == msg::in::TableJoin || id == msg::in::TableCreate)
+    place = msg::split(text, msg::kField, 2).value(0);
+  else
+    return false;
+  if (!m_config.unanswered.contains((client.nick + u':' + place.trimmed()).toCaseFolded())) return false;
+  if (m_log) m_log->note(client.id(), QStringLiteral("left unanswered"));
+  return true;
 }
 
 bool StandinServer::withinFloodLimit(StandinClient &client, msg::Id id) {

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QTimer>
@@ -39,6 +40,9 @@ struct StandinConfig {
   // Room and table joins are answered this late, as a slow server answers
   // them, while the member's other messages are answered at once.
   int joinDelayMs = 0;
+  // "nick:place", casefolded: that member's joins and creations of that
+  // room or table are never answered, as a server that loses them.
+  QSet<QString> unanswered{};
 };
 
 // Hands out sockets that read straight into their reader's buffer: Qt's own
@@ -57,6 +61,9 @@ class StandinServer : public QObject {
   explicit StandinServer(StandinConfig config, QObject *parent = nullptr);
   ~StandinServer() override;
 
+  // Every signed-on member gets the first half of a frame, and the server
+  // dies at once (SIGKILL): a crash in the middle of a frame, for tests.
+  [[noreturn]] void cutMidFrame();
   // Every frame in and out goes to `sink`, passwords hidden.
   void setFrameLog(FrameLog::Sink sink);
 
@@ -101,6 +108,8 @@ class StandinServer : public QObject {
   // way are all logging in.
   bool makeRoom(quint32 address);
   void onPacket(StandinClient *client, int type, int subtype, QByteArrayView payload);
+  // A join or creation the configuration leaves unanswered, noted as such.
+  bool leftUnanswered(StandinClient &client, msg::Id id, const QString &text);
   // False when the member sends faster than the announced limit: the line
   // is dropped, or the member disconnected.
   bool withinFloodLimit(StandinClient &client, msg::Id id);

@@ -47,14 +47,14 @@ xcb_window_t topOf(xcb_connection_t *c, xcb_window_t window) {
   return XCB_NONE;
 }
 
-// The child of the root under the pointer or holding `window` is one of the
-// program's windows or their frames.
-bool isProgramWindow(xcb_connection_t *c, xcb_window_t top) {
-  if (top == XCB_NONE) return false;
-  for (const QWidget *w : QApplication::topLevelWidgets())
+// The program's window that the child of the root `top` is, or frames;
+// null for another program's.
+QWidget *programWindow(xcb_connection_t *c, xcb_window_t top) {
+  if (top == XCB_NONE) return nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && topOf(c, w->winId()) == top)
-      return true;
-  return false;
+      return w;
+  return nullptr;
 }
 
 xcb_window_t underPointer(xcb_connection_t *c) {
@@ -80,7 +80,7 @@ xcb_window_t activeWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
 
 }  // namespace
 
-FrameClicks::FrameClicks(std::function<void(Where)> onTurn, QObject *parent)
+FrameClicks::FrameClicks(std::function<void(Where, QWidget *)> onTurn, QObject *parent)
     : QObject(parent), m_onTurn(std::move(onTurn)) {}
 
 FrameClicks::~FrameClicks() {
@@ -126,7 +126,8 @@ bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintp
     if (!m_activeAtom || note->atom != m_activeAtom || note->state != XCB_PROPERTY_NEW_VALUE) return false;
     xcb_connection_t *c = QtXConnection();
     const xcb_window_t active = c ? activeWindow(c, note->window, m_activeAtom) : XCB_NONE;
-    if (active != XCB_NONE && !isProgramWindow(c, topOf(c, active)) && m_onTurn) m_onTurn(Where::Elsewhere);
+    if (active != XCB_NONE && !programWindow(c, topOf(c, active)) && m_onTurn)
+      m_onTurn(Where::Elsewhere, nullptr);
     return false;
   }
   if (kind != XCB_GE_GENERIC) return false;
@@ -140,9 +141,10 @@ bool FrameClicks::nativeEventFilter(const QByteArray &type, void *message, qintp
   const xcb_window_t under = c ? underPointer(c) : XCB_NONE;
   // A click on the bare desktop picks no window.
   if (under == XCB_NONE) return true;
-  const Where where = isProgramWindow(c, under) ? Where::Ours : Where::Elsewhere;
+  const QPointer<QWidget> window = programWindow(c, under);
+  const Where where = window ? Where::Ours : Where::Elsewhere;
   for (const QPointer<FrameClicks> &watcher :
        QList<QPointer<FrameClicks>>(g_watchers.begin(), g_watchers.end()))
-    if (watcher && watcher->m_watching && watcher->m_onTurn) watcher->m_onTurn(where);
+    if (watcher && watcher->m_watching && watcher->m_onTurn) watcher->m_onTurn(where, window);
   return true;
 }

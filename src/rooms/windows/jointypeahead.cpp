@@ -44,8 +44,10 @@ bool isEscape(const QEvent *event) {
 }  // namespace
 
 JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
-    : QObject(parent), m_requests(requests), m_turns([this](FrameClicks::Where where) {
-        if (where == FrameClicks::Where::Elsewhere) turnedTo(nullptr, true);
+    : QObject(parent), m_requests(requests), m_turns([this](FrameClicks::Where, QWidget *window) {
+        // Ahead of the window manager, which may hold a click before the
+        // window gets it while the keys typed after it go on.
+        turnedTo(window, true);
       }) {
   m_requests.setOnAsked(
       [this](const JoinRequests::Request &request, QObject *from) { asked(request, from); });
@@ -73,6 +75,8 @@ void JoinTypeAhead::asked(const JoinRequests::Request &request, QObject *fromWin
   QWidget *named =
       fromWindow && fromWindow->isWidgetType() ? static_cast<QWidget *>(fromWindow)->window() : nullptr;
   m_origin = named ? named : QApplication::activeWindow();
+  m_originFocus = m_origin ? m_origin->focusWidget() : nullptr;
+  m_clickedWithin = false;
   m_behind = nullptr;
   m_line = nullptr;
   m_id = request.id;
@@ -228,6 +232,8 @@ void JoinTypeAhead::setMode(Mode mode) {
   if (mode == Mode::None) {
     m_id = 0;
     m_origin = nullptr;
+    m_originFocus = nullptr;
+    m_clickedWithin = false;
     m_behind = nullptr;
     m_line = nullptr;
   }
@@ -249,7 +255,10 @@ void JoinTypeAhead::turnedTo(const QWidget *window, bool click) {
     case Mode::None:
       return;
     case Mode::Collect:
-      if (window && window == origin()) return;
+      if (window && window == origin()) {
+        m_clickedWithin = m_clickedWithin || click;
+        return;
+      }
       // What was held stays the place's; the keys from here are the window's.
       m_requests.endHold();
       setMode(Mode::None);
@@ -262,7 +271,10 @@ void JoinTypeAhead::turnedTo(const QWidget *window, bool click) {
         if (click || !m_origin || !m_origin->isVisible()) setMode(Mode::None);
         return;
       }
-      if (window && window == origin() && !m_placeActivated) return;
+      // The place is open: a click, even into the window asked from, is the
+      // member at work there again, where the place's window may never get
+      // the keyboard (the window manager keeps it on another desktop).
+      if (window && window == origin() && !m_placeActivated && !click) return;
       setMode(Mode::None);
       return;
     case Mode::Burst:
@@ -351,9 +363,11 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   if (kind == typedkeys::Kind::None) return false;
   const QWidget *window = typedkeys::windowOf(watched);
   // The place's window has the keyboard: its keys are its own, once a dead
-  // key typed for it has its letter.
+  // key typed for it has its letter and its line has the focus (the window
+  // may count as active first, and a dead key with no line to compose it
+  // would be lost).
   if (m_mode == Mode::Deliver && m_line && window == m_line->window()) {
-    if (!m_compose.composing()) {
+    if (!m_compose.composing() && (m_line->hasFocus() || !m_line->isVisible())) {
       setMode(Mode::None);
       return false;
     }
@@ -361,6 +375,13 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
     return true;
   }
   if (!takes(window)) return false;
+  // Clicked into another room's tab, or another line of the window asked
+  // from: the keys are for what the member turned to.
+  if (m_clickedWithin && m_originFocus && window == m_origin && QApplication::focusWidget() &&
+      QApplication::focusWidget() != m_originFocus) {
+    turnedTo(nullptr, true);
+    return false;
+  }
   if (isEscape(event)) {
     // The member closes or leaves what is in front: no more keys for the
     // place, and what was held stays its own.

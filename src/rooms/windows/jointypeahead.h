@@ -118,8 +118,13 @@ class JoinTypeAhead : public QObject {
   Mode m_mode = Mode::None;
   quint64 m_id = 0;  // the request collecting
   QPointer<QWidget> m_origin;
-  QPointer<QWidget> m_behind;  // for a place open already: the window its box went from
-  QPointer<QWidget> m_line;    // delivering
+  // The part of it the member typed in as the join was asked (a room's
+  // line among the room window's tabs): keys that reach another part once
+  // the member clicked there are the member's work there.
+  QPointer<QWidget> m_originFocus;
+  bool m_clickedWithin = false;  // the member clicked in the window asked from since
+  QPointer<QWidget> m_behind;    // for a place open already: the window its box went from
+  QPointer<QWidget> m_line;      // delivering
   // The place's window was activated: a window activated after it is the
   // member's turn, the window asked from too.
   bool m_placeActivated = false;
