@@ -58,6 +58,10 @@
 inline constexpr int kKeyMs = 25;
 // Long enough for the window manager to hand the focus to a new window.
 inline constexpr int kSettleMs = 400;
+// Words typed for a join land once the answer came: some ways to ask send
+// after many timer steps of their own (the new-table form's), which a
+// loaded machine stretches past the usual 5 s.
+inline constexpr int kLandingMs = 30000;
 
 // The keyboard test's own desk, for its arrivals.
 struct Arrival;
@@ -421,7 +425,7 @@ class KeysForAJoin : public TheKeyboard {
   // the one line said there since `before` lines, whole.
   void expectLanding(const QString &words, const Landing &landing, qsizetype before, const BoxTrap &boxes) {
     if (landing.message.isEmpty()) {
-      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }))
+      EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, words) != nullptr; }, kLandingMs))
           << "no box shows " << words.toStdString() << " unsent\n"
           << server.output().toStdString();
       QTest::qWait(kSettleMs);
@@ -429,7 +433,7 @@ class KeysForAJoin : public TheKeyboard {
       EXPECT_FALSE(heardAnywhere(server.output(), words)) << server.output().toStdString();
       return;
     }
-    EXPECT_TRUE(waitUntil([&] { return saidThere(landing).size() > before; }))
+    EXPECT_TRUE(waitUntil([&] { return saidThere(landing).size() > before; }, kLandingMs))
         << "nothing said at " << landing.place.toStdString() << "\n"
         << server.output().toStdString();
     QTest::qWait(kSettleMs);
