@@ -836,7 +836,8 @@ TEST_F(KeysForAJoinTurning, LettersTypedWithDeadKeysReachThePlaceWhole) {
 // A dead key struck for a join just before a step of it, its letter typed
 // after the step: the place gets the letter whole. The steps: the place
 // opens and takes the keyboard; the room list, its count done, sends the
-// join it asked for.
+// join it asked for; the keyboard moves from the line asked from to a
+// button of its window.
 TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetterAfter) {
   RoomMember &alice = *aliceClient;
   ChatRoom *room = alice.room();
@@ -873,6 +874,21 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
        [&] {
          ASSERT_TRUE(waitUntil([&] { return !list || list->list()->isVisible(); }, 10000))
              << "the list's count did not end";
+       }},
+      {"the keyboard moves on from the line asked from to its window's send button", "Slashroom",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashroom"));
+         server.pause();
+         type(QStringLiteral("\na"));
+       },
+       [&] {
+         // The dead key struck in a line that composes, its letter where
+         // nothing composes.
+         QTest::qWait(kSettleMs);
+         room->sendButton()->setFocus();
+         ASSERT_TRUE(waitUntil([&] { return room->sendButton()->hasFocus(); }));
        }},
   };
   for (const auto &row : rows) {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -54,6 +56,8 @@ JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
   m_requests.setOnGivenUp([this](const JoinRequests::Request &request) { givenUp(request); });
   m_pause.setSingleShot(true);
   connect(&m_pause, &QTimer::timeout, this, &JoinTypeAhead::finishBurst);
+  // Outside a hold it looks only at dead keys (composeLate).
+  if (qApp) qApp->installEventFilter(this);
 }
 
 JoinTypeAhead::~JoinTypeAhead() {
@@ -219,8 +223,8 @@ void JoinTypeAhead::showUnsent(const Kept &kept, Miss why) {
 }
 
 void JoinTypeAhead::setMode(Mode mode) {
-  if (m_mode == Mode::None && mode != Mode::None) qApp->installEventFilter(this);
-  if (m_mode != Mode::None && mode == Mode::None && qApp) qApp->removeEventFilter(this);
+  if (m_mode == Mode::None && mode != Mode::None) composeInHold(true);
+  if (m_mode != Mode::None && mode == Mode::None) composeInHold(false);
   m_turns.watch(mode != Mode::None);
   if (mode != Mode::Burst) m_pause.stop();
   if (mode != m_mode) {
@@ -237,6 +241,56 @@ void JoinTypeAhead::setMode(Mode mode) {
     m_behind = nullptr;
     m_line = nullptr;
   }
+}
+
+void JoinTypeAhead::composeInHold(bool hold) {
+  if (!qApp) return;
+  // Another input method (one the desktop names) keeps its keys: its text
+  // comes composed, whatever the focus does.
+  const QString module = qEnvironmentVariable("QT_IM_MODULE");
+  if (!module.isEmpty() && module != QLatin1String("compose")) return;
+  if (hold) {
+    // A dead key Qt's compose kept from before the join would mark a key
+    // typed later in another window; the accent is not the place's.
+    QGuiApplication::inputMethod()->reset();
+  } else {
+    m_passCompose.reset();
+  }
+  m_composeOff = hold;
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+bool JoinTypeAhead::passOn(typedkeys::Kind kind, const QEvent *event) {
+  if (!m_composeOff || kind != typedkeys::Kind::Press) return false;
+  return composeAtFocus(static_cast<const QKeyEvent &>(*event));
+}
+
+bool JoinTypeAhead::composeAtFocus(const QKeyEvent &key) {
+  const std::unique_ptr<QEvent> typed = m_passCompose.feed(key);
+  if (typed && typed->type() == QEvent::KeyPress) return false;
+  if (QObject *focus = QGuiApplication::focusObject(); typed && focus) {
+    const Sending sending;
+    QCoreApplication::sendEvent(focus, typed.get());
+  }
+  return true;
+}
+
+bool JoinTypeAhead::composeLate(QObject *watched, QEvent *event) {
+  if (typedkeys::kindOf(watched, event) != typedkeys::Kind::Press) return false;
+  const auto &key = static_cast<const QKeyEvent &>(*event);
+  const bool dead = (key.key() >= Qt::Key_Dead_Grave && key.key() <= Qt::Key_Dead_Longsolidusoverlay) ||
+                    key.key() == Qt::Key_Multi_key;
+  if (!dead && !m_passCompose.composing()) return false;
+  // Only where Qt's compose would have taken the key: a widget that takes
+  // no input method gets its dead keys as keys, as it always does.
+  QObject *focus = QGuiApplication::focusObject();
+  QInputMethodQueryEvent query(Qt::ImEnabled);
+  if (focus) QCoreApplication::sendEvent(focus, &query);
+  if (!focus || !query.value(Qt::ImEnabled).toBool()) {
+    m_passCompose.reset();
+    return false;
+  }
+  return composeAtFocus(key);
 }
 
 const QWidget *JoinTypeAhead::origin() const {
@@ -348,8 +402,16 @@ QString JoinTypeAhead::unsentText(JoinPlace place, const QString &name, Miss why
 }
 
 bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
-  if (g_sending > 0) return false;
   const QEvent::Type type = event->type();
+  if (type == QEvent::InputMethodQuery && m_composeOff) {
+    auto *query = static_cast<QInputMethodQueryEvent *>(event);
+    if (query->queries() == Qt::ImEnabled) {
+      query->setValue(Qt::ImEnabled, false);
+      return true;
+    }
+  }
+  if (g_sending > 0) return false;
+  if (m_mode == Mode::None) return composeLate(watched, event);
   if (type == QEvent::MouseButtonPress && event->spontaneous() && watched->isWidgetType()) {
     turnedTo(static_cast<QWidget *>(watched)->window(), true);
     return false;
@@ -367,14 +429,14 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   // may count as active first, and a dead key with no line to compose it
   // would be lost).
   if (m_mode == Mode::Deliver && m_line && window == m_line->window()) {
-    if (!m_compose.composing() && (m_line->hasFocus() || !m_line->isVisible())) {
-      setMode(Mode::None);
-      return false;
-    }
+    // The key that ends it is delivered too: a dead key read while Qt's
+    // compose was off comes as a key, which the line would drop.
+    const bool ready = m_line->hasFocus() || !m_line->isVisible();
     if (kind == typedkeys::Kind::Press) deliver(event);
+    if (ready && !m_compose.composing() && kind == typedkeys::Kind::Press) setMode(Mode::None);
     return true;
   }
-  if (!takes(window)) return false;
+  if (!takes(window)) return passOn(kind, event);
   // Clicked into another room's tab, or another line of the window asked
   // from: the keys are for what the member turned to.
   if (m_clickedWithin && m_originFocus && window == m_origin && QApplication::focusWidget() &&

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 // The keys the member types between asking to join a room or a table and
@@ -107,6 +108,16 @@ class JoinTypeAhead : public QObject {
   // while a sequence goes on.
   std::unique_ptr<QEvent> composed(const QEvent *event);
   void keep(std::vector<std::unique_ptr<QEvent>> &into, const QEvent *event);
+  // A key the hold lets go to the window it reached: composed there as the
+  // input method would, while the hold keeps the input method off.
+  bool passOn(typedkeys::Kind kind, const QEvent *event);
+  // `key` composed for the focused widget: false when it goes on as it is.
+  bool composeAtFocus(const QKeyEvent &key);
+  // After a hold, keys Qt read while its compose was off still come as
+  // keys: a dead key among them is composed for a line that composes.
+  bool composeLate(QObject *watched, QEvent *event);
+  // Qt's own compose off for the hold, or back on after it.
+  void composeInHold(bool hold);
   void deliver(const QEvent *event);
   void showUnsent(const Kept &kept, Miss why);
   // The burst after a miss is over: the box, then the keys are free.
@@ -128,8 +139,12 @@ class JoinTypeAhead : public QObject {
   // The place's window was activated: a window activated after it is the
   // member's turn, the window asked from too.
   bool m_placeActivated = false;
-  // Dead keys the window asked from did not compose are composed as held.
+  // Dead keys are composed as held: while a join holds keys, Qt's compose
+  // is told no widget takes an input method, or a dead key it kept would
+  // lose its accent where the keyboard moves before the letter comes.
   typedkeys::Composer m_compose;
+  typedkeys::Composer m_passCompose;  // for keys the hold lets go
+  bool m_composeOff = false;
   // The member's turning to another program's window, which the program's
   // own events do not show.
   FrameClicks m_turns;
