@@ -429,11 +429,15 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   // may count as active first, and a dead key with no line to compose it
   // would be lost).
   if (m_mode == Mode::Deliver && m_line && window == m_line->window()) {
+    // A line gone takes nothing: the key goes where it was typed.
+    if (!m_compose.composing() && !m_line->isVisible()) {
+      setMode(Mode::None);
+      return false;
+    }
     // The key that ends it is delivered too: a dead key read while Qt's
     // compose was off comes as a key, which the line would drop.
-    const bool ready = m_line->hasFocus() || !m_line->isVisible();
     if (kind == typedkeys::Kind::Press) deliver(event);
-    if (ready && !m_compose.composing() && kind == typedkeys::Kind::Press) setMode(Mode::None);
+    if (m_line->hasFocus() && !m_compose.composing() && kind == typedkeys::Kind::Press) setMode(Mode::None);
     return true;
   }
   if (!takes(window)) return passOn(kind, event);
