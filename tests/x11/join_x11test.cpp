@@ -903,3 +903,107 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
     EXPECT_EQ(saidThere(landing).join(u'|').toStdString(), "a\u00e9");
   }
 }
+
+// A dead key struck while a join holds keys, or just before the join, and
+// the hold ending before its letter comes: the letter is typed where the
+// member is then, marked as the dead key would mark it with no join
+// waiting, and a dead key from before the join marks nothing. The hold
+// ends as the member clicks away, as Alt+Tab picks another window (the
+// dead key struck there), and as a refused join's burst ends at its pause.
+TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedAfterIt) {
+  RoomMember &alice = *aliceClient;
+  ChatRoom *room = alice.room();
+  xdesktop::EuropeanLayout layout(keyboard);
+  ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
+  BoxTrap boxes;
+  constexpr uint32_t kDeadAcute = 0xfe51;
+  enum class Dead { BeforeTheEnd, AfterTheEnd, BeforeTheJoin };
+  const struct {
+    const char *what;
+    const char *place;
+    const char *placeGets;  // said there, or shown unsent when refused
+    std::function<void()> ask;
+    Dead dead;  // when the dead key is struck
+    std::function<void()> end;
+    Turn where;  // where the letter is typed
+    const char *letter;
+    const char *heard;
+  } rows[] = {
+      {"the member clicks into the conversation", "Pendroom", "for-pendroom",
+       [&] {
+         ASSERT_TRUE(openPrompt(QStringLiteral("joinroom")));
+         type(QStringLiteral("Pendroom"));
+         server.pause();
+         type(QStringLiteral("\nfor-pendroom\n"));
+       },
+       Dead::BeforeTheEnd, [&] { ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickConversation)); },
+       Turn::ClickConversation, "e-clicked-to\n", "\u00e9-clicked-to"},
+      {"Alt+Tab picks the conversation", "Tabroom", "for-tabroom",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickConversation));
+         ASSERT_NO_FATAL_FAILURE(fromConsole(QStringLiteral("join Tabroom")));
+         server.pause();
+         type(QStringLiteral("\nfor-tabroom\n"));
+       },
+       Dead::AfterTheEnd,
+       [&] {
+         ASSERT_TRUE(keyboard.altTab());
+         ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }, 10000))
+             << "Alt+Tab gave the keyboard to "
+             << (focused() ? focused()->objectName().toStdString() : std::string("no window of ours"));
+       },
+       Turn::ActivateConversation, "e-tabbed-to\n", "\u00e9-tabbed-to"},
+      {"a refused join's burst ends at its pause", "Banroom", "x",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickRoom));
+         type(QStringLiteral("/join Banroom\nx"));
+       },
+       Dead::BeforeTheEnd,
+       [&] {
+         ASSERT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, QStringLiteral("x")) != nullptr; }))
+             << "the burst did not end";
+         ASSERT_TRUE(waitUntil([&] { return focused() == room; }, 10000)) << "the room lost the keyboard";
+       },
+       Turn::ClickRoom, "e-after-the-pause\n", "\u00e9-after-the-pause"},
+      {"a dead key struck in the form before Create", "Formroom", "",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(newRoomForm(QStringLiteral("Formroom")));
+         ASSERT_TRUE(keyboard.pressKeysym(kDeadAcute));
+         QTest::qWait(kSettleMs);
+         pressCreate();
+       },
+       Dead::BeforeTheJoin, [&] { ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickRoom)); }, Turn::ClickRoom,
+       "a-later\n", "a-later"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NO_FATAL_FAILURE(row.ask());
+    if (row.dead == Dead::BeforeTheEnd) {
+      ASSERT_TRUE(keyboard.pressKeysym(kDeadAcute));
+      QTest::qWait(kSettleMs);
+    }
+    ASSERT_NO_FATAL_FAILURE(row.end());
+    if (row.dead == Dead::AfterTheEnd) {
+      ASSERT_TRUE(keyboard.pressKeysym(kDeadAcute));
+    }
+    ASSERT_TRUE(keyboard.typeAccented(QString::fromUtf8(row.letter), kKeyMs));
+    server.resume();
+    const QString heard = QString::fromUtf8(row.heard);
+    EXPECT_TRUE(waitUntil([&] { return !heardFrom(row.where, heard).isEmpty(); }))
+        << heard.toStdString() << " was not heard where typed\n"
+        << server.output().toStdString();
+    const QString place = QString::fromLatin1(row.place);
+    if (*row.placeGets && std::string_view(row.place) != "Banroom") {
+      EXPECT_TRUE(waitUntil([&] {
+        return !saidThere({QStringLiteral("RoomSay"), place}).isEmpty();
+      })) << server.output().toStdString();
+    }
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(heardFrom(row.where, heard).size(), 1) << server.output().toStdString();
+    // Marked or not, the letter went nowhere else.
+    EXPECT_EQ(heardIn(server.output(), heard.mid(1)), 1) << server.output().toStdString();
+    if (std::string_view(row.place) != "Banroom") {
+      EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), row.placeGets);
+    }
+  }
+}

@@ -57,6 +57,11 @@ void Composer::reset() {
   if (m_table && m_table->state) xkb_compose_state_reset(m_table->state);
 }
 
+void Composer::takeOver(Composer &other) {
+  std::swap(m_table, other.m_table);
+  other.reset();
+}
+
 bool Composer::composing() const {
   return m_table && m_table->state && xkb_compose_state_get_status(m_table->state) == XKB_COMPOSE_COMPOSING;
 }

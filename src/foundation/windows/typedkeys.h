@@ -43,6 +43,8 @@ class Composer {
   std::unique_ptr<QEvent> feed(const QKeyEvent &key);
   // A sequence begun is forgotten.
   void reset();
+  // The sequence `other` has begun goes on here, and `other` forgets it.
+  void takeOver(Composer &other);
   // A sequence is begun and not yet ended.
   bool composing() const;
 

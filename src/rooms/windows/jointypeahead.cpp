@@ -168,8 +168,9 @@ void JoinTypeAhead::linkLost() {
       miss(request, Miss::LinkLost);
   }
   // The drop takes the windows the member typed in: its own hold, if any,
-  // has the keys from here.
+  // has the keys from here, and a dead key struck before marks nothing.
   if (m_mode == Mode::Burst) finishBurst();
+  forgetDeadKeys();
   setMode(Mode::None);
 }
 
@@ -223,12 +224,18 @@ void JoinTypeAhead::showUnsent(const Kept &kept, Miss why) {
 }
 
 void JoinTypeAhead::setMode(Mode mode) {
-  if (m_mode == Mode::None && mode != Mode::None) composeInHold(true);
+  if (m_mode == Mode::None && mode != Mode::None) {
+    // A dead key the member left pending after an earlier hold is not this one's.
+    m_passCompose.reset();
+    composeInHold(true);
+  }
   if (m_mode != Mode::None && mode == Mode::None) composeInHold(false);
   m_turns.watch(mode != Mode::None);
   if (mode != Mode::Burst) m_pause.stop();
   if (mode != m_mode) {
-    // A dead key typed for the place ends its sequence there.
+    // A dead key left without its letter as the hold ends marks the letter
+    // typed next, where it is typed, as Qt's compose would have.
+    if (mode == Mode::None && !m_passCompose.composing()) m_passCompose.takeOver(m_compose);
     if (mode == Mode::None) m_compose.reset();
     m_placeActivated = false;
   }
@@ -243,6 +250,11 @@ void JoinTypeAhead::setMode(Mode mode) {
   }
 }
 
+void JoinTypeAhead::forgetDeadKeys() {
+  m_compose.reset();
+  m_passCompose.reset();
+}
+
 void JoinTypeAhead::composeInHold(bool hold) {
   if (!qApp) return;
   // Another input method (one the desktop names) keeps its keys: its text
@@ -253,8 +265,6 @@ void JoinTypeAhead::composeInHold(bool hold) {
     // A dead key Qt's compose kept from before the join would mark a key
     // typed later in another window; the accent is not the place's.
     QGuiApplication::inputMethod()->reset();
-  } else {
-    m_passCompose.reset();
   }
   m_composeOff = hold;
   QGuiApplication::inputMethod()->update(Qt::ImEnabled);
@@ -450,8 +460,12 @@ bool JoinTypeAhead::eventFilter(QObject *watched, QEvent *event) {
   }
   if (isEscape(event)) {
     // The member closes or leaves what is in front: no more keys for the
-    // place, and what was held stays its own.
-    if (kind == typedkeys::Kind::Press) turnedTo(nullptr, true);
+    // place, and what was held stays its own. Escape ends a dead key's
+    // sequence, as the input method's does.
+    if (kind == typedkeys::Kind::Press) {
+      forgetDeadKeys();
+      turnedTo(nullptr, true);
+    }
     return false;
   }
   // A shortcut of the window would act on the key before it is held.

@@ -116,6 +116,8 @@ class JoinTypeAhead : public QObject {
   // After a hold, keys Qt read while its compose was off still come as
   // keys: a dead key among them is composed for a line that composes.
   bool composeLate(QObject *watched, QEvent *event);
+  // A dead key struck and left without its letter marks nothing.
+  void forgetDeadKeys();
   // Qt's own compose off for the hold, or back on after it.
   void composeInHold(bool hold);
   void deliver(const QEvent *event);
