@@ -491,7 +491,14 @@ class KeysForAJoinTurning : public KeysForAJoin {
       case Turn::ActivateConversation:
         pm->input(pm->selectedSlot())->setFocus();
         xdesktop::activate(pm);
-        ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return focused() == pm && pm->isActiveWindow(); }, 10000))
+            << "the conversation is not in use: X focus " << keyboard.focus() << " ("
+            << (focused() ? focused()->objectName().toStdString() : std::string("no window of ours"))
+            << "), the conversation " << pm->winId() << (pm->isActiveWindow() ? " active" : " not active")
+            << ", Qt's active window "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                             : std::string("none"))
+            << ", modal " << (QApplication::activeModalWidget() ? "yes" : "no");
         break;
       case Turn::ClickRoom:
         room->selectTab(*room->tabs().find(QStringLiteral("Lobby")));

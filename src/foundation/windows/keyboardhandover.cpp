@@ -14,7 +14,10 @@ namespace {
 // On X the window counts as left only once the X server moved the focus off
 // it: Qt marks the window asked for active as soon as it asks the window
 // manager, before the manager has moved the focus, and a focused window that
-// closes then takes the focus with it.
+// closes then takes the focus with it. And only once Qt no longer counts it
+// active either: a window Qt still counts active hands the keyboard to the
+// window it stands over as it closes, taking it from the one the member
+// turned to.
 class HandOver : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit HandOver(QWidget *window)
@@ -35,6 +38,11 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
     deleteLater();
   }
 
+  // Else its deactivation finishes it.
+  void finishIfLeft() {
+    if (m_window && !m_window->isActiveWindow()) finish();
+  }
+
   void finish() {
     if (m_done) return;
     m_done = true;
@@ -47,7 +55,8 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (!m_onX && watched == m_window && event->type() == QEvent::WindowDeactivate) finish();
+    if (watched == m_window && event->type() == QEvent::WindowDeactivate && (m_left || !m_onX))
+      QMetaObject::invokeMethod(this, &HandOver::finish, Qt::QueuedConnection);
     return false;
   }
 
@@ -60,15 +69,18 @@ class HandOver : public QObject, public QAbstractNativeEventFilter {
     // window, leave the focus where it was.
     const bool moved = (out->mode == XCB_NOTIFY_MODE_NORMAL || out->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
                        out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER;
-    // Closed after Qt has handled the event, not in the middle of it.
-    if (moved && out->event == m_window->internalWinId())
-      QMetaObject::invokeMethod(this, &HandOver::finish, Qt::QueuedConnection);
+    if (moved && out->event == m_window->internalWinId()) {
+      m_left = true;
+      // Closed after Qt has handled the event, not in the middle of it.
+      QMetaObject::invokeMethod(this, &HandOver::finishIfLeft, Qt::QueuedConnection);
+    }
     return false;
   }
 
  private:
   QPointer<QWidget> m_window;
   const bool m_onX;
+  bool m_left = false;  // the X server moved the focus off it
   bool m_done = false;
 };
 
