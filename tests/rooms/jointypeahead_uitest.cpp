@@ -136,8 +136,9 @@ TEST_F(TypeAhead, ARefusedJoinSendsNothingAndShowsTheWholeBurst) {
   EXPECT_FALSE(keys.holding());
 }
 
-// Each way a join ends without its place, with what its box says: the link's
-// end tells at once, a refusal once the member's burst ends with a click.
+// Each way a join ends without its place, with what its box says: what the
+// member types on for the place after it goes into the box too, until the
+// burst ends with a click, the link's end as a refusal.
 TEST_F(TypeAhead, EveryMissSaysWhyAndAClickEndsTheBurst) {
   const struct {
     JoinTypeAhead::Miss why;
@@ -157,10 +158,14 @@ TEST_F(TypeAhead, EveryMissSaysWhyAndAClickEndsTheBurst) {
       keys.linkLost();
     else
       keys.missed(c.place, QStringLiteral("den"), c.why);
+    type(QStringLiteral("more"));
+    EXPECT_TRUE(boxes.isEmpty()) << "the box came while the member still typed";
     click(asked);
     ASSERT_EQ(boxes.size(), 1) << c.says;
     EXPECT_TRUE(boxes[0].text.startsWith(QLatin1String(c.says))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\n\nhi\nmore"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(asked.said.isEmpty());
+    EXPECT_EQ(asked.text(), QString());
   }
 }
 

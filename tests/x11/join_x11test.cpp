@@ -719,8 +719,8 @@ TEST_F(KeysForAJoinTurning, AnAnswerThatComesTwiceTakesTheKeysOnce) {
 
 // The window manager keeps the room window back (it is on another virtual
 // desktop) when the joined room opens: the keys typed in the window asked
-// from go to the room, and once the member turns to a conversation, the
-// lines typed there go to Bob.
+// from go to the room, for ten seconds at most, when that window goes; and
+// once the member turns to a conversation, the lines typed there go to Bob.
 TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWindowTurnedTo) {
   RoomMember &alice = *aliceClient;
   ChatRoom *room = alice.room();
@@ -734,9 +734,13 @@ TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWin
   if (focused() == room) GTEST_SKIP() << "the window manager gave the room the keyboard";
   // The prompt asked from stays with the keyboard, typing for the room,
   // not the buddy list behind it.
-  EXPECT_TRUE(qobject_cast<QInputDialog *>(focused()))
-      << "the keyboard went to " << (focused() ? focused()->objectName().toStdString() : std::string("none"));
+  const QPointer<QInputDialog> prompt = qobject_cast<QInputDialog *>(focused());
+  EXPECT_TRUE(prompt) << "the keyboard went to "
+                      << (focused() ? focused()->objectName().toStdString() : std::string("none"));
   type(QStringLiteral("typed-before-turning\n"));
+  // Not for ever: the prompt goes, and what is typed after is not the room's.
+  EXPECT_TRUE(waitUntil([&] { return !prompt || !prompt->isVisible(); }, 30000)) << "the prompt stayed";
+  type(QStringLiteral("typed-once-it-went\n"));
   ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ActivateConversation));
   type(QStringLiteral("first-line-for-bob\nsecond-line-for-bob\n"));
   EXPECT_TRUE(waitUntil([&] {
@@ -745,6 +749,7 @@ TEST_F(KeysForAJoinTurning, APlaceKeptBackByTheWindowManagerTakesNoKeyFromTheWin
   })) << server.output().toStdString();
   QTest::qWait(kSettleMs);
   EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), "typed-before-turning");
+  EXPECT_FALSE(heardAnywhere(server.output(), QStringLiteral("typed-once-it-went")));
   xdesktop::toDesktop(room, 0);
 }
 
@@ -835,7 +840,8 @@ TEST_F(KeysForAJoinTurning, LettersTypedWithDeadKeysReachThePlaceWhole) {
 
 // A dead key struck for a join just before a step of it, its letter typed
 // after the step: the place gets the letter whole. The steps: the place
-// opens and takes the keyboard; the room list, its count done, sends the
+// opens and takes the keyboard, in a window of its own or in the one asked
+// from; the room list, its count done, sends the
 // join it asked for; the keyboard moves from the line asked from to a
 // button of its window.
 TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetterAfter) {
@@ -874,6 +880,22 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
        [&] {
          ASSERT_TRUE(waitUntil([&] { return !list || list->list()->isVisible(); }, 10000))
              << "the list's count did not end";
+       }},
+      {"the place opens in the window asked from", "Slashopen",
+       [&] {
+         ASSERT_TRUE(clickedInto(room));
+         room->input(room->selectedRoomIndex())->setFocus();
+         type(QStringLiteral("/join Slashopen"));
+         server.pause();
+         type(QStringLiteral("\na"));
+       },
+       [&] {
+         server.resume();
+         ASSERT_TRUE(alice.hasUsers(QStringLiteral("Slashopen"), {"Alice"})) << server.output().toStdString();
+         ASSERT_TRUE(waitUntil([&] {
+           return room->input(room->selectedRoomIndex()) == QApplication::focusWidget() &&
+                  room->tabs().selectedTab()->caption == QLatin1String("Slashopen");
+         })) << "the place's line did not take the keyboard";
        }},
       {"the keyboard moves on from the line asked from to its window's send button", "Slashroom",
        [&] {

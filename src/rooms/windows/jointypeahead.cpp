@@ -20,6 +20,10 @@ namespace {
 constexpr int kPauseMs = 1500;
 // The longest a burst after a miss is held, however the member types on.
 constexpr int kMostMissMs = 10000;
+// The longest the window asked from types for a place that opened: a window
+// manager that keeps the place's window from the keyboard (on another
+// desktop) would leave it typing for a window the member cannot see.
+constexpr int kMostHandOverMs = 10000;
 // The most keys held for a join: a page of text, not a flood from a stuck key.
 constexpr std::size_t kMostKeys = 4000;
 
@@ -56,6 +60,14 @@ JoinTypeAhead::JoinTypeAhead(JoinRequests &requests, QObject *parent)
   m_requests.setOnGivenUp([this](const JoinRequests::Request &request) { givenUp(request); });
   m_pause.setSingleShot(true);
   connect(&m_pause, &QTimer::timeout, this, &JoinTypeAhead::finishBurst);
+  m_handOver.setSingleShot(true);
+  connect(&m_handOver, &QTimer::timeout, this, [this] {
+    if (m_mode != Mode::Deliver) return;
+    const QPointer<QWidget> from = m_origin;
+    setMode(Mode::None);
+    // Its keys are its own again, or the window's behind it.
+    CloseHandedOver(from);
+  });
   // Outside a hold it looks only at dead keys (composeLate).
   if (qApp) qApp->installEventFilter(this);
 }
@@ -167,9 +179,10 @@ void JoinTypeAhead::linkLost() {
     else
       miss(request, Miss::LinkLost);
   }
-  // The drop takes the windows the member typed in: its own hold, if any,
-  // has the keys from here, and a dead key struck before marks nothing.
-  if (m_mode == Mode::Burst) finishBurst();
+  // The member typing on for the place still types for it, into its box,
+  // as after a refusal; where the drop took the window typed in, the drop's
+  // own hold has the keys first.
+  if (m_mode == Mode::Burst) return;
   forgetDeadKeys();
   setMode(Mode::None);
 }
@@ -193,7 +206,7 @@ void JoinTypeAhead::miss(const JoinRequests::Request &request, Miss why) {
   }
   kept.place = request.place;
   kept.name = request.name;
-  if (m_mode == Mode::Collect && m_id == request.id && why != Miss::LinkLost) {
+  if (m_mode == Mode::Collect && m_id == request.id) {
     // The member may still be typing for it: the burst goes into its box.
     m_burst = std::move(kept);
     m_why = why;
@@ -232,6 +245,8 @@ void JoinTypeAhead::setMode(Mode mode) {
   if (m_mode != Mode::None && mode == Mode::None) composeInHold(false);
   m_turns.watch(mode != Mode::None);
   if (mode != Mode::Burst) m_pause.stop();
+  if (mode != Mode::Deliver) m_handOver.stop();
+  if (mode == Mode::Deliver && m_mode != Mode::Deliver) m_handOver.start(Clock::interval(kMostHandOverMs));
   if (mode != m_mode) {
     // A dead key left without its letter as the hold ends marks the letter
     // typed next, where it is typed, as Qt's compose would have.

@@ -24,7 +24,8 @@ class QWidget;
 // that place's input line having the keyboard. A key goes to the window it
 // was typed in, with one exception: until the answer, the window the join
 // was asked from (the list, the prompt, the invitation, which stays until
-// the place's window takes the keyboard) types for the place, and so does a
+// the place's window takes the keyboard, ten seconds at most once the place
+// opened) types for the place, and so does a
 // key that reaches no window of the program. Those keys are held in order,
 // input-method letters too, and go into the place's input line as it opens.
 //
@@ -154,6 +155,7 @@ class JoinTypeAhead : public QObject {
   Kept m_burst;
   Miss m_why = Miss::Refused;
   QTimer m_pause;
+  QTimer m_handOver;  // the bound of Deliver
   QElapsedTimer m_sinceMiss;
   std::function<void(const QString &title, const QString &text)> m_showUnsent;
 };
