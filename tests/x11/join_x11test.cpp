@@ -850,6 +850,14 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
   xdesktop::EuropeanLayout layout(keyboard);
   ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
   QPointer<ListDialog> list;
+  // "/join `place`" and a letter typed in the room's line, the server held.
+  const auto slashJoin = [&](const QString &place) {
+    ASSERT_TRUE(clickedInto(room));
+    room->input(room->selectedRoomIndex())->setFocus();
+    type(QStringLiteral("/join ") + place);
+    server.pause();
+    type(QStringLiteral("\na"));
+  };
   const struct {
     const char *what;
     const char *place;
@@ -882,13 +890,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
              << "the list's count did not end";
        }},
       {"the place opens in the window asked from", "Slashopen",
-       [&] {
-         ASSERT_TRUE(clickedInto(room));
-         room->input(room->selectedRoomIndex())->setFocus();
-         type(QStringLiteral("/join Slashopen"));
-         server.pause();
-         type(QStringLiteral("\na"));
-       },
+       [&] { ASSERT_NO_FATAL_FAILURE(slashJoin(QStringLiteral("Slashopen"))); },
        [&] {
          server.resume();
          ASSERT_TRUE(alice.hasUsers(QStringLiteral("Slashopen"), {"Alice"})) << server.output().toStdString();
@@ -898,13 +900,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyStruckJustBeforeAStepOfTheJoinMarksTheLetter
          })) << "the place's line did not take the keyboard";
        }},
       {"the keyboard moves on from the line asked from to its window's send button", "Slashroom",
-       [&] {
-         ASSERT_TRUE(clickedInto(room));
-         room->input(room->selectedRoomIndex())->setFocus();
-         type(QStringLiteral("/join Slashroom"));
-         server.pause();
-         type(QStringLiteral("\na"));
-       },
+       [&] { ASSERT_NO_FATAL_FAILURE(slashJoin(QStringLiteral("Slashroom"))); },
        [&] {
          // The dead key struck in a line that composes, its letter where
          // nothing composes.

@@ -25,9 +25,9 @@ class QWidget;
 // was typed in, with one exception: until the answer, the window the join
 // was asked from (the list, the prompt, the invitation, which stays until
 // the place's window takes the keyboard, ten seconds at most once the place
-// opened) types for the place, and so does a
-// key that reaches no window of the program. Those keys are held in order,
-// input-method letters too, and go into the place's input line as it opens.
+// opened) types for the place, and so does a key that reaches no window of
+// the program. Those keys are held in order, input-method letters too, and
+// go into the place's input line as it opens.
 //
 // The member's click into, or activation of, any other window ends the
 // hold at once: the keys typed there stay there, and what was held goes to
