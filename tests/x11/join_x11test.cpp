@@ -1025,3 +1025,28 @@ TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedA
     }
   }
 }
+
+// The connection ends as the member types for a join from the console, a
+// dead key struck last: the keys she types on go to the join's box with
+// what was held, and the dead key, struck before the drop, marks nothing.
+TEST_F(KeysForAJoinTurning, ADeadKeyStruckForAJoinAsTheConnectionEndsMarksNothing) {
+  xdesktop::EuropeanLayout layout(keyboard);
+  ASSERT_TRUE(layout.ok()) << "the keyboard layout could not be set";
+  BoxTrap boxes;
+  ASSERT_NO_FATAL_FAILURE(fromConsole(QStringLiteral("join Dropjoin")));
+  server.pause();
+  type(QStringLiteral("\nc1"));
+  ASSERT_TRUE(keyboard.pressKeysym(0xfe51));  // dead_acute
+  QTest::qWait(kSettleMs);
+  server.kill();
+  ASSERT_TRUE(waitUntil([&] { return !aliceClient->session.LoggedIn; })) << "the client did not see the drop";
+  type(QStringLiteral("e2"));
+  ASSERT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, QStringLiteral("c1")) != nullptr; }))
+      << "no box shows what was typed for the join";
+  EXPECT_NE(boxSaying(boxes, kNotSent, QStringLiteral("c1e2")), nullptr) << "the box lost the keys typed on";
+  EXPECT_EQ(boxSaying(boxes, kNotSent, QStringLiteral("\u00e9")), nullptr) << "the dead key marked a letter";
+  type(QStringLiteral("e3"));
+  EXPECT_TRUE(waitUntil([&] { return console->input()->text().endsWith(QStringLiteral("e3")); }))
+      << console->input()->text().toStdString();
+  EXPECT_FALSE(console->input()->text().contains(QChar(0xe9))) << console->input()->text().toStdString();
+}

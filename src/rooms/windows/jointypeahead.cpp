@@ -179,11 +179,13 @@ void JoinTypeAhead::linkLost() {
     else
       miss(request, Miss::LinkLost);
   }
+  // A dead key struck before the drop marks nothing after it, as the drop's
+  // own hold has it.
+  forgetDeadKeys();
   // The member typing on for the place still types for it, into its box,
   // as after a refusal; where the drop took the window typed in, the drop's
   // own hold has the keys first.
   if (m_mode == Mode::Burst) return;
-  forgetDeadKeys();
   setMode(Mode::None);
 }
 
