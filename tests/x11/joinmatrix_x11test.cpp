@@ -527,25 +527,30 @@ TEST_P(JoinMatrix, KeysGoWhereTheyWereTypedOrNowhere) {
 
   // Where the words typed for the place went.
   if (opensInTime(cell.answer)) {
-    EXPECT_TRUE(waitUntil([&] {
-      return saidThere(landing).contains(held) || (answeredLate && boxSaying(boxes, kNotSent, held));
-    })) << held.toStdString()
-        << " was not said at " << place.toStdString() << "\n"
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return saidThere(landing).contains(held) || (answeredLate && boxSaying(boxes, kNotSent, held));
+        },
+        kLandingMs))
+        << held.toStdString() << " was not said at " << place.toStdString() << "\n"
         << server.output().toStdString();
   } else if (refuse) {
-    EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }))
+    EXPECT_TRUE(waitUntil([&] { return boxSaying(boxes, kNotSent, held) != nullptr; }, kLandingMs))
         << "no box shows " << held.toStdString() << " unsent\n"
         << server.output().toStdString();
     expectUnsentInSight(boxes, held);
   } else if (cell.answer == Answer::AfterTheHoldGaveUp) {
-    EXPECT_TRUE(waitUntil([&] {
-      return isTable(cell.way) ? alice.windows->tableLobby()->IsAtTable(place)
-                               : alice.users(place).contains(QStringLiteral("Alice"));
-    })) << "the late answer did not let her in\n"
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return isTable(cell.way) ? alice.windows->tableLobby()->IsAtTable(place)
+                                   : alice.users(place).contains(QStringLiteral("Alice"));
+        },
+        kLandingMs))
+        << "the late answer did not let her in\n"
         << server.output().toStdString();
   }
   if (cell.answer == Answer::Twice) {
-    ASSERT_TRUE(waitUntil([&] { return saidThere(landing).contains(held); }));
+    ASSERT_TRUE(waitUntil([&] { return saidThere(landing).contains(held); }, kLandingMs));
     ASSERT_NO_FATAL_FAILURE(answerAgain(cell.way, place));
   }
   QTest::qWait(kSettleMs);
@@ -559,7 +564,8 @@ TEST_P(JoinMatrix, KeysGoWhereTheyWereTypedOrNowhere) {
   // Where the words typed in the window turned to went.
   if (turnedTo) {
     if (sends) {
-      EXPECT_TRUE(waitUntil([&] { return heardFromWindow(turnedTo, mine, tabTurnedTo).size() == 1; }))
+      EXPECT_TRUE(
+          waitUntil([&] { return heardFromWindow(turnedTo, mine, tabTurnedTo).size() == 1; }, kLandingMs))
           << mine.toStdString() << " did not go where it was typed\n"
           << server.output().toStdString();
     }
@@ -574,9 +580,10 @@ TEST_P(JoinMatrix, KeysGoWhereTheyWereTypedOrNowhere) {
     if (cell.answer == Answer::AfterTheHoldGaveUp) {
       EXPECT_FALSE(heardAnywhere(server.output(), second));
     } else {
-      EXPECT_TRUE(waitUntil([&] {
-        return saidAt(server.output(), QStringLiteral("RoomSay"), secondPlace).contains(second);
-      })) << server.output().toStdString();
+      EXPECT_TRUE(waitUntil(
+          [&] { return saidAt(server.output(), QStringLiteral("RoomSay"), secondPlace).contains(second); },
+          kLandingMs))
+          << server.output().toStdString();
       EXPECT_EQ(heardIn(server.output(), second), 1) << server.output().toStdString();
     }
   }
@@ -587,7 +594,7 @@ TEST_P(JoinMatrix, KeysGoWhereTheyWereTypedOrNowhere) {
     // A click into the conversation, even when it is the window asked from.
     ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickConversation));
     type(mine + u'\n');
-    EXPECT_TRUE(waitUntil([&] { return heardFrom(Turn::ClickConversation, mine).size() == 1; }))
+    EXPECT_TRUE(waitUntil([&] { return heardFrom(Turn::ClickConversation, mine).size() == 1; }, kLandingMs))
         << server.output().toStdString();
     QTest::qWait(kSettleMs);
     EXPECT_EQ(heardIn(server.output(), mine), 1) << server.output().toStdString();
