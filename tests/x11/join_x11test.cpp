@@ -939,7 +939,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedA
   const struct {
     const char *what;
     const char *place;
-    const char *placeGets;  // said there, or shown unsent when refused
+    const char *placeGets;  // said there; null for a refused place, whose box shows them
     std::function<void()> ask;
     Dead dead;  // when the dead key is struck
     std::function<void()> end;
@@ -971,7 +971,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedA
              << (focused() ? focused()->objectName().toStdString() : std::string("no window of ours"));
        },
        Turn::ActivateConversation, "e-tabbed-to\n", "\u00e9-tabbed-to"},
-      {"a refused join's burst ends at its pause", "Banroom", "x",
+      {"a refused join's burst ends at its pause", "Banroom", nullptr,
        [&] {
          ASSERT_NO_FATAL_FAILURE(turnTo(Turn::ClickRoom));
          type(QStringLiteral("/join Banroom\nx"));
@@ -1011,7 +1011,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedA
         << heard.toStdString() << " was not heard where typed\n"
         << server.output().toStdString();
     const QString place = QString::fromLatin1(row.place);
-    if (*row.placeGets && std::string_view(row.place) != "Banroom") {
+    if (row.placeGets && *row.placeGets) {
       EXPECT_TRUE(waitUntil([&] {
         return !saidThere({QStringLiteral("RoomSay"), place}).isEmpty();
       })) << server.output().toStdString();
@@ -1020,7 +1020,7 @@ TEST_F(KeysForAJoinTurning, ADeadKeyPendingAsTheHoldEndsMarksOnlyTheLetterTypedA
     EXPECT_EQ(heardFrom(row.where, heard).size(), 1) << server.output().toStdString();
     // Marked or not, the letter went nowhere else.
     EXPECT_EQ(heardIn(server.output(), heard.mid(1)), 1) << server.output().toStdString();
-    if (std::string_view(row.place) != "Banroom") {
+    if (row.placeGets) {
       EXPECT_EQ(saidThere({QStringLiteral("RoomSay"), place}).join(u'|').toStdString(), row.placeGets);
     }
   }
