@@ -7,7 +7,8 @@
 // on to the server as the partner, offers the member a link (the member's
 // settings accept it at once: "autoaccept"), and sends, receives or waits as
 // the mode says. Meanwhile it watches the program's process: its processor
-// time, resident memory (its peak from the start of the run) and the UI
+// time, resident memory (its peak from the start of the run, and with the
+// picture decoder's it started, as ps shows the two together) and the UI
 // thread's time waiting for a processor, so that each ping's answer is also
 // told in the thread's own time. The program's event-loop turns come from
 // libturnwatch.so (--turns names its file). The machine's load is printed
@@ -22,6 +23,10 @@
 //                              "crafted" (progressive JPEG, 7000x5700, its
 //                              headers made to pass for a sequential one: TEM
 //                              after the start, a comment ending FF C0)
+//   --picture-file PATH [--colour #RRGGBB]
+//                              the picture in PATH, sent under its own
+//                              suffix; the time until the screen shows it
+//                              (mostly in the colour, #c828c8 unless given)
 //   --file BYTES               one file of BYTES, its speed to the moment the
 //                              member's "downloaded" folder holds it whole
 //   --receive SECONDS          reads whatever the member sends, for SECONDS,
@@ -117,6 +122,8 @@ class Watched {
     QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(m_pid));
     if (reset.open(QIODevice::WriteOnly)) reset.write("5");
     m_baseKb = statusKb("VmRSS:");
+    m_togetherBaseKb = m_togetherMostKb = m_baseKb + decoderKb("VmRSS:");
+    m_decoderPeakKb = 0;
     m_cpu0 = processCpuMs();
     m_uiCpu0 = uiCpuMs();
     m_sampler.start(2);
@@ -124,6 +131,10 @@ class Watched {
   }
   qint64 growthKb() const { return statusKb("VmHWM:") - m_baseKb; }
   qint64 sampledGrowthKb() const { return m_mostKb - m_baseKb; }
+  // The program and its picture decoder together, sampled, over what the
+  // two held at the start; and the decoder's own peak.
+  qint64 togetherGrowthKb() const { return m_togetherMostKb - m_togetherBaseKb; }
+  qint64 decoderPeakKb() const { return m_decoderPeakKb; }
   double cpuMs() const { return processCpuMs() - m_cpu0; }
   double uiCpuMs() const { return ticksMs(QStringLiteral("/proc/%1/task/%1/stat").arg(m_pid)); }
   double uiCpuSinceStartMs() const { return uiCpuMs() - m_uiCpu0; }
@@ -155,7 +166,23 @@ class Watched {
     const QByteArray stat = readProc(QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_pid));
     const QList<QByteArray> fields = stat.split(' ');
     if (fields.size() >= 2) m_delays.push_back({nowMs(), fields[1].toDouble() / 1e6});
-    if (++m_tick % 10 == 0) m_mostKb = std::max(m_mostKb, statusKb("VmRSS:"));
+    if (++m_tick % 10 == 0) {
+      const qint64 own = statusKb("VmRSS:");
+      m_mostKb = std::max(m_mostKb, own);
+      m_togetherMostKb = std::max(m_togetherMostKb, own + decoderKb("VmRSS:"));
+      m_decoderPeakKb = std::max(m_decoderPeakKb, decoderKb("VmHWM:"));
+    }
+  }
+  // A field of the picture decoder's status, 0 while the program runs none.
+  qint64 decoderKb(const char *field) const {
+    for (const QByteArray &child :
+         readProc(QStringLiteral("/proc/%1/task/%1/children").arg(m_pid)).split(' ')) {
+      if (child.trimmed().isEmpty()) continue;
+      const QString dir = QStringLiteral("/proc/%1/").arg(QString::fromLatin1(child.trimmed()));
+      if (!readProc(dir + QStringLiteral("comm")).startsWith("tavemo-picture")) continue;
+      return fieldKb(readProc(dir + QStringLiteral("status")), field);
+    }
+    return 0;
   }
   double delayAt(double at) const {
     const auto it =
@@ -171,7 +198,10 @@ class Watched {
     return (f[11].toDouble() + f[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
   }
   qint64 statusKb(const char *field) const {
-    for (const QByteArray &line : readProc(QStringLiteral("/proc/%1/status").arg(m_pid)).split('\n'))
+    return fieldKb(readProc(QStringLiteral("/proc/%1/status").arg(m_pid)), field);
+  }
+  static qint64 fieldKb(const QByteArray &status, const char *field) {
+    for (const QByteArray &line : status.split('\n'))
       if (line.startsWith(field))
         return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ')[0].toLongLong();
     return 0;
@@ -181,6 +211,7 @@ class Watched {
   QTimer m_sampler;
   std::vector<std::pair<double, double>> m_delays;  // (ms since the epoch, run delay ms)
   qint64 m_baseKb = 0, m_mostKb = 0;
+  qint64 m_togetherBaseKb = 0, m_togetherMostKb = 0, m_decoderPeakKb = 0;
   double m_cpu0 = 0, m_uiCpu0 = 0;
   int m_tick = 0;
 };
@@ -534,6 +565,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption homeOption("home", "The program's data folder.", "folder");
   const QCommandLineOption turnsOption("turns", "libturnwatch.so's file.", "file");
   const QCommandLineOption picturesOption("pictures", "jpeg40, png40, phone or crafted.", "kind");
+  const QCommandLineOption pictureFileOption("picture-file", "One picture from this file.", "path");
+  const QCommandLineOption colourOption("colour", "The picture file's main colour.", "#rrggbb", "#c828c8");
   const QCommandLineOption countOption("count", "How many pictures.", "n", "1");
   const QCommandLineOption fileOption("file", "One file of this many bytes.", "bytes");
   const QCommandLineOption receiveOption("receive", "Read what the member sends, for this long.", "seconds");
@@ -546,8 +579,9 @@ int main(int argc, char **argv) {
   const QCommandLineOption membersOption("members", "Members in the room before the joins.", "n", "5000");
   const QCommandLineOption gapOption("gap", "Milliseconds between two joins.", "ms", "200");
   parser.addOptions({serverOption, proxyOption, pidOption, homeOption, turnsOption, picturesOption,
-                     countOption, fileOption, receiveOption, rateOption, linkOnlyOption, stayOption,
-                     tableOption, roundsOption, roomOption, membersOption, gapOption});
+                     pictureFileOption, colourOption, countOption, fileOption, receiveOption, rateOption,
+                     linkOnlyOption, stayOption, tableOption, roundsOption, roomOption, membersOption,
+                     gapOption});
   parser.process(app);
 
   PingingProxy proxy;
@@ -618,17 +652,19 @@ int main(int argc, char **argv) {
     });
   }
 
-  if (parser.isSet(picturesOption)) {
-    const QString kind = parser.value(picturesOption);
+  if (parser.isSet(picturesOption) || parser.isSet(pictureFileOption)) {
+    const QString file = parser.value(pictureFileOption);
+    const QString kind = file.isEmpty() ? parser.value(picturesOption) : QStringLiteral("file");
     const int count = parser.value(countOption).toInt();
-    const QColor colour(200, 40, 200);
+    const QColor colour = file.isEmpty() ? QColor(200, 40, 200) : QColor(parser.value(colourOption));
     // One picture under as many names: each line still decodes its own.
-    const QByteArray bytes = picture(kind, colour);
+    const QByteArray bytes = file.isEmpty() ? picture(kind, colour) : readProc(file);
+    if (bytes.isEmpty()) return 7;
+    const QString suffix = !file.isEmpty() ? QFileInfo(file).suffix() : kind == "png40" ? "png" : "jpg";
     std::vector<QByteArray> frames;
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
-      const QString name =
-          QStringLiteral("p%1.%2").arg(i + 1, 2, 10, QChar('0')).arg(kind == "png40" ? "png" : "jpg");
+      const QString name = QStringLiteral("p%1.%2").arg(i + 1, 2, 10, QChar('0')).arg(suffix);
       frames.push_back(*fileframe::head(name, bytes.size(), tag) + bytes + fileframe::kTrailer.toByteArray());
       total += bytes.size();
     }
@@ -641,9 +677,11 @@ int main(int argc, char **argv) {
     arrived = nowMs();
     std::printf("written in %.0f ms\n", arrived - sent);
     double quietSince = 0;
-    if (kind == QLatin1String("phone")) {
-      runUntil([&] { return onScreen(colour) > 2000; }, 60000);
-      std::printf("shown %.0f ms after its last byte arrived\n", nowMs() - arrived);
+    if (kind == QLatin1String("phone") || kind == QLatin1String("file")) {
+      if (runUntil([&] { return onScreen(colour) > 2000; }, 60000))
+        std::printf("shown %.0f ms after its last byte arrived\n", nowMs() - arrived);
+      else
+        std::printf("not shown within 60 s of its last byte\n");
     }
     // Done once the program has been idle for two seconds (under 2% of a processor).
     std::deque<std::pair<double, double>> cpu;  // (ms since the epoch, processor ms)
@@ -704,6 +742,8 @@ int main(int argc, char **argv) {
               tavemo.uiCpuSinceStartMs() / 1000, (done - began) / 1000);
   std::printf("resident peak growth %lld KiB (sampled %lld KiB)\n", tavemo.growthKb(),
               tavemo.sampledGrowthKb());
+  std::printf("with the picture decoder, sampled: peak growth %lld KiB; the decoder's own peak %lld KiB\n",
+              tavemo.togetherGrowthKb(), tavemo.decoderPeakKb());
   double longestWall = 0, longestOwn = 0;
   std::vector<double> walls;
   for (const auto &a : proxy.answers()) {

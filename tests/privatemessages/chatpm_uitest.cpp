@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
@@ -1127,6 +1128,8 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
       {"lying.jpg", jpegWithALyingFrame(), R::TooLarge},
   };
   home.writeFile("downloaded/after.png", pictureBytes(QSize(30, 20), Qt::red, "png"));
+  // Qt's bound on what one read may allocate is the whole process's.
+  const int readLimit = QImageReader::allocationLimit();
   const PeakMemory memory;
   for (const auto &r : rows) {
     ASSERT_FALSE(r.bytes.isEmpty()) << r.name;
@@ -1161,6 +1164,7 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
       EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
   }
   EXPECT_EQ(decodedPicture(v, lineAddress(v, after), 60000).size(), QSize(30, 20));
+  EXPECT_EQ(QImageReader::allocationLimit(), readLimit) << "the program's own reads keep Qt's bound";
   std::cout << "client's peak grown by " << memory.grownKb() << " kB; decoder's peak " << decoderPeakKb << " kB"
             << std::endl;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
