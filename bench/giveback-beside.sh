@@ -19,7 +19,7 @@ printf '%-6s %-8s %9s %9s %8s %9s %s\n' run heap '>=100ms' '>=250ms' blocked 'gr
 for i in $(seq "$pairs"); do
   for heap in given kept; do
     conf=()
-    [ "$heap" = kept ] && conf=(MALLOC_CONF=background_thread:false,dirty_decay_ms:-1,muzzy_decay_ms:-1)
+    [ "$heap" = kept ] && conf=("MALLOC_CONF=background_thread:false,dirty_decay_ms:-1,muzzy_decay_ms:-1")
     rm -f "$work/turns"
     load=$(cut -d' ' -f1 /proc/loadavg)
     env "${conf[@]}" TAVEMO_TURNWATCH="$work/turns" TAVEMO_TURNWATCH_MS=100 \
