@@ -1172,6 +1172,60 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
 #endif
 }
 
+// A BMP whose header says 9000x9000 at 16 bits a pixel, with 1 KB of rows.
+QByteArray bmpWithALyingHeader() {
+  QByteArray bmp(54, '\0');
+  const auto put = [&bmp](int at, quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, 54 + 1000, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, 9000, 4);
+  put(22, 9000, 4);
+  put(26, 1, 2);
+  put(28, 16, 2);
+  return bmp + QByteArray(1000, '\0');
+}
+
+// A picture refused for the memory its decode would take leaves the next
+// one the decoder's whole room: a progressive 24-megapixel CMYK photo, whose
+// coefficients take most of it, still shows after each.
+TEST_F(PmWindow, APictureRefusedAsTooLargeLeavesTheNextItsWholeRoom) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 900), &slot));
+  ConversationView *v = pm->view(slot);
+  const QByteArray photo =
+      convertedPicture({6000, 4000}, {"-colorspace", "CMYK", "-interlace", "Plane"}, QStringLiteral("jpg"));
+  ASSERT_FALSE(photo.isEmpty()) << "convert made no picture";
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } rows[] = {
+      {"lying.bmp", bmpWithALyingHeader()},
+      {"lying.png", pngWithALyingHeader()},
+  };
+  int n = 0;
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString refused = home.path(QStringLiteral("downloaded/") + r.name);
+    home.writeFile(QStringLiteral("downloaded/") + r.name, r.bytes);
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", refused, r.name, {}));
+    const QString name = QStringLiteral("photo%1.jpg").arg(++n);
+    const QString path = home.path(QStringLiteral("downloaded/") + name);
+    home.writeFile(QStringLiteral("downloaded/") + name, photo);
+    Q_EMIT pm->link(slot)->lineAdded(pmline::receivedFile("Ann", path, name, {6000, 4000}));
+    v->flush();
+    EXPECT_EQ(decodedPicture(v, lineAddress(v, refused), 60000),
+              ConversationView::refusedImage(ConversationView::Refusal::TooLarge));
+    const QImage shown = decodedPicture(v, lineAddress(v, path), 60000);
+    EXPECT_FALSE(ConversationView::isMark(shown)) << "the photo after it refused";
+    EXPECT_EQ(shown.size(), QSize(400, 266));
+  }
+}
+
 // A decoder that crashes mid-decode costs that picture's line only: the
 // line says so, and the next picture is decoded by a decoder started again.
 TEST_F(PmWindow, ADecoderThatCrashesCostsOnlyItsLine) {

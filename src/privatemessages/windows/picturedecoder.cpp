@@ -111,8 +111,11 @@ void PictureDecoder::answerRead() {
   const std::uint32_t width = head[1], height = head[2];
   if (outcome != Outcome::Shown) {
     m_process->read(picturewire::kAnswerHead);
-    // A decoder at its processor bound ends after its answer.
-    if (outcome == Outcome::TooSlow) stopDecoder();
+    // A decoder at its processor bound ends after its answer; one whose
+    // decode failed may keep what the failed allocation reserved (the C
+    // library's spare arena), which would count against the next picture's
+    // bound. The next picture gets a fresh one.
+    stopDecoder();
     const Refusal why = outcome == Outcome::TooLarge  ? Refusal::TooLarge
                         : outcome == Outcome::TooSlow ? Refusal::TooSlow
                                                       : Refusal::NoPicture;
