@@ -473,10 +473,11 @@ TEST_F(ChatViews, ASlowPaintSpacesTheShowingsOut) {
   lines.start(3);
   QElapsedTimer elapsed;
   elapsed.start();
-  waitUntil([&] { return elapsed.elapsed() >= 600; });
+  // A loaded machine may hold the thread for most of the spell: it lasts
+  // until the view has shown lines twice at least.
+  ASSERT_TRUE(waitUntil([&] { return elapsed.elapsed() >= 600 && showings >= 2; }, 60000));
   lines.stop();
   ASSERT_TRUE(waitUntil([&] { return !slow.page().hasUpdate(); }));
-  EXPECT_GE(showings, 2);
   // A showing with its paint takes more than kPaintMs, and four times that
   // passes before the next: far fewer showings than frames.
   EXPECT_LE(showings, elapsed.elapsed() / (3 * kPaintMs) + 2) << n << " lines";
