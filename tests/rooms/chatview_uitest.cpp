@@ -445,7 +445,12 @@ TEST_F(ChatViews, ALongReadShowsItsLinesWhenTheirShowingIsDue) {
 // takes long, lines that come a few at a time are shown far less often than
 // once per frame.
 TEST_F(ChatViews, ASlowPaintSpacesTheShowingsOut) {
-  constexpr int kPaintMs = 8;
+  // Frames four times as long and a paint of 40 ms: a showing is then
+  // followed by up to 200 ms without one where its paint counts, and by one
+  // frame, 67 ms, where it does not, a gap a loaded machine's delays do not
+  // close.
+  const ScaledClock longFrames(4);
+  constexpr int kPaintMs = 40;
   struct SlowView : ChatView {
     void paintEvent(QPaintEvent *event) override {
       QElapsedTimer busy;
@@ -475,7 +480,7 @@ TEST_F(ChatViews, ASlowPaintSpacesTheShowingsOut) {
   elapsed.start();
   // A loaded machine may hold the thread for most of the spell: it lasts
   // until the view has shown lines twice at least.
-  ASSERT_TRUE(waitUntil([&] { return elapsed.elapsed() >= 600 && showings >= 2; }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return elapsed.elapsed() >= 2400 && showings >= 2; }, 60000));
   lines.stop();
   ASSERT_TRUE(waitUntil([&] { return !slow.page().hasUpdate(); }));
   // A showing with its paint takes more than kPaintMs, and four times that
