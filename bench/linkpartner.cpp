@@ -122,7 +122,7 @@ class Watched {
     QFile reset(QStringLiteral("/proc/%1/clear_refs").arg(m_pid));
     if (reset.open(QIODevice::WriteOnly)) reset.write("5");
     m_baseKb = statusKb("VmRSS:");
-    m_togetherBaseKb = m_togetherMostKb = m_baseKb + decoderKb("VmRSS:");
+    m_togetherBaseKb = m_togetherMostKb = m_baseKb + fieldKb(decoderStatus(), "VmRSS:");
     m_decoderPeakKb = 0;
     m_cpu0 = processCpuMs();
     m_uiCpu0 = uiCpuMs();
@@ -169,20 +169,21 @@ class Watched {
     if (++m_tick % 10 == 0) {
       const qint64 own = statusKb("VmRSS:");
       m_mostKb = std::max(m_mostKb, own);
-      m_togetherMostKb = std::max(m_togetherMostKb, own + decoderKb("VmRSS:"));
-      m_decoderPeakKb = std::max(m_decoderPeakKb, decoderKb("VmHWM:"));
+      const QByteArray decoder = decoderStatus();
+      m_togetherMostKb = std::max(m_togetherMostKb, own + fieldKb(decoder, "VmRSS:"));
+      m_decoderPeakKb = std::max(m_decoderPeakKb, fieldKb(decoder, "VmHWM:"));
     }
   }
-  // A field of the picture decoder's status, 0 while the program runs none.
-  qint64 decoderKb(const char *field) const {
+  // The picture decoder's status, empty while the program runs none.
+  QByteArray decoderStatus() const {
     for (const QByteArray &child :
          readProc(QStringLiteral("/proc/%1/task/%1/children").arg(m_pid)).split(' ')) {
       if (child.trimmed().isEmpty()) continue;
       const QString dir = QStringLiteral("/proc/%1/").arg(QString::fromLatin1(child.trimmed()));
-      if (!readProc(dir + QStringLiteral("comm")).startsWith("tavemo-picture")) continue;
-      return fieldKb(readProc(dir + QStringLiteral("status")), field);
+      if (readProc(dir + QStringLiteral("comm")).startsWith("tavemo-picture"))
+        return readProc(dir + QStringLiteral("status"));
     }
-    return 0;
+    return {};
   }
   double delayAt(double at) const {
     const auto it =

@@ -25,7 +25,8 @@ insert_at() {
 # 1.2 MB of XMP in APP1 segments right after the start of image.
 metadata_first() {
   local body=$work/app1
-  { printf '\xff\xe1\xf6\x34'; printf 'http://ns.adobe.com/xap/1.0/\0'; head -c 63000 /dev/zero | tr '\0' ' '; } >"$body"
+  # The length counts itself: 2 + 29 + 63000 = 0xf637.
+  { printf '\xff\xe1\xf6\x37'; printf 'http://ns.adobe.com/xap/1.0/\0'; head -c 63000 /dev/zero | tr '\0' ' '; } >"$body"
   for _ in $(seq 19); do cat "$body"; done >"$work/segments"
   insert_at "$1" 2 "$work/segments"
 }
