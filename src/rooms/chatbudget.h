@@ -10,7 +10,9 @@ class ChatPage;
 // tables' chat), so that however many views the server opens, their lines
 // stay within one bound. A line weighs its characters, kLineWeight more for
 // what a view keeps for each line, and kStyleWeight more for each style it
-// brought into its view (each link's address is one). A view keeps lines up
+// brought into its view (each link's address is one), and a picture it shows
+// one for every kPictureBytes bytes the picture holds, so that however many
+// pictures come, they are held within the bound too. A view keeps lines up
 // to its own bound while the views together weigh at most `most`. Past that,
 // the heaviest views are cut back: each view over the share is cut to a
 // tenth below it, the share being what each of them may weigh for all views
@@ -22,6 +24,9 @@ class ChatBudget {
   static constexpr qsizetype kMost = 1'500'000;
   static constexpr qsizetype kLineWeight = 100;
   static constexpr qsizetype kStyleWeight = 200;
+  // About what a view holds for a character of its lines: all the pictures
+  // together stay within about 48 MB.
+  static constexpr qsizetype kPictureBytes = 32;
 
   explicit ChatBudget(qsizetype most = kMost) : m_most(most) {}
   // Pages still counted go on without a budget.

@@ -3,6 +3,7 @@
 #include "rooms/chatbudget.h"
 
 #include <cmath>
+#include <utility>
 
 ChatPage::~ChatPage() {
   setBudget(nullptr, {});
@@ -23,7 +24,7 @@ void ChatPage::setBudget(ChatBudget *budget, std::function<void()> cut) {
 void ChatPage::append(const QString &line) {
   m_lines.push_back(line);
   ++m_appended;
-  m_styleWeights.push_back(0);
+  m_extra.emplace_back();
   m_length += line.size();
   const qsizetype weight = line.size() + ChatBudget::kLineWeight;
   m_weight += weight;
@@ -33,11 +34,19 @@ void ChatPage::append(const QString &line) {
 }
 
 void ChatPage::setStyleWeight(size_t index, qsizetype weight) {
-  if (index >= m_styleWeights.size()) return;
-  const qsizetype change = weight - m_styleWeights[index];
-  m_styleWeights[index] = weight;
+  if (index >= m_extra.size()) return;
+  const qsizetype change = weight - std::exchange(m_extra[index].styles, weight);
   m_weight += change;
   if (m_budget) m_budget->grew(change);
+}
+
+void ChatPage::setPictureWeight(qint64 line, qsizetype weight) {
+  if (line < m_dropped || line >= m_appended) return;
+  const qsizetype change = weight - std::exchange(m_extra[size_t(line - m_dropped)].pictures, weight);
+  m_weight += change;
+  if (!m_budget) return;
+  m_budget->grew(change);
+  m_budget->settle(nullptr);
 }
 
 void ChatPage::settleBudget() {
@@ -47,7 +56,7 @@ void ChatPage::settleBudget() {
 void ChatPage::clear() {
   if (m_budget) m_budget->grew(-m_weight);
   m_lines.clear();
-  m_styleWeights.clear();
+  m_extra.clear();
   m_dropped = m_appended;
   m_length = 0;
   m_weight = 0;
@@ -78,9 +87,9 @@ void ChatPage::cut(qsizetype keepLength, qsizetype keepWeight) {
   while ((m_length > keepLength || m_weight > keepWeight) && m_lines.size() > 1) {
     const qsizetype size = m_lines.front().size();
     m_length -= size;
-    m_weight -= size + ChatBudget::kLineWeight + m_styleWeights.front();
+    m_weight -= size + ChatBudget::kLineWeight + m_extra.front().styles + m_extra.front().pictures;
     m_lines.pop_front();
-    m_styleWeights.pop_front();
+    m_extra.pop_front();
     ++m_dropped;
     if (m_shown > 0) {
       --m_shown;

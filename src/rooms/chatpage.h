@@ -56,6 +56,10 @@ class ChatPage {
   // What line `index` (0: the oldest kept) costs its view for the styles it
   // brought in, as the view measured it; in place of what it said before.
   void setStyleWeight(size_t index, qsizetype weight);
+  // What the pictures of the line appended as number `line` (see
+  // appendedCount) weigh, in place of what they weighed before; nothing
+  // once the line went. The budget's pages are brought within it at once.
+  void setPictureWeight(qint64 line, qsizetype weight);
   // Brings the budget's pages within it once the view has weighed new lines;
   // this page's `cut` is called too when it is cut.
   void settleBudget();
@@ -87,7 +91,12 @@ class ChatPage {
   std::deque<QString> m_lines;
   qint64 m_appended = 0;
   qint64 m_dropped = 0;
-  std::deque<qsizetype> m_styleWeights;  // one per line
+  // What a line weighs beyond its characters, one per line.
+  struct Extra {
+    qsizetype styles = 0;
+    qsizetype pictures = 0;
+  };
+  std::deque<Extra> m_extra;
   qsizetype m_length = 0;
   qsizetype m_weight = 0;
   size_t m_shown = 0;  // lines at the front that the view shows

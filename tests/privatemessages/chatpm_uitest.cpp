@@ -18,6 +18,7 @@
 #include "privatemessages/windows/conversationview.h"
 #include "privatemessages/windows/linktoolbar.h"
 #include "privatemessages/windows/pmpictures.h"
+#include "rooms/chatbudget.h"
 #include "support/hostilehtml.h"
 #include "support/loopwatch.h"
 #include "support/temphome.h"
@@ -81,6 +82,7 @@ class PmWindow : public ::testing::Test {
   ErrorLog log;
   ChatSettings settings{&session, &log};
   RecordingSender sender;
+  ChatBudget budget;
   QList<int> sounds;
   bool mainShown = true;
   QStringList buddies;
@@ -113,6 +115,7 @@ class PmWindow : public ::testing::Test {
     s.session = &session;
     s.settings = &settings;
     s.sender = &sender;
+    s.chatBudget = &budget;
     s.link.serverConnected = [this] { return session.LoggedIn; };
     s.link.SendPacket = [this](const OutMessage &m) { sender.SendPacket(m); };
     s.link.myNick = [this] { return session.MyNick; };
@@ -997,6 +1000,53 @@ TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
   EXPECT_EQ(decodedPicture(v, urls[0]).size(), QSize(400, 266));
   EXPECT_EQ(decodedPicture(v, urls[1]).pixelColor(15, 10), QColor(Qt::blue));
   EXPECT_EQ(decodedPicture(v, urls[2]).pixelColor(15, 10), QColor(Qt::red));
+}
+
+// Pictures weigh in the budget every chat view keeps within: a burst of the
+// tallest pictures a line shows cuts the conversation's older lines, and
+// what the view holds of pictures stays within the budget.
+TEST_F(PmWindow, ABurstOfTallPicturesIsHeldWithinTheChatViewsBudget) {
+  int slot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 700), &slot));
+  ConversationView *v = pm->view(slot);
+  message(QStringLiteral("Ann"), QStringLiteral("the first line"));
+  const int count = 60;
+  const auto colour = [](int i) { return QColor::fromHsv(i * 6, 200, 220); };
+  for (int i = 0; i < count; ++i)
+    home.writeFile(QStringLiteral("downloaded/tall%1.png").arg(i), pictureBytes(QSize(1000, 4000), colour(i), "png"));
+
+  const PeakMemory memory;
+  for (int i = 0; i < count; ++i) {
+    const QString name = QStringLiteral("tall%1.png").arg(i);
+    Q_EMIT pm->link(slot)->lineAdded(
+        pmline::receivedFile("Ann", home.path(QStringLiteral("downloaded/") + name), name, {1000, 4000}));
+  }
+  v->flush();
+  const QUrl last = lineAddress(v, home.path(QStringLiteral("downloaded/tall%1.png").arg(count - 1)));
+  ASSERT_FALSE(last.isEmpty());
+  const QImage newest = decodedPicture(v, last, 120000);
+  ASSERT_EQ(newest.size(), QSize(400, 1600)) << "the newest line shows its picture at the tallest";
+  EXPECT_TRUE(nearColour(newest.pixelColor(200, 800), colour(count - 1)));
+  v->flush();
+
+  qint64 held = 0;
+  int pictures = 0;
+  for (const QUrl &url : pictureAddresses(v)) {
+    const QImage picture = v->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+    if (ConversationView::isMark(picture)) continue;
+    held += picture.sizeInBytes();
+    ++pictures;
+  }
+  const qint64 bound = ChatBudget::kMost * ChatBudget::kPictureBytes;
+  EXPECT_LE(held, bound) << pictures << " pictures held";
+  EXPECT_GE(held, bound / 2) << "the budget's room is used, not cut far below";
+  EXPECT_LT(pictures, count);
+  EXPECT_FALSE(text(QStringLiteral("Ann")).contains(QStringLiteral("the first line"))) << "older lines were cut";
+  EXPECT_LE(budget.total(), budget.most());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitiser holds freed memory back on purpose: only a plain build measures.
+  EXPECT_LT(memory.grownKb(), 100 * 1024) << "kB grown at the peak";
+#endif
 }
 
 // A figure of `pid`'s status, in bytes; -1 where it cannot be read.

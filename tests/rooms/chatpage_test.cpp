@@ -205,6 +205,31 @@ TEST_F(ChatBudgetTest, APageCutForAnothersLinesIsTold) {
   EXPECT_LE(budget.total(), kMost);
 }
 
+// A picture weighs in its line from when it is ready: the budget cuts older
+// lines for it at once, it goes with its line, and a line already gone
+// takes no weight.
+TEST_F(ChatBudgetTest, APictureWeighsInItsLineUntilTheLineGoes) {
+  ChatPage &other = page();
+  for (int i = 0; i < 40; ++i) other.append(line(i, kLine));
+  ChatPage &pictures = page();
+  for (int i = 0; i < 40; ++i) pictures.append(line(i, kLine));
+  pictures.setPictureWeight(39, 50'000);
+  EXPECT_LE(budget.total(), kMost);
+  EXPECT_EQ(other.lines().size(), 40u) << "the lighter page keeps all";
+  EXPECT_LT(pictures.lines().size(), 40u) << "older lines went for the picture";
+  EXPECT_EQ(pictures.lines().back(), line(39, kLine));
+  EXPECT_EQ(cuts[1], 1) << "told, so its view drops what went";
+
+  pictures.setPictureWeight(39, 10'000);  // weighed again: in place of before
+  EXPECT_EQ(pictures.weight(), qsizetype(pictures.lines().size()) * 1000 + 10'000);
+  pictures.setPictureWeight(0, 50'000);  // its line went: nothing
+  EXPECT_EQ(pictures.weight(), qsizetype(pictures.lines().size()) * 1000 + 10'000);
+  pictures.setPictureWeight(39, 2 * kMost);
+  EXPECT_EQ(pictures.lines().size(), 1u) << "the newest line stays, whatever its picture weighs";
+  EXPECT_EQ(other.lines().size(), 40u);
+  EXPECT_EQ(budget.total(), other.weight() + pictures.weight());
+}
+
 // A closed view gives its weight back; a page outliving the budget goes on
 // by its own bound.
 TEST_F(ChatBudgetTest, AClosedPageGivesItsWeightBack) {

@@ -208,7 +208,12 @@ void ConversationView::decodeLater(const QUrl &name, const QString &path, std::s
                                                               : refusedImage(decoded.refusal == Refusal::None
                                                                                  ? Refusal::NoPicture
                                                                                  : decoded.refusal);
+                                            const qint64 line = it->line;
+                                            const qsizetype bytes =
+                                                isMark(it->decoded) ? 0 : it->decoded.sizeInBytes();
                                             showDecoded(name, it->decoded);
+                                            // Last: the budget may cut older lines for it.
+                                            if (line >= 0) weighPicture(line, bytes);
                                           });
 }
 

@@ -144,6 +144,10 @@ void ChatView::setBudget(ChatBudget *budget) {
   });
 }
 
+void ChatView::weighPicture(qint64 line, qsizetype bytes) {
+  m_page.setPictureWeight(line, bytes / ChatBudget::kPictureBytes);
+}
+
 void ChatView::setScrollThreshold(std::function<int()> threshold) {
   m_threshold = std::move(threshold);
 }

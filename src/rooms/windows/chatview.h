@@ -70,6 +70,9 @@ class ChatView : public SafeBrowser {
   void linkHovered(const ViewLink &link);
 
  protected:
+  // The picture of the line appended as number `line` holds `bytes`: the
+  // budget counts it, and cuts older lines where it must.
+  void weighPicture(qint64 line, qsizetype bytes);
   void contextMenuEvent(QContextMenuEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
