@@ -875,6 +875,8 @@ QByteArray craftedProgressive(const QSize &size) {
   return real.left(2) + QByteArray("\xFF\x01", 2) + comment + real.mid(2);
 }
 
+QByteArray convertedPicture(const QSize &size, const QStringList &options, const QString &format);
+
 // A picture the view does not show is marked at the mark's own size, with
 // the word that says why, whatever size its line gives it: no decode takes
 // more memory than the bound, whatever its headers say.
@@ -892,6 +894,9 @@ TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
       {"huge.png", pngWithALyingHeader(12000, 10000), {12000, 10000}, ConversationView::Refusal::TooLarge},
       {"slow.jpg", withEmptyScans(100000), {1600, 1200}, ConversationView::Refusal::TooSlow},
       {"notes.png", QByteArray("only words, no picture"), {}, ConversationView::Refusal::NoPicture},
+      // Read whole at 8 bytes a pixel: past the decoder's room.
+      {"deep.png", convertedPicture({6000, 6000}, {"-alpha", "set", "-depth", "16"}, "png"), {6000, 6000},
+       ConversationView::Refusal::TooLarge},
   };
   const PeakMemory memory;
   for (const auto &r : rows) {
@@ -1153,7 +1158,9 @@ INSTANTIATE_TEST_SUITE_P(
         OrdinaryPhoto{"ProgressiveCmykAt12Mpx", {4000, 3000}, {"-colorspace", "CMYK", "-interlace", "Plane"}},
         OrdinaryPhoto{"MetadataBeforeTheFrame", {4000, 3000}, kBaseline420, "jpg", withMetadataFirst},
         OrdinaryPhoto{"StrayBytesBetweenSegments", {4000, 3000}, kBaseline420, "jpg", withStrayBytes},
-        OrdinaryPhoto{"Png16Bit", {3000, 3000}, {"-depth", "16"}, "png"}),
+        OrdinaryPhoto{"Png16Bit", {3000, 3000}, {"-depth", "16"}, "png"},
+        OrdinaryPhoto{"Png16BitWithAlphaAt16Mpx", {4000, 4000}, {"-alpha", "set", "-depth", "16"}, "png"},
+        OrdinaryPhoto{"Png16BitWithAlphaAt24Mpx", {6000, 4000}, {"-alpha", "set", "-depth", "16"}, "png"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 // Crafted pictures, all in one burst: each is bounded by the system, not by

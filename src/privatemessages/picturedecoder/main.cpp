@@ -15,6 +15,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -142,20 +143,25 @@ void decode(const QString &path, Format format) {
   const qint64 pixels = qint64(own.width()) * own.height();
   if (pixels > picturewire::kMaxPicturePixels) return answerHead(Outcome::TooLarge);
   const QSize shown = picturewire::shownSize(own);
-  if (shown != own) reader.setScaledSize(shown);
+  // Qt scales a picture of 16 bits a sample as a copy of the whole at 8
+  // bytes a pixel: such a picture is read whole, converted in place to 4
+  // bytes a pixel and then scaled.
+  const int bytesPerPixel = std::max(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
+  const bool deep = bytesPerPixel > 4;
+  if (shown != own && !deep) reader.setScaledSize(shown);
   // Below Qt's high quality a JPEG is decoded straight at an eighth, a
   // quarter or a half of its size, never whole.
   if (format == Format::Jpeg) reader.setQuality(49);
   setCpuBound(kDecodeSeconds);
   QImage picture = reader.read();
+  if (!picture.isNull()) picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   if (!picture.isNull() && picture.size() != shown)
     picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (!picture.isNull()) picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   setCpuBound(RLIM_INFINITY);
   // A reader gives no cause: a picture whose whole decode is large most
   // likely failed for the memory bound.
   if (picture.isNull() || picture.size() != shown)
-    return answerHead(pixels * 4 > 64 * 1024 * 1024 ? Outcome::TooLarge : Outcome::NoPicture);
+    return answerHead(pixels * bytesPerPixel > 64 * 1024 * 1024 ? Outcome::TooLarge : Outcome::NoPicture);
   answerHead(Outcome::Shown, std::uint32_t(shown.width()), std::uint32_t(shown.height()));
   for (int y = 0; y < picture.height(); ++y)
     if (!writeAll(STDOUT_FILENO, picture.constScanLine(y), size_t(picture.width()) * 4)) ::_exit(1);
