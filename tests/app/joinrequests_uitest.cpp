@@ -29,6 +29,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,18 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
        },
        false},
   };
+  // Every time the room takes the keyboard, however late: after the
+  // program's own join it must not, until the member's next way.
+  int roomActivations = 0;
+  const QMetaObject::Connection watch =
+      QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow *window) {
+        if (window && window == room->windowHandle()) ++roomActivations;
+      });
+  int quietFrom = -1;
+  const auto stayedQuiet = [&] {
+    if (quietFrom >= 0) EXPECT_EQ(roomActivations, quietFrom) << "the room took the keyboard";
+    quietFrom = -1;
+  };
   for (const auto &way : ways) {
     SCOPED_TRACE(way.what);
     const QString name = QString::fromLatin1(way.room);
@@ -157,6 +170,8 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
     pm->show();
     pm->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return pm->isActiveWindow(); }));
+    stayedQuiet();
+    const int activationsBefore = roomActivations;
     const qsizetype before = alice->windowsSend.sent.size();
     way.ask(name);
     if (HasFatalFailure()) return;
@@ -171,10 +186,16 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
       EXPECT_TRUE(waitUntil([&] { return room->isActiveWindow(); })) << "the room stayed behind";
       EXPECT_EQ(QApplication::focusWidget(), room->input(room->selectedRoomIndex()));
     } else {
-      QTest::qWait(50);
+      // What the window system was asked meanwhile reaches the windows.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
       EXPECT_TRUE(pm->isActiveWindow()) << "the room took the keyboard";
+      quietFrom = activationsBefore;
     }
   }
+  QCoreApplication::processEvents();
+  stayedQuiet();
+  QObject::disconnect(watch);
 }
 
 // A request left unanswered when the connection ends is not the member's
