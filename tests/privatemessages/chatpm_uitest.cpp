@@ -1008,39 +1008,54 @@ TEST_F(PmWindow, ACutOfOlderLinesKeepsThePicturesOfTheLinesThatStay) {
 }
 
 // Pictures weigh in the budget every chat view keeps within: a burst of the
-// tallest pictures a line shows cuts the conversation's older lines, and
-// what the view holds of pictures stays within the budget.
+// tallest pictures a line shows, into the conversation on screen and one in
+// a hidden tab, cuts the conversations' older lines, and what the views
+// hold of pictures together stays within the budget.
 TEST_F(PmWindow, ABurstOfTallPicturesIsHeldWithinTheChatViewsBudget) {
-  int slot = 0;
-  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 700), &slot));
-  ConversationView *v = pm->view(slot);
+  int annSlot = 0;
+  ASSERT_NO_FATAL_FAILURE(showAnnsConversation(QSize(600, 700), &annSlot));
   message(QStringLiteral("Ann"), QStringLiteral("the first line"));
+  pm->OpenPMTab(QStringLiteral("Bob"));
+  const int bobSlot = slotOf(QStringLiteral("Bob"));
+  pm->tabBar()->setCurrentIndex(0);
+  ASSERT_EQ(pm->selectedSlot(), annSlot);
+  const QList<ConversationView *> views{pm->view(annSlot), pm->view(bobSlot)};
+  ASSERT_FALSE(views[1]->isVisible()) << "Bob's tab is hidden";
   const int count = 60;
   const auto colour = [](int i) { return QColor::fromHsv(i * 6, 200, 220); };
   for (int i = 0; i < count; ++i)
-    home.writeFile(QStringLiteral("downloaded/tall%1.png").arg(i), pictureBytes(QSize(1000, 4000), colour(i), "png"));
+    home.writeFile(QStringLiteral("downloaded/tall%1.png").arg(i),
+                   pictureBytes(QSize(1000, 4000), colour(i), "png"));
 
   const PeakMemory memory;
   for (int i = 0; i < count; ++i) {
     const QString name = QStringLiteral("tall%1.png").arg(i);
-    Q_EMIT pm->link(slot)->lineAdded(
-        pmline::receivedFile("Ann", home.path(QStringLiteral("downloaded/") + name), name, {1000, 4000}));
+    const QString partner = i % 2 ? QStringLiteral("Bob") : QStringLiteral("Ann");
+    Q_EMIT pm->link(i % 2 ? bobSlot : annSlot)
+        ->lineAdded(pmline::receivedFile(partner, home.path(QStringLiteral("downloaded/") + name), name,
+                                         {1000, 4000}));
   }
-  v->flush();
-  const QUrl last = lineAddress(v, home.path(QStringLiteral("downloaded/tall%1.png").arg(count - 1)));
-  ASSERT_FALSE(last.isEmpty());
-  const QImage newest = decodedPicture(v, last, 120000);
-  ASSERT_EQ(newest.size(), QSize(400, 1600)) << "the newest line shows its picture at the tallest";
-  EXPECT_TRUE(nearColour(newest.pixelColor(200, 800), colour(count - 1)));
-  v->flush();
+  for (int last = count - 2; last < count; ++last) {
+    ConversationView *v = views[last % 2];
+    v->flush();
+    const QUrl address = lineAddress(v, home.path(QStringLiteral("downloaded/tall%1.png").arg(last)));
+    ASSERT_FALSE(address.isEmpty()) << last;
+    const QImage newest = decodedPicture(v, address, 120000);
+    ASSERT_EQ(newest.size(), QSize(400, 1600))
+        << "the newest line shows its picture at the tallest: " << last;
+    EXPECT_TRUE(nearColour(newest.pixelColor(200, 800), colour(last))) << last;
+  }
 
   qint64 held = 0;
   int pictures = 0;
-  for (const QUrl &url : pictureAddresses(v)) {
-    const QImage picture = v->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
-    if (ConversationView::isMark(picture)) continue;
-    held += picture.sizeInBytes();
-    ++pictures;
+  for (ConversationView *v : views) {
+    v->flush();
+    for (const QUrl &url : pictureAddresses(v)) {
+      const QImage picture = v->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+      if (ConversationView::isMark(picture)) continue;
+      held += picture.sizeInBytes();
+      ++pictures;
+    }
   }
   const qint64 bound = ChatBudget::kMost * ChatBudget::kPictureBytes;
   EXPECT_LE(held, bound) << pictures << " pictures held";
