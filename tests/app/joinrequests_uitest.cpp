@@ -29,8 +29,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
-#include <QWindow>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

@@ -895,7 +895,9 @@ TEST_F(PmWindow, ARefusedPictureShowsItsMarkAndWhyAtTheirOwnSize) {
       {"slow.jpg", withEmptyScans(100000), {1600, 1200}, ConversationView::Refusal::TooSlow},
       {"notes.png", QByteArray("only words, no picture"), {}, ConversationView::Refusal::NoPicture},
       // Read whole at 8 bytes a pixel: past the decoder's room.
-      {"deep.png", convertedPicture({6000, 6000}, {"-alpha", "set", "-depth", "16"}, "png"), {6000, 6000},
+      {"deep.png",
+       convertedPicture({6000, 6000}, {"-alpha", "set", "-depth", "16"}, "png"),
+       {6000, 6000},
        ConversationView::Refusal::TooLarge},
   };
   const PeakMemory memory;
@@ -1061,7 +1063,8 @@ TEST_F(PmWindow, ABurstOfTallPicturesIsHeldWithinTheChatViewsBudget) {
   EXPECT_LE(held, bound) << pictures << " pictures held";
   EXPECT_GE(held, bound / 2) << "the budget's room is used, not cut far below";
   EXPECT_LT(pictures, count);
-  EXPECT_FALSE(text(QStringLiteral("Ann")).contains(QStringLiteral("the first line"))) << "older lines were cut";
+  EXPECT_FALSE(text(QStringLiteral("Ann")).contains(QStringLiteral("the first line")))
+      << "older lines were cut";
   EXPECT_LE(budget.total(), budget.most());
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitiser holds freed memory back on purpose: only a plain build measures.
@@ -1165,7 +1168,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrdinaryPhoto{"Progressive444At12Mpx", {4000, 3000}, kProgressive444},
         OrdinaryPhoto{"Progressive444At16Mpx", {4608, 3456}, kProgressive444},
         OrdinaryPhoto{"Progressive444At24Mpx", {6000, 4000}, kProgressive444},
-        OrdinaryPhoto{"Progressive420At24Mpx", {6000, 4000}, {"-sampling-factor", "2x2", "-interlace", "Plane"}},
+        OrdinaryPhoto{
+            "Progressive420At24Mpx", {6000, 4000}, {"-sampling-factor", "2x2", "-interlace", "Plane"}},
         OrdinaryPhoto{"Baseline444At24Mpx", {6000, 4000}, {"-sampling-factor", "1x1"}},
         OrdinaryPhoto{"Baseline420At40Mpx", {7300, 5475}, kBaseline420},
         OrdinaryPhoto{"Baseline420At48Mpx", {8000, 6000}, kBaseline420},
