@@ -1196,8 +1196,9 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
     R why;  // None: shown
   } rows[] = {
       {"icon.jpg", iconHoldingALargePng(), R::NoPicture},
+      // 16 bits a sample, read whole: shown within the decoder's room.
       {"interlaced.png", convertedPicture({4000, 4000}, {"-alpha", "set", "-interlace", "PNG"}, "png"),
-       R::Unreadable},
+       R::None},
       {"empty scans.jpg", withEmptyScans(100000), R::TooSlow},
       {"tem.jpg", craftedProgressive(QSize(7000, 5700)), R::None},
       {"lying.png", pngWithALyingHeader(), R::TooLarge},
@@ -1234,8 +1235,6 @@ TEST_F(PmWindow, CraftedPicturesCostOnlyTheirLinesAndTheDecodersBound) {
         << r.name;
     if (r.why == R::None)
       EXPECT_FALSE(ConversationView::isMark(shown)) << r.name;
-    else if (r.why == R::Unreadable)  // refused, for whichever bound it met first
-      EXPECT_TRUE(ConversationView::isMark(shown)) << r.name;
     else
       EXPECT_EQ(shown, ConversationView::refusedImage(r.why)) << r.name;
   }
