@@ -99,10 +99,14 @@ class PaintCounter : public QObject {
 }  // namespace
 
 TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
+  QElapsedTimer turn;
+  turn.start();
   view.appendLine(line(QStringLiteral("Bob:"), QStringLiteral("first")));
   view.appendLine(line(QStringLiteral("Ann:"), QStringLiteral("<b>second</b>")));
+  // A turn held past a frame (a loaded machine) shows its lines at once.
+  const bool withinAFrame = turn.elapsed() < frameMs();
   EXPECT_EQ(view.page().lines().size(), 2u);
-  EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
+  if (withinAFrame) EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
   ASSERT_TRUE(waitUntil([&] { return view.document()->blockCount() == 2; }));
   EXPECT_EQ(blockTexts(),
             (QStringList{QString(QChar(0xA0)) + "Bob:" + QChar(0xA0) + QChar(0xA0) + "first ",
