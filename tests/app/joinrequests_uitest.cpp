@@ -160,7 +160,9 @@ TEST_F(JoinRequestsTest, TheMembersOwnJoinsComeForwardAndTheProgramsOwnOpenQuiet
       });
   int quietFrom = -1;
   const auto stayedQuiet = [&] {
-    if (quietFrom >= 0) EXPECT_EQ(roomActivations, quietFrom) << "the room took the keyboard";
+    if (quietFrom >= 0) {
+      EXPECT_EQ(roomActivations, quietFrom) << "the room took the keyboard";
+    }
     quietFrom = -1;
   };
   for (const auto &way : ways) {

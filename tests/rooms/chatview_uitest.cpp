@@ -106,7 +106,9 @@ TEST_F(ChatViews, LinesShowAtTheEndOfTheTurnAsParagraphsInTheirColours) {
   // A turn held past a frame (a loaded machine) shows its lines at once.
   const bool withinAFrame = turn.elapsed() < frameMs();
   EXPECT_EQ(view.page().lines().size(), 2u);
-  if (withinAFrame) EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
+  if (withinAFrame) {
+    EXPECT_TRUE(view.toPlainText().isEmpty());  // not before the turn ends
+  }
   ASSERT_TRUE(waitUntil([&] { return view.document()->blockCount() == 2; }));
   EXPECT_EQ(blockTexts(),
             (QStringList{QString(QChar(0xA0)) + "Bob:" + QChar(0xA0) + QChar(0xA0) + "first ",
