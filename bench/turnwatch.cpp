@@ -5,12 +5,13 @@
 // a processor, from the kernel's schedstat). Each turn of at least
 // TAVEMO_TURNWATCH_MS milliseconds (default 10) own or wall time is written
 // to the file TAVEMO_TURNWATCH as one line:
-//   <ms since the epoch at its end> <own ms> <processor ms> <wall ms>
+//   <ms since the epoch at its end> <own ms> <processor ms> <wall ms> <minor faults>
 // The program runs unchanged: nothing is loaded where the variable is unset.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ struct Mark {
   double wall = 0;
   double cpu = 0;
   double delay = 0;
+  long faults = 0;
 };
 
 struct Watch {
@@ -62,8 +64,14 @@ double runDelayMs(Watch &w) {
   return space ? double(std::strtoull(space + 1, nullptr, 10)) / 1e6 : 0;
 }
 
+long threadFaults() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_minflt;
+}
+
 Mark mark(Watch &w) {
-  return {clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_THREAD_CPUTIME_ID), runDelayMs(w)};
+  return {clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_THREAD_CPUTIME_ID), runDelayMs(w), threadFaults()};
 }
 
 // The loop's wait, on the UI thread (whose id is the process's).
@@ -79,7 +87,8 @@ void turnEnds() {
   const double wall = now.wall - w.start.wall;
   const double own = wall - (now.delay - w.start.delay);
   if (own < w.minMs && wall < w.minMs) return;
-  std::fprintf(w.out, "%.0f %.1f %.1f %.1f\n", clockMs(CLOCK_REALTIME), own, now.cpu - w.start.cpu, wall);
+  std::fprintf(w.out, "%.0f %.1f %.1f %.1f %ld\n", clockMs(CLOCK_REALTIME), own, now.cpu - w.start.cpu, wall,
+               now.faults - w.start.faults);
   std::fflush(w.out);
 }
 

@@ -14,10 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -321,6 +331,101 @@ const Case kCases[] = {
       kConsoleReplies, kKeptTexts, kBoxes, lists(2), longestLists}},
 };
 
+// Builds each batch and writes it, then a ping, on a thread of its own,
+// given a descriptor of the server's connection, so that the UI thread's
+// turns hold the client's work alone. Qt reads the pongs on the UI thread.
+class ServerThread {
+ public:
+  enum State { kIdle, kBuilding, kBuilt, kNone, kWriting, kSent, kFailed };
+
+  explicit ServerThread(qintptr descriptor) : m_fd(::dup(int(descriptor))), m_thread([this] { run(); }) {}
+  ~ServerThread() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  State state() const { return m_state.load(); }
+  // Batch `i` of `batches` is built; state() turns kBuilt, or kNone past the last.
+  void build(const Batches *batches, int i) {
+    std::lock_guard lock(m_mutex);
+    m_batches = batches;
+    m_index = i;
+    m_state = kBuilding;
+    m_wake.notify_one();
+  }
+  // The batch built, then a ping, are written; state() turns kSent or kFailed.
+  void write() {
+    std::lock_guard lock(m_mutex);
+    m_state = kWriting;
+    m_wake.notify_one();
+  }
+
+ private:
+  void run() {
+    std::optional<QByteArray> batch;
+    const QByteArray ping = ScriptedServer::frame(1, 10, "");
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_stop || m_state == kBuilding || m_state == kWriting; });
+      if (m_stop) return;
+      if (m_state == kBuilding) {
+        lock.unlock();
+        batch = (*m_batches)(m_index);
+        lock.lock();
+        m_state = batch ? kBuilt : kNone;
+      } else {
+        lock.unlock();
+        const bool ok = batch && writeAll(*batch);
+        batch.reset();
+        const bool pinged = ok && writeAll(ping);
+        lock.lock();
+        m_state = pinged ? kSent : kFailed;
+      }
+    }
+  }
+
+  // Blocks until every byte is written. The descriptor shares Qt's
+  // non-blocking flag, so a full socket is waited out with poll().
+  bool writeAll(const QByteArray &bytes) {
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::send(m_fd, at, size_t(left), MSG_NOSIGNAL);
+      if (n > 0) {
+        at += n;
+        left -= n;
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd p{m_fd, POLLOUT, 0};
+        if (::poll(&p, 1, 60000) == 0) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::atomic<State> m_state{kIdle};
+  const Batches *m_batches = nullptr;
+  int m_index = 0;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+// Minor page faults of the calling thread so far.
+long threadMinorFaults() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_minflt;
+}
+
 class ServerGrowth : public ::testing::TestWithParam<Case> {};
 
 }  // namespace
@@ -347,19 +452,31 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   const qint64 residentBefore = residentBytes();
   resetPeak();
 
+  // The server's batches are built and written on a thread of the test's
+  // own: the UI thread's turns, and its own time below, are the client's.
+  ASSERT_TRUE(server.hasClient());
+  ServerThread writer(server.clientDescriptor());
+  const long uiFaultsBefore = threadMinorFaults();
+
   qint64 mostGrowth = 0;     // once each part's messages were handled
   qint64 mostJustAfter = 0;  // as each batch's ping is answered
   qint64 slowest = 0;
   for (size_t part = 0; part < GetParam().parts.size(); ++part) {
     for (int i = 0;; ++i) {
-      std::optional<QByteArray> batch = GetParam().parts[part](i);
-      if (!batch) break;
-      // The client and the server share this thread: its own time, which the
-      // machine's load does not stretch, is what the batch held the client for.
+      writer.build(&GetParam().parts[part], i);
+      ASSERT_TRUE(waitUntil(
+          [&] { return writer.state() == ServerThread::kBuilt || writer.state() == ServerThread::kNone; },
+          60000));
+      if (writer.state() == ServerThread::kNone) break;
+      // The UI thread's own time, which the machine's load does not
+      // stretch, is what the batch held the client for.
       const double sent = threadOwnMs();
-      server.sendRaw(*batch);
-      batch.reset();
-      ASSERT_TRUE(ping()) << "no answer to the ping after batch " << i << " of part " << part;
+      writer.write();
+      const bool answered = waitUntil(
+          [&] { return writer.state() != ServerThread::kWriting && server.countOf(1, 10) > pongs; }, 60000);
+      ASSERT_EQ(writer.state(), ServerThread::kSent) << "batch " << i << " of part " << part;
+      ASSERT_TRUE(answered) << "no answer to the ping after batch " << i << " of part " << part;
+      pongs = server.countOf(1, 10);
       slowest = std::max(slowest, qint64(threadOwnMs() - sent));
       mostJustAfter = std::max(mostJustAfter, residentBytes() - residentBefore);
     }
@@ -372,6 +489,8 @@ TEST_P(ServerGrowth, GrowsTheClientByLessThan100MBAndEveryPingIsAnswered) {
   std::cout << GetParam().name << ": most resident growth " << mostGrowth / kMB << " MB ("
             << mostJustAfter / kMB << " MB just after a batch, peak " << (peakBytes() - residentBefore) / kMB
             << " MB), slowest answer " << slowest << " ms" << std::endl;
+  std::cout << GetParam().name << ": " << threadMinorFaults() - uiFaultsBefore
+            << " pages faulted in on the UI thread" << std::endl;
   EXPECT_LT(slowest, kSlowestAnswerMs);
   EXPECT_TRUE(p.session().LoggedIn);
 }

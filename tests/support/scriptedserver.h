@@ -30,6 +30,9 @@ class ScriptedServer : public QObject {
   int connectionCount() const { return m_connections; }
   // The client closed the current connection.
   bool clientClosed() const { return m_clientClosed; }
+  // The current connection's descriptor, for a test's own thread to write
+  // on (Qt has nothing of its own left to write); -1 without a client.
+  qintptr clientDescriptor() const { return m_client ? m_client->socketDescriptor() : -1; }
 
   static QByteArray frame(int type, int subtype, QByteArrayView payload);
 
