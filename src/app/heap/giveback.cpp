@@ -53,33 +53,40 @@ void giveBack() {
   mallctl(name, nullptr, nullptr, nullptr, 0);
 }
 
-// Run where the program starts: on its main thread, the UI thread.
-struct GiveBackWhenQuiet {
-  GiveBackWhenQuiet() {
-    // The running count of what this thread allocated, kept by the heap.
-    uint64_t *counter = read<uint64_t *>("thread.allocatedp");
-    if (!counter) return;
-    std::thread([counter] {
-      pthread_setname_np(pthread_self(), "heap giveback");
-      const std::atomic_ref<uint64_t> allocated(*counter);
-      uint64_t last = allocated.load(std::memory_order_relaxed);
-      int quiet = 0;
-      int busy = 0;  // ticks since the thread was last quiet or the heap given back
-      for (;;) {
-        std::this_thread::sleep_for(kTick);
-        const uint64_t now = allocated.load(std::memory_order_relaxed);
-        quiet = now - last < kQuietBytes ? quiet + 1 : 0;
-        last = now;
-        busy = quiet >= kQuietTicks ? 0 : busy + 1;
-        if ((quiet >= kQuietTicks || busy >= kBusyTicks) && freedBytes() >= kQuietBytes) {
-          giveBack();
-          busy = 0;
-        }
+// Watches the allocations of the calling thread, the UI thread.
+[[maybe_unused]] void giveBackWhenQuiet() {
+  // The running count of what this thread allocated, kept by the heap.
+  uint64_t *counter = read<uint64_t *>("thread.allocatedp");
+  if (!counter) return;
+  std::thread([counter] {
+    pthread_setname_np(pthread_self(), "heap giveback");
+    const std::atomic_ref<uint64_t> allocated(*counter);
+    uint64_t last = allocated.load(std::memory_order_relaxed);
+    int quiet = 0;
+    int busy = 0;  // ticks since the thread was last quiet or the heap given back
+    for (;;) {
+      std::this_thread::sleep_for(kTick);
+      const uint64_t now = allocated.load(std::memory_order_relaxed);
+      quiet = now - last < kQuietBytes ? quiet + 1 : 0;
+      last = now;
+      busy = quiet >= kQuietTicks ? 0 : busy + 1;
+      if ((quiet >= kQuietTicks || busy >= kBusyTicks) && freedBytes() >= kQuietBytes) {
+        giveBack();
+        busy = 0;
       }
-    }).detach();
+    }
+  }).detach();
+}
+
+// Run where the program starts: on its main thread, the UI thread.
+struct SetUp {
+  SetUp() {
+#ifndef TAVEMO_HEAP_KEEPS_ALL
+    giveBackWhenQuiet();
+#endif
   }
 };
 
-const GiveBackWhenQuiet giveBackWhenQuiet;
+const SetUp setUp;
 
 }  // namespace
