@@ -26,12 +26,16 @@ Parsed<UserLocation> UserLocation::parse(QByteArrayView payload) {
   UserLocation m;
   m.online = payload.startsWith('+');
   m.nick = f.name(1);
-  if (m.online) m.roomsField = f.text(2);
+  const QByteArray field = m.online ? f.raw(2) : QByteArray();
   if (f.failure()) return f.result(m);
+  // The box shows a short text at most: a field of many rooms is not
+  // converted whole for it, nor copied a room at a time.
+  std::optional<Failure> longer;
+  m.roomsField = wire::boundedText(field, wire::kMostShort, &longer);
   bool cut = false;
-  for (const QByteArray &room : wire::splitList(m.online ? f.raw(2) : QByteArray(), ';', &cut)) {
-    if (m.online && !room.isEmpty()) m.rooms.append(cp1252::toText(room));
-  }
+  wire::forEachListRecord(field, ';', &cut, [&m](QByteArrayView room) {
+    if (!room.isEmpty()) m.rooms.append(cp1252::toText(room));
+  });
   if (cut) return Parsed<UserLocation>::partial(m, Failure::listCut());
   return Parsed<UserLocation>::ok(m);
 }

@@ -23,7 +23,7 @@ struct UserLocation {
   static constexpr int kType = 2, kSubtype = 9;
   bool online = false;
   QString nick;
-  QString roomsField;  // online only, as sent
+  QString roomsField;  // online only, as sent, up to what a box shows
   QStringList rooms;   // the non-empty names of roomsField
   QString boxTitle() const;
   QString boxText() const;

@@ -321,6 +321,25 @@ TEST(Incoming, LocationBoxTexts) {
     EXPECT_EQ(m.boxText(), r.text) << r.payload;
     EXPECT_EQ(m.boxTitle(), "User: Ann");
   }
+  // Rooms past what the box shows, the first of them longer than the box
+  // or not: the box holds its bound, the rooms are all there.
+  const QByteArray longRoom(5000, 'r');
+  const struct {
+    QByteArray rooms;
+    QString text;
+  } longer[] = {
+      {longRoom + ";Games;",
+       (QStringLiteral("User Ann is Online in channel(s): \r\n - ") + QString(5000, u'r'))
+           .left(wire::kMostShort)},
+      {"Lobby;" + longRoom + ';',
+       (QStringLiteral("User Ann is Online in channel(s): \r\n - Lobby\r\n - ") + QString(5000, u'r'))
+           .left(wire::kMostShort)},
+  };
+  for (const auto &r : longer) {
+    const auto m = in::UserLocation::parse("+:Ann:" + r.rooms).value.value();
+    EXPECT_EQ(m.boxText(), r.text) << r.rooms.left(10).constData();
+    EXPECT_EQ(m.rooms.size(), 2);
+  }
 }
 
 TEST(Incoming, DirectOffersCarryTheDottedAddress) {
