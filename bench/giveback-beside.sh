@@ -11,9 +11,11 @@
 # own, once each part's messages were handled.
 #   bench/giveback-beside.sh [PAIRS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bin=${TAVEMO_BUILD_DIR:-build}/bin
+bin=$(realpath "${TAVEMO_BUILD_DIR:-$(dirname "$0")/../build}")/bin
 pairs=${1:-3}
+for test in app_servergrowth_uitest app_servergrowth_kept libturnwatch.so; do
+  [ -e "$bin/$test" ] || { echo "no $bin/$test: build it first" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -25,7 +27,7 @@ for i in $(seq "$pairs"); do
     rm -f "$work/turns"
     load=$(cut -d' ' -f1 /proc/loadavg)
     TAVEMO_TURNWATCH="$work/turns" TAVEMO_TURNWATCH_MS=100 \
-      LD_PRELOAD="$(realpath "$bin/libturnwatch.so")" QT_QPA_PLATFORM=offscreen \
+      LD_PRELOAD="$bin/libturnwatch.so" QT_QPA_PLATFORM=offscreen \
       "$bin/$test" --gtest_filter='*EveryKindInTurn*' >"$work/out" 2>&1 || true
     growth=$(sed -n 's/.*most resident growth \([0-9]*\) MB.*/\1 MB/p' "$work/out")
     faults=$(sed -n 's/.*: \([0-9]*\) pages faulted in on the UI thread.*/\1/p' "$work/out")
